@@ -1,0 +1,315 @@
+// The headless backend: no windows, popups answered by the operator script.
+#include "ui/headless.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <set>
+
+namespace ui::headless {
+
+namespace {
+
+const char* typeName(PopupRequest::Type t) {
+  switch (t) {
+    case PopupRequest::Type::Message: return "message";
+    case PopupRequest::Type::Generic: return "question";
+    case PopupRequest::Type::Prompt: return "prompt";
+    case PopupRequest::Type::FileSelect: return "file";
+  }
+  return "popup";
+}
+
+// The answer a careful person gives to a popup that should not have come:
+// cancel, or the escape button of a question.
+PopupReply safeAnswer(const PopupRequest& r) {
+  switch (r.type) {
+    case PopupRequest::Type::Generic: {
+      int b = r.escapeButton;
+      if (b <= 0)
+        for (int i = 2; i >= 0; --i)
+          if (!r.buttons[i].empty()) {
+            b = i + 1;
+            break;
+          }
+      return {b, {}, {}};
+    }
+    default: return {0, {}, {}};
+  }
+}
+
+}  // namespace
+
+class HeadlessBackend final : public Backend {
+ public:
+  explicit HeadlessBackend(Operator& op) : op_(op) {}
+
+  void panelChanged(int panel, Change what) override {
+    if (what != Change::Shown && what != Change::Hidden) {
+      if (what == Change::Discarded) shown_.erase(panel);
+      return;
+    }
+    Panel* p = findPanel(panel);
+    if (!p || p->tabPage) return;
+    const bool now = what == Change::Shown;
+    const bool inStack = std::find(popupStack().begin(), popupStack().end(), panel) != popupStack().end();
+    if (inStack || removed_.count(panel)) {
+      removed_.erase(panel);
+      shown_[panel] = now;
+      return;
+    }
+    auto it = shown_.find(panel);
+    if (it != shown_.end() && it->second == now) return;
+    shown_[panel] = now;
+    op_.record(std::string(now ? "show " : "hide ") + op_.name(panel));
+  }
+
+  void popupStackChanged() override {
+    const auto& now = popupStack();
+    for (int h : now)
+      if (std::find(stack_.begin(), stack_.end(), h) == stack_.end()) op_.record("install " + op_.name(h));
+    for (int h : stack_)
+      if (std::find(now.begin(), now.end(), h) == now.end()) {
+        op_.record("remove " + op_.name(h));
+        removed_.insert(h);
+      }
+    stack_ = now;
+  }
+
+  void pump(bool) override {}
+  void processing() override { op_.fireReady(false, false); }
+  bool idle(bool timersPending) override { return op_.fireReady(true, timersPending); }
+  PopupReply popup(const PopupRequest& r) override { return op_.answer(r); }
+
+ private:
+  Operator& op_;
+  std::map<int, bool> shown_;
+  std::vector<int> stack_;
+  std::set<int> removed_;
+};
+
+Operator::Operator() {
+  resetAll();
+  setBackend(std::make_unique<HeadlessBackend>(*this));
+}
+
+Operator::~Operator() {
+  resetAll();
+  setBackend(nullptr);
+}
+
+std::string Operator::name(int panel) const {
+  const std::string c = panelConstant(panel);
+  return c.empty() ? "#" + std::to_string(panel) : c;
+}
+
+void Operator::fail(const std::string& what) {
+  failures_.push_back(what);
+  record("FAILURE " + what);
+  if (onFailure_)
+    onFailure_(what);
+  else
+    std::fprintf(stderr, "headless operator: %s\n", what.c_str());
+}
+
+bool Operator::refuse(const std::string& what, const std::string& why) {
+  lastRefusal_ = what + ": " + why;
+  record("refused " + lastRefusal_);
+  return false;
+}
+
+int Operator::panel(const std::string& constant) const {
+  int fallback = UI_ERR_PANEL;
+  for (int h : panelHandles()) {
+    if (panelConstant(h) != constant) continue;
+    if (panelShown(h)) return h;
+    if (fallback < 0) fallback = h;
+  }
+  return fallback;
+}
+
+bool Operator::press(const std::string& panelName, const std::string& ctrl) {
+  const int p = panel(panelName);
+  return press(p, ctrlId(p, ctrl));
+}
+
+bool Operator::press(int panel, int ctrl) {
+  std::string why;
+  const std::string what = "press " + name(panel) + "." + std::to_string(ctrl);
+  if (!operable(panel, ctrl, &why)) return refuse(what, why);
+  queueCtrlEvent(panel, ctrl, EVENT_COMMIT);
+  processSystemEvents();
+  return true;
+}
+
+bool Operator::edit(int panel, int ctrl, const Value& value) {
+  std::string why;
+  const std::string what = "edit " + name(panel) + "." + std::to_string(ctrl);
+  if (!operable(panel, ctrl, &why)) return refuse(what, why);
+  if (operatorSetValue(panel, ctrl, value) < 0) return refuse(what, "the control cannot take that value");
+  queueCtrlEvent(panel, ctrl, EVENT_VAL_CHANGED);
+  queueCtrlEvent(panel, ctrl, EVENT_COMMIT);
+  processSystemEvents();
+  return true;
+}
+
+bool Operator::choose(int panel, int ctrl, int index) {
+  std::string why;
+  const std::string what = "choose " + name(panel) + "." + std::to_string(ctrl);
+  if (!operable(panel, ctrl, &why)) return refuse(what, why);
+  Control* c = findPanel(panel)->control(ctrl);
+  if (c->kind == Kind::Tab) {
+    int old = 0;
+    getCtrlVal(panel, ctrl, old);
+    if (setCtrlVal(panel, ctrl, index) < 0) return refuse(what, "no such page");
+    queueCtrlEvent(panel, ctrl, EVENT_ACTIVE_TAB_CHANGE, old, index);
+  } else {
+    if (setCtrlIndex(panel, ctrl, index) < 0) return refuse(what, "no such item");
+    if (c->kind == Kind::Tree) {
+      queueCtrlEvent(panel, ctrl, EVENT_SELECTION_CHANGE, index);
+    } else {
+      queueCtrlEvent(panel, ctrl, EVENT_VAL_CHANGED);
+      queueCtrlEvent(panel, ctrl, EVENT_COMMIT);
+    }
+  }
+  processSystemEvents();
+  return true;
+}
+
+bool Operator::tick(int panel, int ctrl, int item, bool on) {
+  std::string why;
+  const std::string what = "tick " + name(panel) + "." + std::to_string(ctrl) + "[" + std::to_string(item) + "]";
+  if (!operable(panel, ctrl, &why)) return refuse(what, why);
+  if (setTreeItemAttribute(panel, ctrl, item, ATTR_MARK_STATE, on ? 1 : 0) < 0) return refuse(what, "no such item");
+  queueCtrlEvent(panel, ctrl, EVENT_MARK_STATE_CHANGE, item, on ? 1 : 0);
+  processSystemEvents();
+  return true;
+}
+
+bool Operator::pickMenu(int menuBar, int item) {
+  const std::string what = "menu " + std::to_string(menuBar) + "." + std::to_string(item);
+  MenuBar* bar = findMenuBar(menuBar);
+  if (!bar) return refuse(what, "no such menu bar");
+  MenuNode* n = bar->node(item);
+  if (!n) return refuse(what, "no such item");
+  std::string why;
+  if (!panelOperable(bar->panel, &why)) return refuse(what, why);
+  if (n->separator) return refuse(what, "a separator");
+  for (MenuNode* m = n; m; m = m->parent ? bar->node(m->parent) : nullptr)
+    if (m->dimmed || !m->visible) return refuse(what, "the item is dimmed or hidden");
+  queueMenuPick(menuBar, item);
+  processSystemEvents();
+  return true;
+}
+
+bool Operator::closePanel(int panel) {
+  std::string why;
+  const std::string what = "close " + name(panel);
+  if (!panelOperable(panel, &why)) return refuse(what, why);
+  queuePanelEvent(panel, EVENT_CLOSE);
+  processSystemEvents();
+  return true;
+}
+
+void Operator::expectMessage(std::string text, std::string title) {
+  popups_.push_back({PopupRequest::Type::Message, std::move(title), std::move(text), 0, {}, {}});
+}
+
+void Operator::expectQuestion(std::string text, int button, std::string title) {
+  popups_.push_back({PopupRequest::Type::Generic, std::move(title), std::move(text), button, {}, {}});
+}
+
+void Operator::expectPrompt(std::string message, std::optional<std::string> typed) {
+  popups_.push_back({PopupRequest::Type::Prompt, {}, std::move(message), typed ? 1 : 0, typed.value_or(""), {}});
+}
+
+void Operator::expectFile(std::string title, std::optional<std::filesystem::path> chosen) {
+  int result = VAL_NO_FILE_SELECTED;
+  if (chosen) result = std::filesystem::exists(*chosen) ? VAL_EXISTING_FILE_SELECTED : VAL_NEW_FILE_SELECTED;
+  popups_.push_back({PopupRequest::Type::FileSelect, std::move(title), {}, result, {}, chosen.value_or("")});
+}
+
+void Operator::expectPopupFailure(std::string text) {
+  // Any type: marked by the failure result.
+  popups_.push_back({PopupRequest::Type::Message, {}, std::move(text), UI_ERR_POPUP, "*failure*", {}});
+}
+
+PopupReply Operator::answer(const PopupRequest& r) {
+  const std::string shown = std::string(typeName(r.type)) + " «" + r.title + "» " + r.text;
+  if (popups_.empty()) {
+    fail("popup nobody expected: " + shown);
+    record(shown + " -> (safe answer)");
+    return safeAnswer(r);
+  }
+  Expected e = popups_.front();
+  popups_.pop_front();
+  const bool failure = e.result == UI_ERR_POPUP && e.text == "*failure*";
+  const bool typeOk = failure || e.type == r.type;
+  const bool textOk =
+      r.text.find(e.textContains) != std::string::npos && r.title.find(e.titleContains) != std::string::npos;
+  if (!typeOk || !textOk) {
+    fail("popup not as expected: got " + shown + "; expected " + typeName(e.type) + " with «" + e.titleContains +
+         "» and \"" + e.textContains + "\"");
+    record(shown + " -> (safe answer)");
+    return safeAnswer(r);
+  }
+  if (failure) {
+    record(shown + " -> failed to show");
+    return {UI_ERR_POPUP, {}, {}};
+  }
+  switch (r.type) {
+    case PopupRequest::Type::Message: record(shown); return {0, {}, {}};
+    case PopupRequest::Type::Generic: {
+      const int b = e.result;
+      const std::string label = b >= 1 && b <= 3 ? r.buttons[b - 1] : "?";
+      record(shown + " -> " + label);
+      return {b, {}, {}};
+    }
+    case PopupRequest::Type::Prompt:
+      record(shown + (e.result ? " -> \"" + e.text + "\"" : " -> cancel"));
+      return {e.result, e.text, {}};
+    case PopupRequest::Type::FileSelect:
+      record(shown + (e.result ? " -> " + e.path.string() : " -> cancel"));
+      return {e.result, {}, e.path};
+  }
+  return safeAnswer(r);
+}
+
+void Operator::afterCalls(long n, std::function<void()> action) {
+  actions_.push_back({n, nullptr, std::move(action), 0});
+}
+
+void Operator::when(std::function<bool()> condition, std::function<void()> action) {
+  actions_.push_back({0, std::move(condition), std::move(action), 0});
+}
+
+bool Operator::fireReady(bool idle, bool timersPending) {
+  if (actions_.empty()) {
+    if (idle && !timersPending) fail("the event loop waits for the operator, but the script has no action left");
+    return false;
+  }
+  Action& a = actions_.front();
+  bool ready;
+  if (a.condition) {
+    ready = a.condition();
+    if (!ready && idle) {
+      // Only a timer can still change what the condition looks at.
+      if (timersPending) return false;
+      fail("the event loop went idle before a scripted condition held");
+      actions_.clear();
+      return false;
+    }
+  } else {
+    ready = a.seen >= a.calls;
+    ++a.seen;
+  }
+  if (!ready) return true;
+  auto run = std::move(a.run);
+  actions_.pop_front();
+  // Runs with the action already off the script, so actions further on can
+  // fire inside it (a stop press while a long operation runs).
+  run();
+  return true;
+}
+
+}  // namespace ui::headless

@@ -1,0 +1,107 @@
+// The headless backend and its operator driver, for tests.
+//
+// The operator presses, edits, ticks, picks menu items and closes panels as a
+// person would: an action on something the person could not reach (a dimmed,
+// hidden or indicator control, a panel behind a modal popup) is refused.
+// Popups are answered from a script of expected popups; one nobody expected,
+// or one that does not match, is a failure.  Actions can be scripted to fire
+// inside event processing, which is how a stop press arrives while a long
+// operation runs.  A transcript records popups and panel shows and hides.
+#pragma once
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/model.h"
+
+namespace ui::headless {
+
+class Operator {
+ public:
+  // Installs the headless backend on an empty model.
+  Operator();
+  // Empties the model and removes the backend.
+  ~Operator();
+  Operator(const Operator&) = delete;
+  Operator& operator=(const Operator&) = delete;
+
+  // ---- direct actions: dispatched at once (nested inside a callback) ----
+  bool press(int panel, int ctrl);                     // commit
+  bool edit(int panel, int ctrl, const Value& value);  // value changed, then commit
+  bool choose(int panel, int ctrl, int index);         // ring, list, tree or tab page by index
+  bool tick(int panel, int ctrl, int item, bool on);   // a tree item's check box
+  bool pickMenu(int menuBar, int item);
+  bool closePanel(int panel);                          // the window's close box
+  // The same, addressed by constant names (panel by its resource constant;
+  // the first shown panel of that constant wins).
+  int panel(const std::string& constant) const;
+  bool press(const std::string& panel, const std::string& ctrl);
+
+  // ---- popups ----
+  void expectMessage(std::string textContains, std::string titleContains = "");
+  // A popup with buttons (a question): answered with the button's number.
+  void expectQuestion(std::string textContains, int button, std::string titleContains = "");
+  void expectYes(std::string textContains) { expectQuestion(std::move(textContains), 1); }
+  void expectNo(std::string textContains) { expectQuestion(std::move(textContains), 2); }
+  // A typed-text prompt: the text typed, or nullopt to cancel.
+  void expectPrompt(std::string messageContains, std::optional<std::string> typed);
+  // File selection: the chosen path, or nullopt to cancel.
+  void expectFile(std::string titleContains, std::optional<std::filesystem::path> chosen);
+  // The next popup fails to show.
+  void expectPopupFailure(std::string textContains);
+  std::size_t pendingPopups() const { return popups_.size(); }
+
+  // ---- scripted actions, fired one at a time, in order ----
+  // After n further calls of processSystemEvents (an idle run loop counts too).
+  void afterCalls(long n, std::function<void()> action);
+  // As soon as the condition holds when events are processed.
+  void when(std::function<bool()> condition, std::function<void()> action);
+  // At the next event processing or idle loop.
+  void then(std::function<void()> action) { afterCalls(0, std::move(action)); }
+  std::size_t pendingActions() const { return actions_.size(); }
+
+  // ---- what happened ----
+  const std::vector<std::string>& transcript() const { return transcript_; }
+  void clearTranscript() { transcript_.clear(); }
+  const std::vector<std::string>& failures() const { return failures_; }
+  // Called with each failure as well (tests report it to their framework).
+  void onFailure(std::function<void(const std::string&)> handler) { onFailure_ = std::move(handler); }
+  // Refusals of direct actions, with the reason, for test messages.
+  const std::string& lastRefusal() const { return lastRefusal_; }
+
+ private:
+  friend class HeadlessBackend;
+  struct Expected {
+    PopupRequest::Type type;
+    std::string titleContains, textContains;
+    int result = 0;
+    std::string text;
+    std::filesystem::path path;
+  };
+  struct Action {
+    long calls = 0;
+    std::function<bool()> condition;
+    std::function<void()> run;
+    long seen = 0;
+  };
+
+  void fail(const std::string& what);
+  void record(std::string line) { transcript_.push_back(std::move(line)); }
+  bool refuse(const std::string& what, const std::string& why);
+  PopupReply answer(const PopupRequest& request);
+  bool fireReady(bool idle, bool timersPending);
+  std::string name(int panel) const;
+
+  std::deque<Expected> popups_;
+  std::deque<Action> actions_;
+  std::vector<std::string> transcript_;
+  std::vector<std::string> failures_;
+  std::function<void(const std::string&)> onFailure_;
+  std::string lastRefusal_;
+};
+
+}  // namespace ui::headless

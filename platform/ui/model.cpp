@@ -1,0 +1,1643 @@
+// The retained user-interface model: panels, controls, menu bars, popups and
+// the event queue.  Backends render it; programs change it through ui.h.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <limits>
+#include <mutex>
+
+#include "ui/model.h"
+#include "ui/resource.h"
+#include "util/clock.h"
+#include "util/text.h"
+
+namespace ui {
+
+namespace {
+
+// Used until a program or test installs a real backend: renders nothing and
+// shows no popup.
+class NullBackend final : public Backend {
+ public:
+  void pump(bool) override {}
+  bool idle(bool) override { return false; }
+  PopupReply popup(const PopupRequest&) override { return {UI_ERR_POPUP, {}, {}}; }
+};
+
+struct State {
+  std::map<int, Panel> panels;
+  std::vector<int> order;
+  std::map<int, MenuBar> bars;
+  int nextPanel = 1;
+  int nextBar = 1;
+  std::vector<int> popups;
+  std::deque<std::function<void()>> queue;
+  std::mutex deferredMutex;
+  std::deque<std::pair<DeferredCallback, void*>> deferred;
+  bool quit = false;
+  int quitCode = 0;
+  long processCalls = 0;
+  std::unique_ptr<Backend> backend = std::make_unique<NullBackend>();
+};
+
+State& S() {
+  static State s;
+  return s;
+}
+
+bool isNumber(const Value& v) { return !std::holds_alternative<std::string>(v); }
+double asDouble(const Value& v) {
+  if (const int* i = std::get_if<int>(&v)) return *i;
+  if (const double* d = std::get_if<double>(&v)) return *d;
+  return 0;
+}
+bool sameValue(const Value& a, const Value& b) {
+  if (isNumber(a) && isNumber(b)) return asDouble(a) == asDouble(b);
+  if (!isNumber(a) && !isNumber(b)) return std::get<std::string>(a) == std::get<std::string>(b);
+  return false;
+}
+
+bool isList(Kind k) { return k == Kind::Ring || k == Kind::ListBox || k == Kind::Tree; }
+bool isNumeric(Kind k) { return k == Kind::Numeric || k == Kind::Slide || k == Kind::Selector; }
+bool isBinary(Kind k) { return k == Kind::CheckBox || k == Kind::ToggleButton || k == Kind::IndicatorLight; }
+bool isText(Kind k) { return k == Kind::String || k == Kind::TextMessage || k == Kind::TextBox; }
+
+// Lines of a text box that fit its height.
+constexpr int kLinePixels = 15;
+int visibleLines(const Control& c) { return std::max(1, (c.intAttr(ATTR_HEIGHT) - 6) / kLinePixels); }
+
+std::vector<std::string> splitLines(std::string_view text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (true) {
+    std::size_t nl = text.find('\n', start);
+    std::string line(text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    out.push_back(std::move(line));
+    if (nl == std::string_view::npos) break;
+    start = nl + 1;
+  }
+  return out;
+}
+
+void notifyCtrl(int panel, int ctrl, Change what) { S().backend->controlChanged(panel, ctrl, what); }
+void notifyPanel(int panel, Change what) { S().backend->panelChanged(panel, what); }
+
+// Coerces a value into what the control can hold.
+int coerce(const Control& c, const Value& in, Value& out) {
+  if (isNumeric(c.kind)) {
+    if (!isNumber(in)) return UI_ERR_VALUE;
+    double v = asDouble(in);
+    if (std::isnan(v) && c.type == VAL_DOUBLE) {
+      out = v;
+      return UI_OK;
+    }
+    const double lo = c.doubleAttr(ATTR_MIN_VALUE, -std::numeric_limits<double>::infinity());
+    const double hi = c.doubleAttr(ATTR_MAX_VALUE, std::numeric_limits<double>::infinity());
+    v = std::clamp(v, lo, hi);
+    if (c.type == VAL_INTEGER) {
+      const double r = std::round(v);
+      if (!(r >= std::numeric_limits<int>::min() && r <= std::numeric_limits<int>::max())) return UI_ERR_VALUE;
+      out = static_cast<int>(r);
+    } else {
+      out = v;
+    }
+    return UI_OK;
+  }
+  if (isBinary(c.kind)) {
+    if (!isNumber(in)) return UI_ERR_VALUE;
+    out = asDouble(in) != 0 ? 1 : 0;
+    return UI_OK;
+  }
+  if (c.kind == Kind::Tab) {
+    if (!isNumber(in)) return UI_ERR_VALUE;
+    const int page = static_cast<int>(asDouble(in));
+    if (page < 0 || page >= static_cast<int>(c.pages.size())) return UI_ERR_INDEX;
+    out = page;
+    return UI_OK;
+  }
+  if (isText(c.kind)) {
+    if (isNumber(in)) return UI_ERR_VALUE;
+    std::string s = std::get<std::string>(in);
+    const int maxLen = c.intAttr(ATTR_MAX_ENTRY_LENGTH);
+    if (c.kind == Kind::String && maxLen > 0) s = util::utf8Truncate(s, static_cast<std::size_t>(maxLen));
+    out = std::move(s);
+    return UI_OK;
+  }
+  return UI_ERR_VALUE;
+}
+
+// Applies a coerced value; lists select the item that holds it.
+int store(Panel& p, Control& c, const Value& v) {
+  if (isList(c.kind)) {
+    for (std::size_t i = 0; i < c.items.size(); ++i) {
+      if (sameValue(c.items[i].value, v)) {
+        c.attrs[ATTR_CTRL_INDEX] = static_cast<int>(i);
+        c.value = c.items[i].value;
+        notifyCtrl(p.handle, c.id, Change::Value);
+        return UI_OK;
+      }
+    }
+    return UI_ERR_VALUE;
+  }
+  if (c.kind == Kind::TextBox) {
+    if (isNumber(v)) return UI_ERR_VALUE;
+    c.lines = splitLines(std::get<std::string>(v));
+    if (c.lines.size() == 1 && c.lines[0].empty()) c.lines.clear();
+    c.attrs[ATTR_FIRST_VISIBLE_LINE] = 0;
+    notifyCtrl(p.handle, c.id, Change::Lines);
+    return UI_OK;
+  }
+  Value out;
+  if (int rc = coerce(c, v, out); rc < 0) return rc;
+  if (c.kind == Kind::Tab) {
+    const int page = std::get<int>(out);
+    for (std::size_t i = 0; i < c.pages.size(); ++i) {
+      if (Panel* pp = findPanel(c.pages[i])) {
+        pp->displayed = static_cast<int>(i) == page;
+        notifyPanel(pp->handle, pp->displayed ? Change::Shown : Change::Hidden);
+      }
+    }
+  }
+  c.value = std::move(out);
+  notifyCtrl(p.handle, c.id, Change::Value);
+  return UI_OK;
+}
+
+int locate(int panel, int ctrl, Panel*& p, Control*& c) {
+  p = findPanel(panel);
+  if (!p) return UI_ERR_PANEL;
+  c = p->control(ctrl);
+  if (!c) return UI_ERR_CONTROL;
+  return UI_OK;
+}
+
+#define LOCATE(panel, ctrl)                             \
+  Panel* p = nullptr;                                   \
+  Control* c = nullptr;                                 \
+  if (int rc_ = locate(panel, ctrl, p, c); rc_ < 0) return rc_
+
+// ---- resource numbering ----
+
+std::vector<const PanelDef*> numberedPanels(const Resource& res) {
+  std::vector<const PanelDef*> normal, pages;
+  for (const auto& d : res.panels) (d.tabPage ? pages : normal).push_back(&d);
+  auto byName = [](const PanelDef* a, const PanelDef* b) { return a->constant < b->constant; };
+  std::sort(normal.begin(), normal.end(), byName);
+  std::sort(pages.begin(), pages.end(), byName);
+  normal.insert(normal.end(), pages.begin(), pages.end());
+  return normal;
+}
+
+const PanelDef* panelDef(const Resource& res, std::string_view constant) {
+  for (const auto& d : res.panels)
+    if (d.constant == constant) return &d;
+  return nullptr;
+}
+
+int checkPanelCallbacks(const Resource& res, const PanelDef& def) {
+  if (!def.callback.empty() && !res.callbacks.panels.count(def.callback)) return UI_ERR_CALLBACK;
+  for (const auto& cd : def.controls) {
+    if (!cd.callback.empty() && !res.callbacks.controls.count(cd.callback)) return UI_ERR_CALLBACK;
+    for (const auto& page : cd.pages) {
+      const PanelDef* pd = panelDef(res, page);
+      if (!pd || !pd->tabPage) return UI_ERR_RESOURCE;
+      if (int rc = checkPanelCallbacks(res, *pd); rc < 0) return rc;
+    }
+  }
+  return UI_OK;
+}
+
+void setDefaults(Control& c) {
+  c.attrs[ATTR_VISIBLE] = 1;
+  c.attrs[ATTR_DIMMED] = 0;
+  c.attrs[ATTR_CTRL_MODE] = (c.kind == Kind::TextMessage || c.kind == Kind::IndicatorLight) ? VAL_INDICATOR : VAL_HOT;
+  c.attrs[ATTR_TEXT_COLOR] = 0x000000;
+  switch (c.kind) {
+    case Kind::Numeric:
+    case Kind::Slide:
+    case Kind::Selector:
+      c.attrs[ATTR_INCR_VALUE] = 1;
+      if (c.type == VAL_INTEGER) {
+        c.attrs[ATTR_MIN_VALUE] = std::numeric_limits<int>::min();
+        c.attrs[ATTR_MAX_VALUE] = std::numeric_limits<int>::max();
+      } else {
+        c.attrs[ATTR_MIN_VALUE] = -std::numeric_limits<double>::max();
+        c.attrs[ATTR_MAX_VALUE] = std::numeric_limits<double>::max();
+        c.attrs[ATTR_PRECISION] = 2;
+      }
+      break;
+    case Kind::Ring:
+    case Kind::ListBox:
+    case Kind::Tree:
+      c.attrs[ATTR_CTRL_INDEX] = -1;
+      break;
+    case Kind::TextBox:
+      c.attrs[ATTR_FIRST_VISIBLE_LINE] = 0;
+      break;
+    case Kind::String:
+      c.attrs[ATTR_MAX_ENTRY_LENGTH] = 0;
+      break;
+    case Kind::Timer:
+      c.attrs[ATTR_INTERVAL] = 1.0;
+      c.attrs[ATTR_ENABLED] = 1;
+      break;
+    default:
+      break;
+  }
+}
+
+int createPanel(int parent, const Resource& res, const PanelDef& def) {
+  State& s = S();
+  const int h = s.nextPanel++;
+  Panel& p = s.panels[h];
+  p.handle = h;
+  p.constant = def.constant;
+  p.parent = parent;
+  p.top = def.top;
+  p.left = def.left;
+  p.height = def.height;
+  p.width = def.width;
+  p.tabPage = def.tabPage;
+  p.attrs[ATTR_TITLE] = def.title;
+  p.attrs[ATTR_TITLEBAR_VISIBLE] = 1;
+  p.attrs[ATTR_CLOSE_ITEM_VISIBLE] = 0;
+  p.attrs[ATTR_DIMMED] = 0;
+  p.attrs[ATTR_MENU_HEIGHT] = 0;
+  for (const auto& [a, v] : def.attrs) p.attrs[a] = v;
+  if (!def.callback.empty()) p.callback = res.callbacks.panels.find(def.callback)->second;
+  s.order.push_back(h);
+  if (Panel* pp = findPanel(parent)) pp->children.push_back(h);
+
+  int id = 2;
+  for (const auto& cd : def.controls) {
+    Control c;
+    c.id = id++;
+    c.constant = cd.constant;
+    c.kind = cd.kind;
+    c.type = std::holds_alternative<double>(cd.value)      ? VAL_DOUBLE
+             : std::holds_alternative<std::string>(cd.value) ? VAL_STRING
+                                                             : VAL_INTEGER;
+    setDefaults(c);
+    c.attrs[ATTR_LABEL_TEXT] = cd.label;
+    c.attrs[ATTR_DATA_TYPE] = static_cast<int>(c.type);
+    c.attrs[ATTR_TOP] = cd.top;
+    c.attrs[ATTR_LEFT] = cd.left;
+    c.attrs[ATTR_WIDTH] = cd.width;
+    c.attrs[ATTR_HEIGHT] = cd.height;
+    for (const auto& [a, v] : cd.attrs) c.attrs[a] = v;
+    if (!cd.callback.empty()) c.callback = res.callbacks.controls.find(cd.callback)->second;
+    for (const auto& it : cd.items) c.items.push_back({it.label, it.value});
+    if (isText(c.kind) && c.kind != Kind::TextBox) {
+      c.value = isNumber(cd.value) ? std::string() : std::get<std::string>(cd.value);
+    } else if (c.kind == Kind::TextBox) {
+      if (!isNumber(cd.value) && !std::get<std::string>(cd.value).empty())
+        c.lines = splitLines(std::get<std::string>(cd.value));
+      c.value = std::string();
+    } else if (isList(c.kind)) {
+      if (!c.items.empty()) {
+        c.attrs[ATTR_CTRL_INDEX] = 0;
+        c.value = c.items[0].value;
+      }
+    } else if (isNumeric(c.kind) || isBinary(c.kind)) {
+      Value v;
+      c.value = coerce(c, cd.value, v) == UI_OK ? v : Value(0);
+    } else {
+      c.value = 0;
+    }
+    if (c.kind == Kind::Timer) c.nextTick = util::timer() + c.doubleAttr(ATTR_INTERVAL, 1.0);
+    c.defaultValue = c.value;
+    p.controls.push_back(std::move(c));
+  }
+  // Tab pages are child panels; the first one is shown with its tab control.
+  for (std::size_t i = 0; i < p.controls.size(); ++i) {
+    const CtrlDef& cd = def.controls[i];
+    for (std::size_t k = 0; k < cd.pages.size(); ++k) {
+      const int page = createPanel(h, res, *panelDef(res, cd.pages[k]));
+      Panel& pp = s.panels[page];
+      pp.displayed = k == 0;
+      s.panels[h].controls[i].pages.push_back(page);
+    }
+  }
+  notifyPanel(h, Change::Created);
+  return h;
+}
+
+void buildMenus(const Resource& res, MenuBar& bar, const std::vector<MenuDef>& defs, int parent) {
+  for (const auto& d : defs) {
+    MenuNode n;
+    n.id = bar.nextId++;
+    n.constant = d.constant;
+    n.parent = parent;
+    n.isMenu = d.type == MenuType::Menu;
+    n.separator = d.type == MenuType::Separator;
+    n.label = d.label;
+    if (!d.callback.empty()) n.callback = res.callbacks.menus.find(d.callback)->second;
+    const int id = n.id;
+    bar.nodes.push_back(std::move(n));
+    buildMenus(res, bar, d.items, id);
+  }
+}
+
+bool menuCallbacksResolve(const Resource& res, const std::vector<MenuDef>& defs) {
+  for (const auto& d : defs) {
+    if (!d.callback.empty() && !res.callbacks.menus.count(d.callback)) return false;
+    if (!menuCallbacksResolve(res, d.items)) return false;
+  }
+  return true;
+}
+
+// Index just past a node and everything inside it.
+std::size_t subtreeEnd(const MenuBar& bar, std::size_t i) {
+  std::vector<int> inside{bar.nodes[i].id};
+  std::size_t j = i + 1;
+  while (j < bar.nodes.size() &&
+         std::find(inside.begin(), inside.end(), bar.nodes[j].parent) != inside.end()) {
+    inside.push_back(bar.nodes[j].id);
+    ++j;
+  }
+  return j;
+}
+
+std::size_t nodeIndex(const MenuBar& bar, int id) {
+  for (std::size_t i = 0; i < bar.nodes.size(); ++i)
+    if (bar.nodes[i].id == id) return i;
+  return bar.nodes.size();
+}
+
+// ---- trees ----
+
+int depth(const Control& c, int i) {
+  int d = 0;
+  while (c.items[static_cast<std::size_t>(i)].parent >= 0) {
+    i = c.items[static_cast<std::size_t>(i)].parent;
+    ++d;
+  }
+  return d;
+}
+
+int treeSubtreeEnd(const Control& c, int i) {
+  const int d = depth(c, i);
+  int j = i + 1;
+  while (j < static_cast<int>(c.items.size()) && depth(c, j) > d) ++j;
+  return j;
+}
+
+std::vector<int> treeChildren(const Control& c, int parent) {
+  std::vector<int> out;
+  for (int i = 0; i < static_cast<int>(c.items.size()); ++i)
+    if (c.items[static_cast<std::size_t>(i)].parent == parent) out.push_back(i);
+  return out;
+}
+
+void insertItemAt(Control& c, int pos, ListItem item) {
+  for (auto& it : c.items)
+    if (it.parent >= pos) ++it.parent;
+  c.items.insert(c.items.begin() + pos, std::move(item));
+  int& index = std::get<int>(c.attrs[ATTR_CTRL_INDEX]);
+  if (index >= pos) ++index;
+}
+
+void eraseItems(Control& c, int from, int to) {
+  const int n = to - from;
+  c.items.erase(c.items.begin() + from, c.items.begin() + to);
+  for (auto& it : c.items)
+    if (it.parent >= to) it.parent -= n;
+  int index = c.intAttr(ATTR_CTRL_INDEX, -1);
+  if (index >= to)
+    index -= n;
+  else if (index >= from)
+    index = c.items.empty() ? -1 : std::min(from, static_cast<int>(c.items.size()) - 1);
+  c.attrs[ATTR_CTRL_INDEX] = index;
+  c.value = index >= 0 ? c.items[static_cast<std::size_t>(index)].value : Value(0);
+}
+
+}  // namespace
+
+// ---- model records ----
+
+int Control::intAttr(int attr, int fallback) const {
+  auto it = attrs.find(attr);
+  if (it == attrs.end() || !isNumber(it->second)) return fallback;
+  return static_cast<int>(asDouble(it->second));
+}
+double Control::doubleAttr(int attr, double fallback) const {
+  auto it = attrs.find(attr);
+  if (it == attrs.end() || !isNumber(it->second)) return fallback;
+  return asDouble(it->second);
+}
+std::string Control::stringAttr(int attr) const {
+  auto it = attrs.find(attr);
+  if (it == attrs.end() || isNumber(it->second)) return {};
+  return std::get<std::string>(it->second);
+}
+bool Control::holdsValue() const {
+  return isNumeric(kind) || isBinary(kind) || isList(kind) || kind == Kind::String || kind == Kind::TextBox ||
+         kind == Kind::Tab;
+}
+bool Control::isIndicator() const { return intAttr(ATTR_CTRL_MODE) == VAL_INDICATOR; }
+
+Control* Panel::control(int id) {
+  if (id < 2 || id - 2 >= static_cast<int>(controls.size())) return nullptr;
+  return &controls[static_cast<std::size_t>(id - 2)];
+}
+std::string Panel::title() const {
+  auto it = attrs.find(ATTR_TITLE);
+  return it != attrs.end() && !isNumber(it->second) ? std::get<std::string>(it->second) : std::string();
+}
+
+MenuNode* MenuBar::node(int id) {
+  for (auto& n : nodes)
+    if (n.id == id) return &n;
+  return nullptr;
+}
+
+void setBackend(std::unique_ptr<Backend> b) { S().backend = b ? std::move(b) : std::make_unique<NullBackend>(); }
+Backend& backend() { return *S().backend; }
+
+Panel* findPanel(int handle) {
+  auto it = S().panels.find(handle);
+  return it == S().panels.end() ? nullptr : &it->second;
+}
+MenuBar* findMenuBar(int handle) {
+  auto it = S().bars.find(handle);
+  return it == S().bars.end() ? nullptr : &it->second;
+}
+std::vector<int> panelHandles() { return S().order; }
+const std::vector<int>& popupStack() { return S().popups; }
+
+const char* errorText(int code) {
+  switch (code) {
+    case UI_OK: return "no error";
+    case UI_ERR_PANEL: return "no such panel";
+    case UI_ERR_CONTROL: return "no such control";
+    case UI_ERR_ATTRIBUTE: return "attribute not valid here";
+    case UI_ERR_VALUE: return "value not valid for the control";
+    case UI_ERR_INDEX: return "index out of range";
+    case UI_ERR_RESOURCE: return "not in the resource";
+    case UI_ERR_CALLBACK: return "callback named by the resource not found";
+    case UI_ERR_MENU: return "no such menu bar or menu item";
+    case UI_ERR_FILE: return "file missing, unreadable or not valid";
+    case UI_ERR_POPUP: return "popup could not be shown";
+    case UI_ERR_STATE: return "not possible now";
+    default: return "unknown error";
+  }
+}
+
+// ---- resource numbering ----
+
+int panelNumber(const Resource& res, std::string_view constant) {
+  const auto ordered = numberedPanels(res);
+  for (std::size_t i = 0; i < ordered.size(); ++i)
+    if (ordered[i]->constant == constant) return ordered[i]->number ? ordered[i]->number : static_cast<int>(i) + 1;
+  return UI_ERR_RESOURCE;
+}
+
+int menuBarNumber(const Resource& res, std::string_view constant) {
+  std::vector<const MenuBarDef*> bars;
+  for (const auto& b : res.menuBars) bars.push_back(&b);
+  std::sort(bars.begin(), bars.end(), [](auto* a, auto* b) { return a->constant < b->constant; });
+  for (std::size_t i = 0; i < bars.size(); ++i)
+    if (bars[i]->constant == constant) return bars[i]->number ? bars[i]->number : static_cast<int>(i) + 1;
+  return UI_ERR_RESOURCE;
+}
+
+int ctrlNumber(const Resource& res, std::string_view panel, std::string_view control) {
+  const PanelDef* d = panelDef(res, panel);
+  if (!d) return UI_ERR_RESOURCE;
+  for (std::size_t i = 0; i < d->controls.size(); ++i)
+    if (d->controls[i].constant == control) return static_cast<int>(i) + 2;
+  return UI_ERR_CONTROL;
+}
+
+int menuNumber(const Resource& res, std::string_view menuBar, std::string_view item) {
+  for (const auto& b : res.menuBars) {
+    if (b.constant != menuBar) continue;
+    int id = 2;
+    int found = UI_ERR_MENU;
+    std::function<void(const std::vector<MenuDef>&)> walk = [&](const std::vector<MenuDef>& defs) {
+      for (const auto& d : defs) {
+        if (d.constant == item && found < 0) found = id;
+        ++id;
+        walk(d.items);
+      }
+    };
+    walk(b.menus);
+    return found;
+  }
+  return UI_ERR_RESOURCE;
+}
+
+std::vector<std::string> unresolvedCallbacks(const Resource& res) {
+  std::vector<std::string> out;
+  for (const auto& p : res.panels) {
+    if (!p.callback.empty() && !res.callbacks.panels.count(p.callback)) out.push_back(p.callback);
+    for (const auto& c : p.controls)
+      if (!c.callback.empty() && !res.callbacks.controls.count(c.callback)) out.push_back(c.callback);
+  }
+  std::function<void(const std::vector<MenuDef>&)> walk = [&](const std::vector<MenuDef>& defs) {
+    for (const auto& d : defs) {
+      if (!d.callback.empty() && !res.callbacks.menus.count(d.callback)) out.push_back(d.callback);
+      walk(d.items);
+    }
+  };
+  for (const auto& b : res.menuBars) walk(b.menus);
+  return out;
+}
+
+// ---- panels ----
+
+int loadPanel(int parent, const Resource& res, std::string_view constant) {
+  if (parent != 0 && !findPanel(parent)) return UI_ERR_PANEL;
+  const PanelDef* def = panelDef(res, constant);
+  if (!def) return UI_ERR_RESOURCE;
+  if (int rc = checkPanelCallbacks(res, *def); rc < 0) return rc;
+  return createPanel(parent, res, *def);
+}
+
+int loadPanel(int parent, const Resource& res, int number) {
+  for (const auto& d : res.panels)
+    if (panelNumber(res, d.constant) == number) return loadPanel(parent, res, d.constant);
+  return UI_ERR_RESOURCE;
+}
+
+int newPanel(int parent, std::string_view title, int top, int left, int height, int width) {
+  if (parent != 0 && !findPanel(parent)) return UI_ERR_PANEL;
+  Resource none;
+  PanelDef def;
+  def.title = title;
+  def.top = top;
+  def.left = left;
+  def.height = height;
+  def.width = width;
+  return createPanel(parent, none, def);
+}
+
+int discardPanel(int panel) {
+  State& s = S();
+  Panel* p = findPanel(panel);
+  if (!p) return UI_ERR_PANEL;
+  const std::vector<int> children = p->children;
+  for (int ch : children) discardPanel(ch);
+  p = findPanel(panel);
+  if (p->menuBar) discardMenuBar(p->menuBar);
+  if (Panel* parent = findPanel(p->parent))
+    parent->children.erase(std::remove(parent->children.begin(), parent->children.end(), panel),
+                           parent->children.end());
+  const bool wasPopup = std::find(s.popups.begin(), s.popups.end(), panel) != s.popups.end();
+  s.popups.erase(std::remove(s.popups.begin(), s.popups.end(), panel), s.popups.end());
+  notifyPanel(panel, Change::Discarded);
+  s.panels.erase(panel);
+  s.order.erase(std::remove(s.order.begin(), s.order.end(), panel), s.order.end());
+  if (wasPopup) s.backend->popupStackChanged();
+  return UI_OK;
+}
+
+int displayPanel(int panel) {
+  Panel* p = findPanel(panel);
+  if (!p) return UI_ERR_PANEL;
+  p->displayed = true;
+  notifyPanel(panel, Change::Shown);
+  return UI_OK;
+}
+
+int hidePanel(int panel) {
+  Panel* p = findPanel(panel);
+  if (!p) return UI_ERR_PANEL;
+  p->displayed = false;
+  notifyPanel(panel, Change::Hidden);
+  return UI_OK;
+}
+
+bool panelShown(int panel) {
+  for (Panel* p = findPanel(panel); p; p = findPanel(p->parent)) {
+    if (!p->displayed) return false;
+    if (p->parent == 0) return true;
+  }
+  return false;
+}
+
+int setPanelAttribute(int panel, int attr, const Value& v) {
+  Panel* p = findPanel(panel);
+  if (!p) return UI_ERR_PANEL;
+  switch (attr) {
+    case ATTR_TITLE:
+      if (isNumber(v)) return UI_ERR_VALUE;
+      p->attrs[attr] = v;
+      notifyPanel(panel, Change::Title);
+      return UI_OK;
+    case ATTR_TOP: return setPanelPos(panel, static_cast<int>(asDouble(v)), p->left);
+    case ATTR_LEFT: return setPanelPos(panel, p->top, static_cast<int>(asDouble(v)));
+    case ATTR_HEIGHT: return setPanelSize(panel, static_cast<int>(asDouble(v)), p->width);
+    case ATTR_WIDTH: return setPanelSize(panel, p->height, static_cast<int>(asDouble(v)));
+    case ATTR_VISIBLE: return asDouble(v) != 0 ? displayPanel(panel) : hidePanel(panel);
+    case ATTR_MENU_HEIGHT:
+    case ATTR_PANEL_PARENT: return UI_ERR_ATTRIBUTE;
+    default:
+      p->attrs[attr] = v;
+      notifyPanel(panel, Change::Attribute);
+      return UI_OK;
+  }
+}
+
+int getPanelAttribute(int panel, int attr, Value& v) {
+  Panel* p = findPanel(panel);
+  if (!p) return UI_ERR_PANEL;
+  switch (attr) {
+    case ATTR_TOP: v = p->top; return UI_OK;
+    case ATTR_LEFT: v = p->left; return UI_OK;
+    case ATTR_HEIGHT: v = p->height; return UI_OK;
+    case ATTR_WIDTH: v = p->width; return UI_OK;
+    case ATTR_VISIBLE: v = p->displayed ? 1 : 0; return UI_OK;
+    case ATTR_PANEL_PARENT: v = p->parent; return UI_OK;
+    default: {
+      auto it = p->attrs.find(attr);
+      if (it == p->attrs.end()) return UI_ERR_ATTRIBUTE;
+      v = it->second;
+      return UI_OK;
+    }
+  }
+}
+
+int getPanelAttribute(int panel, int attr, int& v) {
+  Value val;
+  if (int rc = getPanelAttribute(panel, attr, val); rc < 0) return rc;
+  if (!isNumber(val)) return UI_ERR_VALUE;
+  v = static_cast<int>(asDouble(val));
+  return UI_OK;
+}
+
+int getPanelAttribute(int panel, int attr, std::string& v) {
+  Value val;
+  if (int rc = getPanelAttribute(panel, attr, val); rc < 0) return rc;
+  if (isNumber(val)) return UI_ERR_VALUE;
+  v = std::get<std::string>(val);
+  return UI_OK;
+}
+
+int setPanelPos(int panel, int top, int left) {
+  Panel* p = findPanel(panel);
+  if (!p) return UI_ERR_PANEL;
+  p->top = top;
+  p->left = left;
+  notifyPanel(panel, Change::Geometry);
+  return UI_OK;
+}
+
+int setPanelSize(int panel, int height, int width) {
+  Panel* p = findPanel(panel);
+  if (!p) return UI_ERR_PANEL;
+  if (height < 0 || width < 0) return UI_ERR_VALUE;
+  p->height = height;
+  p->width = width;
+  notifyPanel(panel, Change::Geometry);
+  return UI_OK;
+}
+
+int installPanelCallback(int panel, PanelCallback cb, void* data) {
+  Panel* p = findPanel(panel);
+  if (!p) return UI_ERR_PANEL;
+  p->callback = cb;
+  p->callbackData = data;
+  return UI_OK;
+}
+
+void* panelCallbackData(int panel) {
+  Panel* p = findPanel(panel);
+  return p ? p->callbackData : nullptr;
+}
+
+std::string panelConstant(int panel) {
+  Panel* p = findPanel(panel);
+  return p ? p->constant : std::string();
+}
+
+// ---- controls ----
+
+int ctrlId(int panel, std::string_view constant) {
+  Panel* p = findPanel(panel);
+  if (!p) return UI_ERR_PANEL;
+  for (const auto& c : p->controls)
+    if (c.constant == constant) return c.id;
+  return UI_ERR_CONTROL;
+}
+
+int setCtrlVal(int panel, int ctrl, const Value& v) {
+  LOCATE(panel, ctrl);
+  if (!c->holdsValue() && c->kind != Kind::TextMessage) return UI_ERR_VALUE;
+  return store(*p, *c, v);
+}
+
+int getCtrlVal(int panel, int ctrl, Value& v) {
+  LOCATE(panel, ctrl);
+  if (c->kind == Kind::TextBox) {
+    std::string all;
+    for (std::size_t i = 0; i < c->lines.size(); ++i) {
+      if (i) all += '\n';
+      all += c->lines[i];
+    }
+    v = std::move(all);
+    return UI_OK;
+  }
+  if (isList(c->kind) && c->intAttr(ATTR_CTRL_INDEX, -1) < 0) return UI_ERR_INDEX;
+  v = c->value;
+  return UI_OK;
+}
+
+int getCtrlVal(int panel, int ctrl, int& v) {
+  Value val;
+  if (int rc = getCtrlVal(panel, ctrl, val); rc < 0) return rc;
+  if (!isNumber(val)) return UI_ERR_VALUE;
+  v = static_cast<int>(asDouble(val));
+  return UI_OK;
+}
+
+int getCtrlVal(int panel, int ctrl, double& v) {
+  Value val;
+  if (int rc = getCtrlVal(panel, ctrl, val); rc < 0) return rc;
+  if (!isNumber(val)) return UI_ERR_VALUE;
+  v = asDouble(val);
+  return UI_OK;
+}
+
+int getCtrlVal(int panel, int ctrl, std::string& v) {
+  Value val;
+  if (int rc = getCtrlVal(panel, ctrl, val); rc < 0) return rc;
+  if (isNumber(val)) return UI_ERR_VALUE;
+  v = std::get<std::string>(val);
+  return UI_OK;
+}
+
+int defaultCtrl(int panel, int ctrl) {
+  LOCATE(panel, ctrl);
+  if (c->kind == Kind::TextBox) return resetTextBox(panel, ctrl, "");
+  if (isList(c->kind)) return c->items.empty() ? UI_OK : setCtrlIndex(panel, ctrl, 0);
+  return store(*p, *c, c->defaultValue);
+}
+
+int setCtrlAttribute(int panel, int ctrl, int attr, const Value& v) {
+  LOCATE(panel, ctrl);
+  switch (attr) {
+    case ATTR_DATA_TYPE:
+    case ATTR_VISIBLE_LINES:
+    case ATTR_TOTAL_LINES: return UI_ERR_ATTRIBUTE;
+    case ATTR_CTRL_INDEX: return setCtrlIndex(panel, ctrl, static_cast<int>(asDouble(v)));
+    case ATTR_MIN_VALUE:
+    case ATTR_MAX_VALUE: {
+      if (!isNumeric(c->kind)) return UI_ERR_ATTRIBUTE;
+      if (!isNumber(v)) return UI_ERR_VALUE;
+      c->attrs[attr] = v;
+      // The value stays inside the new range.
+      Value out;
+      if (coerce(*c, c->value, out) == UI_OK) c->value = out;
+      notifyCtrl(panel, ctrl, Change::Value);
+      return UI_OK;
+    }
+    case ATTR_FIRST_VISIBLE_LINE: {
+      if (c->kind != Kind::TextBox) return UI_ERR_ATTRIBUTE;
+      const int n = static_cast<int>(c->lines.size());
+      c->attrs[attr] = std::clamp(static_cast<int>(asDouble(v)), 0, std::max(0, n - 1));
+      notifyCtrl(panel, ctrl, Change::Lines);
+      return UI_OK;
+    }
+    case ATTR_INTERVAL:
+      if (c->kind != Kind::Timer || !isNumber(v) || asDouble(v) <= 0) return UI_ERR_VALUE;
+      c->attrs[attr] = asDouble(v);
+      c->nextTick = util::timer() + asDouble(v);
+      return UI_OK;
+    case ATTR_ENABLED:
+      c->attrs[attr] = asDouble(v) != 0 ? 1 : 0;
+      if (c->kind == Kind::Timer) c->nextTick = util::timer() + c->doubleAttr(ATTR_INTERVAL, 1.0);
+      return UI_OK;
+    default:
+      c->attrs[attr] = v;
+      notifyCtrl(panel, ctrl, Change::Attribute);
+      return UI_OK;
+  }
+}
+
+int getCtrlAttribute(int panel, int ctrl, int attr, Value& v) {
+  LOCATE(panel, ctrl);
+  (void)p;
+  switch (attr) {
+    case ATTR_VISIBLE_LINES:
+      if (c->kind != Kind::TextBox) return UI_ERR_ATTRIBUTE;
+      v = visibleLines(*c);
+      return UI_OK;
+    case ATTR_TOTAL_LINES:
+      if (c->kind != Kind::TextBox) return UI_ERR_ATTRIBUTE;
+      v = static_cast<int>(c->lines.size());
+      return UI_OK;
+    default: {
+      auto it = c->attrs.find(attr);
+      if (it == c->attrs.end()) return UI_ERR_ATTRIBUTE;
+      v = it->second;
+      return UI_OK;
+    }
+  }
+}
+
+int getCtrlAttribute(int panel, int ctrl, int attr, int& v) {
+  Value val;
+  if (int rc = getCtrlAttribute(panel, ctrl, attr, val); rc < 0) return rc;
+  if (!isNumber(val)) return UI_ERR_VALUE;
+  v = static_cast<int>(asDouble(val));
+  return UI_OK;
+}
+
+int getCtrlAttribute(int panel, int ctrl, int attr, double& v) {
+  Value val;
+  if (int rc = getCtrlAttribute(panel, ctrl, attr, val); rc < 0) return rc;
+  if (!isNumber(val)) return UI_ERR_VALUE;
+  v = asDouble(val);
+  return UI_OK;
+}
+
+int getCtrlAttribute(int panel, int ctrl, int attr, std::string& v) {
+  Value val;
+  if (int rc = getCtrlAttribute(panel, ctrl, attr, val); rc < 0) return rc;
+  if (isNumber(val)) return UI_ERR_VALUE;
+  v = std::get<std::string>(val);
+  return UI_OK;
+}
+
+int installCtrlCallback(int panel, int ctrl, CtrlCallback cb, void* data) {
+  LOCATE(panel, ctrl);
+  (void)p;
+  c->callback = cb;
+  c->callbackData = data;
+  return UI_OK;
+}
+
+void* ctrlCallbackData(int panel, int ctrl) {
+  Panel* p = findPanel(panel);
+  Control* c = p ? p->control(ctrl) : nullptr;
+  return c ? c->callbackData : nullptr;
+}
+
+// ---- list items ----
+
+int insertListItem(int panel, int ctrl, int index, std::string_view label, const Value& value) {
+  LOCATE(panel, ctrl);
+  if (c->kind == Kind::Tree) return insertTreeItem(panel, ctrl, VAL_CHILD, -1, index < 0 ? VAL_LAST : index, label, value);
+  if (!isList(c->kind)) return UI_ERR_CONTROL;
+  const int n = static_cast<int>(c->items.size());
+  if (index < 0 || index > n) index = n;
+  insertItemAt(*c, index, {std::string(label), value});
+  if (c->intAttr(ATTR_CTRL_INDEX, -1) < 0) {
+    c->attrs[ATTR_CTRL_INDEX] = 0;
+    c->value = c->items[0].value;
+  }
+  notifyCtrl(panel, ctrl, Change::Items);
+  return index;
+}
+
+int replaceListItem(int panel, int ctrl, int index, std::string_view label, const Value& value) {
+  LOCATE(panel, ctrl);
+  if (!isList(c->kind)) return UI_ERR_CONTROL;
+  if (index < 0 || index >= static_cast<int>(c->items.size())) return UI_ERR_INDEX;
+  auto& it = c->items[static_cast<std::size_t>(index)];
+  it.label = label;
+  it.value = value;
+  if (c->intAttr(ATTR_CTRL_INDEX, -1) == index) c->value = value;
+  notifyCtrl(panel, ctrl, Change::Items);
+  return UI_OK;
+}
+
+int deleteListItem(int panel, int ctrl, int index, int count) {
+  LOCATE(panel, ctrl);
+  if (!isList(c->kind)) return UI_ERR_CONTROL;
+  const int n = static_cast<int>(c->items.size());
+  if (index < 0 || index >= n) return UI_ERR_INDEX;
+  if (c->kind == Kind::Tree) {
+    // Each deleted item takes its descendants along.
+    for (int k = 0; (count < 0 || k < count) && index < static_cast<int>(c->items.size()); ++k)
+      eraseItems(*c, index, treeSubtreeEnd(*c, index));
+  } else {
+    const int end = count < 0 ? n : std::min(n, index + count);
+    eraseItems(*c, index, end);
+  }
+  notifyCtrl(panel, ctrl, Change::Items);
+  return UI_OK;
+}
+
+int clearListCtrl(int panel, int ctrl) {
+  LOCATE(panel, ctrl);
+  (void)p;
+  if (!isList(c->kind)) return UI_ERR_CONTROL;
+  c->items.clear();
+  c->attrs[ATTR_CTRL_INDEX] = -1;
+  c->value = 0;
+  notifyCtrl(panel, ctrl, Change::Items);
+  return UI_OK;
+}
+
+int getNumListItems(int panel, int ctrl, int& count) {
+  LOCATE(panel, ctrl);
+  (void)p;
+  if (!isList(c->kind)) return UI_ERR_CONTROL;
+  count = static_cast<int>(c->items.size());
+  return UI_OK;
+}
+
+int getCtrlIndex(int panel, int ctrl, int& index) {
+  LOCATE(panel, ctrl);
+  (void)p;
+  if (!isList(c->kind)) return UI_ERR_CONTROL;
+  index = c->intAttr(ATTR_CTRL_INDEX, -1);
+  return UI_OK;
+}
+
+int setCtrlIndex(int panel, int ctrl, int index) {
+  LOCATE(panel, ctrl);
+  (void)p;
+  if (!isList(c->kind)) return UI_ERR_CONTROL;
+  if (index < 0 || index >= static_cast<int>(c->items.size())) return UI_ERR_INDEX;
+  c->attrs[ATTR_CTRL_INDEX] = index;
+  c->value = c->items[static_cast<std::size_t>(index)].value;
+  notifyCtrl(panel, ctrl, Change::Value);
+  return UI_OK;
+}
+
+int getLabelFromIndex(int panel, int ctrl, int index, std::string& label) {
+  LOCATE(panel, ctrl);
+  (void)p;
+  if (!isList(c->kind)) return UI_ERR_CONTROL;
+  if (index < 0 || index >= static_cast<int>(c->items.size())) return UI_ERR_INDEX;
+  label = c->items[static_cast<std::size_t>(index)].label;
+  return UI_OK;
+}
+
+int getValueFromIndex(int panel, int ctrl, int index, Value& value) {
+  LOCATE(panel, ctrl);
+  (void)p;
+  if (!isList(c->kind)) return UI_ERR_CONTROL;
+  if (index < 0 || index >= static_cast<int>(c->items.size())) return UI_ERR_INDEX;
+  value = c->items[static_cast<std::size_t>(index)].value;
+  return UI_OK;
+}
+
+int getIndexFromValue(int panel, int ctrl, const Value& value, int& index) {
+  LOCATE(panel, ctrl);
+  (void)p;
+  if (!isList(c->kind)) return UI_ERR_CONTROL;
+  for (std::size_t i = 0; i < c->items.size(); ++i) {
+    if (sameValue(c->items[i].value, value)) {
+      index = static_cast<int>(i);
+      return UI_OK;
+    }
+  }
+  return UI_ERR_VALUE;
+}
+
+// ---- trees ----
+
+int insertTreeItem(int panel, int ctrl, TreeRelation relation, int relativeIndex, int position,
+                   std::string_view label, const Value& value) {
+  LOCATE(panel, ctrl);
+  if (c->kind != Kind::Tree) return UI_ERR_CONTROL;
+  const int n = static_cast<int>(c->items.size());
+  if (relativeIndex < -1 || relativeIndex >= n || (relation == VAL_SIBLING && relativeIndex < 0)) return UI_ERR_INDEX;
+  int parent;
+  int pos;
+  if (relation == VAL_CHILD) {
+    parent = relativeIndex;
+    const auto kids = treeChildren(*c, parent);
+    if (position == VAL_FIRST || (position >= 0 && position < static_cast<int>(kids.size()))) {
+      pos = kids.empty() ? (parent + 1) : kids[static_cast<std::size_t>(position == VAL_FIRST ? 0 : position)];
+    } else {
+      pos = parent < 0 ? n : treeSubtreeEnd(*c, parent);
+    }
+  } else {
+    parent = c->items[static_cast<std::size_t>(relativeIndex)].parent;
+    if (position == VAL_PREV) {
+      pos = relativeIndex;
+    } else if (position == VAL_NEXT) {
+      pos = treeSubtreeEnd(*c, relativeIndex);
+    } else {
+      const auto kids = treeChildren(*c, parent);
+      pos = position == VAL_FIRST ? kids.front() : treeSubtreeEnd(*c, kids.back());
+    }
+  }
+  ListItem item{std::string(label), value};
+  item.parent = parent;
+  insertItemAt(*c, pos, std::move(item));
+  if (c->intAttr(ATTR_CTRL_INDEX, -1) < 0) {
+    c->attrs[ATTR_CTRL_INDEX] = 0;
+    c->value = c->items[0].value;
+  }
+  notifyCtrl(panel, ctrl, Change::Items);
+  return pos;
+}
+
+int setTreeItemAttribute(int panel, int ctrl, int index, int attr, const Value& v) {
+  LOCATE(panel, ctrl);
+  (void)p;
+  if (c->kind != Kind::Tree) return UI_ERR_CONTROL;
+  if (index < 0 || index >= static_cast<int>(c->items.size())) return UI_ERR_INDEX;
+  auto& it = c->items[static_cast<std::size_t>(index)];
+  switch (attr) {
+    case ATTR_LABEL_TEXT:
+      if (isNumber(v)) return UI_ERR_VALUE;
+      it.label = std::get<std::string>(v);
+      break;
+    case ATTR_MARK_STATE: it.mark = asDouble(v) != 0 ? 1 : 0; break;
+    case ATTR_IMAGE_INDEX: it.image = static_cast<int>(asDouble(v)); break;
+    case ATTR_COLLAPSED: it.collapsed = asDouble(v) != 0 ? 1 : 0; break;
+    default: return UI_ERR_ATTRIBUTE;
+  }
+  notifyCtrl(panel, ctrl, Change::Items);
+  return UI_OK;
+}
+
+int getTreeItemAttribute(int panel, int ctrl, int index, int attr, Value& v) {
+  LOCATE(panel, ctrl);
+  (void)p;
+  if (c->kind != Kind::Tree) return UI_ERR_CONTROL;
+  if (index < 0 || index >= static_cast<int>(c->items.size())) return UI_ERR_INDEX;
+  const auto& it = c->items[static_cast<std::size_t>(index)];
+  switch (attr) {
+    case ATTR_LABEL_TEXT: v = it.label; return UI_OK;
+    case ATTR_MARK_STATE: v = it.mark; return UI_OK;
+    case ATTR_IMAGE_INDEX: v = it.image; return UI_OK;
+    case ATTR_COLLAPSED: v = it.collapsed; return UI_OK;
+    default: return UI_ERR_ATTRIBUTE;
+  }
+}
+
+int getTreeItemAttribute(int panel, int ctrl, int index, int attr, int& v) {
+  Value val;
+  if (int rc = getTreeItemAttribute(panel, ctrl, index, attr, val); rc < 0) return rc;
+  if (!isNumber(val)) return UI_ERR_VALUE;
+  v = static_cast<int>(asDouble(val));
+  return UI_OK;
+}
+
+int getTreeItemParent(int panel, int ctrl, int index, int& parent) {
+  LOCATE(panel, ctrl);
+  (void)p;
+  if (c->kind != Kind::Tree) return UI_ERR_CONTROL;
+  if (index < 0 || index >= static_cast<int>(c->items.size())) return UI_ERR_INDEX;
+  parent = c->items[static_cast<std::size_t>(index)].parent;
+  return UI_OK;
+}
+
+int getTreeItemChildren(int panel, int ctrl, int index, std::vector<int>& children) {
+  LOCATE(panel, ctrl);
+  (void)p;
+  if (c->kind != Kind::Tree) return UI_ERR_CONTROL;
+  if (index < -1 || index >= static_cast<int>(c->items.size())) return UI_ERR_INDEX;
+  children = treeChildren(*c, index);
+  return UI_OK;
+}
+
+int setTreeImages(int panel, int ctrl, std::vector<std::string> names) {
+  LOCATE(panel, ctrl);
+  (void)p;
+  if (c->kind != Kind::Tree) return UI_ERR_CONTROL;
+  c->images = std::move(names);
+  notifyCtrl(panel, ctrl, Change::Items);
+  return UI_OK;
+}
+
+// ---- text boxes ----
+
+int appendTextBoxLine(int panel, int ctrl, std::string_view text) {
+  LOCATE(panel, ctrl);
+  (void)p;
+  if (c->kind != Kind::TextBox) return UI_ERR_CONTROL;
+  for (auto& line : splitLines(text)) c->lines.push_back(std::move(line));
+  notifyCtrl(panel, ctrl, Change::Lines);
+  return UI_OK;
+}
+
+int resetTextBox(int panel, int ctrl, std::string_view text) {
+  LOCATE(panel, ctrl);
+  if (c->kind != Kind::TextBox) return UI_ERR_CONTROL;
+  return store(*p, *c, std::string(text));
+}
+
+int getNumTextBoxLines(int panel, int ctrl, int& count) {
+  LOCATE(panel, ctrl);
+  (void)p;
+  if (c->kind != Kind::TextBox) return UI_ERR_CONTROL;
+  count = static_cast<int>(c->lines.size());
+  return UI_OK;
+}
+
+int getTextBoxLine(int panel, int ctrl, int index, std::string& line) {
+  LOCATE(panel, ctrl);
+  (void)p;
+  if (c->kind != Kind::TextBox) return UI_ERR_CONTROL;
+  if (index < 0 || index >= static_cast<int>(c->lines.size())) return UI_ERR_INDEX;
+  line = c->lines[static_cast<std::size_t>(index)];
+  return UI_OK;
+}
+
+// ---- tab controls ----
+
+int getNumTabPages(int panel, int ctrl, int& count) {
+  LOCATE(panel, ctrl);
+  (void)p;
+  if (c->kind != Kind::Tab) return UI_ERR_CONTROL;
+  count = static_cast<int>(c->pages.size());
+  return UI_OK;
+}
+
+int getPanelHandleFromTabPage(int panel, int ctrl, int index, int& pagePanel) {
+  LOCATE(panel, ctrl);
+  (void)p;
+  if (c->kind != Kind::Tab) return UI_ERR_CONTROL;
+  if (index < 0 || index >= static_cast<int>(c->pages.size())) return UI_ERR_INDEX;
+  pagePanel = c->pages[static_cast<std::size_t>(index)];
+  return UI_OK;
+}
+
+// ---- menu bars ----
+
+int loadMenuBar(int panel, const Resource& res, std::string_view constant) {
+  if (panel != 0 && !findPanel(panel)) return UI_ERR_PANEL;
+  for (const auto& def : res.menuBars) {
+    if (def.constant != constant) continue;
+    if (!menuCallbacksResolve(res, def.menus)) return UI_ERR_CALLBACK;
+    const int h = newMenuBar(panel);
+    buildMenus(res, S().bars[h], def.menus, 0);
+    S().backend->menuBarChanged(h);
+    return h;
+  }
+  return UI_ERR_RESOURCE;
+}
+
+int newMenuBar(int panel) {
+  State& s = S();
+  Panel* p = nullptr;
+  if (panel != 0 && !(p = findPanel(panel))) return UI_ERR_PANEL;
+  const int h = s.nextBar++;
+  MenuBar& bar = s.bars[h];
+  bar.handle = h;
+  bar.panel = panel;
+  if (p) {
+    if (p->menuBar) discardMenuBar(p->menuBar);
+    p->menuBar = h;
+    p->attrs[ATTR_MENU_HEIGHT] = 22;
+  }
+  s.backend->menuBarChanged(h);
+  return h;
+}
+
+int discardMenuBar(int menuBar) {
+  State& s = S();
+  MenuBar* bar = findMenuBar(menuBar);
+  if (!bar) return UI_ERR_MENU;
+  if (Panel* p = findPanel(bar->panel); p && p->menuBar == menuBar) {
+    p->menuBar = 0;
+    p->attrs[ATTR_MENU_HEIGHT] = 0;
+  }
+  s.bars.erase(menuBar);
+  s.backend->menuBarChanged(menuBar);
+  return UI_OK;
+}
+
+int getPanelMenuBar(int panel) {
+  Panel* p = findPanel(panel);
+  return p ? p->menuBar : UI_ERR_PANEL;
+}
+
+int menuItemId(int menuBar, std::string_view constant) {
+  MenuBar* bar = findMenuBar(menuBar);
+  if (!bar) return UI_ERR_MENU;
+  for (const auto& n : bar->nodes)
+    if (n.constant == constant) return n.id;
+  return UI_ERR_MENU;
+}
+
+namespace {
+int addMenuNode(int menuBar, int menu, MenuNode n, int before) {
+  MenuBar* bar = findMenuBar(menuBar);
+  if (!bar) return UI_ERR_MENU;
+  if (menu != 0) {
+    MenuNode* m = bar->node(menu);
+    if (!m || !m->isMenu) return UI_ERR_MENU;
+  }
+  std::size_t pos;
+  if (before > 0) {
+    pos = nodeIndex(*bar, before);
+    if (pos == bar->nodes.size() || bar->nodes[pos].parent != menu) return UI_ERR_MENU;
+  } else if (menu == 0) {
+    pos = bar->nodes.size();
+  } else {
+    pos = subtreeEnd(*bar, nodeIndex(*bar, menu));
+  }
+  n.id = bar->nextId++;
+  n.parent = menu;
+  const int id = n.id;
+  bar->nodes.insert(bar->nodes.begin() + static_cast<long>(pos), std::move(n));
+  S().backend->menuBarChanged(menuBar);
+  return id;
+}
+}  // namespace
+
+int newMenu(int menuBar, std::string_view label, int beforeMenu) {
+  MenuNode n;
+  n.isMenu = true;
+  n.label = label;
+  return addMenuNode(menuBar, 0, std::move(n), beforeMenu);
+}
+
+int newMenuItem(int menuBar, int menu, std::string_view label, int beforeItem, MenuCallback cb, void* data) {
+  if (menu == 0) return UI_ERR_MENU;
+  MenuNode n;
+  n.label = label;
+  n.callback = cb;
+  n.callbackData = data;
+  return addMenuNode(menuBar, menu, std::move(n), beforeItem);
+}
+
+int insertSeparator(int menuBar, int menu, int beforeItem) {
+  if (menu == 0) return UI_ERR_MENU;
+  MenuNode n;
+  n.separator = true;
+  return addMenuNode(menuBar, menu, std::move(n), beforeItem);
+}
+
+int newSubMenu(int menuBar, int item) {
+  MenuBar* bar = findMenuBar(menuBar);
+  if (!bar) return UI_ERR_MENU;
+  MenuNode* n = bar->node(item);
+  if (!n || n->separator || n->parent == 0) return UI_ERR_MENU;
+  n->isMenu = true;
+  S().backend->menuBarChanged(menuBar);
+  return item;
+}
+
+int discardMenuItem(int menuBar, int item) {
+  MenuBar* bar = findMenuBar(menuBar);
+  if (!bar) return UI_ERR_MENU;
+  const std::size_t i = nodeIndex(*bar, item);
+  if (i == bar->nodes.size()) return UI_ERR_MENU;
+  bar->nodes.erase(bar->nodes.begin() + static_cast<long>(i), bar->nodes.begin() + static_cast<long>(subtreeEnd(*bar, i)));
+  S().backend->menuBarChanged(menuBar);
+  return UI_OK;
+}
+
+int setMenuBarAttribute(int menuBar, int item, int attr, const Value& v) {
+  MenuBar* bar = findMenuBar(menuBar);
+  if (!bar) return UI_ERR_MENU;
+  MenuNode* n = bar->node(item);
+  if (!n) return UI_ERR_MENU;
+  switch (attr) {
+    case ATTR_DIMMED: n->dimmed = asDouble(v) != 0; break;
+    case ATTR_CHECKED: n->checked = asDouble(v) != 0; break;
+    case ATTR_VISIBLE: n->visible = asDouble(v) != 0; break;
+    case ATTR_ITEM_NAME:
+      if (isNumber(v)) return UI_ERR_VALUE;
+      n->label = std::get<std::string>(v);
+      break;
+    default: return UI_ERR_ATTRIBUTE;
+  }
+  S().backend->menuBarChanged(menuBar);
+  return UI_OK;
+}
+
+int getMenuBarAttribute(int menuBar, int item, int attr, Value& v) {
+  MenuBar* bar = findMenuBar(menuBar);
+  if (!bar) return UI_ERR_MENU;
+  MenuNode* n = bar->node(item);
+  if (!n) return UI_ERR_MENU;
+  switch (attr) {
+    case ATTR_DIMMED: v = n->dimmed; return UI_OK;
+    case ATTR_CHECKED: v = n->checked; return UI_OK;
+    case ATTR_VISIBLE: v = n->visible; return UI_OK;
+    case ATTR_ITEM_NAME: v = n->label; return UI_OK;
+    default: return UI_ERR_ATTRIBUTE;
+  }
+}
+
+int getMenuBarAttribute(int menuBar, int item, int attr, int& v) {
+  Value val;
+  if (int rc = getMenuBarAttribute(menuBar, item, attr, val); rc < 0) return rc;
+  if (!isNumber(val)) return UI_ERR_VALUE;
+  v = static_cast<int>(asDouble(val));
+  return UI_OK;
+}
+
+int getMenuBarAttribute(int menuBar, int item, int attr, std::string& v) {
+  Value val;
+  if (int rc = getMenuBarAttribute(menuBar, item, attr, val); rc < 0) return rc;
+  if (isNumber(val)) return UI_ERR_VALUE;
+  v = std::get<std::string>(val);
+  return UI_OK;
+}
+
+int installMenuCallback(int menuBar, int item, MenuCallback cb, void* data) {
+  MenuBar* bar = findMenuBar(menuBar);
+  if (!bar) return UI_ERR_MENU;
+  MenuNode* n = bar->node(item);
+  if (!n) return UI_ERR_MENU;
+  n->callback = cb;
+  n->callbackData = data;
+  return UI_OK;
+}
+
+int getMenuEntries(int menuBar, int menu, std::vector<int>& ids) {
+  MenuBar* bar = findMenuBar(menuBar);
+  if (!bar) return UI_ERR_MENU;
+  ids.clear();
+  for (const auto& n : bar->nodes)
+    if (n.parent == menu) ids.push_back(n.id);
+  return UI_OK;
+}
+
+// ---- popups ----
+
+int messagePopup(std::string_view title, std::string_view text) {
+  PopupRequest r;
+  r.type = PopupRequest::Type::Message;
+  r.title = title;
+  r.text = text;
+  r.buttons[0] = "OK";
+  return S().backend->popup(r).result;
+}
+
+int confirmPopup(std::string_view title, std::string_view text) {
+  const int rc = genericMessagePopup(title, text, "Да", "Нет", "", 1, 1, 2);
+  return rc < 0 ? rc : (rc == 1 ? 1 : 0);
+}
+
+int genericMessagePopup(std::string_view title, std::string_view text, std::string_view b1, std::string_view b2,
+                        std::string_view b3, int focusButton, int enterButton, int escapeButton) {
+  PopupRequest r;
+  r.type = PopupRequest::Type::Generic;
+  r.title = title;
+  r.text = text;
+  r.buttons[0] = b1;
+  r.buttons[1] = b2;
+  r.buttons[2] = b3;
+  r.focusButton = focusButton;
+  r.enterButton = enterButton;
+  r.escapeButton = escapeButton;
+  return S().backend->popup(r).result;
+}
+
+int promptPopup(std::string_view title, std::string_view message, std::string& response, int maxChars) {
+  PopupRequest r;
+  r.type = PopupRequest::Type::Prompt;
+  r.title = title;
+  r.text = message;
+  r.maxChars = maxChars;
+  PopupReply reply = S().backend->popup(r);
+  if (reply.result == 1) response = maxChars > 0 ? util::utf8Truncate(reply.text, static_cast<std::size_t>(maxChars)) : reply.text;
+  return reply.result;
+}
+
+int fileSelectPopup(const FileSelectRequest& request, std::filesystem::path& chosen) {
+  PopupRequest r;
+  r.type = PopupRequest::Type::FileSelect;
+  r.title = request.title;
+  r.file = request;
+  PopupReply reply = S().backend->popup(r);
+  if (reply.result > 0) chosen = reply.path;
+  return reply.result;
+}
+
+int installPopup(int panel) {
+  State& s = S();
+  Panel* p = findPanel(panel);
+  if (!p) return UI_ERR_PANEL;
+  if (std::find(s.popups.begin(), s.popups.end(), panel) != s.popups.end()) return UI_ERR_STATE;
+  s.popups.push_back(panel);
+  p->displayed = true;
+  s.backend->popupStackChanged();
+  notifyPanel(panel, Change::Shown);
+  return UI_OK;
+}
+
+int removePopup(int all) {
+  State& s = S();
+  if (s.popups.empty()) return UI_ERR_STATE;
+  do {
+    const int panel = s.popups.back();
+    s.popups.pop_back();
+    if (Panel* p = findPanel(panel)) p->displayed = false;
+    s.backend->popupStackChanged();
+    notifyPanel(panel, Change::Hidden);
+  } while (all && !s.popups.empty());
+  return UI_OK;
+}
+
+int activePopup() { return S().popups.empty() ? 0 : S().popups.back(); }
+
+// ---- operator input ----
+
+void queueCall(std::function<void()> fn) { S().queue.push_back(std::move(fn)); }
+
+void queueCtrlEvent(int panel, int ctrl, int event, int d1, int d2) {
+  queueCall([=] {
+    Panel* p = findPanel(panel);
+    Control* c = p ? p->control(ctrl) : nullptr;
+    if (c && c->callback) c->callback(panel, ctrl, event, c->callbackData, d1, d2);
+  });
+}
+
+void queuePanelEvent(int panel, int event, int d1, int d2) {
+  queueCall([=] {
+    Panel* p = findPanel(panel);
+    if (p && p->callback) p->callback(panel, event, p->callbackData, d1, d2);
+  });
+}
+
+void queueMenuPick(int menuBar, int item) {
+  queueCall([=] {
+    MenuBar* bar = findMenuBar(menuBar);
+    MenuNode* n = bar ? bar->node(item) : nullptr;
+    if (n && n->callback) n->callback(menuBar, item, n->callbackData, bar->panel);
+  });
+}
+
+int operatorSetValue(int panel, int ctrl, const Value& v) {
+  LOCATE(panel, ctrl);
+  return store(*p, *c, v);
+}
+
+bool panelOperable(int panel, std::string* why) {
+  auto no = [&](const char* reason) {
+    if (why) *why = reason;
+    return false;
+  };
+  Panel* p = findPanel(panel);
+  if (!p) return no("no such panel");
+  if (!panelShown(panel)) return no("the panel is not shown");
+  for (Panel* q = p; q; q = findPanel(q->parent))
+    if (auto it = q->attrs.find(ATTR_DIMMED); it != q->attrs.end() && asDouble(it->second) != 0)
+      return no("the panel is dimmed");
+  if (const int top = activePopup()) {
+    bool inside = false;
+    for (Panel* q = p; q; q = findPanel(q->parent))
+      if (q->handle == top) inside = true;
+    if (!inside) return no("another panel is up as a modal popup");
+  }
+  return true;
+}
+
+bool operable(int panel, int ctrl, std::string* why) {
+  auto no = [&](const char* reason) {
+    if (why) *why = reason;
+    return false;
+  };
+  if (!panelOperable(panel, why)) return false;
+  Control* c = findPanel(panel)->control(ctrl);
+  if (!c) return no("no such control");
+  if (!c->intAttr(ATTR_VISIBLE, 1)) return no("the control is hidden");
+  if (c->intAttr(ATTR_DIMMED)) return no("the control is dimmed");
+  if (c->isIndicator()) return no("the control is an indicator");
+  switch (c->kind) {
+    case Kind::TextMessage:
+    case Kind::Picture:
+    case Kind::Decoration:
+    case Kind::Splitter:
+    case Kind::Timer: return no("the control takes no input");
+    default: return true;
+  }
+}
+
+long processCount() { return S().processCalls; }
+bool quitRequested() { return S().quit; }
+
+// ---- event loop ----
+
+namespace {
+
+void runDeferred() {
+  State& s = S();
+  std::deque<std::pair<DeferredCallback, void*>> calls;
+  {
+    std::lock_guard<std::mutex> lock(s.deferredMutex);
+    calls.swap(s.deferred);
+  }
+  for (auto& [fn, data] : calls) queueCall([fn = fn, data = data] { fn(data); });
+}
+
+void queueDueTimers() {
+  const double now = util::timer();
+  for (auto& [h, p] : S().panels) {
+    for (auto& c : p.controls) {
+      if (c.kind != Kind::Timer || !c.intAttr(ATTR_ENABLED, 1) || now < c.nextTick) continue;
+      const double interval = c.doubleAttr(ATTR_INTERVAL, 1.0);
+      c.nextTick = std::max(c.nextTick + interval, now);
+      queueCtrlEvent(h, c.id, EVENT_TIMER_TICK);
+    }
+  }
+}
+
+// Seconds until the next timer tick, or -1 when no timer runs.
+double nextTimerIn() {
+  double best = -1;
+  const double now = util::timer();
+  for (auto& [h, p] : S().panels)
+    for (auto& c : p.controls)
+      if (c.kind == Kind::Timer && c.intAttr(ATTR_ENABLED, 1)) {
+        const double in = std::max(0.0, c.nextTick - now);
+        if (best < 0 || in < best) best = in;
+      }
+  return best;
+}
+
+bool deferredPending() {
+  std::lock_guard<std::mutex> lock(S().deferredMutex);
+  return !S().deferred.empty();
+}
+
+// Dispatches the events that are pending at the start; events queued while
+// they run wait for the next round.
+void dispatchPending() {
+  State& s = S();
+  s.backend->pump(false);
+  runDeferred();
+  queueDueTimers();
+  std::size_t n = s.queue.size();
+  while (n-- > 0 && !s.queue.empty()) {
+    auto fn = std::move(s.queue.front());
+    s.queue.pop_front();
+    fn();
+  }
+}
+
+}  // namespace
+
+int processSystemEvents() {
+  ++S().processCalls;
+  S().backend->processing();
+  dispatchPending();
+  return UI_OK;
+}
+
+int processDrawEvents() {
+  S().backend->pump(false);
+  return UI_OK;
+}
+
+int postDeferredCall(DeferredCallback fn, void* data) {
+  if (!fn) return UI_ERR_VALUE;
+  {
+    std::lock_guard<std::mutex> lock(S().deferredMutex);
+    S().deferred.emplace_back(fn, data);
+  }
+  S().backend->wake();
+  return UI_OK;
+}
+
+void quitUserInterface(int code) {
+  S().quit = true;
+  S().quitCode = code;
+}
+
+int runUserInterface() {
+  State& s = S();
+  s.quit = false;
+  while (!s.quit) {
+    dispatchPending();
+    if (s.quit) break;
+    if (!s.queue.empty() || deferredPending()) continue;
+    // Nothing to dispatch: let the backend wait for input (or, headless,
+    // produce the next scripted action); timers bound the wait.
+    const double timer = nextTimerIn();
+    if (!s.backend->idle(timer >= 0)) {
+      if (timer < 0) return -1;
+      util::delay(timer);
+      continue;
+    }
+    if (!s.queue.empty() || deferredPending() || s.quit) continue;
+    if (timer >= 0) {
+      // The backend may not block past the next tick.
+      const double left = nextTimerIn();
+      if (left > 0) util::delay(std::min(left, 0.01));
+    } else {
+      s.backend->pump(true);
+    }
+  }
+  s.quit = false;
+  return s.quitCode;
+}
+
+void resetAll() {
+  State& s = S();
+  while (!s.popups.empty()) removePopup(1);
+  const auto order = s.order;
+  for (auto it = order.rbegin(); it != order.rend(); ++it)
+    if (findPanel(*it) && findPanel(*it)->parent == 0) discardPanel(*it);
+  while (!s.bars.empty()) discardMenuBar(s.bars.begin()->first);
+  s.panels.clear();
+  s.order.clear();
+  s.queue.clear();
+  {
+    std::lock_guard<std::mutex> lock(s.deferredMutex);
+    s.deferred.clear();
+  }
+  s.quit = false;
+  s.quitCode = 0;
+  s.nextPanel = 1;
+  s.nextBar = 1;
+}
+
+}  // namespace ui

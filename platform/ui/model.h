@@ -1,0 +1,158 @@
+// The retained model behind ui.h, as the backends see it.  Programs use
+// ui.h only; backends read the model to render it and call the operator
+// entry points below to feed input back.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/ui.h"
+
+namespace ui {
+
+struct ListItem {
+  std::string label;
+  Value value;
+  int parent = -1;  // trees: index of the parent item, -1 at top level
+  int mark = 0;     // trees: check box state
+  int image = -1;   // trees: image index
+  int collapsed = 0;
+};
+
+struct Control {
+  int id = 0;
+  std::string constant;
+  Kind kind = Kind::CommandButton;
+  DataType type = VAL_INTEGER;
+  Value value = 0;
+  Value defaultValue = 0;
+  std::map<int, Value> attrs;
+  CtrlCallback callback = nullptr;
+  void* callbackData = nullptr;
+  std::vector<ListItem> items;        // rings, list boxes, trees
+  std::vector<std::string> lines;     // text boxes
+  std::vector<int> pages;             // tab controls: page panel handles
+  std::vector<std::string> images;    // trees
+  double nextTick = 0;                // timers: monotonic time of the next tick
+
+  int intAttr(int attr, int fallback = 0) const;
+  double doubleAttr(int attr, double fallback = 0) const;
+  std::string stringAttr(int attr) const;
+  bool holdsValue() const;
+  bool isIndicator() const;
+};
+
+struct Panel {
+  int handle = 0;
+  std::string constant;
+  int parent = 0;
+  std::vector<int> children;
+  int top = 0, left = 0, height = 0, width = 0;
+  bool displayed = false;
+  bool tabPage = false;
+  PanelCallback callback = nullptr;
+  void* callbackData = nullptr;
+  std::map<int, Value> attrs;  // title and the rest
+  std::vector<Control> controls;  // control id n is controls[n - 2]
+  int menuBar = 0;
+
+  Control* control(int id);
+  std::string title() const;
+};
+
+struct MenuNode {
+  int id = 0;
+  std::string constant;
+  int parent = 0;  // 0: a menu of the bar; else the menu this entry is in
+  bool isMenu = false;
+  bool separator = false;
+  std::string label;
+  MenuCallback callback = nullptr;
+  void* callbackData = nullptr;
+  int dimmed = 0;
+  int checked = 0;
+  int visible = 1;
+};
+
+struct MenuBar {
+  int handle = 0;
+  int panel = 0;
+  std::vector<MenuNode> nodes;  // in display order, depth first
+  int nextId = 2;
+
+  MenuNode* node(int id);
+};
+
+// Change notices the backend renders; "what" names the changed part.
+enum class Change { Created, Discarded, Shown, Hidden, Geometry, Title, Attribute, Value, Items, Lines, Menu };
+
+struct PopupRequest {
+  enum class Type { Message, Generic, Prompt, FileSelect } type = Type::Message;
+  std::string title;
+  std::string text;
+  std::string buttons[3];
+  int focusButton = 1, enterButton = 1, escapeButton = 0;
+  int maxChars = 0;
+  FileSelectRequest file;
+};
+
+struct PopupReply {
+  int result = 0;  // as the popup function returns it
+  std::string text;
+  std::filesystem::path path;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual void panelChanged(int /*panel*/, Change) {}
+  virtual void controlChanged(int /*panel*/, int /*ctrl*/, Change) {}
+  virtual void menuBarChanged(int /*menuBar*/) {}
+  virtual void popupStackChanged() {}
+  // Hands pending window-system input to the model.  With wait set, blocks
+  // until something arrives (or wake is called).
+  virtual void pump(bool wait) = 0;
+  // Called from any thread when a deferred call was posted.
+  virtual void wake() {}
+  // The run loop has nothing queued and no quit was asked: the backend may
+  // produce input (headless: scripted operator actions).  Returns false when
+  // it has nothing to give: the loop then sleeps until the next timer tick,
+  // or ends when no timer runs (timersPending false).
+  virtual bool idle(bool /*timersPending*/) { return true; }
+  // Called at the start of each processSystemEvents.
+  virtual void processing() {}
+  virtual PopupReply popup(const PopupRequest& request) = 0;
+};
+
+// Installs a backend (the model starts with a quiet headless one).
+void setBackend(std::unique_ptr<Backend> backend);
+Backend& backend();
+
+// Read access for backends and test drivers.
+Panel* findPanel(int handle);
+MenuBar* findMenuBar(int handle);
+std::vector<int> panelHandles();           // in creation order
+const std::vector<int>& popupStack();      // bottom first
+
+// Operator input, as a backend delivers it.  Each queues an event that the
+// loop dispatches; none checks whether the operator could reach the control
+// (the headless driver does that before it calls in).
+void queueCtrlEvent(int panel, int ctrl, int event, int eventData1 = 0, int eventData2 = 0);
+void queuePanelEvent(int panel, int event, int eventData1 = 0, int eventData2 = 0);
+void queueMenuPick(int menuBar, int item);
+void queueCall(std::function<void()> fn);
+// The operator changed a value in place (typing, ticking, choosing); the
+// model stores it, coerced as setCtrlVal would, without an event.
+int operatorSetValue(int panel, int ctrl, const Value& v);
+// True when the control takes operator input now: shown, not dimmed, not an
+// indicator, and inside the active popup if one is up.
+bool operable(int panel, int ctrl, std::string* why = nullptr);
+bool panelOperable(int panel, std::string* why = nullptr);
+// Number of processSystemEvents calls so far (nested ones included).
+long processCount();
+bool quitRequested();
+
+}  // namespace ui

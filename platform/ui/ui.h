@@ -1,0 +1,315 @@
+// The user-interface layer the programs are written against: panels loaded
+// from resource tables, controls, menu bars, popups and the event loop.
+//
+// A retained model holds every panel, control and menu; a backend (headless
+// for tests, Qt for real windows) renders it and feeds operator input back as
+// events.  The programs never know which backend runs.  All calls belong to
+// the thread that owns the user interface, except postDeferredCall.
+//
+// Functions return 0 (or a handle, id or count) on success and a negative
+// error code (see Error) on failure.  Texts are UTF-8.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace ui {
+
+struct Resource;
+
+using Value = std::variant<int, double, std::string>;
+
+// Callback shapes.  Control and panel callbacks return 0 by convention.
+using CtrlCallback = int (*)(int panel, int control, int event, void* callbackData, int eventData1,
+                             int eventData2);
+using PanelCallback = int (*)(int panel, int event, void* callbackData, int eventData1, int eventData2);
+using MenuCallback = void (*)(int menuBar, int menuItem, void* callbackData, int panel);
+using DeferredCallback = void (*)(void* callbackData);
+
+enum Event {
+  EVENT_NONE = 0,
+  EVENT_COMMIT,
+  EVENT_VAL_CHANGED,
+  EVENT_LEFT_CLICK,
+  EVENT_LEFT_CLICK_UP,
+  EVENT_RIGHT_CLICK,
+  EVENT_LEFT_DOUBLE_CLICK,
+  EVENT_RIGHT_DOUBLE_CLICK,
+  EVENT_KEYPRESS,
+  EVENT_GOT_FOCUS,
+  EVENT_LOST_FOCUS,
+  EVENT_CLOSE,
+  EVENT_PANEL_SIZE,
+  EVENT_PANEL_MOVE,
+  EVENT_DISCARD,
+  EVENT_MOUSE_POINTER_MOVE,
+  EVENT_TIMER_TICK,
+  EVENT_MARK_STATE_CHANGE,    // tree check box: eventData1 = item index
+  EVENT_SELECTION_CHANGE,     // tree or list: eventData1 = item index
+  EVENT_ACTIVE_TAB_CHANGE,    // tab: eventData1 = old page, eventData2 = new page
+  EVENT_DRAG,
+  EVENT_DROP,
+  EVENT_DROPPED,
+  EVENT_TABLE_ROW_COL_LABEL_CLICK,
+};
+
+enum class Kind {
+  CommandButton,
+  PictureButton,
+  ToggleButton,
+  CheckBox,
+  Numeric,
+  Ring,
+  ListBox,
+  TextBox,
+  TextMessage,
+  String,
+  Slide,
+  Tree,
+  Tab,
+  Picture,
+  Decoration,
+  Splitter,
+  IndicatorLight,
+  Selector,
+  Timer,
+};
+
+enum DataType { VAL_INTEGER = 0, VAL_DOUBLE = 1, VAL_STRING = 2 };
+
+enum CtrlMode { VAL_HOT = 0, VAL_INDICATOR = 1 };
+
+// Attributes of controls, panels, menu items and tree items.  Numbers from
+// ATTR_USER_BASE on are free for a program's own attributes: they are stored
+// and read back unchanged.
+enum Attr {
+  // controls
+  ATTR_LABEL_TEXT = 1,     // string
+  ATTR_DIMMED,             // int 0/1 (controls, panels, menu items)
+  ATTR_VISIBLE,            // int 0/1 (controls, panels, menu items)
+  ATTR_CTRL_MODE,          // CtrlMode
+  ATTR_DATA_TYPE,          // DataType (read only after load)
+  ATTR_MIN_VALUE,          // numeric, slide: int or double
+  ATTR_MAX_VALUE,
+  ATTR_INCR_VALUE,
+  ATTR_PRECISION,          // digits after the point for doubles
+  ATTR_TEXT_COLOR,         // 0xRRGGBB
+  ATTR_LABEL_COLOR,
+  ATTR_BACK_COLOR,         // button face or control background
+  ATTR_TOP,                // pixels, relative to the panel's client area
+  ATTR_LEFT,
+  ATTR_WIDTH,
+  ATTR_HEIGHT,
+  ATTR_ON_TEXT,            // toggle button
+  ATTR_OFF_TEXT,
+  ATTR_VISIBLE_LINES,      // text box: lines that fit; read only
+  ATTR_FIRST_VISIBLE_LINE, // text box
+  ATTR_TOTAL_LINES,        // text box; read only
+  ATTR_MAX_ENTRY_LENGTH,   // string: characters, 0 = no limit
+  ATTR_INTERVAL,           // timer: seconds (double)
+  ATTR_ENABLED,            // timer: int 0/1
+  ATTR_TOOLTIP_TEXT,
+  ATTR_TEXT_POINT_SIZE,
+  ATTR_CTRL_INDEX,         // ring, list box, tree: index of the chosen item
+  // panels
+  ATTR_TITLE,              // string
+  ATTR_TITLEBAR_VISIBLE,   // int 0/1
+  ATTR_CLOSE_ITEM_VISIBLE, // int 0/1: the window has a close box
+  ATTR_FRAME_STYLE,
+  ATTR_FRAME_THICKNESS,
+  ATTR_MENU_HEIGHT,        // read only: height of the menu bar band
+  ATTR_WAIT_CURSOR,
+  ATTR_PANEL_PARENT,       // read only
+  // menu items
+  ATTR_CHECKED,            // int 0/1
+  ATTR_ITEM_NAME,          // string (the item's label)
+  // tree items
+  ATTR_MARK_STATE,         // int 0/1: the item's check box
+  ATTR_IMAGE_INDEX,        // int, index into the tree's image list, -1 = none
+  ATTR_COLLAPSED,          // int 0/1
+  ATTR_USER_BASE = 10000,
+};
+
+// Tree insertion.
+enum TreeRelation { VAL_SIBLING = 0, VAL_CHILD = 1 };
+enum TreePosition { VAL_FIRST = 0, VAL_LAST = -1, VAL_NEXT = -2, VAL_PREV = -3 };
+
+enum Error {
+  UI_OK = 0,
+  UI_ERR_PANEL = -2,      // no such panel
+  UI_ERR_CONTROL = -3,    // no such control on the panel
+  UI_ERR_ATTRIBUTE = -4,  // attribute not valid for this object, or read only
+  UI_ERR_VALUE = -5,      // value of the wrong type, or no item holds it
+  UI_ERR_INDEX = -6,      // item, line or page index out of range
+  UI_ERR_RESOURCE = -7,   // no such panel or menu bar in the resource
+  UI_ERR_CALLBACK = -8,   // a callback named by the resource does not exist
+  UI_ERR_MENU = -9,       // no such menu bar or menu item
+  UI_ERR_FILE = -10,      // file missing, unreadable, malformed or out of range
+  UI_ERR_POPUP = -11,     // a popup could not be shown
+  UI_ERR_STATE = -12,     // not possible now (no active popup, not a tab ...)
+};
+const char* errorText(int code);
+
+// ---- panels -------------------------------------------------------------
+
+// Loads a panel of the resource (by constant or by number) as a top-level
+// panel (parent 0) or a child panel.  The panel starts hidden.
+int loadPanel(int parent, const Resource& res, std::string_view constant);
+int loadPanel(int parent, const Resource& res, int number);
+// An empty panel made at run time.
+int newPanel(int parent, std::string_view title, int top, int left, int height, int width);
+int discardPanel(int panel);
+int displayPanel(int panel);
+int hidePanel(int panel);
+int setPanelAttribute(int panel, int attr, const Value& v);
+int getPanelAttribute(int panel, int attr, Value& v);
+int getPanelAttribute(int panel, int attr, int& v);
+int getPanelAttribute(int panel, int attr, std::string& v);
+int setPanelPos(int panel, int top, int left);
+int setPanelSize(int panel, int height, int width);
+int installPanelCallback(int panel, PanelCallback cb, void* callbackData);
+void* panelCallbackData(int panel);
+// The resource constant a panel was loaded from ("" for run-time panels).
+std::string panelConstant(int panel);
+// Visible on screen: displayed, and every parent displayed too.
+bool panelShown(int panel);
+
+// ---- controls -----------------------------------------------------------
+
+// The id of the control with this constant on the panel, or UI_ERR_CONTROL.
+int ctrlId(int panel, std::string_view constant);
+int setCtrlVal(int panel, int ctrl, const Value& v);
+int getCtrlVal(int panel, int ctrl, int& v);
+int getCtrlVal(int panel, int ctrl, double& v);
+int getCtrlVal(int panel, int ctrl, std::string& v);
+int getCtrlVal(int panel, int ctrl, Value& v);
+int defaultCtrl(int panel, int ctrl);
+int setCtrlAttribute(int panel, int ctrl, int attr, const Value& v);
+int getCtrlAttribute(int panel, int ctrl, int attr, Value& v);
+int getCtrlAttribute(int panel, int ctrl, int attr, int& v);
+int getCtrlAttribute(int panel, int ctrl, int attr, double& v);
+int getCtrlAttribute(int panel, int ctrl, int attr, std::string& v);
+int installCtrlCallback(int panel, int ctrl, CtrlCallback cb, void* callbackData);
+void* ctrlCallbackData(int panel, int ctrl);
+
+// Rings, list boxes and trees share the item functions; index -1 = the end.
+int insertListItem(int panel, int ctrl, int index, std::string_view label, const Value& value);
+int replaceListItem(int panel, int ctrl, int index, std::string_view label, const Value& value);
+int deleteListItem(int panel, int ctrl, int index, int count);  // count -1: to the end
+int clearListCtrl(int panel, int ctrl);
+int getNumListItems(int panel, int ctrl, int& count);
+int getCtrlIndex(int panel, int ctrl, int& index);
+int setCtrlIndex(int panel, int ctrl, int index);
+int getLabelFromIndex(int panel, int ctrl, int index, std::string& label);
+int getValueFromIndex(int panel, int ctrl, int index, Value& value);
+int getIndexFromValue(int panel, int ctrl, const Value& value, int& index);
+
+// Trees.  Items are indexed in display order (depth first).  Deleting an item
+// deletes its descendants.
+int insertTreeItem(int panel, int ctrl, TreeRelation relation, int relativeIndex, int position,
+                   std::string_view label, const Value& value);
+int setTreeItemAttribute(int panel, int ctrl, int index, int attr, const Value& v);
+int getTreeItemAttribute(int panel, int ctrl, int index, int attr, Value& v);
+int getTreeItemAttribute(int panel, int ctrl, int index, int attr, int& v);
+int getTreeItemParent(int panel, int ctrl, int index, int& parent);  // -1: top level
+int getTreeItemChildren(int panel, int ctrl, int index, std::vector<int>& children);  // index -1: top level
+int setTreeImages(int panel, int ctrl, std::vector<std::string> imageNames);
+
+// Text boxes hold lines; a text with line breaks becomes several lines.
+int appendTextBoxLine(int panel, int ctrl, std::string_view text);
+int resetTextBox(int panel, int ctrl, std::string_view text);
+int getNumTextBoxLines(int panel, int ctrl, int& count);
+int getTextBoxLine(int panel, int ctrl, int index, std::string& line);
+
+// Tab controls: the value is the active page index; each page is a panel.
+int getNumTabPages(int panel, int ctrl, int& count);
+int getPanelHandleFromTabPage(int panel, int ctrl, int index, int& pagePanel);
+
+// ---- menu bars ----------------------------------------------------------
+
+// Loads a menu bar of the resource onto a panel (0: not attached).
+int loadMenuBar(int panel, const Resource& res, std::string_view constant);
+int newMenuBar(int panel);
+int discardMenuBar(int menuBar);
+int getPanelMenuBar(int panel);
+// The id of the menu or item with this constant, or UI_ERR_MENU.
+int menuItemId(int menuBar, std::string_view constant);
+// New menu on the bar, item in a menu, or separator; before -1 = at the end.
+int newMenu(int menuBar, std::string_view label, int beforeMenu);
+int newMenuItem(int menuBar, int menu, std::string_view label, int beforeItem, MenuCallback cb,
+                void* callbackData);
+int insertSeparator(int menuBar, int menu, int beforeItem);
+int newSubMenu(int menuBar, int item);  // the item becomes a submenu; returns its menu id
+int discardMenuItem(int menuBar, int item);
+int setMenuBarAttribute(int menuBar, int item, int attr, const Value& v);
+int getMenuBarAttribute(int menuBar, int item, int attr, Value& v);
+int getMenuBarAttribute(int menuBar, int item, int attr, int& v);
+int getMenuBarAttribute(int menuBar, int item, int attr, std::string& v);
+int installMenuCallback(int menuBar, int item, MenuCallback cb, void* callbackData);
+// Ids of the menus of the bar (menu 0) or the entries of a menu, in order.
+int getMenuEntries(int menuBar, int menu, std::vector<int>& ids);
+
+// ---- popups -------------------------------------------------------------
+
+int messagePopup(std::string_view title, std::string_view text);
+// "Да" and "Нет": 1 for "Да", 0 for "Нет", negative when it could not be shown.
+int confirmPopup(std::string_view title, std::string_view text);
+// Up to three buttons (empty labels are left out).  Returns the number of the
+// pressed button (1 to 3); Enter presses enterButton, Escape escapeButton.
+int genericMessagePopup(std::string_view title, std::string_view text, std::string_view button1,
+                        std::string_view button2, std::string_view button3, int focusButton, int enterButton,
+                        int escapeButton);
+// 1 with the typed text, 0 when cancelled.
+int promptPopup(std::string_view title, std::string_view message, std::string& response, int maxChars);
+
+struct FileSelectRequest {
+  std::filesystem::path defaultDir;
+  std::string defaultFile;
+  std::string filter;  // "*.log;*.txt"
+  std::string title;
+  bool save = false;   // the chosen file may be new
+  bool restrictDir = false;
+  bool restrictExtension = false;
+  bool allowCancel = true;
+  bool allowMakeDir = false;
+};
+enum { VAL_NO_FILE_SELECTED = 0, VAL_EXISTING_FILE_SELECTED = 1, VAL_NEW_FILE_SELECTED = 2 };
+int fileSelectPopup(const FileSelectRequest& request, std::filesystem::path& chosen);
+
+// A panel shown as a modal popup: only it (and its children) take input until
+// it is removed.  Installing does not block the caller.
+int installPopup(int panel);
+int removePopup(int all);  // 0: the active (topmost) popup, 1: every popup
+int activePopup();         // 0 when none
+
+// ---- event loop ---------------------------------------------------------
+
+// Dispatches events until quitUserInterface; returns its code.
+int runUserInterface();
+// Ends runUserInterface once the callback that is running returns.
+void quitUserInterface(int code);
+// Dispatches what is pending now and returns.  May be called from inside a
+// callback; callbacks run nested.
+int processSystemEvents();
+int processDrawEvents();
+// Runs fn(data) on the user-interface thread from the event loop.  May be
+// called from any thread.
+int postDeferredCall(DeferredCallback fn, void* callbackData);
+
+// ---- panel state --------------------------------------------------------
+
+// The values of a panel's controls, one entry per control that holds a value,
+// in ini form under the panel's constant.  The file is written atomically.
+int savePanelState(int panel, const std::filesystem::path& file);
+// Restores them.  A file that cannot be read, or that holds a value its
+// control cannot take, changes nothing and returns UI_ERR_FILE.
+int recallPanelState(int panel, const std::filesystem::path& file);
+
+// Discards every panel, menu bar, popup and pending event (between tests,
+// and at the end of a program's run).
+void resetAll();
+
+}  // namespace ui

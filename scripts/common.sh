@@ -1,0 +1,43 @@
+# Shared set-up of run.sh and test.sh: install what is missing, configure, build.
+# Every step says what it does and stops the script loudly when it fails.
+
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="${KIVO_BUILD_DIR:-$ROOT/build}"
+
+step() { printf '\n==> %s\n' "$*"; }
+fail() { printf '\n*** FAILED: %s\n' "$*" >&2; exit 1; }
+
+PACKAGES=(
+  g++ cmake ninja-build pkg-config
+  libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev libqt6gui6 libfftw3-dev
+  fonts-dejavu-core
+)
+
+install_packages() {
+  step "checking packages"
+  local missing=()
+  local p
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -eq 0 ]; then
+    echo "all packages present"
+    return
+  fi
+  step "installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq || fail "apt-get update"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" \
+    || fail "apt-get install ${missing[*]}"
+}
+
+build_all() {
+  step "configuring in $BUILD"
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo || fail "cmake configure"
+  step "building"
+  cmake --build "$BUILD" -j "$(nproc)" || fail "build"
+}

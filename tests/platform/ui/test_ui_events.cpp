@@ -1,0 +1,265 @@
+// Events through the headless operator: what reaches the callbacks, what is
+// refused, popups, nested event processing and quitting.
+#include <atomic>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "headless_fixture.h"
+#include "test_resource.h"
+#include "ui/model.h"
+#include "util/clock.h"
+
+using namespace ui;
+using uitest::seen;
+
+namespace {
+
+class UiEvents : public HeadlessTest {
+ protected:
+  void SetUp() override {
+    seen().clear();
+    main = loadPanel(0, uitest::resource(), "MAIN");
+    dlg = loadPanel(0, uitest::resource(), "DLG");
+    ASSERT_GT(main, 0);
+    displayPanel(main);
+  }
+  void TearDown() override { installCtrlCallback(main, uitest::START, uitest::Record, nullptr); }
+  int main = 0, dlg = 0;
+};
+
+TEST_F(UiEvents, ACommitReachesItsCallback) {
+  ASSERT_TRUE(op.press(main, uitest::START));
+  ASSERT_EQ(seen().size(), 1u);
+  EXPECT_EQ(seen()[0].who, "MAIN.2");
+  EXPECT_EQ(seen()[0].event, EVENT_COMMIT);
+}
+
+TEST_F(UiEvents, WhatTheOperatorCannotReachRefusesAPress) {
+  struct Case {
+    const char* what;
+    std::function<void(int)> arrange;
+    std::function<void(int)> undo;
+  };
+  const Case cases[] = {
+      {"dimmed", [&](int c) { setCtrlAttribute(main, c, ATTR_DIMMED, 1); },
+       [&](int c) { setCtrlAttribute(main, c, ATTR_DIMMED, 0); }},
+      {"hidden", [&](int c) { setCtrlAttribute(main, c, ATTR_VISIBLE, 0); },
+       [&](int c) { setCtrlAttribute(main, c, ATTR_VISIBLE, 1); }},
+      {"indicator", [&](int c) { setCtrlAttribute(main, c, ATTR_CTRL_MODE, VAL_INDICATOR); },
+       [&](int c) { setCtrlAttribute(main, c, ATTR_CTRL_MODE, VAL_HOT); }},
+      {"panel hidden", [&](int) { hidePanel(main); }, [&](int) { displayPanel(main); }},
+      {"panel dimmed", [&](int) { setPanelAttribute(main, ATTR_DIMMED, 1); },
+       [&](int) { setPanelAttribute(main, ATTR_DIMMED, 0); }},
+      {"behind a popup", [&](int) { installPopup(dlg); }, [&](int) { removePopup(0); }},
+  };
+  for (const auto& c : cases) {
+    c.arrange(uitest::START);
+    EXPECT_FALSE(op.press(main, uitest::START)) << c.what;
+    c.undo(uitest::START);
+    c.arrange(uitest::NUM);
+    EXPECT_FALSE(op.edit(main, uitest::NUM, 3)) << c.what;
+    c.undo(uitest::NUM);
+  }
+  EXPECT_TRUE(seen().empty());
+  int v = 0;
+  getCtrlVal(main, uitest::NUM, v);
+  EXPECT_EQ(v, 5) << "a refused edit changes nothing";
+  EXPECT_FALSE(op.press(main, uitest::MSG)) << "a text message takes no input";
+  EXPECT_TRUE(op.press(main, uitest::START));
+}
+
+TEST_F(UiEvents, TheActivePopupTakesInputAndRemovingItTakesTheTopOne) {
+  const int about = loadPanel(0, uitest::resource(), "ABOUT");
+  installPopup(dlg);
+  EXPECT_TRUE(op.press(dlg, 2));
+  installPopup(about);
+  EXPECT_EQ(activePopup(), about);
+  EXPECT_FALSE(op.press(dlg, 2));
+  removePopup(0);
+  EXPECT_EQ(activePopup(), dlg);
+  EXPECT_FALSE(panelShown(about));
+  removePopup(0);
+  EXPECT_EQ(activePopup(), 0);
+  EXPECT_EQ(removePopup(0), UI_ERR_STATE);
+  EXPECT_EQ(op.transcript(),
+            (std::vector<std::string>{"show MAIN", "install DLG", "install ABOUT",
+                                      "refused press DLG.2: another panel is up as a modal popup", "remove ABOUT",
+                                      "remove DLG"}));
+}
+
+TEST_F(UiEvents, AnEditSendsValueChangedThenCommit) {
+  ASSERT_TRUE(op.edit(main, uitest::NUM, 8));
+  ASSERT_EQ(seen().size(), 2u);
+  EXPECT_EQ(seen()[0].event, EVENT_VAL_CHANGED);
+  EXPECT_EQ(seen()[1].event, EVENT_COMMIT);
+  int v = 0;
+  getCtrlVal(main, uitest::NUM, v);
+  EXPECT_EQ(v, 8);
+  EXPECT_TRUE(op.edit(main, uitest::NUM, 80));
+  getCtrlVal(main, uitest::NUM, v);
+  EXPECT_EQ(v, 10) << "typed values are kept in range";
+}
+
+TEST_F(UiEvents, TicksChoicesTabsAndMenusReachTheirCallbacks) {
+  insertTreeItem(main, uitest::TREE, VAL_CHILD, -1, VAL_LAST, "Тест 1", 0);
+  ASSERT_TRUE(op.tick(main, uitest::TREE, 0, true));
+  int mark = 0;
+  getTreeItemAttribute(main, uitest::TREE, 0, ATTR_MARK_STATE, mark);
+  EXPECT_EQ(mark, 1);
+  ASSERT_TRUE(op.choose(main, uitest::RING, 2));
+  ASSERT_TRUE(op.choose(main, uitest::TAB, 1));
+  const int bar = loadMenuBar(main, uitest::resource(), "MENUBAR");
+  ASSERT_TRUE(op.pickMenu(bar, menuItemId(bar, "M_FILE_QUIT")));
+  ASSERT_TRUE(op.pickMenu(bar, menuItemId(bar, "M_CMD"))) << "a menu with no items acts as a command";
+  EXPECT_FALSE(op.pickMenu(bar, menuItemId(bar, "M_FILE_SEP")));
+  setMenuBarAttribute(bar, menuItemId(bar, "M_FILE"), ATTR_DIMMED, 1);
+  EXPECT_FALSE(op.pickMenu(bar, menuItemId(bar, "M_FILE_OPEN"))) << "an item of a dimmed menu";
+  ASSERT_TRUE(op.closePanel(main));
+
+  ASSERT_EQ(seen().size(), 7u);
+  EXPECT_EQ(seen()[0].event, EVENT_MARK_STATE_CHANGE);
+  EXPECT_EQ(seen()[1].event, EVENT_VAL_CHANGED);
+  EXPECT_EQ(seen()[2].event, EVENT_COMMIT);
+  EXPECT_EQ(seen()[3].event, EVENT_ACTIVE_TAB_CHANGE);
+  EXPECT_EQ(seen()[3].data1, 0);
+  EXPECT_EQ(seen()[3].data2, 1);
+  EXPECT_EQ(seen()[4].who, "menu");
+  EXPECT_EQ(seen()[4].event, 5);
+  EXPECT_EQ(seen()[5].event, 6);
+  EXPECT_EQ(seen()[6].who, "MAIN");
+  EXPECT_EQ(seen()[6].event, EVENT_CLOSE);
+  int page = 0;
+  getPanelHandleFromTabPage(main, uitest::TAB, 1, page);
+  EXPECT_TRUE(op.press(page, 2)) << "a control on the shown tab page";
+}
+
+TEST_F(UiEvents, ScriptedPopupsAreAnsweredInOrder) {
+  op.expectMessage("не найден", "Сообщение");
+  op.expectYes("Очистить");
+  op.expectQuestion("Прервать", 2);
+  op.expectPrompt("Введите", std::string("1.25"));
+  op.expectFile("Выбор файла", std::filesystem::path("/tmp/new.log"));
+  op.expectPopupFailure("сбой");
+  EXPECT_EQ(messagePopup("Сообщение оператору", "Модуль КИВО не найден"), 0);
+  EXPECT_EQ(confirmPopup("Панель", "Очистить также файл протокола ?"), 1);
+  EXPECT_EQ(genericMessagePopup("Панель", "Прервать проверку?", "Да", "Нет", "", 1, 1, 2), 2);
+  std::string typed;
+  EXPECT_EQ(promptPopup("Ввод", "Введите напряжение", typed, 3), 1);
+  EXPECT_EQ(typed, "1.2") << "cut to the prompt's length";
+  std::filesystem::path chosen;
+  FileSelectRequest req;
+  req.title = "Выбор файла протокола";
+  EXPECT_EQ(fileSelectPopup(req, chosen), VAL_NEW_FILE_SELECTED);
+  EXPECT_EQ(chosen, "/tmp/new.log");
+  EXPECT_EQ(confirmPopup("Панель", "сбой"), UI_ERR_POPUP);
+  EXPECT_EQ(op.transcript()[0], "show MAIN");
+  EXPECT_EQ(op.transcript()[1], "message «Сообщение оператору» Модуль КИВО не найден");
+  EXPECT_EQ(op.transcript()[3], "question «Панель» Прервать проверку? -> Нет");
+}
+
+TEST(UiEventsAlone, ASurprisePopupFailsAndGetsTheSafeAnswer) {
+  headless::Operator op;
+  std::vector<std::string> failures;
+  op.onFailure([&](const std::string& f) { failures.push_back(f); });
+  EXPECT_EQ(confirmPopup("Панель", "Очистить также файл протокола ?"), 0) << "escape: Нет";
+  op.expectMessage("другое");
+  EXPECT_EQ(confirmPopup("Панель", "Удалить?"), 0);
+  ASSERT_EQ(failures.size(), 2u);
+  EXPECT_NE(failures[0].find("nobody expected"), std::string::npos);
+  EXPECT_NE(failures[1].find("not as expected"), std::string::npos);
+}
+
+// A long operation that polls for the operator's stop, as checks and
+// calibration steps do.
+std::atomic<bool> stopAsked{false};
+long pollsSeen = 0;
+std::vector<std::string> order;
+
+int LongRun(int, int, int event, void*, int, int) {
+  if (event != EVENT_COMMIT) return 0;
+  order.push_back("start");
+  pollsSeen = 0;
+  while (!stopAsked && pollsSeen < 1000) {
+    processSystemEvents();
+    ++pollsSeen;
+  }
+  order.push_back("outer returns");
+  return 0;
+}
+
+int StopPress(int, int, int event, void*, int, int) {
+  if (event != EVENT_COMMIT) return 0;
+  stopAsked = true;
+  order.push_back("stop");
+  quitUserInterface(7);
+  return 0;
+}
+
+TEST_F(UiEvents, AnActionScriptedInsideNestedProcessingRunsThere) {
+  stopAsked = false;
+  order.clear();
+  installCtrlCallback(main, uitest::START, LongRun, nullptr);
+  installCtrlCallback(dlg, 2, StopPress, nullptr);
+  displayPanel(dlg);
+  op.afterCalls(5, [&] { EXPECT_TRUE(op.press(dlg, 2)); });
+  op.press(main, uitest::START);
+  EXPECT_EQ(order, (std::vector<std::string>{"start", "stop", "outer returns"}));
+  EXPECT_GE(pollsSeen, 4);
+  EXPECT_LE(pollsSeen, 6);
+  EXPECT_EQ(op.pendingActions(), 0u);
+}
+
+TEST_F(UiEvents, AQuitFromANestedCallbackEndsTheLoopAfterTheOuterOneReturns) {
+  stopAsked = false;
+  order.clear();
+  installCtrlCallback(main, uitest::START, LongRun, nullptr);
+  installCtrlCallback(dlg, 2, StopPress, nullptr);
+  displayPanel(dlg);
+  op.then([&] { op.press(main, uitest::START); });
+  op.when([] { return pollsSeen >= 3; }, [&] { op.press(dlg, 2); });
+  EXPECT_EQ(runUserInterface(), 7);
+  EXPECT_EQ(order, (std::vector<std::string>{"start", "stop", "outer returns"}));
+}
+
+TEST_F(UiEvents, AnIdleLoopWithNothingScriptedEndsInsteadOfHanging) {
+  std::vector<std::string> failures;
+  op.onFailure([&](const std::string& f) { failures.push_back(f); });
+  EXPECT_EQ(runUserInterface(), -1);
+  ASSERT_EQ(failures.size(), 1u);
+}
+
+void Deferred(void* data) {
+  order.push_back(*static_cast<std::string*>(data));
+  quitUserInterface(0);
+}
+
+TEST_F(UiEvents, DeferredCallsFromAnotherThreadRunInTheLoop) {
+  order.clear();
+  static std::string text = "deferred";
+  std::thread other([] { postDeferredCall(Deferred, &text); });
+  other.join();
+  EXPECT_EQ(runUserInterface(), 0);
+  EXPECT_EQ(order, (std::vector<std::string>{"deferred"}));
+}
+
+TEST_F(UiEvents, TimersTickOnTheInjectedClock) {
+  util::FakeClock clock(2026, 12, 16, 8, 0, 0);
+  util::setClock(&clock);
+  setCtrlAttribute(main, uitest::TICK, ATTR_ENABLED, 1);
+  int ticks = 0;
+  op.when([&] {
+    ticks = static_cast<int>(std::count_if(seen().begin(), seen().end(),
+                                           [](const uitest::Seen& s) { return s.event == EVENT_TIMER_TICK; }));
+    return ticks >= 3;
+  }, [] { quitUserInterface(0); });
+  // The loop advances the fake clock to each tick instead of waiting.
+  std::vector<std::string> failures;
+  op.onFailure([&](const std::string& f) { failures.push_back(f); });
+  runUserInterface();
+  util::setClock(nullptr);
+  EXPECT_GE(ticks, 3);
+  EXPECT_NEAR(clock.monotonic(), 1.5, 0.6);
+}
+
+}  // namespace

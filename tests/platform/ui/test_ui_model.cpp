@@ -1,0 +1,287 @@
+// The retained model: numbering, loading, values, lists, trees, text boxes
+// and menus, without any event loop.
+#include <gtest/gtest.h>
+
+#include "headless_fixture.h"
+#include "test_resource.h"
+#include "ui/model.h"
+#include "ui/resource.h"
+
+using namespace ui;
+using uitest::resource;
+
+class UiModel : public HeadlessTest {
+ protected:
+  void SetUp() override {
+    main = loadPanel(0, resource(), "MAIN");
+    ASSERT_GT(main, 0);
+  }
+  int main = 0;
+};
+
+TEST_F(UiModel, NumbersFollowTheResourceRule) {
+  // Panels in ASCII order of their constants, tab pages after all others.
+  EXPECT_EQ(panelNumber(resource(), "ABOUT"), 1);
+  EXPECT_EQ(panelNumber(resource(), "DLG"), 2);
+  EXPECT_EQ(panelNumber(resource(), "MAIN"), 3);
+  EXPECT_EQ(panelNumber(resource(), "PAGE_A"), 4);
+  EXPECT_EQ(panelNumber(resource(), "PAGE_B"), 5);
+  EXPECT_EQ(panelNumber(resource(), "NONE"), UI_ERR_RESOURCE);
+  // Controls from 2 in list order; menus and items from 2, depth first.
+  EXPECT_EQ(ctrlNumber(resource(), "MAIN", "START"), 2);
+  EXPECT_EQ(ctrlNumber(resource(), "MAIN", "TICK"), uitest::TICK);
+  EXPECT_EQ(menuNumber(resource(), "MENUBAR", "M_FILE"), 2);
+  EXPECT_EQ(menuNumber(resource(), "MENUBAR", "M_FILE_QUIT"), 5);
+  EXPECT_EQ(menuNumber(resource(), "MENUBAR", "M_CMD"), 6);
+  EXPECT_EQ(menuBarNumber(resource(), "MENUBAR"), 1);
+  // A loaded panel gets the same ids; loading by number finds the same panel.
+  EXPECT_EQ(ctrlId(main, "LOG"), uitest::LOG);
+  const int byNumber = loadPanel(0, resource(), 3);
+  EXPECT_EQ(panelConstant(byNumber), "MAIN");
+  EXPECT_NE(byNumber, main);
+  EXPECT_FALSE(panelShown(main));
+}
+
+TEST_F(UiModel, ExplicitNumbersOverrideTheRule) {
+  Resource res{.name = "gaps", .panels = {{.constant = "A", .number = 7}, {.constant = "B"}}};
+  EXPECT_EQ(panelNumber(res, "A"), 7);
+  EXPECT_EQ(panelNumber(res, "B"), 2);
+  EXPECT_GT(loadPanel(0, res, 7), 0);
+}
+
+TEST_F(UiModel, ACallbackThatDoesNotResolveFailsTheLoad) {
+  Resource res = resource();
+  res.callbacks.controls.clear();
+  EXPECT_EQ(loadPanel(0, res, "MAIN"), UI_ERR_CALLBACK);
+  EXPECT_EQ(loadPanel(0, res, "DLG"), UI_ERR_CALLBACK);
+  EXPECT_EQ(loadPanel(0, res, "ABOUT") > 0, true);  // no callbacks needed
+  const auto missing = unresolvedCallbacks(res);
+  EXPECT_EQ(std::count(missing.begin(), missing.end(), "Record"), 9);
+  Resource menus = resource();
+  menus.callbacks.menus.clear();
+  EXPECT_EQ(loadMenuBar(main, menus, "MENUBAR"), UI_ERR_CALLBACK);
+  EXPECT_EQ(getPanelMenuBar(main), 0);
+}
+
+TEST_F(UiModel, DefaultsAndAttributesComeFromTheTable) {
+  int v = 0;
+  double d = 0;
+  std::string s;
+  EXPECT_EQ(getCtrlVal(main, uitest::NUM, v), 0);
+  EXPECT_EQ(v, 5);
+  EXPECT_EQ(getCtrlVal(main, uitest::DBL, d), 0);
+  EXPECT_DOUBLE_EQ(d, 0.5);
+  EXPECT_EQ(getCtrlVal(main, uitest::RING, v), 0);
+  EXPECT_EQ(v, 1);
+  EXPECT_EQ(getCtrlAttribute(main, uitest::START, ATTR_LABEL_TEXT, s), 0);
+  EXPECT_EQ(s, "С Т А Р Т");
+  EXPECT_EQ(getCtrlAttribute(main, uitest::NUM, ATTR_DATA_TYPE, v), 0);
+  EXPECT_EQ(v, VAL_INTEGER);
+  EXPECT_EQ(getCtrlAttribute(main, uitest::DBL, ATTR_DATA_TYPE, v), 0);
+  EXPECT_EQ(v, VAL_DOUBLE);
+  EXPECT_EQ(getPanelAttribute(main, ATTR_TITLE, s), 0);
+  EXPECT_EQ(s, "Главная");
+  EXPECT_EQ(setCtrlAttribute(main, 99, ATTR_DIMMED, 1), UI_ERR_CONTROL);
+  EXPECT_EQ(setCtrlAttribute(999, 2, ATTR_DIMMED, 1), UI_ERR_PANEL);
+  EXPECT_EQ(setCtrlAttribute(main, uitest::LOG, ATTR_TOTAL_LINES, 3), UI_ERR_ATTRIBUTE);
+  // Program attributes are stored and read back unchanged.
+  EXPECT_EQ(setCtrlAttribute(main, uitest::START, ATTR_USER_BASE + 1, 0x66CC), 0);
+  EXPECT_EQ(getCtrlAttribute(main, uitest::START, ATTR_USER_BASE + 1, v), 0);
+  EXPECT_EQ(v, 0x66CC);
+}
+
+TEST_F(UiModel, ValuesAreCoercedOrRefusedAsTheControlRequires) {
+  struct Case {
+    int ctrl;
+    Value in;
+    int rc;
+    Value stored;
+  };
+  const Case cases[] = {
+      {uitest::NUM, 7, 0, 7},
+      {uitest::NUM, 42, 0, 10},          // clamped to the maximum
+      {uitest::NUM, -3, 0, 1},           // and to the minimum
+      {uitest::NUM, 6.6, 0, 7},          // an integer control rounds
+      {uitest::NUM, std::string("7"), UI_ERR_VALUE, 7},
+      {uitest::DBL, 0.25, 0, 0.25},
+      {uitest::DBL, 5, 0, 1.0},
+      {uitest::CHK, 7, 0, 1},            // any non-zero ticks the box
+      {uitest::RING, 5, 0, 5},           // a ring selects the item holding the value
+      {uitest::RING, 3, UI_ERR_VALUE, 5},
+      {uitest::STR, std::string("абвгдеж"), 0, std::string("абвгд")},  // cut to 5 characters
+      {uitest::STR, 1, UI_ERR_VALUE, std::string("абвгд")},
+      {uitest::MSG, std::string("новая"), 0, std::string("новая")},
+      {uitest::TAB, 1, 0, 1},
+      {uitest::TAB, 2, UI_ERR_INDEX, 1},
+      {uitest::START, 1, UI_ERR_VALUE, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(setCtrlVal(main, c.ctrl, c.in), c.rc) << "control " << c.ctrl;
+    if (c.ctrl == uitest::START) continue;
+    Value now;
+    ASSERT_EQ(getCtrlVal(main, c.ctrl, now), 0);
+    EXPECT_EQ(now, c.stored) << "control " << c.ctrl;
+  }
+  int index = -1;
+  EXPECT_EQ(getCtrlIndex(main, uitest::RING, index), 0);
+  EXPECT_EQ(index, 2);
+  // Narrowing the range pulls the value in.
+  setCtrlVal(main, uitest::NUM, 9);
+  setCtrlAttribute(main, uitest::NUM, ATTR_MAX_VALUE, 4);
+  int v = 0;
+  getCtrlVal(main, uitest::NUM, v);
+  EXPECT_EQ(v, 4);
+  // The default comes back.
+  defaultCtrl(main, uitest::NUM);
+  getCtrlVal(main, uitest::NUM, v);
+  EXPECT_EQ(v, 4);  // 5 clamped to the new maximum
+}
+
+TEST_F(UiModel, ListItemsInsertReplaceAndDelete) {
+  const int ring = uitest::RING;
+  EXPECT_EQ(insertListItem(main, ring, 0, "первый", 9), 0);
+  EXPECT_EQ(insertListItem(main, ring, -1, "последний", 10), 4);
+  int n = 0;
+  getNumListItems(main, ring, n);
+  EXPECT_EQ(n, 5);
+  int index = -1;
+  getCtrlIndex(main, ring, index);
+  EXPECT_EQ(index, 1) << "the chosen item moves with the insertion";
+  EXPECT_EQ(replaceListItem(main, ring, 4, "иной", 11), 0);
+  std::string label;
+  getLabelFromIndex(main, ring, 4, label);
+  EXPECT_EQ(label, "иной");
+  EXPECT_EQ(getIndexFromValue(main, ring, 11, index), 0);
+  EXPECT_EQ(index, 4);
+  EXPECT_EQ(deleteListItem(main, ring, 1, 2), 0);
+  getNumListItems(main, ring, n);
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(getLabelFromIndex(main, ring, 3, label), UI_ERR_INDEX);
+  EXPECT_EQ(deleteListItem(main, ring, 0, -1), 0);
+  Value v;
+  EXPECT_EQ(getCtrlVal(main, ring, v), UI_ERR_INDEX) << "an empty ring holds no value";
+}
+
+TEST_F(UiModel, TreeItemsKeepDepthFirstOrder) {
+  const int tree = uitest::TREE;
+  const int t1 = insertTreeItem(main, tree, VAL_CHILD, -1, VAL_LAST, "Тест 1", 1);
+  const int t2 = insertTreeItem(main, tree, VAL_CHILD, -1, VAL_LAST, "Тест 2", 2);
+  const int t11 = insertTreeItem(main, tree, VAL_CHILD, t1, VAL_LAST, "Тест 1.1", 11);
+  const int t12 = insertTreeItem(main, tree, VAL_CHILD, 0, VAL_LAST, "Тест 1.2", 12);
+  const int t10 = insertTreeItem(main, tree, VAL_CHILD, 0, VAL_FIRST, "Тест 1.0", 10);
+  const int t3 = insertTreeItem(main, tree, VAL_SIBLING, 0, VAL_NEXT, "Тест 3", 3);
+  EXPECT_EQ(t1, 0);
+  EXPECT_EQ(t2, 1);
+  EXPECT_EQ(t11, 1);
+  EXPECT_EQ(t12, 2);
+  EXPECT_EQ(t10, 1);
+  EXPECT_EQ(t3, 4);
+  std::vector<std::string> labels;
+  int n = 0;
+  getNumListItems(main, tree, n);
+  for (int i = 0; i < n; ++i) {
+    std::string l;
+    getLabelFromIndex(main, tree, i, l);
+    labels.push_back(l);
+  }
+  EXPECT_EQ(labels, (std::vector<std::string>{"Тест 1", "Тест 1.0", "Тест 1.1", "Тест 1.2", "Тест 3", "Тест 2"}));
+  int parent = 0;
+  getTreeItemParent(main, tree, 3, parent);
+  EXPECT_EQ(parent, 0);
+  getTreeItemParent(main, tree, 5, parent);
+  EXPECT_EQ(parent, -1);
+  std::vector<int> kids;
+  getTreeItemChildren(main, tree, -1, kids);
+  EXPECT_EQ(kids, (std::vector<int>{0, 4, 5}));
+
+  EXPECT_EQ(setTreeItemAttribute(main, tree, 2, ATTR_MARK_STATE, 1), 0);
+  EXPECT_EQ(setTreeItemAttribute(main, tree, 2, ATTR_IMAGE_INDEX, 3), 0);
+  int mark = 0, image = 0;
+  getTreeItemAttribute(main, tree, 2, ATTR_MARK_STATE, mark);
+  getTreeItemAttribute(main, tree, 2, ATTR_IMAGE_INDEX, image);
+  EXPECT_EQ(mark, 1);
+  EXPECT_EQ(image, 3);
+  EXPECT_EQ(setTreeItemAttribute(main, tree, 6, ATTR_MARK_STATE, 1), UI_ERR_INDEX);
+
+  // Deleting a group takes its children along; parents after it shift.
+  EXPECT_EQ(deleteListItem(main, tree, 0, 1), 0);
+  getNumListItems(main, tree, n);
+  EXPECT_EQ(n, 2);
+  std::string first;
+  getLabelFromIndex(main, tree, 0, first);
+  EXPECT_EQ(first, "Тест 3");
+  getTreeItemParent(main, tree, 1, parent);
+  EXPECT_EQ(parent, -1);
+}
+
+TEST_F(UiModel, TextBoxHoldsLinesAndItsScrollPosition) {
+  const int log = uitest::LOG;
+  appendTextBoxLine(main, log, "строка 1");
+  appendTextBoxLine(main, log, "строка 2\nстрока 3");
+  int lines = 0, visible = 0, first = -1;
+  getNumTextBoxLines(main, log, lines);
+  EXPECT_EQ(lines, 3);
+  getCtrlAttribute(main, log, ATTR_VISIBLE_LINES, visible);
+  EXPECT_EQ(visible, 4);  // 66 pixels high
+  std::string line;
+  getTextBoxLine(main, log, 2, line);
+  EXPECT_EQ(line, "строка 3");
+  EXPECT_EQ(setCtrlAttribute(main, log, ATTR_FIRST_VISIBLE_LINE, 99), 0);
+  getCtrlAttribute(main, log, ATTR_FIRST_VISIBLE_LINE, first);
+  EXPECT_EQ(first, 2) << "clamped to the last line";
+  std::string all;
+  getCtrlVal(main, log, all);
+  EXPECT_EQ(all, "строка 1\nстрока 2\nстрока 3");
+  resetTextBox(main, log, "");
+  getNumTextBoxLines(main, log, lines);
+  EXPECT_EQ(lines, 0);
+}
+
+TEST_F(UiModel, TabPagesArePanelsShownByTheActivePage) {
+  int pages = 0, a = 0, b = 0;
+  getNumTabPages(main, uitest::TAB, pages);
+  EXPECT_EQ(pages, 2);
+  getPanelHandleFromTabPage(main, uitest::TAB, 0, b);
+  getPanelHandleFromTabPage(main, uitest::TAB, 1, a);
+  EXPECT_EQ(panelConstant(b), "PAGE_B");
+  EXPECT_EQ(panelConstant(a), "PAGE_A");
+  displayPanel(main);
+  EXPECT_TRUE(panelShown(b));
+  EXPECT_FALSE(panelShown(a));
+  setCtrlVal(main, uitest::TAB, 1);
+  EXPECT_FALSE(panelShown(b));
+  EXPECT_TRUE(panelShown(a));
+  EXPECT_EQ(ctrlId(a, "GO"), 2);
+  // Discarding the panel discards its pages.
+  discardPanel(main);
+  EXPECT_EQ(findPanel(a), nullptr);
+}
+
+TEST_F(UiModel, MenuBarsLoadAndChangeAtRunTime) {
+  const int bar = loadMenuBar(main, resource(), "MENUBAR");
+  ASSERT_GT(bar, 0);
+  EXPECT_EQ(getPanelMenuBar(main), bar);
+  const int file = menuItemId(bar, "M_FILE");
+  EXPECT_EQ(file, 2);
+  EXPECT_EQ(menuItemId(bar, "M_FILE_QUIT"), 5);
+  const int added = newMenuItem(bar, file, "Файл протокола: /tmp/vux.log", -1, nullptr, nullptr);
+  EXPECT_EQ(added, 7) << "run-time items take the next free number";
+  std::vector<int> entries;
+  getMenuEntries(bar, file, entries);
+  EXPECT_EQ(entries, (std::vector<int>{3, 4, 5, 7})) << "appended at the end of its menu";
+  const int before = newMenuItem(bar, file, "Первый", 3, nullptr, nullptr);
+  getMenuEntries(bar, file, entries);
+  EXPECT_EQ(entries.front(), before);
+  EXPECT_EQ(discardMenuItem(bar, added), 0);
+  EXPECT_EQ(discardMenuItem(bar, added), UI_ERR_MENU);
+  getMenuEntries(bar, 0, entries);
+  EXPECT_EQ(entries, (std::vector<int>{2, 6}));
+  EXPECT_EQ(setMenuBarAttribute(bar, 3, ATTR_CHECKED, 1), 0);
+  int checked = 0;
+  getMenuBarAttribute(bar, 3, ATTR_CHECKED, checked);
+  EXPECT_EQ(checked, 1);
+  std::string label;
+  getMenuBarAttribute(bar, 6, ATTR_ITEM_NAME, label);
+  EXPECT_EQ(label, "Параметры");
+  EXPECT_EQ(newMenuItem(bar, 99, "x", -1, nullptr, nullptr), UI_ERR_MENU);
+}
