@@ -49,8 +49,9 @@ class HeadlessBackend final : public Backend {
       if (what == Change::Discarded) shown_.erase(panel);
       return;
     }
+    // A child panel inside a window nobody sees is not worth a line.
     Panel* p = findPanel(panel);
-    if (!p || p->tabPage) return;
+    if (!p || p->tabPage || (p->parent != 0 && !panelShown(p->parent))) return;
     const bool now = what == Change::Shown;
     const bool inStack = std::find(popupStack().begin(), popupStack().end(), panel) != popupStack().end();
     if (inStack || removed_.count(panel)) {

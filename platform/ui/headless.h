@@ -70,6 +70,8 @@ class Operator {
   const std::vector<std::string>& failures() const { return failures_; }
   // Called with each failure as well (tests report it to their framework).
   void onFailure(std::function<void(const std::string&)> handler) { onFailure_ = std::move(handler); }
+  // Reports a failure found by whoever drives the operator (a script).
+  void reportFailure(const std::string& what) { fail(what); }
   // Refusals of direct actions, with the reason, for test messages.
   const std::string& lastRefusal() const { return lastRefusal_; }
 

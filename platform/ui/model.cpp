@@ -94,7 +94,8 @@ int coerce(const Control& c, const Value& in, Value& out) {
       return UI_OK;
     }
     const double lo = c.doubleAttr(ATTR_MIN_VALUE, -std::numeric_limits<double>::infinity());
-    const double hi = c.doubleAttr(ATTR_MAX_VALUE, std::numeric_limits<double>::infinity());
+    // A maximum set below the minimum leaves the minimum as the only value.
+    const double hi = std::max(lo, c.doubleAttr(ATTR_MAX_VALUE, std::numeric_limits<double>::infinity()));
     v = std::clamp(v, lo, hi);
     if (c.type == VAL_INTEGER) {
       const double r = std::round(v);
@@ -465,6 +466,11 @@ MenuBar* findMenuBar(int handle) {
   return it == S().bars.end() ? nullptr : &it->second;
 }
 std::vector<int> panelHandles() { return S().order; }
+std::vector<int> menuBarHandles() {
+  std::vector<int> out;
+  for (const auto& [h, bar] : S().bars) out.push_back(h);
+  return out;
+}
 const std::vector<int>& popupStack() { return S().popups; }
 
 const char* errorText(int code) {
@@ -1162,6 +1168,7 @@ int loadMenuBar(int panel, const Resource& res, std::string_view constant) {
     if (def.constant != constant) continue;
     if (!menuCallbacksResolve(res, def.menus)) return UI_ERR_CALLBACK;
     const int h = newMenuBar(panel);
+    S().bars[h].constant = def.constant;
     buildMenus(res, S().bars[h], def.menus, 0);
     S().backend->menuBarChanged(h);
     return h;

@@ -79,6 +79,7 @@ struct MenuNode {
 
 struct MenuBar {
   int handle = 0;
+  std::string constant;  // "" for bars made at run time
   int panel = 0;
   std::vector<MenuNode> nodes;  // in display order, depth first
   int nextId = 2;
@@ -134,6 +135,7 @@ Backend& backend();
 // Read access for backends and test drivers.
 Panel* findPanel(int handle);
 MenuBar* findMenuBar(int handle);
+std::vector<int> menuBarHandles();
 std::vector<int> panelHandles();           // in creation order
 const std::vector<int>& popupStack();      // bottom first
 

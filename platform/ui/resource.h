@@ -41,10 +41,10 @@ struct PanelDef {
   std::string title = {};
   int top = 0, left = 0, height = 0, width = 0;
   std::string callback = {};  // name in Callbacks::panels
+  std::vector<std::pair<int, Value>> attrs = {};
   std::vector<CtrlDef> controls = {};
   bool tabPage = false;
   int number = 0;  // 0: numbered by the rule
-  std::vector<std::pair<int, Value>> attrs = {};
 };
 
 enum class MenuType { Menu, Item, Separator };

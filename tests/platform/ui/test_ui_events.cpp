@@ -263,3 +263,70 @@ TEST_F(UiEvents, TimersTickOnTheInjectedClock) {
 }
 
 }  // namespace
+
+// ---- operator scripts ----
+
+#include "ui/operator_script.h"
+
+namespace {
+
+TEST_F(UiEvents, AScriptDrivesTheOperator) {
+  const int bar = loadMenuBar(main, uitest::resource(), "MENUBAR");
+  (void)bar;
+  std::string error;
+  ASSERT_TRUE(headless::loadOperatorScriptText(op,
+                                               "# comment\n"
+                                               "expect yes Прервать\n"
+                                               "expect prompt Введите => 1.5\n"
+                                               "press MAIN START\n"
+                                               "edit MAIN NUM 8\n"
+                                               "tick MAIN TREE 0 on\n"
+                                               "menu MENUBAR M_FILE_QUIT\n"
+                                               "after 2 choose MAIN RING 2\n",
+                                               &error))
+      << error;
+  insertTreeItem(main, uitest::TREE, VAL_CHILD, -1, VAL_LAST, "Тест 1", 0);
+  EXPECT_EQ(confirmPopup("Панель", "Прервать проверку?"), 1);
+  std::string typed;
+  EXPECT_EQ(promptPopup("Ввод", "Введите напряжение", typed, 0), 1);
+  EXPECT_EQ(typed, "1.5");
+  for (int i = 0; i < 8; ++i) processSystemEvents();
+  EXPECT_EQ(op.pendingActions(), 0u);
+  int v = 0;
+  getCtrlVal(main, uitest::NUM, v);
+  EXPECT_EQ(v, 8);
+  getCtrlVal(main, uitest::RING, v);
+  EXPECT_EQ(v, 5);
+  EXPECT_EQ(seen().front().event, EVENT_COMMIT);
+}
+
+TEST_F(UiEvents, ABadScriptLineIsNamedAndNothingIsTaken) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"expect sometimes x\n", "line 2"},
+      {"press MAIN\n", "line 2"},
+      {"\n\ntick MAIN TREE 0 maybe\n", "line 4"},
+      {"after x press MAIN START\n", "line 2"},
+      {"expect prompt no arrow\n", "line 2"},
+      {"dance MAIN\n", "line 2"},
+  };
+  for (const auto& [text, where] : cases) {
+    std::string error;
+    EXPECT_FALSE(headless::loadOperatorScriptText(op, std::string("expect message a\n") + text, &error)) << text;
+    EXPECT_NE(error.find(where), std::string::npos) << error;
+  }
+  EXPECT_EQ(op.pendingPopups(), 0u);
+  EXPECT_EQ(op.pendingActions(), 0u);
+}
+
+TEST_F(UiEvents, ARefusedScriptedActionIsAFailure) {
+  std::vector<std::string> failures;
+  op.onFailure([&](const std::string& f) { failures.push_back(f); });
+  setCtrlAttribute(main, uitest::START, ATTR_DIMMED, 1);
+  std::string error;
+  ASSERT_TRUE(headless::loadOperatorScriptText(op, "press MAIN START\n", &error));
+  processSystemEvents();
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_NE(failures[0].find("dimmed"), std::string::npos);
+}
+
+}  // namespace

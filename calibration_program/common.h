@@ -1,0 +1,48 @@
+// Protocol writers, operator dialogs, progress helpers, and instrument
+// discovery and driver binding.
+#pragma once
+
+#include <string>
+
+#include "callbacks.h"
+
+// Longest protocol line and operator question, in characters.
+constexpr std::size_t kProtLineChars = 1022;
+constexpr std::size_t kQuestionChars = 4095;
+
+// Formats one protocol line and writes it to the protocol box LOG and, while
+// one is open, to the protocol file.  Texts from drivers and files are passed
+// as arguments ("%s"), never as the format.
+void prot_write(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The same, then processes pending events so the operator's buttons work.
+void prot_write_ev(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Opens ProtFile.fileName for appending (or truncated), with the protocol's
+// failure line; sets ProtFile.isOpen.
+void OpenProtFile(bool truncate);
+void CloseProtFile();
+// Replaces the "Файл протокола: %s" item at the end of the protocol menu.
+void UpdateLogMenuItem();
+
+// A question with "Да" and "Нет": 1 when the answer is "Нет", else 0 (also
+// when the popup cannot be shown).
+int AskOperator(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The same question where a popup that cannot be shown counts as "Нет":
+// for questions whose "Да" erases something.
+int AskOperatorSafe(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+void ShowWaitMessage(const std::string& line1, const std::string& line2);
+void HideWaitMessage();
+void TickProgress_(int value, int maximum);
+
+// Today's date, day first: DD-MM-YYYY.
+std::string DateDMY();
+
+// A message popup for the operator (title of the main window).
+void OperatorMessage(const std::string& text);
+
+// Instrument discovery and the instruments' life cycle.
+void FindInstruments();
+void UpdateVersionList();
+void ResetInstruments();
+void CloseInstruments();

@@ -1,0 +1,341 @@
+#include "vux.h"
+
+#include <cctype>
+#include <cstdint>
+
+#include "P_kivo_uir.h"
+#include "common.h"
+#include "data.h"
+#include "ini/ini.h"
+#include "ui/ui.h"
+#include "util/dirs.h"
+#include "util/launch.h"
+#include "util/text.h"
+
+const char* const kProgramVersion = "1.0.4";
+
+namespace {
+
+const char* const kProgramTitle = "Панель калибровки модуля КИВО";
+// Values of vux.ini are read through buffers of this size (127 characters).
+constexpr std::size_t kValueBuffer = 128;
+constexpr std::size_t kCableBuffer = 200;
+
+// The hexadecimal number at the start of the text ("0x" optional); 0 when
+// there is none.  Digits past 32 bits wrap, only the low 12 bits are kept.
+std::int32_t parseHex(const std::string& s) {
+  std::size_t i = 0;
+  while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+  if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X') && i + 2 < s.size() &&
+      std::isxdigit(static_cast<unsigned char>(s[i + 2])))
+    i += 2;
+  std::uint32_t v = 0;
+  for (; i < s.size() && std::isxdigit(static_cast<unsigned char>(s[i])); ++i) {
+    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(s[i])));
+    v = v * 16 + static_cast<std::uint32_t>(c <= '9' ? c - '0' : c - 'a' + 10);
+  }
+  return static_cast<std::int32_t>(v & 0xFFF);
+}
+
+// The decimal number at the start of the text, if there is one.
+std::optional<long> parseLeadingDecimal(const std::string& s) {
+  std::size_t i = 0;
+  while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  if (i >= s.size() || !std::isdigit(static_cast<unsigned char>(s[i]))) return std::nullopt;
+  unsigned long v = 0;
+  for (; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i) v = (v * 10 + (s[i] - '0')) & 0xFFFFFFFFul;
+  return negative ? -static_cast<long>(v) : static_cast<long>(v);
+}
+
+std::string firstWord(const std::string& s) {
+  std::size_t b = 0;
+  while (b < s.size() && (s[b] == ' ' || s[b] == '\t')) ++b;
+  std::size_t e = b;
+  while (e < s.size() && s[e] != ' ' && s[e] != '\t') ++e;
+  return s.substr(b, e - b);
+}
+
+std::string cut(const std::string& s, std::size_t chars) { return util::utf8Truncate(s, chars); }
+
+void copyOptions() {
+  ui::getCtrlVal(CFGP, uir::CFGP_OUTLOG, cfgOutLog);
+  ui::getCtrlVal(CFGP, uir::CFGP_TYPLOG, cfgTypLog);
+  ui::getCtrlVal(CFGP, uir::CFGP_ENABLEOSC, cfgEnableOsc);
+  ui::getCtrlVal(CFGP, uir::CFGP_ERROSC, cfgErrOsc);
+  ui::getCtrlVal(CFGP, uir::CFGP_RESET_STATE, cfgResetState);
+}
+
+// The window close boxes: closing the main window ends the program as
+// "Выход" does; the version and selection windows just hide.
+int MainPanelClose(int, int event, void*, int, int) {
+  if (event == ui::EVENT_CLOSE) {
+    StopFlag = 1;
+    ui::quitUserInterface(0);
+  }
+  return 0;
+}
+
+int HideOnClose(int panel, int event, void*, int, int) {
+  if (event == ui::EVENT_CLOSE) ui::hidePanel(panel);
+  return 0;
+}
+
+void launchWithFile(const char* setting, const char* fallback, const std::string& path, const char* what) {
+  const std::string program = util::programSetting(setting, fallback);
+  std::string error;
+  if (!util::launch(program, {path}, &error))
+    OperatorMessage(std::string("Не удалось запустить ") + what + " \"" + program + "\": " + error);
+}
+
+}  // namespace
+
+std::optional<std::string> ReadInstrConfig(const std::filesystem::path& path) {
+  ini::IniText file;
+  if (file.readFromFile(path) != ini::kOk) return std::string();
+
+  struct Count {
+    const char* tag;
+    int limit;
+    int* target;
+  };
+  const Count counts[] = {{"NumOfInstrVXI", kMaxInstrVXI, &NumOfInstrVXI},
+                          {"NumOfInstrEXT", kMaxInstrEXT, &NumOfInstrEXT},
+                          {"NumOfCable", kMaxCable, &NumOfCable}};
+  for (const auto& c : counts) {
+    int v = 0;
+    const int rc = file.getInt("DEFINES", c.tag, v);
+    if (rc < 0) return std::string();
+    // A count beyond the table is a fault of the file, never an overrun.
+    if (rc == 1 && (v < 0 || v > c.limit)) return std::string();
+    *c.target = rc == 1 ? v : 0;
+  }
+
+  for (int n = 1; n <= NumOfInstrVXI; ++n) {
+    InstrRecord& r = InstrTable[n - 1];
+    const std::string section = "INSTRVXI" + std::to_string(n);
+    std::string value;
+    if (file.getRawString(section, "ModelCode", value, kValueBuffer) != 1) return section;
+    r.modelCode = parseHex(value);
+    if (file.getRawString(section, "Name", value, kValueBuffer) != 1) return section;
+    const std::string word = firstWord(value);
+    r.name = cut(word, kNameChars);
+    r.resource = word;
+    if (file.getRawString(section, "Prefix", value, kValueBuffer) != 1) return section;
+    r.prefix = cut(value, kPrefixChars);
+    if (file.getRawString(section, "Driver", value, kValueBuffer) != 1) return section;
+    r.driverLib = dynlib::load(value);  // a library that does not load leaves the instrument unopened
+    if (file.getRawString(section, "Mezonin", value, kValueBuffer) == 1) {
+      // A mezzanine number that is no number is a fault of the section.
+      const auto mezonin = parseLeadingDecimal(value);
+      if (!mezonin) return section;
+      r.mezonin = static_cast<std::uint16_t>(*mezonin & 0xFFFF);
+      if (file.getRawString(section, "Prefixb", value, kValueBuffer) != 1) return section;
+      r.prefixB = cut(value, kPrefixChars);
+      if (file.getRawString(section, "Driverb", value, kValueBuffer) != 1) return section;
+      r.driverbLib = dynlib::load(value);
+    }
+    r.selmPanel = ui::loadPanel(SELP, uir::resource(), "SELM");
+    ui::setPanelPos(r.selmPanel, 22 * n, 4);
+    ui::setCtrlVal(r.selmPanel, uir::SELM_NAME, r.name);
+    ui::displayPanel(r.selmPanel);
+    ui::insertListItem(INFOP, uir::INFOP_LIST, n - 1, "", n - 1);
+  }
+
+  for (int n = 1; n <= NumOfInstrEXT; ++n) {
+    const std::string section = "INSTR" + std::to_string(n);
+    std::string value;
+    if (file.getRawString(section, "Name", value, kValueBuffer) != 1) return section;
+    ExtInstrNames[n - 1] = cut(value, kLongNameChars);
+  }
+  for (int n = 1; n <= NumOfCable; ++n) {
+    const std::string section = "CABLE" + std::to_string(n);
+    std::string value;
+    if (file.getRawString(section, "Name", value, kCableBuffer) != 1) return section;
+    CableNames[n - 1] = cut(value, kLongNameChars);
+  }
+  return std::nullopt;
+}
+
+void FreeDrivers() {
+  for (int i = 0; i < NumOfInstrVXI; ++i) {
+    if (InstrTable[i].driverLib) dynlib::unload(InstrTable[i].driverLib);
+    InstrTable[i].driverLib = nullptr;
+  }
+  NumOfInstrVXI = 0;
+}
+
+void BuildTestTree() {
+  // A run never starts with "stop at the first error" set.
+  cfgOutLog = 0;
+  ui::setCtrlVal(CFGP, uir::CFGP_OUTLOG, 0);
+}
+
+int LoadPanels() {
+  const ui::Resource& res = uir::resource();
+  struct Load {
+    int* handle;
+    int parent;
+    const char* constant;
+  };
+  // MP first: CALIBR is its child.
+  if ((MP = ui::loadPanel(0, res, "MP")) < 0) return -1;
+  const Load loads[] = {{&MSGP, 0, "MSGP"}, {&USEP, 0, "USEP"}, {&INFOP, 0, "INFOP"}, {&CFGP, 0, "CFGP"},
+                        {&SELP, 0, "SELP"}, {&GNR, 0, "GNR"},   {&CALIBR, MP, "CALIBR"}};
+  for (const auto& l : loads)
+    if ((*l.handle = ui::loadPanel(l.parent, res, l.constant)) < 0) return -1;
+  if ((MNU = ui::loadMenuBar(MP, res, "MNU")) < 0) return -1;
+  ui::installPanelCallback(MP, MainPanelClose, nullptr);
+  ui::installPanelCallback(INFOP, HideOnClose, nullptr);
+  ui::installPanelCallback(SELP, HideOnClose, nullptr);
+  return 0;
+}
+
+int WinMain() {
+  if (LoadPanels() < 0) return -1;
+  if (const auto fault = ReadInstrConfig("vux.ini")) {
+    ui::messagePopup(kProgramTitle, "Ошибка файла конфигурации " + *fault);
+    return -1;
+  }
+
+  ui::setPanelAttribute(MP, ui::ATTR_TITLE, kProgramTitle);
+  ui::setCtrlVal(MP, uir::MP_NAME_2, kProgramTitle);
+  ui::setCtrlVal(INFOP, uir::INFOP_PRG, kProgramVersion);
+  ui::displayPanel(MP);
+
+  ShowWaitMessage("Подождите, идет инициализация инструментов...", "");
+  FindInstruments();
+  HideWaitMessage();
+  if (ModulesFound <= 0)
+    ui::messagePopup("Сообщение оператору", "Модуль КИВО не найден, панель запускается в демо режиме");
+
+  ui::recallPanelState(CFGP, "vux.cfg");  // missing or unreadable: the defaults stay
+  copyOptions();
+  UpdateVersionList();
+  BuildTestTree();
+
+  ShowWaitMessage("Подождите, идет сброс инструментов...", "");
+  ResetInstruments();
+  HideWaitMessage();
+
+  WorkBlock = std::make_unique<CalibrationBlock>();  // zero-filled
+
+  // Only a found module opens the protocol file (demo mode opens none).
+  if (ModulesFound > 0 && !ProtFile.isOpen) prot_file(0, 0, nullptr, 0);
+
+  ui::runUserInterface();
+
+  ui::savePanelState(CFGP, "vux.cfg");
+  if (ProtFile.isOpen) CloseProtFile();
+  CloseInstruments();
+  FreeDrivers();
+  return 0;
+}
+
+void ResetProgramState() {
+  CloseProtFile();
+  FreeDrivers();
+  ResetGlobals();
+  ui::resetAll();
+}
+
+KIVO_CTRL_CALLBACK(ExitProg) {
+  (void)panel, (void)control, (void)callbackData, (void)eventData1, (void)eventData2;
+  if (event != ui::EVENT_COMMIT) return 0;
+  StopFlag = 1;  // a running check ends at its next poll
+  ui::quitUserInterface(0);
+  return 0;
+}
+
+KIVO_CTRL_CALLBACK(cfgp_OK) {
+  (void)panel, (void)control, (void)callbackData, (void)eventData1, (void)eventData2;
+  if (event != ui::EVENT_COMMIT) return 0;
+  ui::removePopup(0);
+  copyOptions();
+  return 0;
+}
+
+KIVO_CTRL_CALLBACK(ClosePanelCallback) {
+  (void)control, (void)callbackData, (void)eventData1, (void)eventData2;
+  if (event == ui::EVENT_COMMIT) ui::hidePanel(panel);
+  return 0;
+}
+
+// The check run and the instrument selection come with their modules.
+KIVO_CTRL_CALLBACK(StartTest) {
+  (void)panel, (void)control, (void)event, (void)callbackData, (void)eventData1, (void)eventData2;
+  return 0;
+}
+KIVO_CTRL_CALLBACK(ResetCallback) {
+  (void)panel, (void)control, (void)event, (void)callbackData, (void)eventData1, (void)eventData2;
+  return 0;
+}
+KIVO_CTRL_CALLBACK(SelectCallbsck) {
+  (void)panel, (void)control, (void)event, (void)callbackData, (void)eventData1, (void)eventData2;
+  return 0;
+}
+
+KIVO_MENU_CALLBACK(mnu_Config) {
+  (void)menuBar, (void)menuItem, (void)callbackData, (void)panel;
+  ui::installPopup(CFGP);
+}
+
+KIVO_MENU_CALLBACK(about) {
+  (void)menuBar, (void)menuItem, (void)callbackData, (void)panel;
+  ui::displayPanel(INFOP);
+}
+
+KIVO_MENU_CALLBACK(sel_instr) {
+  (void)menuBar, (void)menuItem, (void)callbackData, (void)panel;
+  ui::displayPanel(SELP);
+}
+
+// Start-up calls it with no menu bar: it then opens vux.log in the program's
+// directory without asking.
+KIVO_MENU_CALLBACK(prot_file) {
+  (void)menuItem, (void)callbackData, (void)panel;
+  if (menuBar == 0) {
+    ProtFile.fileName = (util::programDir() / "vux.log").string();
+  } else {
+    ui::FileSelectRequest request;
+    request.defaultDir = util::currentDir();
+    request.defaultFile = "vux.log";
+    request.filter = "*.log";
+    request.title = "Выбор файла протокола";
+    request.save = true;
+    request.allowMakeDir = true;
+    std::filesystem::path chosen;
+    if (ui::fileSelectPopup(request, chosen) <= 0) return;  // cancelled: nothing changes
+    ProtFile.fileName = chosen.string();
+  }
+  OpenProtFile(false);
+  UpdateLogMenuItem();
+}
+
+KIVO_MENU_CALLBACK(prot_clear) {
+  (void)menuBar, (void)menuItem, (void)callbackData, (void)panel;
+  ui::resetTextBox(MP, uir::MP_LOG, "");
+  if (!ProtFile.isOpen) return;
+  // "Да" erases the file: a popup that cannot be shown keeps it.
+  if (AskOperatorSafe("Очистить также файл протокола ?") == 0) OpenProtFile(true);
+}
+
+KIVO_MENU_CALLBACK(print_log) {
+  (void)menuBar, (void)menuItem, (void)callbackData, (void)panel;
+  if (ProtFile.isOpen) CloseProtFile();
+  launchWithFile("KIVO_PRINT", "lp", ProtFile.fileName, "печать");
+  OpenProtFile(false);
+}
+
+KIVO_MENU_CALLBACK(file_view) {
+  (void)menuBar, (void)menuItem, (void)callbackData, (void)panel;
+  ui::FileSelectRequest request;
+  request.defaultDir = util::currentDir();
+  request.defaultFile = "vux.log";
+  request.filter = "*.log;*.txt";
+  request.title = "Выбор файла для просмотра";
+  std::filesystem::path chosen;
+  if (ui::fileSelectPopup(request, chosen) <= 0) return;
+  launchWithFile("KIVO_VIEWER", "xdg-open", chosen.string(), "программу просмотра");
+}

@@ -1,0 +1,212 @@
+// Parses operator scripts into expectations and scripted actions.
+#include "ui/operator_script.h"
+
+#include <charconv>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace ui::headless {
+
+namespace {
+
+std::string trim(std::string s) {
+  const auto b = s.find_first_not_of(" \t\r");
+  if (b == std::string::npos) return {};
+  const auto e = s.find_last_not_of(" \t\r");
+  return s.substr(b, e - b + 1);
+}
+
+// Splits off the first blank-delimited word.
+std::string word(std::string& rest) {
+  rest = trim(rest);
+  const auto sp = rest.find_first_of(" \t");
+  std::string w = rest.substr(0, sp);
+  rest = sp == std::string::npos ? std::string() : trim(rest.substr(sp));
+  return w;
+}
+
+bool toInt(const std::string& s, int& out) {
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size() && !s.empty();
+}
+
+Value toValue(const std::string& s) {
+  int i;
+  if (toInt(s, i)) return i;
+  double d;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
+  if (ec == std::errc() && p == s.data() + s.size() && !s.empty()) return d;
+  return s;
+}
+
+// Resolved when the action runs: panels may not exist when the script loads.
+int panelOf(Operator& op, const std::string& name) { return op.panel(name); }
+
+int menuBarOf(const std::string& name) {
+  for (int h : menuBarHandles())
+    if (findMenuBar(h)->constant == name) return h;
+  return UI_ERR_MENU;
+}
+
+// A refused scripted action means the script and the program disagree.
+void reportRefusal(Operator& op, const std::string& action) {
+  op.reportFailure("scripted action refused: " + action + " (" + op.lastRefusal() + ")");
+}
+
+bool parseAction(Operator& op, std::string rest, std::function<void()>& action, std::string& why) {
+  const std::string verb = word(rest);
+  const std::string line = verb + " " + rest;
+  if (verb == "press" || verb == "edit" || verb == "choose" || verb == "tick") {
+    const std::string panel = word(rest), ctrl = word(rest);
+    if (panel.empty() || ctrl.empty()) return why = verb + " needs a panel and a control", false;
+    if (verb == "press") {
+      if (!rest.empty()) return why = "press takes a panel and a control only", false;
+      action = [&op, panel, ctrl, line] {
+        const int p = panelOf(op, panel);
+        if (!op.press(p, ctrlId(p, ctrl))) reportRefusal(op, line);
+      };
+    } else if (verb == "edit") {
+      if (rest.empty()) return why = "edit needs a value", false;
+      const Value v = toValue(rest);
+      action = [&op, panel, ctrl, v, line] {
+        const int p = panelOf(op, panel);
+        if (!op.edit(p, ctrlId(p, ctrl), v)) reportRefusal(op, line);
+      };
+    } else if (verb == "choose") {
+      int index;
+      if (!toInt(rest, index)) return why = "choose needs an index", false;
+      action = [&op, panel, ctrl, index, line] {
+        const int p = panelOf(op, panel);
+        if (!op.choose(p, ctrlId(p, ctrl), index)) reportRefusal(op, line);
+      };
+    } else {
+      int item;
+      const std::string itemText = word(rest), state = word(rest);
+      if (!toInt(itemText, item) || (state != "on" && state != "off") || !rest.empty())
+        return why = "tick needs an item index and on or off", false;
+      const bool on = state == "on";
+      action = [&op, panel, ctrl, item, on, line] {
+        const int p = panelOf(op, panel);
+        if (!op.tick(p, ctrlId(p, ctrl), item, on)) reportRefusal(op, line);
+      };
+    }
+    return true;
+  }
+  if (verb == "menu") {
+    const std::string bar = word(rest), item = word(rest);
+    if (bar.empty() || item.empty() || !rest.empty()) return why = "menu needs a menu bar and an item", false;
+    action = [&op, bar, item, line] {
+      const int b = menuBarOf(bar);
+      if (!op.pickMenu(b, menuItemId(b, item))) reportRefusal(op, line);
+    };
+    return true;
+  }
+  if (verb == "close") {
+    const std::string panel = word(rest);
+    if (panel.empty() || !rest.empty()) return why = "close needs a panel", false;
+    action = [&op, panel, line] {
+      if (!op.closePanel(panelOf(op, panel))) reportRefusal(op, line);
+    };
+    return true;
+  }
+  why = "unknown action \"" + verb + "\"";
+  return false;
+}
+
+bool parseExpect(std::string rest, std::function<void(Operator&)>& reg, std::string& why) {
+  const std::string kind = word(rest);
+  auto arrow = [&](std::string& lhs, std::string& rhs) {
+    const auto a = rest.find("=>");
+    if (a == std::string::npos) return false;
+    lhs = trim(rest.substr(0, a));
+    rhs = trim(rest.substr(a + 2));
+    return true;
+  };
+  if (kind == "message") {
+    reg = [rest](Operator& op) { op.expectMessage(rest); };
+  } else if (kind == "yes") {
+    reg = [rest](Operator& op) { op.expectYes(rest); };
+  } else if (kind == "no") {
+    reg = [rest](Operator& op) { op.expectNo(rest); };
+  } else if (kind == "button") {
+    int n;
+    if (!toInt(word(rest), n) || n < 1 || n > 3) return why = "expect button needs 1, 2 or 3", false;
+    reg = [rest, n](Operator& op) { op.expectQuestion(rest, n); };
+  } else if (kind == "prompt") {
+    std::string text, typed;
+    if (!arrow(text, typed)) return why = "expect prompt needs => and the typed text", false;
+    std::optional<std::string> answer = typed == "cancel" ? std::nullopt : std::optional<std::string>(typed);
+    reg = [text, answer](Operator& op) { op.expectPrompt(text, answer); };
+  } else if (kind == "file") {
+    std::string title, path;
+    if (!arrow(title, path) || path.empty()) return why = "expect file needs => and a path or cancel", false;
+    std::optional<std::filesystem::path> chosen =
+        path == "cancel" ? std::nullopt : std::optional<std::filesystem::path>(path);
+    reg = [title, chosen](Operator& op) { op.expectFile(title, chosen); };
+  } else if (kind == "failure") {
+    reg = [rest](Operator& op) { op.expectPopupFailure(rest); };
+  } else {
+    return why = "unknown popup kind \"" + kind + "\"", false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool loadOperatorScriptText(Operator& op, const std::string& text, std::string* error) {
+  // Every line is checked before anything is registered, so a bad script
+  // leaves the operator as it was.
+  std::vector<std::function<void(Operator&)>> regs;
+  std::istringstream in(text);
+  std::string raw;
+  int number = 0;
+  while (std::getline(in, raw)) {
+    ++number;
+    std::string rest = trim(raw);
+    if (rest.empty() || rest[0] == '#') continue;
+    std::string probe = rest;
+    const std::string verb = word(probe);
+    std::string why;
+    std::function<void(Operator&)> reg;
+    bool ok;
+    if (verb == "expect") {
+      ok = parseExpect(probe, reg, why);
+    } else {
+      long after = 0;
+      std::string actionText = rest;
+      int n = 0;
+      if (verb == "after") {
+        if (!toInt(word(probe), n) || n < 0) {
+          if (error) *error = "line " + std::to_string(number) + ": after needs a count";
+          return false;
+        }
+        after = n;
+        actionText = probe;
+      }
+      std::function<void()> action;
+      ok = parseAction(op, actionText, action, why);
+      reg = [after, action](Operator& o) { o.afterCalls(after, action); };
+    }
+    if (!ok) {
+      if (error) *error = "line " + std::to_string(number) + ": " + why;
+      return false;
+    }
+    regs.push_back(std::move(reg));
+  }
+  for (auto& reg : regs) reg(op);
+  return true;
+}
+
+bool loadOperatorScript(Operator& op, const std::filesystem::path& file, std::string* error) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    if (error) *error = "cannot read " + file.string();
+    return false;
+  }
+  std::ostringstream all;
+  all << in.rdbuf();
+  return loadOperatorScriptText(op, all.str(), error);
+}
+
+}  // namespace ui::headless

@@ -1,0 +1,36 @@
+// Operator scripts: a text file that tells the headless operator what popups
+// to expect and what to do, so a whole program can be run without a person.
+//
+//   # a comment; blank lines are skipped
+//   expect message <text>            a message popup whose text contains <text>
+//   expect yes <text>                a question, answered with its first button
+//   expect no <text>                 ... with its second button
+//   expect button <n> <text>         ... with button n
+//   expect prompt <text> => <typed>  a typed-text prompt ("=> cancel" cancels)
+//   expect file <title> => <path>    file selection ("=> cancel" cancels)
+//   expect failure <text>            the next popup fails to show
+//   press <PANEL> <CONTROL>          the operator's actions, in order; each runs
+//   edit <PANEL> <CONTROL> <value>   when the program next processes events
+//   choose <PANEL> <CONTROL> <index>
+//   tick <PANEL> <CONTROL> <item> on|off
+//   menu <MENUBAR> <ITEM>
+//   close <PANEL>
+//   after <n> <action>               an action that waits n more event rounds
+//
+// Panels, controls, menu bars and items are named by their resource
+// constants.  Expectations and actions keep their own order.  Texts are UTF-8.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "ui/headless.h"
+
+namespace ui::headless {
+
+// Reads a script into the operator.  On a bad line returns false with the
+// line number and the reason in *error, and the script is not used.
+bool loadOperatorScript(Operator& op, const std::filesystem::path& file, std::string* error);
+bool loadOperatorScriptText(Operator& op, const std::string& text, std::string* error);
+
+}  // namespace ui::headless

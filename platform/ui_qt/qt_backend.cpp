@@ -1,0 +1,560 @@
+// The Qt backend: panels as widgets at absolute positions, menu bars, modal
+// popups as Qt dialogs, and the event pump the model's loops call.
+#include "ui_qt/qt_backend.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFrame>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabBar>
+#include <QTimer>
+#include <algorithm>
+#include <cstdlib>
+
+#include "ui_qt/qt_view.h"
+
+namespace ui::qt {
+
+namespace detail {
+
+QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+std::string us(const QString& s) {
+  const QByteArray b = s.toUtf8();
+  return std::string(b.constData(), static_cast<std::size_t>(b.size()));
+}
+
+namespace {
+
+// Set once the process is ending: widgets are then left to the system, as
+// Qt may already be gone when the model's backend is destroyed.
+std::atomic<bool> exiting{false};
+
+// The longest a waiting pump blocks, so that nothing the model waits for is
+// held up by a wake-up that went astray.
+constexpr int kWaitBoundMs = 50;
+
+int panelInt(const Panel& p, int attr, int fallback = 0) {
+  auto it = p.attrs.find(attr);
+  if (it == p.attrs.end()) return fallback;
+  if (const int* i = std::get_if<int>(&it->second)) return *i;
+  if (const double* d = std::get_if<double>(&it->second)) return static_cast<int>(*d);
+  return fallback;
+}
+
+// Brings a panel's widget to the front; for a window, also the keyboard.
+// Offscreen there is no stacking of windows (Qt only warns), so nothing to do.
+void bringToFront(QWidget* w) {
+  if (!w->isWindow()) {
+    w->raise();
+    return;
+  }
+  const QString platform = QGuiApplication::platformName();
+  if (!w->isVisible() || platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return;
+  w->raise();
+  w->activateWindow();
+}
+
+bool inPopupStack(int panel) {
+  const auto& stack = popupStack();
+  return std::find(stack.begin(), stack.end(), panel) != stack.end();
+}
+
+}  // namespace
+
+// ---- widgets ----
+
+PanelWidget::PanelWidget(QWidget* parent, std::function<void()> onClose)
+    : QWidget(parent), onClose_(std::move(onClose)), client_(new QWidget(this)) {
+  setAutoFillBackground(true);
+  client_->setObjectName(QStringLiteral("client"));
+}
+
+void PanelWidget::setMenuBar(QMenuBar* bar, int height) {
+  delete menuBar_;
+  menuBar_ = bar;
+  menuHeight_ = bar ? height : 0;
+  if (bar) bar->show();
+  arrange();
+}
+
+void PanelWidget::arrange() {
+  if (menuBar_) menuBar_->setGeometry(0, 0, width(), menuHeight_);
+  client_->setGeometry(0, menuHeight_, width(), std::max(0, height() - menuHeight_));
+}
+
+void PanelWidget::closeEvent(QCloseEvent* event) {
+  // The program decides whether the window goes.
+  event->ignore();
+  if (onClose_) onClose_();
+}
+
+void PanelWidget::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  arrange();
+}
+
+TabHost::TabHost(QWidget* parent) : QWidget(parent), bar_(new QTabBar(this)), body_(new QFrame(this)) {
+  bar_->setDrawBase(false);
+  bar_->setExpanding(false);
+  body_->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+}
+
+void TabHost::arrange() {
+  const int strip = bar_->count() > 0 ? bar_->sizeHint().height() : 0;
+  bar_->setGeometry(0, 0, width(), strip);
+  body_->setGeometry(0, strip, width(), std::max(0, height() - strip));
+  for (QObject* o : body_->children())
+    if (auto* page = dynamic_cast<PanelWidget*>(o)) {
+      page->setGeometry(body_->contentsRect());
+      page->arrange();
+    }
+}
+
+void TabHost::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  arrange();
+}
+
+// ---- the backend ----
+
+QtBackend::QtBackend() {
+  dispatcher_ = QCoreApplication::eventDispatcher();
+  // Panels and menu bars the model already holds get their widgets now.
+  for (int h : panelHandles())
+    if (Panel* p = findPanel(h); p && p->parent == 0) buildPanel(*p);
+}
+
+QtBackend::~QtBackend() {
+  if (exiting || !QCoreApplication::instance()) return;
+  for (auto& [h, v] : panels_)
+    if (v.window && !v.window->parentWidget()) delete v.window.data();
+}
+
+PanelView* QtBackend::view(int panel) {
+  auto it = panels_.find(panel);
+  return it == panels_.end() || !it->second.window ? nullptr : &it->second;
+}
+
+CtrlView* QtBackend::ctrlView(int panel, int ctrl) {
+  PanelView* v = view(panel);
+  if (!v) return nullptr;
+  auto it = v->ctrls.find(ctrl);
+  return it == v->ctrls.end() ? nullptr : &it->second;
+}
+
+QAction* QtBackend::action(int menuBar, int item) {
+  auto bp = barPanel_.find(menuBar);
+  PanelView* v = bp == barPanel_.end() ? nullptr : view(bp->second);
+  if (!v || v->menuBar != menuBar) return nullptr;
+  auto it = v->actions.find(item);
+  return it == v->actions.end() ? nullptr : it->second.data();
+}
+
+// ---- panels ----
+
+// Where a panel's widget lives: nowhere for a top-level panel, the frame of
+// its tab control for a tab page, else the client area of its parent.
+QWidget* QtBackend::hostFor(const Panel& p) {
+  PanelView* parent = view(p.parent);
+  if (!parent) return nullptr;
+  if (p.tabPage)
+    if (Panel* owner = findPanel(p.parent))
+      for (const Control& c : owner->controls)
+        if (c.kind == Kind::Tab && std::find(c.pages.begin(), c.pages.end(), p.handle) != c.pages.end())
+          if (CtrlView* cv = ctrlView(p.parent, c.id); cv && cv->body)
+            return static_cast<TabHost*>(cv->body.data())->body();
+  return parent->window->client();
+}
+
+void QtBackend::buildPanel(Panel& p) {
+  if (view(p.handle)) return;
+  QWidget* host = nullptr;
+  if (p.parent != 0) {
+    // A child whose parent has no widget yet is built with its parent (tab
+    // pages are announced before the panel that holds them).
+    host = hostFor(p);
+    if (!host) return;
+  }
+  const int h = p.handle;
+  PanelView& v = panels_[h];
+  v.handle = h;
+  v.window = new PanelWidget(host, [this, h] { operatorClose(h); });
+  v.window->setObjectName(qs(p.constant));
+  for (Control& c : p.controls) buildControl(v, c);
+  if (p.menuBar) {
+    barPanel_[p.menuBar] = h;
+    buildMenuBar(v, findMenuBar(p.menuBar));
+  }
+  v.modal = inPopupStack(h);
+  syncPanel(v, p);
+  // Child panels stack above the controls of their parent.
+  for (int child : p.children)
+    if (Panel* cp = findPanel(child)) buildPanel(*cp);
+}
+
+void QtBackend::syncPanel(PanelView& v, Panel& p) {
+  PanelWidget* w = v.window;
+  Syncing guard(*this);
+  const std::string title = p.title();
+  w->setWindowTitle(qs(title));
+  w->setAccessibleName(qs(title.empty() ? p.constant : title));
+  const bool topLevel = p.parent == 0;
+  if (topLevel) {
+    Qt::WindowFlags flags = Qt::Window;
+    if (!panelInt(p, ATTR_TITLEBAR_VISIBLE, 1))
+      flags |= Qt::FramelessWindowHint;
+    else if (!panelInt(p, ATTR_CLOSE_ITEM_VISIBLE))
+      flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint;
+    const Qt::WindowModality modality = v.modal ? Qt::ApplicationModal : Qt::NonModal;
+    // Both take effect when the window is next shown; visibility is set
+    // again below.
+    if (flags != w->windowFlags() || modality != w->windowModality()) {
+      w->hide();
+      w->setWindowFlags(flags);
+      w->setWindowModality(modality);
+    }
+  }
+  if (p.tabPage && w->parentWidget()) {
+    w->setGeometry(static_cast<QFrame*>(w->parentWidget())->contentsRect());
+  } else {
+    const int menu = w->menuBar() ? panelInt(p, ATTR_MENU_HEIGHT, 22) : 0;
+    w->setGeometry(p.left, p.top, p.width, p.height + menu);
+  }
+  w->arrange();
+  w->setEnabled(!panelInt(p, ATTR_DIMMED));
+  if (panelInt(p, ATTR_WAIT_CURSOR))
+    w->setCursor(Qt::WaitCursor);
+  else
+    w->unsetCursor();
+  w->setVisible(p.displayed);
+}
+
+void QtBackend::dropPanel(int panel) {
+  auto it = panels_.find(panel);
+  if (it == panels_.end()) return;
+  QPointer<PanelWidget> w = it->second.window;
+  panels_.erase(it);
+  delete w.data();
+  // Views whose widgets went with it (children are normally discarded first).
+  for (auto v = panels_.begin(); v != panels_.end();)
+    v = v->second.window ? std::next(v) : panels_.erase(v);
+}
+
+void QtBackend::panelChanged(int panel, Change what) {
+  if (what == Change::Discarded) {
+    dropPanel(panel);
+    return;
+  }
+  Panel* p = findPanel(panel);
+  if (!p) return;
+  if (what == Change::Created) {
+    buildPanel(*p);
+    return;
+  }
+  PanelView* v = view(panel);
+  if (!v) return;
+  syncPanel(*v, *p);
+  if (what == Change::Shown) bringToFront(v->window);
+  // A page's title is the text of its tab.
+  if (what == Change::Title && p->tabPage)
+    if (Panel* owner = findPanel(p->parent))
+      for (Control& c : owner->controls)
+        if (c.kind == Kind::Tab)
+          if (CtrlView* cv = ctrlView(owner->handle, c.id)) syncControl(*cv, c);
+}
+
+void QtBackend::controlChanged(int panel, int ctrl, Change) {
+  Panel* p = findPanel(panel);
+  Control* c = p ? p->control(ctrl) : nullptr;
+  CtrlView* cv = ctrlView(panel, ctrl);
+  if (c && cv) syncControl(*cv, *c);
+}
+
+void QtBackend::popupStackChanged() {
+  for (auto& [h, v] : panels_) {
+    const bool modal = inPopupStack(h);
+    if (modal == v.modal || !v.window) continue;
+    v.modal = modal;
+    if (Panel* p = findPanel(h)) syncPanel(v, *p);
+    if (modal) bringToFront(v.window);
+  }
+}
+
+void QtBackend::operatorClose(int panel) {
+  if (syncing() || !panelOperable(panel)) return;
+  queuePanelEvent(panel, EVENT_CLOSE);
+}
+
+// ---- menu bars ----
+
+void QtBackend::menuBarChanged(int menuBar) {
+  MenuBar* bar = findMenuBar(menuBar);
+  auto known = barPanel_.find(menuBar);
+  const int was = known == barPanel_.end() ? 0 : known->second;
+  const int now = bar ? bar->panel : 0;
+  // Off the panel that showed it: discarded, or replaced by another bar.
+  if (was && (was != now || !bar))
+    if (PanelView* v = view(was); v && v->menuBar == menuBar) {
+      buildMenuBar(*v, nullptr);
+      if (Panel* p = findPanel(was)) syncPanel(*v, *p);
+    }
+  if (!bar) {
+    barPanel_.erase(menuBar);
+    return;
+  }
+  barPanel_[menuBar] = now;
+  Panel* p = findPanel(now);
+  PanelView* v = view(now);
+  if (!p || !v || p->menuBar != menuBar) return;
+  buildMenuBar(*v, bar);
+  // The band on top changes the panel's height on screen.
+  syncPanel(*v, *p);
+}
+
+// Makes the panel's QMenuBar again from the model: entries are few, and a
+// fresh bar cannot disagree with the model.
+void QtBackend::buildMenuBar(PanelView& v, MenuBar* bar) {
+  v.actions.clear();
+  v.menuBar = 0;
+  if (!bar) {
+    v.window->setMenuBar(nullptr, 0);
+    return;
+  }
+  const int handle = bar->handle;
+  v.menuBar = handle;
+  auto* mb = new QMenuBar(v.window);
+  mb->setNativeMenuBar(false);
+  mb->setObjectName(QStringLiteral("menubar"));
+  std::map<int, QMenu*> menus;
+  for (const MenuNode& n : bar->nodes) {
+    QMenu* in = nullptr;
+    if (n.parent != 0) {
+      auto m = menus.find(n.parent);
+      if (m == menus.end()) continue;
+      in = m->second;
+    }
+    QAction* a = nullptr;
+    const QString label = qs(n.label).replace('&', QStringLiteral("&&"));
+    const bool hasEntries =
+        std::any_of(bar->nodes.begin(), bar->nodes.end(), [&](const MenuNode& m) { return m.parent == n.id; });
+    if (n.separator) {
+      a = in ? in->addSeparator() : mb->addSeparator();
+    } else if (n.isMenu && (hasEntries || in || !n.callback)) {
+      auto* menu = new QMenu(label, in ? static_cast<QWidget*>(in) : mb);
+      menu->setObjectName(qs(n.constant));
+      a = in ? in->addMenu(menu) : mb->addMenu(menu);
+      menus[n.id] = menu;
+    } else {
+      // An item, or a menu of the bar with a callback and no entries, which
+      // acts as a command right on the bar.
+      a = in ? in->addAction(label) : mb->addAction(label);
+      const int id = n.id;
+      QObject::connect(a, &QAction::triggered, a, [this, handle, id, a] { operatorPick(handle, id, a); });
+    }
+    a->setObjectName(qs(n.constant));
+    a->setCheckable(n.checked != 0);
+    a->setChecked(n.checked != 0);
+    a->setEnabled(!n.dimmed);
+    a->setVisible(n.visible != 0);
+    v.actions[n.id] = a;
+  }
+  Panel* p = findPanel(v.handle);
+  v.window->setMenuBar(mb, p ? panelInt(*p, ATTR_MENU_HEIGHT, 22) : 22);
+}
+
+void QtBackend::operatorPick(int menuBar, int item, QAction* a) {
+  MenuBar* bar = findMenuBar(menuBar);
+  MenuNode* n = bar ? bar->node(item) : nullptr;
+  if (!n) return;
+  // Qt flips a checkable action by itself; the check mark is the model's.
+  if (a) {
+    const QSignalBlocker block(a);
+    a->setChecked(n->checked != 0);
+  }
+  if (syncing() || n->separator || !panelOperable(bar->panel)) return;
+  for (MenuNode* m = n; m; m = m->parent ? bar->node(m->parent) : nullptr)
+    if (m->dimmed || !m->visible) return;
+  queueMenuPick(menuBar, item);
+}
+
+// ---- the event pump ----
+
+void QtBackend::pump(bool wait) {
+  if (!QCoreApplication::instance()) return;
+  // Nothing runs Qt's own loop, so objects handed to deleteLater go here.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  if (!wait) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return;
+  }
+  QTimer bound;
+  bound.setSingleShot(true);
+  bound.start(kWaitBoundMs);
+  QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void QtBackend::wake() {
+  if (QAbstractEventDispatcher* d = dispatcher_.load()) d->wakeUp();
+}
+
+// ---- popups ----
+
+QWidget* QtBackend::dialogParent() {
+  if (const int top = activePopup())
+    if (PanelView* v = view(top)) return v->window->window();
+  return QApplication::activeWindow();
+}
+
+PopupReply QtBackend::popup(const PopupRequest& r) {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return {UI_ERR_POPUP, {}, {}};
+  QWidget* parent = dialogParent();
+  switch (r.type) {
+    case PopupRequest::Type::Message: {
+      QMessageBox box(parent);
+      box.setWindowTitle(qs(r.title));
+      box.setText(qs(r.text));
+      box.setIcon(QMessageBox::NoIcon);
+      QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+      box.setDefaultButton(ok);
+      box.setEscapeButton(ok);
+      box.exec();
+      return {0, {}, {}};
+    }
+    case PopupRequest::Type::Generic: {
+      QMessageBox box(parent);
+      box.setWindowTitle(qs(r.title));
+      box.setText(qs(r.text));
+      box.setIcon(QMessageBox::NoIcon);
+      QPushButton* buttons[3] = {};
+      int last = 0;
+      // One role for all keeps the buttons in the program's order.
+      for (int i = 0; i < 3; ++i)
+        if (!r.buttons[i].empty()) {
+          buttons[i] = box.addButton(qs(r.buttons[i]), QMessageBox::ActionRole);
+          last = i + 1;
+        }
+      if (!last) return {UI_ERR_POPUP, {}, {}};
+      auto button = [&](int n) { return n >= 1 && n <= 3 ? buttons[n - 1] : nullptr; };
+      if (QPushButton* b = button(r.enterButton)) box.setDefaultButton(b);
+      if (QPushButton* b = button(r.escapeButton)) box.setEscapeButton(b);
+      if (QPushButton* b = button(r.focusButton)) b->setFocus();
+      box.exec();
+      for (int i = 0; i < 3; ++i)
+        if (buttons[i] && box.clickedButton() == buttons[i]) return {i + 1, {}, {}};
+      return {button(r.escapeButton) ? r.escapeButton : last, {}, {}};
+    }
+    case PopupRequest::Type::Prompt: {
+      QInputDialog dlg(parent);
+      dlg.setWindowTitle(qs(r.title));
+      dlg.setLabelText(qs(r.text));
+      dlg.setInputMode(QInputDialog::TextInput);
+      if (r.maxChars > 0)
+        if (auto* edit = dlg.findChild<QLineEdit*>()) edit->setMaxLength(r.maxChars);
+      if (dlg.exec() != QDialog::Accepted) return {0, {}, {}};
+      return {1, us(dlg.textValue()), {}};
+    }
+    case PopupRequest::Type::FileSelect: {
+      const FileSelectRequest& f = r.file;
+      QFileDialog dlg(parent, qs(r.title.empty() ? f.title : r.title));
+      dlg.setOption(QFileDialog::DontUseNativeDialog);
+      const QString dir = f.defaultDir.empty() ? QString() : qs(f.defaultDir.string());
+      if (!dir.isEmpty()) dlg.setDirectory(dir);
+      // "*.log;*.txt" is one filter of two patterns.
+      QStringList patterns;
+      for (const QString& pat : qs(f.filter).split(';', Qt::SkipEmptyParts)) patterns << pat.trimmed();
+      QStringList filters;
+      if (!patterns.isEmpty()) filters << patterns.join(' ');
+      if (!f.restrictExtension || patterns.isEmpty()) filters << QStringLiteral("*");
+      dlg.setNameFilters(filters);
+      if (f.save) {
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        dlg.setFileMode(QFileDialog::AnyFile);
+        dlg.setOption(QFileDialog::DontConfirmOverwrite);
+        if (f.restrictExtension && !patterns.isEmpty() && patterns[0].startsWith(QStringLiteral("*.")))
+          dlg.setDefaultSuffix(patterns[0].mid(2));
+      } else {
+        dlg.setFileMode(QFileDialog::ExistingFile);
+      }
+      if (!f.allowMakeDir) dlg.setOption(QFileDialog::ReadOnly);
+      if (f.restrictDir && !dir.isEmpty())
+        QObject::connect(&dlg, &QFileDialog::directoryEntered, &dlg, [&dlg, dir](const QString& d) {
+          if (QDir(d) != QDir(dir)) dlg.setDirectory(dir);
+        });
+      if (!f.defaultFile.empty()) dlg.selectFile(qs(f.defaultFile));
+      if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {VAL_NO_FILE_SELECTED, {}, {}};
+      const std::filesystem::path chosen = us(dlg.selectedFiles().first());
+      std::error_code ec;
+      const bool exists = std::filesystem::exists(chosen, ec);
+      return {exists ? VAL_EXISTING_FILE_SELECTED : VAL_NEW_FILE_SELECTED, {}, chosen};
+    }
+  }
+  return {UI_ERR_POPUP, {}, {}};
+}
+
+}  // namespace detail
+
+// ---- public entry points ----
+
+namespace {
+
+detail::QtBackend* installed() { return dynamic_cast<detail::QtBackend*>(&ui::backend()); }
+
+}  // namespace
+
+bool install() {
+  QCoreApplication* core = QCoreApplication::instance();
+  if (!core) {
+    // Made once and kept for the life of the process: the model's loops
+    // drive it, and a host that loads us may have made its own instead.
+    static int argc = 1;
+    static char name[] = "kivo";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    // Registered after the model's state exists, so it runs before that
+    // state (and the backend it owns) is destroyed at exit.
+    (void)ui::backend();
+    std::atexit([] { detail::exiting = true; });
+  } else if (!qobject_cast<QApplication*>(core)) {
+    return false;
+  }
+  ui::setBackend(std::make_unique<detail::QtBackend>());
+  return true;
+}
+
+QWidget* widgetForPanel(int panel) {
+  detail::QtBackend* b = installed();
+  detail::PanelView* v = b ? b->view(panel) : nullptr;
+  return v ? v->window.data() : nullptr;
+}
+
+QWidget* widgetForControl(int panel, int ctrl) {
+  detail::QtBackend* b = installed();
+  detail::CtrlView* cv = b ? b->ctrlView(panel, ctrl) : nullptr;
+  return cv ? cv->body.data() : nullptr;
+}
+
+QAction* actionForMenuItem(int menuBar, int item) {
+  detail::QtBackend* b = installed();
+  return b ? b->action(menuBar, item) : nullptr;
+}
+
+bool grabPanel(int panel, const std::filesystem::path& png) {
+  QWidget* w = widgetForPanel(panel);
+  if (!w) return false;
+  // Layouts and text run through posted events: let them settle first.
+  QCoreApplication::sendPostedEvents();
+  const QPixmap picture = w->grab();
+  return !picture.isNull() && picture.save(detail::qs(png.string()), "PNG");
+}
+
+}  // namespace ui::qt

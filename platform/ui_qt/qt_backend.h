@@ -1,0 +1,38 @@
+// The Qt 6 Widgets backend of the user-interface model: renders panels,
+// controls, menu bars and popups as real windows and hands the operator's
+// clicks, edits and menu picks back to the model as the same events the
+// headless driver produces.
+//
+// The model stays the source of truth: widgets are made, changed and
+// destroyed from its change notices, input the model would refuse (a dimmed,
+// hidden or indicator control, a panel behind a modal popup) is dropped and
+// the widget put back, and the model's own loops drive Qt (exec() is never
+// called).  All functions belong to the thread that owns the user interface.
+#pragma once
+
+#include <filesystem>
+
+class QAction;
+class QWidget;
+
+namespace ui::qt {
+
+// Makes the QApplication when the process has none yet (its font DejaVu Sans
+// 9 pt, so that Cyrillic text renders) and installs the Qt backend with
+// ui::setBackend; panels already in the model get their widgets.  False when
+// the process already has an application object that cannot show widgets.
+bool install();
+
+// The widget showing a panel (its window for a top-level panel), or nullptr
+// when the Qt backend is not installed or the panel has no widget.
+QWidget* widgetForPanel(int panel);
+// The widget showing a control (its label, where it has one, is a separate
+// QLabel beside it), or nullptr (timers, unknown controls).
+QWidget* widgetForControl(int panel, int ctrl);
+// The action of a menu bar entry: an item, the menu action of a menu, or the
+// command action of a menu without entries; nullptr when there is none.
+QAction* actionForMenuItem(int menuBar, int item);
+// Writes the picture of a panel (its client area with the menu bar) as PNG.
+bool grabPanel(int panel, const std::filesystem::path& png);
+
+}  // namespace ui::qt

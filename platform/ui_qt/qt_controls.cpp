@@ -1,0 +1,632 @@
+// Control widgets: one Qt widget per control (and a QLabel above it where the
+// control's label is not part of the widget), brought up to date from the
+// model on every notice, and operator input handed back as model events.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTreeWidget>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "ui_qt/qt_view.h"
+
+namespace ui::qt::detail {
+
+namespace {
+
+double num(const Value& v) {
+  if (const int* i = std::get_if<int>(&v)) return *i;
+  if (const double* d = std::get_if<double>(&v)) return *d;
+  return 0;
+}
+
+std::string text(const Value& v) {
+  const std::string* s = std::get_if<std::string>(&v);
+  return s ? *s : std::string();
+}
+
+int clampInt(double d) {
+  if (std::isnan(d)) return 0;
+  return static_cast<int>(std::lround(std::clamp(d, double(INT_MIN), double(INT_MAX))));
+}
+
+QColor rgb(int c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
+
+// Qt reads '&' as a shortcut mark; labels mean it literally.
+QString literal(const std::string& s) { return qs(s).replace('&', QStringLiteral("&&")); }
+
+// Kinds whose widget shows the label itself; the others get a QLabel above.
+bool labelInside(Kind k) {
+  switch (k) {
+    case Kind::CommandButton:
+    case Kind::PictureButton:
+    case Kind::ToggleButton:
+    case Kind::CheckBox:
+    case Kind::TextMessage:
+    case Kind::Splitter:
+    case Kind::Timer: return true;
+    default: return false;
+  }
+}
+
+// Doubles beyond this are shown clamped: a spin box sizes itself to the
+// text of its limits, and the model's default range is the whole double.
+constexpr double kSpinLimit = 1e15;
+
+// An indicator light: a round lamp, lit when the value is not zero.
+class Lamp final : public QWidget {
+ public:
+  explicit Lamp(QWidget* parent) : QWidget(parent) {}
+  void setOn(bool on) {
+    if (on_ == on) return;
+    on_ = on;
+    update();
+  }
+  QSize sizeHint() const override { return {16, 16}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double d = std::max(2, std::min(width(), height()) - 2);
+    const QRectF r((width() - d) / 2, (height() - d) / 2, d, d);
+    p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1));
+    QColor fill = on_ ? QColor(0x20, 0xD0, 0x20) : QColor(0x60, 0x60, 0x60);
+    if (!isEnabled()) fill = fill.lighter(150);
+    p.setBrush(fill);
+    p.drawEllipse(r);
+  }
+
+ private:
+  bool on_ = false;
+};
+
+// A text box: its first visible line follows the model, and is set again
+// once the widget is shown or resized (a hidden widget has no scroll range).
+class TextBoxView final : public QPlainTextEdit {
+ public:
+  explicit TextBoxView(QWidget* parent) : QPlainTextEdit(parent) {
+    setReadOnly(true);
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+  }
+  // A box of one or two lines (a value field) shows no scroll bars.
+  void fitScrollBars() {
+    const auto policy = height() < 40 ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+    setVerticalScrollBarPolicy(policy);
+    setHorizontalScrollBarPolicy(policy);
+  }
+  void showLine(int line) {
+    first_ = line;
+    verticalScrollBar()->setValue(first_);
+  }
+
+ protected:
+  void showEvent(QShowEvent* e) override {
+    QPlainTextEdit::showEvent(e);
+    verticalScrollBar()->setValue(first_);
+  }
+  void resizeEvent(QResizeEvent* e) override {
+    QPlainTextEdit::resizeEvent(e);
+    fitScrollBars();
+    verticalScrollBar()->setValue(first_);
+  }
+
+ private:
+  int first_ = 0;
+};
+
+// A tree item image: a small square in a colour of its own per image index.
+QIcon imageIcon(int index) {
+  static std::map<int, QIcon> cache;
+  auto it = cache.find(index);
+  if (it != cache.end()) return it->second;
+  static const QColor colours[] = {
+      QColor(0x2E, 0x9E, 0x3E), QColor(0xD0, 0x30, 0x30), QColor(0x30, 0x60, 0xD0), QColor(0xE0, 0xA0, 0x10),
+      QColor(0x80, 0x80, 0x80), QColor(0x90, 0x40, 0xC0), QColor(0x10, 0xA0, 0xB0), QColor(0x60, 0x40, 0x20),
+  };
+  QPixmap pm(12, 12);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setPen(QColor(0x30, 0x30, 0x30));
+  p.setBrush(colours[static_cast<std::size_t>(index) % std::size(colours)]);
+  p.drawRect(0, 0, 11, 11);
+  p.end();
+  return cache[index] = QIcon(pm);
+}
+
+// Colours and font of a widget; skipped when nothing changed since last time.
+void applyLook(QWidget* w, std::string& last, int textColour, bool hasBack, int back, int points) {
+  std::string key = std::to_string(textColour) + "/" + (hasBack ? std::to_string(back) : "-") + "/" +
+                    std::to_string(points);
+  if (key == last) return;
+  last = std::move(key);
+  QPalette pal;  // nothing set: everything not set below comes from the parent
+  if (textColour != 0)
+    for (auto g : {QPalette::Active, QPalette::Inactive})
+      for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        pal.setColor(g, role, rgb(textColour));
+  if (hasBack)
+    for (auto g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+      for (auto role : {QPalette::Button, QPalette::Base, QPalette::Window}) pal.setColor(g, role, rgb(back));
+  w->setPalette(pal);
+  if (hasBack && (qobject_cast<QLabel*>(w) || qobject_cast<QFrame*>(w))) w->setAutoFillBackground(true);
+  QFont font;
+  if (points > 0) font.setPointSize(points);
+  w->setFont(font);
+}
+
+}  // namespace
+
+// ---- building ----
+
+void QtBackend::buildControl(PanelView& v, Control& c) {
+  QWidget* parent = v.window->client();
+  const int panel = v.handle;
+  const int ctrl = c.id;
+  QWidget* w = nullptr;
+  switch (c.kind) {
+    case Kind::CommandButton:
+    case Kind::PictureButton: {
+      auto* b = new QPushButton(parent);
+      b->setAutoDefault(false);
+      QObject::connect(b, &QPushButton::clicked, b, [this, panel, ctrl] { operatorPress(panel, ctrl); });
+      w = b;
+      break;
+    }
+    case Kind::ToggleButton: {
+      auto* b = new QPushButton(parent);
+      b->setCheckable(true);
+      b->setAutoDefault(false);
+      QObject::connect(b, &QPushButton::clicked, b,
+                       [this, panel, ctrl](bool on) { operatorValue(panel, ctrl, on ? 1 : 0); });
+      w = b;
+      break;
+    }
+    case Kind::CheckBox: {
+      auto* b = new QCheckBox(parent);
+      QObject::connect(b, &QCheckBox::clicked, b,
+                       [this, panel, ctrl](bool on) { operatorValue(panel, ctrl, on ? 1 : 0); });
+      w = b;
+      break;
+    }
+    case Kind::Numeric:
+    case Kind::Selector:
+      // Without keyboard tracking the value changes on Enter, on leaving the
+      // box and on each arrow step, not on every typed digit.
+      if (c.kind == Kind::Numeric && c.type == VAL_DOUBLE) {
+        auto* s = new QDoubleSpinBox(parent);
+        s->setKeyboardTracking(false);
+        QObject::connect(s, &QDoubleSpinBox::valueChanged, s,
+                         [this, panel, ctrl](double x) { operatorValue(panel, ctrl, x); });
+        w = s;
+      } else {
+        auto* s = new QSpinBox(parent);
+        s->setKeyboardTracking(false);
+        QObject::connect(s, &QSpinBox::valueChanged, s, [this, panel, ctrl](int x) { operatorValue(panel, ctrl, x); });
+        w = s;
+      }
+      break;
+    case Kind::Ring: {
+      auto* r = new QComboBox(parent);
+      QObject::connect(r, &QComboBox::activated, r, [this, panel, ctrl](int i) { operatorChoose(panel, ctrl, i); });
+      w = r;
+      break;
+    }
+    case Kind::ListBox: {
+      auto* l = new QListWidget(parent);
+      QObject::connect(l, &QListWidget::currentRowChanged, l,
+                       [this, panel, ctrl](int i) { operatorChoose(panel, ctrl, i); });
+      w = l;
+      break;
+    }
+    case Kind::TextBox: w = new TextBoxView(parent); break;
+    case Kind::TextMessage: w = new QLabel(parent); break;
+    case Kind::String: {
+      auto* e = new QLineEdit(parent);
+      QObject::connect(e, &QLineEdit::editingFinished, e,
+                       [this, panel, ctrl, e] { operatorText(panel, ctrl, e->text()); });
+      w = e;
+      break;
+    }
+    case Kind::Slide: {
+      auto* b = new QProgressBar(parent);
+      b->setTextVisible(true);
+      w = b;
+      break;
+    }
+    case Kind::Tree: {
+      auto* t = new QTreeWidget(parent);
+      t->setHeaderHidden(true);
+      t->setColumnCount(1);
+      QObject::connect(t, &QTreeWidget::itemChanged, t,
+                       [this, panel, ctrl](QTreeWidgetItem* it, int) { operatorTick(panel, ctrl, it); });
+      QObject::connect(t, &QTreeWidget::currentItemChanged, t,
+                       [this, panel, ctrl](QTreeWidgetItem* it) { operatorSelect(panel, ctrl, it); });
+      QObject::connect(t, &QTreeWidget::itemExpanded, t,
+                       [this, panel, ctrl](QTreeWidgetItem* it) { operatorExpand(panel, ctrl, it, true); });
+      QObject::connect(t, &QTreeWidget::itemCollapsed, t,
+                       [this, panel, ctrl](QTreeWidgetItem* it) { operatorExpand(panel, ctrl, it, false); });
+      w = t;
+      break;
+    }
+    case Kind::Tab: {
+      auto* t = new TabHost(parent);
+      QObject::connect(t->bar(), &QTabBar::currentChanged, t,
+                       [this, panel, ctrl](int page) { operatorTab(panel, ctrl, page); });
+      w = t;
+      break;
+    }
+    case Kind::Picture: {
+      auto* l = new QLabel(parent);
+      l->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+      l->setAlignment(Qt::AlignCenter);
+      w = l;
+      break;
+    }
+    case Kind::Decoration: {
+      // A frame drawn behind the controls it groups; clicks go through it.
+      auto* f = new QFrame(parent);
+      f->setFrameStyle(QFrame::Box | QFrame::Sunken);
+      f->setAttribute(Qt::WA_TransparentForMouseEvents);
+      w = f;
+      break;
+    }
+    case Kind::Splitter: {
+      auto* f = new QFrame(parent);
+      f->setAttribute(Qt::WA_TransparentForMouseEvents);
+      w = f;
+      break;
+    }
+    case Kind::IndicatorLight: w = new Lamp(parent); break;
+    case Kind::Timer: break;
+  }
+  CtrlView& cv = v.ctrls[c.id];
+  cv.id = c.id;
+  cv.kind = c.kind;
+  cv.body = w;
+  if (!w) return;
+  w->setObjectName(qs(c.constant));
+  if (!labelInside(c.kind)) {
+    cv.label = new QLabel(parent);
+    cv.label->setObjectName(qs(c.constant + "_LABEL"));
+  }
+  syncControl(cv, c);
+  if (c.kind == Kind::Decoration) w->lower();
+}
+
+// ---- bringing widgets up to date ----
+
+void QtBackend::syncControl(CtrlView& cv, Control& c) {
+  QWidget* w = cv.body;
+  if (!w) return;
+  Syncing guard(*this);
+  const QSignalBlocker block(w);
+  const std::string label = c.stringAttr(ATTR_LABEL_TEXT);
+  const bool indicator = c.isIndicator();
+  const bool visible = c.intAttr(ATTR_VISIBLE, 1) != 0;
+  const bool dimmed = c.intAttr(ATTR_DIMMED) != 0;
+
+  switch (c.kind) {
+    case Kind::CommandButton:
+    case Kind::PictureButton: static_cast<QPushButton*>(w)->setText(literal(label)); break;
+    case Kind::ToggleButton: {
+      auto* b = static_cast<QPushButton*>(w);
+      const bool on = num(c.value) != 0;
+      const std::string face = c.stringAttr(on ? ATTR_ON_TEXT : ATTR_OFF_TEXT);
+      b->setChecked(on);
+      b->setText(literal(face.empty() ? label : face));
+      break;
+    }
+    case Kind::CheckBox: {
+      auto* b = static_cast<QCheckBox*>(w);
+      b->setText(literal(label));
+      b->setChecked(num(c.value) != 0);
+      break;
+    }
+    case Kind::Numeric:
+    case Kind::Selector:
+      if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) {
+        d->setDecimals(std::clamp(c.intAttr(ATTR_PRECISION, 2), 0, 15));
+        d->setRange(std::max(c.doubleAttr(ATTR_MIN_VALUE, -kSpinLimit), -kSpinLimit),
+                    std::min(c.doubleAttr(ATTR_MAX_VALUE, kSpinLimit), kSpinLimit));
+        d->setSingleStep(c.doubleAttr(ATTR_INCR_VALUE, 1));
+        d->setValue(num(c.value));
+        d->setReadOnly(indicator);
+        d->setButtonSymbols(indicator ? QAbstractSpinBox::NoButtons : QAbstractSpinBox::UpDownArrows);
+      } else if (auto* s = qobject_cast<QSpinBox*>(w)) {
+        s->setRange(clampInt(c.doubleAttr(ATTR_MIN_VALUE, INT_MIN)), clampInt(c.doubleAttr(ATTR_MAX_VALUE, INT_MAX)));
+        s->setSingleStep(std::max(1, clampInt(c.doubleAttr(ATTR_INCR_VALUE, 1))));
+        s->setValue(clampInt(num(c.value)));
+        s->setReadOnly(indicator);
+        s->setButtonSymbols(indicator ? QAbstractSpinBox::NoButtons : QAbstractSpinBox::UpDownArrows);
+      }
+      break;
+    case Kind::Ring:
+    case Kind::ListBox: {
+      std::vector<std::string> labels;
+      for (const auto& it : c.items) labels.push_back(it.label);
+      auto* ring = qobject_cast<QComboBox*>(w);
+      auto* list = qobject_cast<QListWidget*>(w);
+      if (labels != cv.items) {
+        if (ring) ring->clear();
+        if (list) list->clear();
+        for (const auto& l : labels) {
+          if (ring) ring->addItem(qs(l));
+          if (list) list->addItem(qs(l));
+        }
+        cv.items = std::move(labels);
+      }
+      const int index = c.intAttr(ATTR_CTRL_INDEX, -1);
+      if (ring) ring->setCurrentIndex(index);
+      if (list) list->setCurrentRow(index);
+      w->setAttribute(Qt::WA_TransparentForMouseEvents, indicator);
+      break;
+    }
+    case Kind::TextBox: {
+      auto* box = static_cast<TextBoxView*>(w);
+      const int first = c.intAttr(ATTR_FIRST_VISIBLE_LINE);
+      if (c.lines == cv.lines && first == cv.firstLine) break;
+      const std::size_t had = cv.lines.size();
+      const bool appended = had > 0 && !(had == 1 && cv.lines[0].empty()) && c.lines.size() >= had &&
+                            std::equal(cv.lines.begin(), cv.lines.end(), c.lines.begin());
+      if (appended) {
+        for (std::size_t i = had; i < c.lines.size(); ++i) box->appendPlainText(qs(c.lines[i]));
+      } else if (c.lines != cv.lines) {
+        QStringList all;
+        for (const auto& l : c.lines) all << qs(l);
+        box->setPlainText(all.join('\n'));
+      }
+      cv.lines = c.lines;
+      cv.firstLine = first;
+      box->showLine(first);
+      break;
+    }
+    case Kind::TextMessage: static_cast<QLabel*>(w)->setText(qs(text(c.value))); break;
+    case Kind::String: {
+      auto* e = static_cast<QLineEdit*>(w);
+      const int maxLen = c.intAttr(ATTR_MAX_ENTRY_LENGTH);
+      e->setMaxLength(maxLen > 0 ? maxLen : 32767);
+      const QString now = qs(text(c.value));
+      if (e->text() != now) e->setText(now);
+      e->setReadOnly(indicator);
+      break;
+    }
+    case Kind::Slide: {
+      // A progress bar holds ints: a range that is not one is shown in steps
+      // of a ten-thousandth.
+      auto* b = static_cast<QProgressBar*>(w);
+      const double lo = c.doubleAttr(ATTR_MIN_VALUE, 0), hi = c.doubleAttr(ATTR_MAX_VALUE, 100);
+      const double x = num(c.value);
+      if (c.type == VAL_INTEGER && lo >= INT_MIN && hi <= INT_MAX) {
+        b->setRange(clampInt(lo), clampInt(hi));
+        b->setValue(clampInt(x));
+      } else {
+        b->setRange(0, 10000);
+        b->setValue(hi > lo ? clampInt((x - lo) / (hi - lo) * 10000) : 0);
+      }
+      break;
+    }
+    case Kind::Tree: syncTree(cv, c); break;
+    case Kind::Tab: syncTab(cv, c); break;
+    case Kind::Picture: static_cast<QLabel*>(w)->setText(literal(label)); break;  // the image itself is not held
+    case Kind::Splitter: {
+      auto* f = static_cast<QFrame*>(w);
+      const bool across = c.intAttr(ATTR_WIDTH) >= c.intAttr(ATTR_HEIGHT);
+      f->setFrameStyle((across ? QFrame::HLine : QFrame::VLine) | QFrame::Sunken);
+      break;
+    }
+    case Kind::IndicatorLight: static_cast<Lamp*>(w)->setOn(num(c.value) != 0); break;
+    case Kind::Decoration:
+    case Kind::Timer: break;
+  }
+
+  // Buttons and boxes in indicator mode show the value but take no clicks;
+  // the input handlers refuse what still reaches them.
+  if (c.kind == Kind::CommandButton || c.kind == Kind::PictureButton || c.kind == Kind::ToggleButton ||
+      c.kind == Kind::CheckBox)
+    w->setAttribute(Qt::WA_TransparentForMouseEvents, indicator);
+
+  w->setAccessibleName(qs(label.empty() ? c.constant : label));
+  w->setToolTip(qs(c.stringAttr(ATTR_TOOLTIP_TEXT)));
+  applyLook(w, cv.look, c.intAttr(ATTR_TEXT_COLOR), c.attrs.count(ATTR_BACK_COLOR) > 0, c.intAttr(ATTR_BACK_COLOR),
+            c.intAttr(ATTR_TEXT_POINT_SIZE));
+  w->setEnabled(!dimmed);
+  w->setVisible(visible);
+  if (cv.label) {
+    cv.label->setText(qs(label));
+    applyLook(cv.label, cv.labelLook, c.intAttr(ATTR_LABEL_COLOR), false, 0, 0);
+    cv.label->setEnabled(!dimmed);
+    cv.label->setVisible(visible && !label.empty());
+  }
+  placeControl(cv, c);
+}
+
+void QtBackend::placeControl(CtrlView& cv, const Control& c) {
+  QWidget* w = cv.body;
+  const QSize hint = w->sizeHint();
+  int width = c.intAttr(ATTR_WIDTH), height = c.intAttr(ATTR_HEIGHT);
+  if (width <= 0) width = std::max(hint.width(), 1);
+  if (height <= 0) height = std::max(hint.height(), 1);
+  const int top = c.intAttr(ATTR_TOP), left = c.intAttr(ATTR_LEFT);
+  w->setGeometry(left, top, width, height);
+  if (auto* tab = dynamic_cast<TabHost*>(w)) tab->arrange();
+  if (cv.label) {
+    const QSize lh = cv.label->sizeHint();
+    cv.label->setGeometry(left, top - lh.height(), lh.width(), lh.height());
+  }
+}
+
+void QtBackend::syncTree(CtrlView& cv, Control& c) {
+  auto* tree = static_cast<QTreeWidget*>(cv.body.data());
+  std::vector<int> parents;
+  parents.reserve(c.items.size());
+  for (const auto& it : c.items) parents.push_back(it.parent);
+  // Items are made again only when the shape of the tree changed, so that a
+  // mark or label change never deletes the item whose signal is running.
+  if (parents != cv.treeParents) {
+    tree->clear();
+    cv.treeItems.clear();
+    for (std::size_t i = 0; i < parents.size(); ++i) {
+      const int up = parents[i];
+      auto* item = up >= 0 && up < static_cast<int>(i) ? new QTreeWidgetItem(cv.treeItems[static_cast<std::size_t>(up)])
+                                                       : new QTreeWidgetItem(tree);
+      item->setData(0, Qt::UserRole, static_cast<int>(i));
+      item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+      cv.treeItems.push_back(item);
+    }
+    cv.treeParents = std::move(parents);
+  }
+  for (std::size_t i = 0; i < c.items.size(); ++i) {
+    const ListItem& m = c.items[i];
+    QTreeWidgetItem* item = cv.treeItems[i];
+    item->setText(0, qs(m.label));
+    item->setCheckState(0, m.mark ? Qt::Checked : Qt::Unchecked);
+    item->setIcon(0, m.image >= 0 ? imageIcon(m.image) : QIcon());
+    const bool named = m.image >= 0 && m.image < static_cast<int>(c.images.size());
+    item->setToolTip(0, named ? qs(c.images[static_cast<std::size_t>(m.image)]) : QString());
+    item->setExpanded(!m.collapsed);
+  }
+  const int index = c.intAttr(ATTR_CTRL_INDEX, -1);
+  tree->setCurrentItem(index >= 0 && index < static_cast<int>(cv.treeItems.size())
+                           ? cv.treeItems[static_cast<std::size_t>(index)]
+                           : nullptr);
+}
+
+void QtBackend::syncTab(CtrlView& cv, Control& c) {
+  auto* host = static_cast<TabHost*>(cv.body.data());
+  QTabBar* bar = host->bar();
+  const QSignalBlocker block(bar);
+  while (bar->count() > static_cast<int>(c.pages.size())) bar->removeTab(bar->count() - 1);
+  while (bar->count() < static_cast<int>(c.pages.size())) bar->addTab(QString());
+  int pageWidth = 0, pageHeight = 0;
+  for (std::size_t i = 0; i < c.pages.size(); ++i) {
+    const Panel* page = findPanel(c.pages[i]);
+    const QString title = page ? qs(page->title()) : QString();
+    bar->setTabText(static_cast<int>(i), title);
+    bar->setAccessibleTabName(static_cast<int>(i), title);
+    if (page) {
+      pageWidth = std::max(pageWidth, page->width);
+      pageHeight = std::max(pageHeight, page->height);
+    }
+  }
+  bar->setCurrentIndex(clampInt(num(c.value)));
+  // Without a size of its own the control takes its largest page's.
+  host->setHint(pageWidth > 0 && pageHeight > 0 ? QSize(pageWidth + 4, pageHeight + bar->sizeHint().height() + 4)
+                                                : QSize(320, 200));
+}
+
+void QtBackend::resync(int panel, int ctrl) {
+  Panel* p = findPanel(panel);
+  Control* c = p ? p->control(ctrl) : nullptr;
+  CtrlView* cv = ctrlView(panel, ctrl);
+  if (c && cv) syncControl(*cv, *c);
+}
+
+// ---- operator input ----
+//
+// Each handler does what the headless driver does for the same action, after
+// the same check that the operator could reach the control; a refused change
+// puts the widget back as the model has it.
+
+void QtBackend::operatorPress(int panel, int ctrl) {
+  if (syncing() || !operable(panel, ctrl)) return;
+  queueCtrlEvent(panel, ctrl, EVENT_COMMIT);
+}
+
+void QtBackend::operatorValue(int panel, int ctrl, const Value& v) {
+  if (syncing()) return;
+  if (!operable(panel, ctrl) || operatorSetValue(panel, ctrl, v) < 0) {
+    resync(panel, ctrl);
+    return;
+  }
+  queueCtrlEvent(panel, ctrl, EVENT_VAL_CHANGED);
+  queueCtrlEvent(panel, ctrl, EVENT_COMMIT);
+}
+
+void QtBackend::operatorText(int panel, int ctrl, const QString& typed) {
+  if (syncing()) return;
+  Panel* p = findPanel(panel);
+  Control* c = p ? p->control(ctrl) : nullptr;
+  // Leaving the box without a change is no edit.
+  if (!c || qs(text(c->value)) == typed) return;
+  operatorValue(panel, ctrl, us(typed));
+}
+
+void QtBackend::operatorChoose(int panel, int ctrl, int index) {
+  if (syncing()) return;
+  Panel* p = findPanel(panel);
+  Control* c = p ? p->control(ctrl) : nullptr;
+  if (!c || index < 0 || index == c->intAttr(ATTR_CTRL_INDEX, -1)) return;
+  if (!operable(panel, ctrl) || setCtrlIndex(panel, ctrl, index) < 0) {
+    resync(panel, ctrl);
+    return;
+  }
+  queueCtrlEvent(panel, ctrl, EVENT_VAL_CHANGED);
+  queueCtrlEvent(panel, ctrl, EVENT_COMMIT);
+}
+
+void QtBackend::operatorTick(int panel, int ctrl, QTreeWidgetItem* item) {
+  if (syncing() || !item) return;
+  Panel* p = findPanel(panel);
+  Control* c = p ? p->control(ctrl) : nullptr;
+  const int index = item->data(0, Qt::UserRole).toInt();
+  if (!c || index < 0 || index >= static_cast<int>(c->items.size())) return;
+  const int mark = item->checkState(0) == Qt::Checked ? 1 : 0;
+  if (mark == c->items[static_cast<std::size_t>(index)].mark) return;  // some other part of the item changed
+  if (!operable(panel, ctrl) || setTreeItemAttribute(panel, ctrl, index, ATTR_MARK_STATE, mark) < 0) {
+    resync(panel, ctrl);
+    return;
+  }
+  queueCtrlEvent(panel, ctrl, EVENT_MARK_STATE_CHANGE, index, mark);
+}
+
+void QtBackend::operatorSelect(int panel, int ctrl, QTreeWidgetItem* item) {
+  if (syncing() || !item) return;
+  Panel* p = findPanel(panel);
+  Control* c = p ? p->control(ctrl) : nullptr;
+  const int index = item->data(0, Qt::UserRole).toInt();
+  if (!c || index == c->intAttr(ATTR_CTRL_INDEX, -1)) return;
+  if (!operable(panel, ctrl) || setCtrlIndex(panel, ctrl, index) < 0) {
+    resync(panel, ctrl);
+    return;
+  }
+  queueCtrlEvent(panel, ctrl, EVENT_SELECTION_CHANGE, index);
+}
+
+void QtBackend::operatorExpand(int panel, int ctrl, QTreeWidgetItem* item, bool expanded) {
+  if (syncing() || !item) return;
+  // Opening and closing branches is looking, not input: no event, but the
+  // model keeps the state so that the next rendering shows it.
+  if (!panelOperable(panel) ||
+      setTreeItemAttribute(panel, ctrl, item->data(0, Qt::UserRole).toInt(), ATTR_COLLAPSED, expanded ? 0 : 1) < 0)
+    resync(panel, ctrl);
+}
+
+void QtBackend::operatorTab(int panel, int ctrl, int page) {
+  if (syncing()) return;
+  Panel* p = findPanel(panel);
+  Control* c = p ? p->control(ctrl) : nullptr;
+  if (!c) return;
+  const int old = clampInt(num(c->value));
+  if (page == old) return;
+  if (!operable(panel, ctrl) || setCtrlVal(panel, ctrl, page) < 0) {
+    resync(panel, ctrl);
+    return;
+  }
+  queueCtrlEvent(panel, ctrl, EVENT_ACTIVE_TAB_CHANGE, old, page);
+}
+
+}  // namespace ui::qt::detail

@@ -1,0 +1,85 @@
+// The real P_kivo binary in a folder of its own, run by a scripted operator
+// without windows, as a service engineer's session would go.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "util/files.h"
+#include "util/text.h"
+
+namespace {
+
+class PkivoProcess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() / ("pkivo_e2e_" + std::to_string(::getpid()) + "_" +
+                                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  void write(const std::string& name, const std::string& text) { std::ofstream(dir / name, std::ios::binary) << text; }
+  std::string read(const std::string& name) { return util::readFile(dir / name).value_or(""); }
+
+  // Runs P_kivo in the folder with the script; returns its exit code.
+  int run(const std::string& script) {
+    write("operator.txt", script);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(120);
+      setenv("KIVO_UI", "headless", 1);
+      setenv("KIVO_OPERATOR_SCRIPT", (dir / "operator.txt").c_str(), 1);
+      setenv("KIVO_TRANSCRIPT", (dir / "transcript.txt").c_str(), 1);
+      execl(PKIVO_EXE, "P_kivo", static_cast<char*>(nullptr));
+      _exit(121);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::vector<std::string> transcript() {
+    std::vector<std::string> lines;
+    std::istringstream in(read("transcript.txt"));
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+  }
+
+  std::filesystem::path dir;
+};
+
+TEST_F(PkivoProcess, StartsInDemoModeAndQuitsCleanly) {
+  write("vux.ini", util::utf8ToCp1251("[DEFINES]\r\nNumOfInstrVXI=0\r\n; стенд без модуля\r\n"));
+  EXPECT_EQ(run("expect message Модуль КИВО не найден, панель запускается в демо режиме\n"
+                "press MP QUITBUTTON\n"),
+            0);
+  EXPECT_EQ(transcript(),
+            (std::vector<std::string>{"show MP", "install MSGP", "remove MSGP",
+                                      "message «Сообщение оператору» Модуль КИВО не найден, панель запускается в "
+                                      "демо режиме",
+                                      "install MSGP", "remove MSGP"}));
+  const std::string cfg = read("vux.cfg");
+  EXPECT_NE(cfg.find("[CFGP]"), std::string::npos);
+  EXPECT_NE(cfg.find("RESET_STATE=1"), std::string::npos);
+}
+
+TEST_F(PkivoProcess, AFaultyConfigurationEndsWithMinusOne) {
+  write("vux.ini", "[DEFINES]\nNumOfInstrVXI=1\n[INSTRVXI1]\nModelCode=39\n");
+  EXPECT_EQ(run("expect message Ошибка файла конфигурации INSTRVXI1\n"), 255);
+  EXPECT_FALSE(std::filesystem::exists(dir / "vux.cfg"));
+}
+
+TEST_F(PkivoProcess, AScriptThatDisagreesWithTheProgramFailsTheRun) {
+  write("vux.ini", "[DEFINES]\n");
+  // The demo message comes, but the script expects none and never quits.
+  EXPECT_EQ(run("expect message something else\n"), 3);
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+// Start-up, the options panel and its state file, and shutdown.
+#include <gtest/gtest.h>
+
+#include "pkivo_fixture.h"
+#include "ui/model.h"
+
+namespace {
+
+using Startup = PkivoTest;
+
+const std::string kTitle = "Панель калибровки модуля КИВО";
+
+TEST_F(Startup, WithoutAModuleTheProgramStartsInDemoModeAndShutsDownInOrder) {
+  writeCp1251("vux.ini", "[DEFINES]\nNumOfInstrVXI=0\n");
+  expectDemoStartup();
+  op.then([this] {
+    std::string title, name, version;
+    ui::getPanelAttribute(MP, ui::ATTR_TITLE, title);
+    ui::getCtrlVal(MP, uir::MP_NAME_2, name);
+    ui::getCtrlVal(INFOP, uir::INFOP_PRG, version);
+    EXPECT_EQ(title, kTitle);
+    EXPECT_EQ(name, kTitle);
+    EXPECT_EQ(version, "1.0.4");
+    EXPECT_TRUE(ui::panelShown(MP));
+    ASSERT_NE(WorkBlock, nullptr);
+    EXPECT_EQ(WorkBlock->bytes[0], 0);
+    EXPECT_EQ(WorkBlock->bytes[943], 0);
+    EXPECT_TRUE(op.press(MP, uir::MP_QUITBUTTON));
+  });
+  EXPECT_EQ(WinMain(), 0);
+  EXPECT_EQ(op.transcript(),
+            (std::vector<std::string>{"show MP", "install MSGP", "remove MSGP",
+                                      "message «Сообщение оператору» Модуль КИВО не найден, панель запускается в "
+                                      "демо режиме",
+                                      "install MSGP", "remove MSGP"}));
+  EXPECT_TRUE(exists("vux.cfg"));
+  EXPECT_FALSE(exists("vux.log")) << "demo mode opens no protocol file";
+  EXPECT_EQ(LogMenuItem, -1);
+}
+
+TEST_F(Startup, AFaultyConfigurationShowsOnlyItsMessageAndEndsWithMinusOne) {
+  const std::string lib = "Driver=libkivodrv_math.so\n";
+  const std::string ok = "ModelCode=0x39\nName=KIVO\nPrefix=kivodrv\n" + lib;
+  const struct {
+    const char* what;
+    std::optional<std::string> ini;  // nullopt: no file
+    const char* section;
+  } cases[] = {
+      {"no file", std::nullopt, ""},
+      {"a count that is not an integer", "[DEFINES]\nNumOfInstrVXI=abc\n", ""},
+      {"no ModelCode", "[DEFINES]\nNumOfInstrVXI=1\n[INSTRVXI1]\nName=K\nPrefix=k\n" + lib, "INSTRVXI1"},
+      {"no Name", "[DEFINES]\nNumOfInstrVXI=1\n[INSTRVXI1]\nModelCode=1\nPrefix=k\n" + lib, "INSTRVXI1"},
+      {"no Prefix", "[DEFINES]\nNumOfInstrVXI=1\n[INSTRVXI1]\nModelCode=1\nName=K\n" + lib, "INSTRVXI1"},
+      {"no Driver", "[DEFINES]\nNumOfInstrVXI=2\n[INSTRVXI1]\n" + ok + "[INSTRVXI2]\nModelCode=1\nName=K\nPrefix=k\n",
+       "INSTRVXI2"},
+      {"Mezonin without Prefixb", "[DEFINES]\nNumOfInstrVXI=1\n[INSTRVXI1]\n" + ok + "Mezonin=1\nDriverb=x.dll\n",
+       "INSTRVXI1"},
+      {"Mezonin without Driverb", "[DEFINES]\nNumOfInstrVXI=1\n[INSTRVXI1]\n" + ok + "Mezonin=1\nPrefixb=nestdrv\n",
+       "INSTRVXI1"},
+      {"Mezonin that is no number", "[DEFINES]\nNumOfInstrVXI=1\n[INSTRVXI1]\n" + ok +
+                                        "Mezonin=two\nPrefixb=nestdrv\nDriverb=x.dll\n",
+       "INSTRVXI1"},
+      {"outside instrument without Name", "[DEFINES]\nNumOfInstrEXT=1\n[INSTR1]\nType=1\n", "INSTR1"},
+      {"cable without Name", "[DEFINES]\nNumOfCable=2\n[CABLE1]\nName=a\n[CABLE2]\n", "CABLE2"},
+  };
+  for (const auto& c : cases) {
+    ResetProgramState();
+    op.clearTranscript();
+    std::filesystem::remove(dir / "vux.ini");
+    if (c.ini) writeCp1251("vux.ini", *c.ini);
+    op.expectMessage(std::string("Ошибка файла конфигурации ") + c.section, kTitle);
+    EXPECT_EQ(WinMain(), -1) << c.what;
+    ASSERT_EQ(op.transcript().size(), 1u) << c.what << ": the main window is never shown";
+    EXPECT_EQ(op.transcript()[0], "message «" + kTitle + "» Ошибка файла конфигурации " + c.section) << c.what;
+    EXPECT_FALSE(exists("vux.cfg")) << c.what;
+  }
+}
+
+TEST_F(Startup, OptionsComeBackFromVuxCfgButStopAtFirstErrorNeverDoes) {
+  writeCp1251("vux.ini", "[DEFINES]\n");
+  // First run: the defaults, then tick two boxes and apply.
+  expectDemoStartup();
+  op.then([this] {
+    int reset = 0, v = 0;
+    ui::getCtrlVal(CFGP, uir::CFGP_RESET_STATE, reset);
+    ui::getCtrlVal(CFGP, uir::CFGP_V, v);
+    EXPECT_EQ(reset, 1);
+    EXPECT_EQ(v, 10240);
+    EXPECT_EQ(cfgResetState, 1);
+    EXPECT_EQ(cfgTypLog, 0);
+    EXPECT_TRUE(op.pickMenu(MNU, uir::MNU_CFG));
+    EXPECT_EQ(ui::activePopup(), CFGP);
+    EXPECT_FALSE(op.press(MP, uir::MP_QUITBUTTON)) << "the options panel is modal";
+    EXPECT_FALSE(op.edit(CFGP, uir::CFGP_ERROSC, 1)) << "a hidden box";
+    EXPECT_TRUE(op.edit(CFGP, uir::CFGP_TYPLOG, 1));
+    EXPECT_TRUE(op.edit(CFGP, uir::CFGP_OUTLOG, 1));
+    EXPECT_TRUE(op.edit(CFGP, uir::CFGP_V, 0));
+    EXPECT_TRUE(op.press(CFGP, uir::CFGP_COMMANDBUTTON_2));
+    EXPECT_EQ(ui::activePopup(), 0);
+    EXPECT_EQ(cfgTypLog, 1);
+    EXPECT_EQ(cfgOutLog, 1);
+    op.press(MP, uir::MP_QUITBUTTON);
+  });
+  ASSERT_EQ(WinMain(), 0);
+
+  // Second run: the boxes come back, all but "stop at the first error".
+  ResetProgramState();
+  expectDemoStartup();
+  op.then([this] {
+    int typlog = 0, outlog = 1, v = 0;
+    ui::getCtrlVal(CFGP, uir::CFGP_TYPLOG, typlog);
+    ui::getCtrlVal(CFGP, uir::CFGP_OUTLOG, outlog);
+    ui::getCtrlVal(CFGP, uir::CFGP_V, v);
+    EXPECT_EQ(typlog, 1);
+    EXPECT_EQ(cfgTypLog, 1);
+    EXPECT_EQ(outlog, 0);
+    EXPECT_EQ(cfgOutLog, 0);
+    EXPECT_EQ(v, 1) << "a typed block size is kept in its range";
+    op.press(MP, uir::MP_QUITBUTTON);
+  });
+  ASSERT_EQ(WinMain(), 0);
+}
+
+TEST_F(Startup, ACorruptVuxCfgLeavesTheDefaults) {
+  writeCp1251("vux.ini", "[DEFINES]\n");
+  writeCp1251("vux.cfg", "[CFGP]\nTYPLOG=1\nRESET_STATE=0\nV=999999\n");
+  expectDemoStartup();
+  op.then([this] {
+    EXPECT_EQ(cfgTypLog, 0);
+    EXPECT_EQ(cfgResetState, 1);
+    op.press(MP, uir::MP_QUITBUTTON);
+  });
+  ASSERT_EQ(WinMain(), 0);
+  EXPECT_NE(bytes("vux.cfg").find("V=10240"), std::string::npos) << "shutdown writes the state it ran with";
+}
+
+TEST_F(Startup, TheVersionAndSelectionWindowsOpenFromTheMenuAndClose) {
+  writeCp1251("vux.ini", "[DEFINES]\n");
+  expectDemoStartup();
+  op.then([this] {
+    EXPECT_TRUE(op.pickMenu(MNU, uir::MNU_HELP_MENU_2));
+    EXPECT_TRUE(ui::panelShown(INFOP));
+    EXPECT_TRUE(op.press(INFOP, uir::INFOP_COMMANDBUTTON));
+    EXPECT_FALSE(ui::panelShown(INFOP));
+    EXPECT_TRUE(op.pickMenu(MNU, uir::MNU_INSTR_SELECT));
+    EXPECT_TRUE(ui::panelShown(SELP));
+    EXPECT_TRUE(op.closePanel(SELP));
+    EXPECT_FALSE(ui::panelShown(SELP));
+    // The main window's close box ends the program as "Выход" does.
+    EXPECT_TRUE(op.closePanel(MP));
+  });
+  EXPECT_EQ(WinMain(), 0);
+  EXPECT_EQ(StopFlag, 1);
+}
+
+}  // namespace

@@ -1,0 +1,561 @@
+// The Qt backend offscreen: a small panel rendered as widgets, operated
+// through Qt as a person would (clicks, typing, ticks, menu picks), and the
+// model and the callbacks checked afterwards.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ui/model.h"
+#include "ui/resource.h"
+#include "ui_qt/qt_backend.h"
+
+namespace {
+
+struct Seen {
+  std::string who;
+  int event;
+  int data1;
+  int data2;
+  bool operator==(const Seen&) const = default;
+};
+
+void PrintTo(const Seen& s, std::ostream* os) {
+  *os << s.who << " event " << s.event << " (" << s.data1 << ", " << s.data2 << ")";
+}
+
+std::vector<Seen>& seen() {
+  static std::vector<Seen> s;
+  return s;
+}
+
+int Record(int panel, int ctrl, int event, void*, int d1, int d2) {
+  seen().push_back({ui::panelConstant(panel) + "." + std::to_string(ctrl), event, d1, d2});
+  return 0;
+}
+int RecordPanel(int panel, int event, void*, int d1, int d2) {
+  seen().push_back({ui::panelConstant(panel), event, d1, d2});
+  return 0;
+}
+void RecordMenu(int, int item, void*, int) { seen().push_back({"menu", item, 0, 0}); }
+
+// Controls of MAIN, by id.
+enum { START = 2, HALT, LEVEL, CHECKS, LOG, TAB };
+
+const ui::Resource& resource() {
+  using namespace ui;
+  static const Resource res{
+      .name = "qt_test.uir",
+      .panels =
+          {
+              {.constant = "MAIN",
+               .title = "Проверка модуля",
+               .top = 60, .left = 60, .height = 330, .width = 470,
+               .callback = "RecordPanel",
+               .controls =
+                   {
+                       {.constant = "START", .kind = Kind::CommandButton, .label = "Пуск",
+                        .top = 10, .left = 10, .width = 90, .height = 26, .callback = "Record"},
+                       {.constant = "HALT", .kind = Kind::CommandButton, .label = "Стоп",
+                        .top = 10, .left = 110, .width = 90, .height = 26, .callback = "Record",
+                        .attrs = {{ATTR_BACK_COLOR, 0xFF6060}}},
+                       {.constant = "LEVEL", .kind = Kind::Numeric, .label = "Уровень, мВ", .value = 5,
+                        .top = 64, .left = 10, .width = 90, .callback = "Record",
+                        .attrs = {{ATTR_MIN_VALUE, 0}, {ATTR_MAX_VALUE, 20}}},
+                       {.constant = "CHECKS", .kind = Kind::Tree, .label = "Проверки",
+                        .top = 116, .left = 10, .width = 190, .height = 70, .callback = "Record"},
+                       {.constant = "LOG", .kind = Kind::TextBox, .label = "Протокол",
+                        .value = std::string("Протокол проверки: НОРМА"),
+                        .top = 26, .left = 220, .width = 240, .height = 160},
+                       {.constant = "TAB", .kind = Kind::Tab, .top = 200, .left = 10, .width = 450,
+                        .height = 120, .callback = "Record", .pages = {"PAGE_SET", "PAGE_RES"}},
+                   }},
+              {.constant = "DLG",
+               .title = "Подтверждение",
+               .top = 120, .left = 120, .height = 80, .width = 200,
+               .controls = {{.constant = "OK", .kind = Kind::CommandButton, .label = "Применить",
+                             .top = 20, .left = 50, .width = 100, .height = 26, .callback = "Record"}}},
+              {.constant = "EDITS",
+               .title = "Ввод",
+               .top = 80, .left = 80, .height = 200, .width = 300,
+               .controls =
+                   {
+                       {.constant = "MODE", .kind = Kind::Ring, .label = "Режим", .top = 20, .left = 10,
+                        .width = 120, .callback = "Record", .items = {{"прямой", 1}, {"обратный", 2}}},
+                       {.constant = "RANGE", .kind = Kind::ListBox, .label = "Диапазон", .top = 20,
+                        .left = 150, .width = 120, .height = 60, .callback = "Record",
+                        .items = {{"1 В", 1}, {"10 В", 10}}},
+                       {.constant = "NAME", .kind = Kind::String, .label = "Оператор", .value = std::string(""),
+                        .top = 110, .left = 10, .width = 120, .callback = "Record",
+                        .attrs = {{ATTR_MAX_ENTRY_LENGTH, 5}}},
+                       {.constant = "ARM", .kind = Kind::ToggleButton, .label = "Взвод", .top = 110,
+                        .left = 150, .width = 120, .height = 26, .callback = "Record",
+                        .attrs = {{ATTR_ON_TEXT, std::string("Взведено")}}},
+                   }},
+              {.constant = "PAGE_SET", .title = "Настройки",
+               .controls = {{.constant = "CYCLE", .kind = Kind::CheckBox, .label = "Циклически",
+                             .top = 10, .left = 10, .callback = "Record"}},
+               .tabPage = true},
+              {.constant = "PAGE_RES", .title = "Результаты", .tabPage = true},
+          },
+      .menuBars = {{.constant = "MENUBAR",
+                    .menus = {{.constant = "M_FILE",
+                               .type = MenuType::Menu,
+                               .label = "Файл",
+                               .items = {{.constant = "M_FILE_SAVE", .label = "Сохранить протокол",
+                                          .callback = "RecordMenu"}}},
+                              {.constant = "M_HELP", .type = MenuType::Menu, .label = "Справка",
+                               .callback = "RecordMenu"}}}},
+      .callbacks = {.controls = {{"Record", Record}},
+                    .panels = {{"RecordPanel", RecordPanel}},
+                    .menus = {{"RecordMenu", RecordMenu}}},
+  };
+  return res;
+}
+
+class QtBackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    ui::resetAll();
+    ASSERT_TRUE(ui::qt::install());
+    seen().clear();
+    panel = ui::loadPanel(0, resource(), "MAIN");
+    ASSERT_GT(panel, 0);
+    bar = ui::loadMenuBar(panel, resource(), "MENUBAR");
+    ASSERT_GT(bar, 0);
+    ASSERT_EQ(ui::insertTreeItem(panel, CHECKS, ui::VAL_CHILD, -1, ui::VAL_LAST, "Память", 1), 0);
+    ASSERT_EQ(ui::insertTreeItem(panel, CHECKS, ui::VAL_CHILD, -1, ui::VAL_LAST, "Генератор", 2), 1);
+    ui::setTreeImages(panel, CHECKS, {"норма", "отказ"});
+    ui::setTreeItemAttribute(panel, CHECKS, 0, ui::ATTR_IMAGE_INDEX, 0);
+    ui::setTreeItemAttribute(panel, CHECKS, 1, ui::ATTR_IMAGE_INDEX, 1);
+    ui::displayPanel(panel);
+    window = ui::qt::widgetForPanel(panel);
+    ASSERT_NE(window, nullptr);
+  }
+  void TearDown() override {
+    ui::resetAll();
+    ui::setBackend(nullptr);
+  }
+
+  template <class W>
+  W* widget(int ctrl, int onPanel = 0) {
+    auto* w = qobject_cast<W*>(ui::qt::widgetForControl(onPanel ? onPanel : panel, ctrl));
+    EXPECT_NE(w, nullptr) << "control " << ctrl;
+    return w;
+  }
+
+  // What the callbacks got from the events the operator's actions queued.
+  std::vector<Seen> dispatched() {
+    ui::processSystemEvents();
+    std::vector<Seen> out;
+    out.swap(seen());
+    return out;
+  }
+
+  int page(int index) {
+    int h = 0;
+    ui::getPanelHandleFromTabPage(panel, TAB, index, h);
+    return h;
+  }
+
+  int panel = 0, bar = 0;
+  QWidget* window = nullptr;
+};
+
+TEST_F(QtBackendTest, PanelBecomesAWindowWithTitleMenuBarAndNamedControls) {
+  EXPECT_TRUE(window->isWindow());
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->windowTitle(), QString("Проверка модуля"));
+  EXPECT_EQ(window->accessibleName(), QString("Проверка модуля"));
+  // The client area keeps its height below the menu band.
+  EXPECT_EQ(window->geometry(), QRect(60, 60, 470, 330 + 22));
+  auto* start = widget<QPushButton>(START);
+  EXPECT_EQ(start->text(), QString("Пуск"));
+  EXPECT_EQ(start->accessibleName(), QString("Пуск"));
+  EXPECT_EQ(start->mapTo(window, QPoint(0, 0)), QPoint(10, 10 + 22));
+  // A control without a label is named by its constant; a labelled one has
+  // its label above it.
+  EXPECT_EQ(widget<QWidget>(TAB)->accessibleName(), QString("TAB"));
+  auto* levelLabel = window->findChild<QLabel*>("LEVEL_LABEL");
+  ASSERT_NE(levelLabel, nullptr);
+  EXPECT_EQ(levelLabel->text(), QString("Уровень, мВ"));
+  EXPECT_EQ(levelLabel->geometry().bottom() + 1, widget<QSpinBox>(LEVEL)->geometry().top());
+  auto* log = widget<QPlainTextEdit>(LOG);
+  EXPECT_EQ(log->toPlainText(), QString("Протокол проверки: НОРМА"));
+  EXPECT_TRUE(log->isReadOnly());
+}
+
+TEST_F(QtBackendTest, ButtonClickRunsTheCallback) {
+  QTest::mouseClick(widget<QPushButton>(START), Qt::LeftButton);
+  EXPECT_EQ(dispatched(), (std::vector<Seen>{{"MAIN.2", ui::EVENT_COMMIT, 0, 0}}));
+}
+
+TEST_F(QtBackendTest, ClicksTheModelWouldRefuseDoNothing) {
+  auto* halt = widget<QPushButton>(HALT);
+  ui::setCtrlAttribute(panel, HALT, ui::ATTR_DIMMED, 1);
+  EXPECT_FALSE(halt->isEnabled());
+  QTest::mouseClick(halt, Qt::LeftButton);
+  EXPECT_TRUE(dispatched().empty());
+
+  ui::setCtrlAttribute(panel, HALT, ui::ATTR_DIMMED, 0);
+  ui::setCtrlAttribute(panel, HALT, ui::ATTR_CTRL_MODE, ui::VAL_INDICATOR);
+  QTest::mouseClick(halt, Qt::LeftButton);
+  EXPECT_TRUE(dispatched().empty());
+
+  ui::setCtrlAttribute(panel, HALT, ui::ATTR_CTRL_MODE, ui::VAL_HOT);
+  EXPECT_TRUE(halt->isEnabled());
+  QTest::mouseClick(halt, Qt::LeftButton);
+  EXPECT_EQ(dispatched().size(), 1u);
+}
+
+TEST_F(QtBackendTest, NumericEditSendsValueChangedThenCommit) {
+  auto* level = widget<QSpinBox>(LEVEL);
+  EXPECT_EQ(level->value(), 5);
+  EXPECT_EQ(level->minimum(), 0);
+  EXPECT_EQ(level->maximum(), 20);
+  level->selectAll();
+  QTest::keyClicks(level, "7");
+  QTest::keyClick(level, Qt::Key_Return);
+  const std::vector<Seen> both{{"MAIN.4", ui::EVENT_VAL_CHANGED, 0, 0}, {"MAIN.4", ui::EVENT_COMMIT, 0, 0}};
+  EXPECT_EQ(dispatched(), both);
+  int v = 0;
+  ui::getCtrlVal(panel, LEVEL, v);
+  EXPECT_EQ(v, 7);
+
+  // An arrow step is an edit too.
+  QTest::keyClick(level, Qt::Key_Up);
+  EXPECT_EQ(dispatched(), both);
+  ui::getCtrlVal(panel, LEVEL, v);
+  EXPECT_EQ(v, 8);
+
+  // A value the program sets is shown, and is no operator event.
+  ui::setCtrlVal(panel, LEVEL, 12);
+  EXPECT_EQ(level->value(), 12);
+  ui::setCtrlAttribute(panel, LEVEL, ui::ATTR_MAX_VALUE, 10);
+  EXPECT_EQ(level->maximum(), 10);
+  EXPECT_EQ(level->value(), 10);
+  EXPECT_TRUE(dispatched().empty());
+}
+
+TEST_F(QtBackendTest, TickingATreeItemMarksItInTheModel) {
+  auto* tree = widget<QTreeWidget>(CHECKS);
+  ASSERT_EQ(tree->topLevelItemCount(), 2);
+  QTreeWidgetItem* item = tree->topLevelItem(1);
+  EXPECT_EQ(item->text(0), QString("Генератор"));
+  EXPECT_EQ(item->checkState(0), Qt::Unchecked);
+  EXPECT_FALSE(item->icon(0).isNull());
+  EXPECT_EQ(item->toolTip(0), QString("отказ"));
+
+  // Click the item's check box as a person would.
+  QStyleOptionViewItem opt;
+  opt.initFrom(tree->viewport());
+  opt.rect = tree->visualItemRect(item);
+  opt.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration |
+                 QStyleOptionViewItem::HasDisplay;
+  const QRect box = tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, tree);
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, box.center());
+
+  EXPECT_EQ(item->checkState(0), Qt::Checked);
+  int mark = 0;
+  ui::getTreeItemAttribute(panel, CHECKS, 1, ui::ATTR_MARK_STATE, mark);
+  EXPECT_EQ(mark, 1);
+  EXPECT_EQ(dispatched(), (std::vector<Seen>{{"MAIN.5", ui::EVENT_MARK_STATE_CHANGE, 1, 1}}));
+
+  // A click on the text makes the item the chosen one.
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+  EXPECT_EQ(dispatched(), (std::vector<Seen>{{"MAIN.5", ui::EVENT_SELECTION_CHANGE, 1, 0}}));
+  int index = -1;
+  ui::getCtrlIndex(panel, CHECKS, index);
+  EXPECT_EQ(index, 1);
+
+  // The program clears it: shown at once, no event.
+  ui::setTreeItemAttribute(panel, CHECKS, 1, ui::ATTR_MARK_STATE, 0);
+  EXPECT_EQ(item->checkState(0), Qt::Unchecked);
+  EXPECT_TRUE(dispatched().empty());
+
+  // A dimmed tree takes no tick, and shows the mark it really has.
+  ui::setCtrlAttribute(panel, CHECKS, ui::ATTR_DIMMED, 1);
+  item->setCheckState(0, Qt::Checked);
+  EXPECT_EQ(item->checkState(0), Qt::Unchecked);
+  EXPECT_TRUE(dispatched().empty());
+}
+
+TEST_F(QtBackendTest, MenuActionsRunTheMenuCallback) {
+  const int save = ui::menuItemId(bar, "M_FILE_SAVE");
+  QAction* action = ui::qt::actionForMenuItem(bar, save);
+  ASSERT_NE(action, nullptr);
+  EXPECT_EQ(action->text(), QString("Сохранить протокол"));
+  action->trigger();
+  EXPECT_EQ(dispatched(), (std::vector<Seen>{{"menu", save, 0, 0}}));
+
+  // A menu with no entries and a callback is a command right on the bar.
+  auto* menuBar = window->findChild<QMenuBar*>();
+  ASSERT_NE(menuBar, nullptr);
+  QAction* help = nullptr;
+  for (QAction* a : menuBar->actions())
+    if (a->text() == QString("Справка")) help = a;
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(help->menu(), nullptr);
+  help->trigger();
+  EXPECT_EQ(dispatched(), (std::vector<Seen>{{"menu", ui::menuItemId(bar, "M_HELP"), 0, 0}}));
+
+  // A dimmed item shows disabled and is not picked; a checked one keeps the
+  // model's check mark after a pick.
+  ui::setMenuBarAttribute(bar, save, ui::ATTR_DIMMED, 1);
+  action = ui::qt::actionForMenuItem(bar, save);
+  EXPECT_FALSE(action->isEnabled());
+  action->trigger();
+  EXPECT_TRUE(dispatched().empty());
+  ui::setMenuBarAttribute(bar, save, ui::ATTR_DIMMED, 0);
+  ui::setMenuBarAttribute(bar, save, ui::ATTR_CHECKED, 1);
+  action = ui::qt::actionForMenuItem(bar, save);
+  EXPECT_TRUE(action->isChecked());
+  action->trigger();
+  EXPECT_TRUE(action->isChecked());
+  EXPECT_EQ(dispatched().size(), 1u);
+}
+
+TEST_F(QtBackendTest, EditsOfValueControlsReachTheModelAsValueChangedThenCommit) {
+  const int edits = ui::loadPanel(0, resource(), "EDITS");
+  ui::displayPanel(edits);
+  enum { MODE = 2, RANGE, NAME, ARM };
+  struct Case {
+    int ctrl;
+    std::function<void(QWidget*)> act;
+    ui::Value expected;
+  };
+  const Case cases[] = {
+      {MODE,
+       [](QWidget* w) {
+         QTest::keyClick(w, Qt::Key_Down);  // a closed combo box steps to the next item
+       },
+       2},
+      {RANGE,
+       [](QWidget* w) {
+         auto* list = qobject_cast<QListWidget*>(w);
+         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+       },
+       10},
+      {NAME,
+       [](QWidget* w) {
+         // One letter more than the box takes; keyClicks knows only ASCII.
+         for (QChar ch : QString("Иванов")) QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), {});
+         QTest::keyClick(w, Qt::Key_Return);
+       },
+       std::string("Ивано")},
+      {ARM, [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ctrl);
+    QWidget* w = ui::qt::widgetForControl(edits, c.ctrl);
+    ASSERT_NE(w, nullptr);
+    c.act(w);
+    const std::string who = "EDITS." + std::to_string(c.ctrl);
+    EXPECT_EQ(dispatched(), (std::vector<Seen>{{who, ui::EVENT_VAL_CHANGED, 0, 0}, {who, ui::EVENT_COMMIT, 0, 0}}));
+    ui::Value v;
+    ui::getCtrlVal(edits, c.ctrl, v);
+    EXPECT_EQ(v, c.expected);
+  }
+  EXPECT_EQ(qobject_cast<QPushButton*>(ui::qt::widgetForControl(edits, ARM))->text(), QString("Взведено"));
+}
+
+TEST_F(QtBackendTest, HidingInTheModelHidesOnScreen) {
+  auto* log = widget<QPlainTextEdit>(LOG);
+  auto* logLabel = window->findChild<QLabel*>("LOG_LABEL");
+  ASSERT_NE(logLabel, nullptr);
+  ui::setCtrlAttribute(panel, LOG, ui::ATTR_VISIBLE, 0);
+  EXPECT_FALSE(log->isVisible());
+  EXPECT_FALSE(logLabel->isVisible());
+  ui::setCtrlAttribute(panel, LOG, ui::ATTR_VISIBLE, 1);
+  EXPECT_TRUE(log->isVisible());
+
+  ui::hidePanel(panel);
+  EXPECT_FALSE(window->isVisible());
+  ui::displayPanel(panel);
+  EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(QtBackendTest, ClosingTheWindowAsksTheProgram) {
+  window->close();
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(dispatched(), (std::vector<Seen>{{"MAIN", ui::EVENT_CLOSE, 0, 0}}));
+}
+
+TEST_F(QtBackendTest, TabClickSwitchesPagesThroughTheModel) {
+  auto* tabs = widget<QWidget>(TAB)->findChild<QTabBar*>();
+  ASSERT_NE(tabs, nullptr);
+  ASSERT_EQ(tabs->count(), 2);
+  EXPECT_EQ(tabs->tabText(1), QString("Результаты"));
+  QWidget* first = ui::qt::widgetForPanel(page(0));
+  QWidget* second = ui::qt::widgetForPanel(page(1));
+  ASSERT_TRUE(first && second);
+  EXPECT_TRUE(first->isVisible());
+  EXPECT_FALSE(second->isVisible());
+
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+  EXPECT_EQ(dispatched(), (std::vector<Seen>{{"MAIN.7", ui::EVENT_ACTIVE_TAB_CHANGE, 0, 1}}));
+  int active = -1;
+  ui::getCtrlVal(panel, TAB, active);
+  EXPECT_EQ(active, 1);
+  EXPECT_FALSE(first->isVisible());
+  EXPECT_TRUE(second->isVisible());
+
+  // The program goes back: strip and pages follow, no event.
+  ui::setCtrlVal(panel, TAB, 0);
+  EXPECT_EQ(tabs->currentIndex(), 0);
+  EXPECT_TRUE(first->isVisible());
+  EXPECT_TRUE(dispatched().empty());
+
+  // Controls on a page work like any other.
+  QTest::mouseClick(widget<QCheckBox>(2, page(0)), Qt::LeftButton);
+  EXPECT_EQ(dispatched().size(), 2u);
+  int cycle = 0;
+  ui::getCtrlVal(page(0), 2, cycle);
+  EXPECT_EQ(cycle, 1);
+}
+
+TEST_F(QtBackendTest, ModalPopupPanelBlocksTheOthers) {
+  const int dlg = ui::loadPanel(0, resource(), "DLG");
+  ASSERT_EQ(ui::installPopup(dlg), 0);
+  QWidget* dlgWindow = ui::qt::widgetForPanel(dlg);
+  ASSERT_NE(dlgWindow, nullptr);
+  EXPECT_TRUE(dlgWindow->isVisible());
+  EXPECT_EQ(dlgWindow->windowModality(), Qt::ApplicationModal);
+
+  QTest::mouseClick(widget<QPushButton>(START), Qt::LeftButton);
+  EXPECT_TRUE(dispatched().empty());
+  QTest::mouseClick(widget<QPushButton>(2, dlg), Qt::LeftButton);
+  EXPECT_EQ(dispatched(), (std::vector<Seen>{{"DLG.2", ui::EVENT_COMMIT, 0, 0}}));
+
+  ui::removePopup(0);
+  EXPECT_FALSE(dlgWindow->isVisible());
+  EXPECT_EQ(dlgWindow->windowModality(), Qt::NonModal);
+  QTest::mouseClick(widget<QPushButton>(START), Qt::LeftButton);
+  EXPECT_EQ(dispatched().size(), 1u);
+}
+
+TEST_F(QtBackendTest, QuestionPopupReturnsThePressedButtonsNumber) {
+  int buttons = 0;
+  // The popup blocks; the "operator" answers once it is up.
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    buttons = static_cast<int>(box->buttons().size());
+    for (QAbstractButton* b : box->buttons())
+      if (b->text() == QString("Отмена")) b->click();
+  });
+  EXPECT_EQ(ui::genericMessagePopup("Запись", "Записать калибровку?", "Да", "", "Отмена", 1, 1, 3), 3);
+  EXPECT_EQ(buttons, 2);  // the empty label is left out
+
+  QTimer::singleShot(0, [] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape); });
+  EXPECT_EQ(ui::confirmPopup("Выход", "Завершить работу?"), 0);
+}
+
+TEST_F(QtBackendTest, PromptReturnsTheTypedTextOrCancel) {
+  int maxLength = 0;
+  QTimer::singleShot(0, [&] {
+    auto* dlg = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->labelText(), QString("Номер модуля"));
+    maxLength = dlg->findChild<QLineEdit*>()->maxLength();
+    dlg->setTextValue("1234");
+    dlg->accept();
+  });
+  std::string typed;
+  EXPECT_EQ(ui::promptPopup("Модуль", "Номер модуля", typed, 4), 1);
+  EXPECT_EQ(typed, "1234");
+  EXPECT_EQ(maxLength, 4);
+
+  QTimer::singleShot(0, [] { qobject_cast<QDialog*>(QApplication::activeModalWidget())->reject(); });
+  EXPECT_EQ(ui::promptPopup("Модуль", "Номер модуля", typed, 4), 0);
+}
+
+TEST_F(QtBackendTest, FileSelectionTellsANewFileFromAnExistingOne) {
+  const std::filesystem::path dir = std::filesystem::path(KIVO_TEST_OUTPUT_DIR) / "files";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  { std::ofstream(dir / "old.log") << "x"; }
+  const struct {
+    const char* name;
+    int expected;
+  } cases[] = {{"old.log", ui::VAL_EXISTING_FILE_SELECTED}, {"new.log", ui::VAL_NEW_FILE_SELECTED}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QStringList filters;
+    QString shownDir;
+    QTimer::singleShot(0, [&] {
+      auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dlg, nullptr);
+      filters = dlg->nameFilters();
+      shownDir = dlg->directory().absolutePath();
+      dlg->selectFile(c.name);
+      static_cast<QDialog*>(dlg)->accept();  // public there, and QFileDialog's own runs
+    });
+    ui::FileSelectRequest request;
+    request.defaultDir = dir;
+    request.filter = "*.log;*.txt";
+    request.title = "Протокол";
+    request.save = true;
+    std::filesystem::path chosen;
+    EXPECT_EQ(ui::fileSelectPopup(request, chosen), c.expected);
+    EXPECT_EQ(chosen, dir / c.name);
+    EXPECT_EQ(shownDir, QString::fromStdString(dir.string()));
+    EXPECT_EQ(filters, (QStringList{"*.log *.txt", "*"}));
+  }
+  QTimer::singleShot(0, [] { qobject_cast<QDialog*>(QApplication::activeModalWidget())->reject(); });
+  ui::FileSelectRequest open;
+  open.defaultDir = dir;
+  std::filesystem::path chosen;
+  EXPECT_EQ(ui::fileSelectPopup(open, chosen), ui::VAL_NO_FILE_SELECTED);
+}
+
+TEST_F(QtBackendTest, RunLoopWakesForACallPostedFromAnotherThread) {
+  const auto started = std::chrono::steady_clock::now();
+  std::thread poster([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ui::postDeferredCall([](void*) { ui::quitUserInterface(42); }, nullptr);
+  });
+  EXPECT_EQ(ui::runUserInterface(), 42);
+  poster.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+}
+
+TEST_F(QtBackendTest, PanelPictureIsWrittenAsPng) {
+  ui::setTreeItemAttribute(panel, CHECKS, 0, ui::ATTR_MARK_STATE, 1);
+  ui::appendTextBoxLine(panel, LOG, "Память: исправна\nГенератор: отказ");
+  const std::filesystem::path png = std::filesystem::path(KIVO_TEST_OUTPUT_DIR) / "panel.png";
+  std::filesystem::remove(png);
+  ASSERT_TRUE(ui::qt::grabPanel(panel, png));
+  ASSERT_TRUE(std::filesystem::exists(png));
+  EXPECT_GT(std::filesystem::file_size(png), 0u);
+}
+
+}  // namespace
