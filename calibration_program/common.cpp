@@ -139,6 +139,19 @@ std::string DateDMY() {
 
 void OperatorMessage(const std::string& text) { ui::messagePopup(kProgramTitle, text); }
 
+CheckNode* AddCheckNode(CheckNode* parent, const CheckNode& templ, CheckProc proc) {
+  auto node = std::make_unique<CheckNode>(templ);
+  node->proc = proc;
+  node->parent = parent;
+  node->depth = static_cast<std::int16_t>(parent->depth + 1);
+  node->index = static_cast<std::int16_t>(parent->children.size());
+  parent->children.push_back(node.get());
+  node->number = parent->depth == 0 ? "Тест " + std::to_string(node->index + 1)
+                                    : parent->number + "." + std::to_string(node->index + 1);
+  CheckNodes.push_back(std::move(node));
+  return CheckNodes.back().get();
+}
+
 // Discovery finds nothing until the instruments' drivers are bound: the
 // program then starts in demo mode.
 void FindInstruments() { ModulesFound = 0; }

@@ -2,6 +2,7 @@
 // discovery and driver binding.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "callbacks.h"
@@ -40,6 +41,12 @@ std::string DateDMY();
 
 // A message popup for the operator (title of the main window).
 void OperatorMessage(const std::string& text);
+
+struct CheckNode;
+using CheckProc = std::int32_t (*)(CheckNode* node);
+// Makes a node from a template under parent (a group when proc is none),
+// numbers it "Тест %i" or "%s.%i", and returns it.
+CheckNode* AddCheckNode(CheckNode* parent, const CheckNode& templ, CheckProc proc);
 
 // Instrument discovery and the instruments' life cycle.
 void FindInstruments();

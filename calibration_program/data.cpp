@@ -26,6 +26,10 @@ std::string LogMenuText;
 int MP = 0, MSGP = 0, USEP = 0, INFOP = 0, CFGP = 0, SELP = 0, GNR = 0, CALIBR = 0;
 int MNU = 0;
 
+CheckNode CheckRoot;
+std::vector<std::unique_ptr<CheckNode>> CheckNodes;
+int treeItemCount = 0;
+
 void ResetGlobals() {
   for (auto& r : InstrTable) r = InstrRecord{};
   NumOfInstrVXI = 0;
@@ -44,4 +48,7 @@ void ResetGlobals() {
   LogMenuText.clear();
   MP = MSGP = USEP = INFOP = CFGP = SELP = GNR = CALIBR = 0;
   MNU = 0;
+  CheckRoot = CheckNode{};
+  CheckNodes.clear();
+  treeItemCount = 0;
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "calibration_block.h"
 #include "dynlib/dynlib.h"
@@ -69,6 +70,34 @@ extern std::string LogMenuText;
 // Panel and menu bar handles, loaded once at start-up.
 extern int MP, MSGP, USEP, INFOP, CFGP, SELP, GNR, CALIBR;
 extern int MNU;
+
+// A group or check of the check tree.
+struct CheckNode;
+// A check procedure: 0 to go on with the run, 1 to stop it.
+using CheckProc = std::int32_t (*)(CheckNode* node);
+
+struct CheckNode {
+  std::string name;                       // label and protocol name, at most 255 characters
+  std::int16_t steps = 0;                 // progress steps the template declares
+  std::vector<InstrRecord*> instr;        // instruments used; an entry may be empty
+  std::vector<const char*> devices;       // devices used (compared by identity)
+  std::vector<const char*> accessories;   // accessories used (compared by identity)
+  CheckProc proc = nullptr;               // none for a group
+  std::int16_t failed = 0;                // 1 when it (or a check below it) failed in this run
+  std::int16_t allOpen = 0;               // 1 when every instrument it uses is open
+  std::vector<CheckNode*> children;
+  CheckNode* parent = nullptr;
+  std::int16_t index = 0;                 // position among the parent's children
+  std::int16_t treeItem = 0;              // index of its item in TEST
+  std::int16_t depth = 0;                 // 0 for CheckRoot
+  std::string number;                     // "Тест 1.2"
+  std::int16_t progress = 0;
+};
+
+extern CheckNode CheckRoot;
+// Every node made by AddCheckNode; they live until the program ends.
+extern std::vector<std::unique_ptr<CheckNode>> CheckNodes;
+extern int treeItemCount;
 
 // Puts every global back to its initial value (between runs in one process).
 void ResetGlobals();

@@ -1,9 +1,11 @@
 #include "vux.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 
 #include "P_kivo_uir.h"
+#include "tests.h"
 #include "common.h"
 #include "data.h"
 #include "ini/ini.h"
@@ -166,7 +168,54 @@ void FreeDrivers() {
   NumOfInstrVXI = 0;
 }
 
+// The builders of the tree's top-level groups, in the order of their items.
+using TreeBuilder = void (*)(CheckNode* root);
+const TreeBuilder TreeBuilders[] = {AddModuleChecks};
+
+namespace {
+
+template <class T>
+void appendOnce(std::vector<T>& list, T entry) {
+  if (std::find(list.begin(), list.end(), entry) == list.end()) list.push_back(entry);
+}
+
+}  // namespace
+
+// Carries a check's instruments, devices and accessories up to every group
+// above it, and decides on the way whether each node's instruments are open.
+void MergeUsedLists(CheckNode* check) {
+  for (CheckNode* node = check; node->depth != 0; node = node->parent) {
+    CheckNode* target = node->parent;
+    node->allOpen = 1;
+    for (InstrRecord* r : node->instr) {
+      if (!r || r->session == 0) node->allOpen = 0;
+      appendOnce(target->instr, r);
+    }
+    for (const char* d : node->devices) appendOnce(target->devices, d);
+    for (const char* a : node->accessories) appendOnce(target->accessories, a);
+  }
+}
+
+void InsertTreeItems(CheckNode* node) {
+  for (CheckNode* child : node->children) {
+    const int parentItem = node->depth == 0 ? -1 : node->treeItem;
+    const int id = static_cast<int>(std::find_if(CheckNodes.begin(), CheckNodes.end(),
+                                                 [&](const auto& n) { return n.get() == child; }) -
+                                    CheckNodes.begin());
+    ui::insertTreeItem(MP, uir::MP_TEST, ui::VAL_CHILD, parentItem, ui::VAL_LAST, child->name, id);
+    int items = 0;
+    ui::getNumListItems(MP, uir::MP_TEST, items);
+    for (int i = 0; i < items; ++i) ui::setTreeItemAttribute(MP, uir::MP_TEST, i, ui::ATTR_COLLAPSED, 0);
+    child->treeItem = static_cast<std::int16_t>(treeItemCount++);
+    if (child->proc) MergeUsedLists(child);
+    InsertTreeItems(child);
+  }
+}
+
 void BuildTestTree() {
+  CheckRoot.name = "Панель калибровки модуля КИВО";
+  for (TreeBuilder build : TreeBuilders) build(&CheckRoot);
+  InsertTreeItems(&CheckRoot);
   // A run never starts with "stop at the first error" set.
   cfgOutLog = 0;
   ui::setCtrlVal(CFGP, uir::CFGP_OUTLOG, 0);

@@ -26,7 +26,11 @@ void ResetProgramState();
 std::optional<std::string> ReadInstrConfig(const std::filesystem::path& path);
 void FreeDrivers();
 
+struct CheckNode;
+// Builds the check tree under CheckRoot and shows it in TEST.
 void BuildTestTree();
+void InsertTreeItems(CheckNode* node);
+void MergeUsedLists(CheckNode* check);
 
 KIVO_CTRL_CALLBACK(ExitProg);
 KIVO_CTRL_CALLBACK(cfgp_OK);
