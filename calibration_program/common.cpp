@@ -130,6 +130,12 @@ void TickProgress_(int value, int maximum) {
   ui::processSystemEvents();
 }
 
+void ResetProgress(CheckNode* node) {
+  node->progress = 0;
+  ui::setCtrlVal(MP, uir::MP_PROGRESS, 0);
+  ui::processSystemEvents();
+}
+
 std::string DateDMY() {
   std::string d = util::dateStr();  // MM-DD-YYYY
   std::swap(d[0], d[3]);
@@ -157,6 +163,7 @@ CheckNode* AddCheckNode(CheckNode* parent, const CheckNode& templ, CheckProc pro
 void FindInstruments() { ModulesFound = 0; }
 void UpdateVersionList() {}
 void ResetInstruments() {}
+void ResetCheckInstruments(CheckNode* node) { (void)node; }
 void CloseInstruments() {
   for (int i = 0; i < NumOfInstrVXI; ++i) {
     InstrTable[i].session = 0;

@@ -7,6 +7,8 @@
 
 #include "callbacks.h"
 
+struct CheckNode;
+
 // Longest protocol line and operator question, in characters.
 constexpr std::size_t kProtLineChars = 1022;
 constexpr std::size_t kQuestionChars = 4095;
@@ -35,6 +37,8 @@ int AskOperatorSafe(const char* format, ...) __attribute__((format(printf, 1, 2)
 void ShowWaitMessage(const std::string& line1, const std::string& line2);
 void HideWaitMessage();
 void TickProgress_(int value, int maximum);
+// The node's progress and the bar back to 0.
+void ResetProgress(CheckNode* node);
 
 // Today's date, day first: DD-MM-YYYY.
 std::string DateDMY();
@@ -42,7 +46,6 @@ std::string DateDMY();
 // A message popup for the operator (title of the main window).
 void OperatorMessage(const std::string& text);
 
-struct CheckNode;
 using CheckProc = std::int32_t (*)(CheckNode* node);
 // Makes a node from a template under parent (a group when proc is none),
 // numbers it "Тест %i" or "%s.%i", and returns it.
@@ -53,3 +56,5 @@ void FindInstruments();
 void UpdateVersionList();
 void ResetInstruments();
 void CloseInstruments();
+// Resets the instruments a check node lists.
+void ResetCheckInstruments(CheckNode* node);

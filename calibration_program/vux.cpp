@@ -10,11 +10,18 @@
 #include "data.h"
 #include "ini/ini.h"
 #include "ui/ui.h"
+#include "util/clock.h"
 #include "util/dirs.h"
 #include "util/launch.h"
 #include "util/text.h"
 
 const char* const kProgramVersion = "1.0.4";
+
+namespace {
+// True from a run's start until its walk has returned: a press of "СТАРТ"
+// after a stop was asked, while the stopped walk still unwinds, starts nothing.
+bool runActive = false;
+}  // namespace
 
 namespace {
 
@@ -238,6 +245,7 @@ int LoadPanels() {
   ui::installPanelCallback(MP, MainPanelClose, nullptr);
   ui::installPanelCallback(INFOP, HideOnClose, nullptr);
   ui::installPanelCallback(SELP, HideOnClose, nullptr);
+  ui::setTreeImages(MP, uir::MP_TEST, {"норма", "не норма"});
   return 0;
 }
 
@@ -283,6 +291,7 @@ int WinMain() {
 }
 
 void ResetProgramState() {
+  runActive = false;
   CloseProtFile();
   FreeDrivers();
   ResetGlobals();
@@ -311,15 +320,123 @@ KIVO_CTRL_CALLBACK(ClosePanelCallback) {
   return 0;
 }
 
-// The check run and the instrument selection come with their modules.
+// ---- the check run ----
+
+namespace {
+
+constexpr int kRed = 0xFF0000;
+constexpr int kDarkBlue = 0x000080;
+enum { kImagePassed = 0, kImageFailed = 1 };
+
+void showStartButton(const char* label, int colour) {
+  ui::setCtrlAttribute(MP, uir::MP_STARTSTOP, ui::ATTR_LABEL_TEXT, label);
+  ui::setCtrlAttribute(MP, uir::MP_STARTSTOP, ui::ATTR_LABEL_COLOR, colour);
+  ui::setCtrlVal(MP, uir::MP_PROGRESS, 0);
+  ui::processSystemEvents();
+}
+
+}  // namespace
+
+int IsItemChecked(CheckNode* node) {
+  int mark = 0;
+  ui::getTreeItemAttribute(MP, uir::MP_TEST, node->treeItem, ui::ATTR_MARK_STATE, mark);
+  ResetProgress(node);
+  return mark;
+}
+
+void PrintCheckHeader(CheckNode* node) {
+  if (node->proc) {
+    prot_write("*** %s ********************  %s %s  ***", node->name.c_str(), util::dateStr().c_str(),
+               util::timeStr().c_str());
+    prot_write("%s", "");
+  }
+  ui::processSystemEvents();
+  node->failed = 0;
+}
+
+void RunLeafCheck(CheckNode* check) {
+  if (cfgErrOsc) ResetCheckInstruments(check);
+  StopFlag = check->proc(check);
+  if (cfgErrOsc) ResetCheckInstruments(check);
+  for (CheckNode* up = check->parent; up; up = up->parent) up->failed |= check->failed;
+}
+
+void PrintCheckResult(CheckNode* node) {
+  const std::string date = util::dateStr(), time = util::timeStr();
+  if (StopFlag != 0 && node->failed == 0) {
+    prot_write("\n*** \"%s\" прерван ********************  %s %s  ***\n\n", node->name.c_str(), date.c_str(),
+               time.c_str());
+  } else {
+    const char* verdict = node->failed ? "НЕ НОРМА *****************  " : "НОРМА ********************  ";
+    prot_write("\n*** \"%s\" - %s%s %s  ***\n\n", node->name.c_str(), verdict, date.c_str(), time.c_str());
+  }
+  ui::setTreeItemAttribute(MP, uir::MP_TEST, node->treeItem, ui::ATTR_IMAGE_INDEX,
+                           StopFlag != 0 || node->failed ? kImageFailed : kImagePassed);
+  ui::processSystemEvents();
+}
+
+int RunCheckList(CheckNode* node) {
+  int count = 0;
+  for (CheckNode* child : node->children) {
+    if (StopFlag != 0) break;
+    if (!IsItemChecked(child)) continue;  // skipped with everything below it
+    ++count;
+    ui::setCtrlIndex(MP, uir::MP_TEST, child->treeItem);
+    PrintCheckHeader(child);
+    if (child->proc)
+      RunLeafCheck(child);
+    else
+      RunCheckList(child);
+    PrintCheckResult(child);
+  }
+  if (count == 0) ui::messagePopup("Сообщение оператору", "Отсутствуют выбранные тесты.");
+  return 0;
+}
+
+int UncheckChildren(CheckNode* node) {
+  for (CheckNode* child : node->children)
+    ui::setTreeItemAttribute(MP, uir::MP_TEST, child->treeItem, ui::ATTR_MARK_STATE, 0);
+  return 0;
+}
+
 KIVO_CTRL_CALLBACK(StartTest) {
-  (void)panel, (void)control, (void)event, (void)callbackData, (void)eventData1, (void)eventData2;
+  (void)panel, (void)control, (void)callbackData, (void)eventData1, (void)eventData2;
+  if (event != ui::EVENT_COMMIT) return 0;
+  if (StopFlag == 0) {
+    // A press during the run: the operator may stop it.
+    if (AskOperator("Прервать проверку?") == 0) {
+      StopFlag = 1;
+      showStartButton("СТАРТ", kDarkBlue);
+    }
+    return 0;
+  }
+  if (runActive) return 0;
+  runActive = true;
+  if (cfgResetState) ResetInstruments();
+  StopFlag = 0;
+  showStartButton("СТОП", kRed);
+  int items = 0;
+  ui::getNumListItems(MP, uir::MP_TEST, items);
+  for (int i = 0; i < items; ++i) ui::setTreeItemAttribute(MP, uir::MP_TEST, i, ui::ATTR_IMAGE_INDEX, -1);
+  RunCheckList(&CheckRoot);
+  StopFlag = 1;
+  showStartButton("СТАРТ", kDarkBlue);
+  if (cfgResetState) ResetInstruments();
+  runActive = false;
   return 0;
 }
+
 KIVO_CTRL_CALLBACK(ResetCallback) {
-  (void)panel, (void)control, (void)event, (void)callbackData, (void)eventData1, (void)eventData2;
+  (void)panel, (void)control, (void)callbackData, (void)eventData1, (void)eventData2;
+  if (event != ui::EVENT_COMMIT) return 0;
+  if (runActive) return 0;  // the panel's settings stay as the run uses them
+  ui::defaultPanel(MP);
+  UncheckChildren(&CheckRoot);
+  ui::setCtrlIndex(MP, uir::MP_TEST, -1);
+  ResetInstruments();
   return 0;
 }
+
 KIVO_CTRL_CALLBACK(SelectCallbsck) {
   (void)panel, (void)control, (void)event, (void)callbackData, (void)eventData1, (void)eventData2;
   return 0;

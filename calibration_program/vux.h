@@ -32,6 +32,14 @@ void BuildTestTree();
 void InsertTreeItems(CheckNode* node);
 void MergeUsedLists(CheckNode* check);
 
+// The check run over the ticked items of the tree.
+int RunCheckList(CheckNode* node);
+void RunLeafCheck(CheckNode* check);
+void PrintCheckHeader(CheckNode* node);
+void PrintCheckResult(CheckNode* node);
+int IsItemChecked(CheckNode* node);
+int UncheckChildren(CheckNode* node);
+
 KIVO_CTRL_CALLBACK(ExitProg);
 KIVO_CTRL_CALLBACK(cfgp_OK);
 KIVO_CTRL_CALLBACK(ClosePanelCallback);

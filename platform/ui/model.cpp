@@ -782,6 +782,15 @@ int defaultCtrl(int panel, int ctrl) {
   return store(*p, *c, c->defaultValue);
 }
 
+int defaultPanel(int panel) {
+  Panel* p = findPanel(panel);
+  if (!p) return UI_ERR_PANEL;
+  for (const auto& c : p->controls)
+    if (c.holdsValue() && c.kind != Kind::TextBox && c.kind != Kind::Tree && c.kind != Kind::Tab)
+      defaultCtrl(panel, c.id);
+  return UI_OK;
+}
+
 int setCtrlAttribute(int panel, int ctrl, int attr, const Value& v) {
   LOCATE(panel, ctrl);
   switch (attr) {
@@ -959,6 +968,11 @@ int setCtrlIndex(int panel, int ctrl, int index) {
   LOCATE(panel, ctrl);
   (void)p;
   if (!isList(c->kind)) return UI_ERR_CONTROL;
+  if (c->kind == Kind::Tree && index == -1) {  // a tree may have no item chosen
+    c->attrs[ATTR_CTRL_INDEX] = -1;
+    notifyCtrl(panel, ctrl, Change::Value);
+    return UI_OK;
+  }
   if (index < 0 || index >= static_cast<int>(c->items.size())) return UI_ERR_INDEX;
   c->attrs[ATTR_CTRL_INDEX] = index;
   c->value = c->items[static_cast<std::size_t>(index)].value;

@@ -187,6 +187,10 @@ int getCtrlVal(int panel, int ctrl, double& v);
 int getCtrlVal(int panel, int ctrl, std::string& v);
 int getCtrlVal(int panel, int ctrl, Value& v);
 int defaultCtrl(int panel, int ctrl);
+// Every value control of the panel (numerics, boxes, rings, lists, strings,
+// slides) back to its resource default; text boxes, trees, tab pages and
+// texts keep what they show.
+int defaultPanel(int panel);
 int setCtrlAttribute(int panel, int ctrl, int attr, const Value& v);
 int getCtrlAttribute(int panel, int ctrl, int attr, Value& v);
 int getCtrlAttribute(int panel, int ctrl, int attr, int& v);

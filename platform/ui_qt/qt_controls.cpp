@@ -441,7 +441,11 @@ void QtBackend::syncControl(CtrlView& cv, Control& c) {
 
   w->setAccessibleName(qs(label.empty() ? c.constant : label));
   w->setToolTip(qs(c.stringAttr(ATTR_TOOLTIP_TEXT)));
-  applyLook(w, cv.look, c.intAttr(ATTR_TEXT_COLOR), c.attrs.count(ATTR_BACK_COLOR) > 0, c.intAttr(ATTR_BACK_COLOR),
+  // A button's label is its face text, so the label colour colours that.
+  const bool button =
+      c.kind == Kind::CommandButton || c.kind == Kind::PictureButton || c.kind == Kind::ToggleButton;
+  const int textColor = button && c.attrs.count(ATTR_LABEL_COLOR) ? c.intAttr(ATTR_LABEL_COLOR) : c.intAttr(ATTR_TEXT_COLOR);
+  applyLook(w, cv.look, textColor, c.attrs.count(ATTR_BACK_COLOR) > 0, c.intAttr(ATTR_BACK_COLOR),
             c.intAttr(ATTR_TEXT_POINT_SIZE));
   w->setEnabled(!dimmed);
   w->setVisible(visible);
