@@ -1,0 +1,307 @@
+// Popups, operator input and the event loop of the user-interface model.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "ui/model_internal.h"
+#include "ui/resource.h"
+#include "util/clock.h"
+#include "util/text.h"
+
+namespace ui {
+
+using namespace detail;
+
+// ---- popups ----
+
+int messagePopup(std::string_view title, std::string_view text) {
+  PopupRequest r;
+  r.type = PopupRequest::Type::Message;
+  r.title = title;
+  r.text = text;
+  r.buttons[0] = "OK";
+  return S().backend->popup(r).result;
+}
+
+int confirmPopup(std::string_view title, std::string_view text) {
+  const int rc = genericMessagePopup(title, text, "Да", "Нет", "", 1, 1, 2);
+  return rc < 0 ? rc : (rc == 1 ? 1 : 0);
+}
+
+int genericMessagePopup(std::string_view title, std::string_view text, std::string_view b1, std::string_view b2,
+                        std::string_view b3, int focusButton, int enterButton, int escapeButton) {
+  PopupRequest r;
+  r.type = PopupRequest::Type::Generic;
+  r.title = title;
+  r.text = text;
+  r.buttons[0] = b1;
+  r.buttons[1] = b2;
+  r.buttons[2] = b3;
+  r.focusButton = focusButton;
+  r.enterButton = enterButton;
+  r.escapeButton = escapeButton;
+  return S().backend->popup(r).result;
+}
+
+int promptPopup(std::string_view title, std::string_view message, std::string& response, int maxChars) {
+  PopupRequest r;
+  r.type = PopupRequest::Type::Prompt;
+  r.title = title;
+  r.text = message;
+  r.maxChars = maxChars;
+  PopupReply reply = S().backend->popup(r);
+  if (reply.result == 1) response = maxChars > 0 ? util::utf8Truncate(reply.text, static_cast<std::size_t>(maxChars)) : reply.text;
+  return reply.result;
+}
+
+int fileSelectPopup(const FileSelectRequest& request, std::filesystem::path& chosen) {
+  PopupRequest r;
+  r.type = PopupRequest::Type::FileSelect;
+  r.title = request.title;
+  r.file = request;
+  PopupReply reply = S().backend->popup(r);
+  if (reply.result > 0) chosen = reply.path;
+  return reply.result;
+}
+
+int installPopup(int panel) {
+  State& s = S();
+  Panel* p = findPanel(panel);
+  if (!p) return UI_ERR_PANEL;
+  if (std::find(s.popups.begin(), s.popups.end(), panel) != s.popups.end()) return UI_ERR_STATE;
+  s.popups.push_back(panel);
+  p->displayed = true;
+  s.backend->popupStackChanged();
+  notifyPanel(panel, Change::Shown);
+  return UI_OK;
+}
+
+int removePopup(int all) {
+  State& s = S();
+  if (s.popups.empty()) return UI_ERR_STATE;
+  do {
+    const int panel = s.popups.back();
+    s.popups.pop_back();
+    if (Panel* p = findPanel(panel)) p->displayed = false;
+    s.backend->popupStackChanged();
+    notifyPanel(panel, Change::Hidden);
+  } while (all && !s.popups.empty());
+  return UI_OK;
+}
+
+int activePopup() { return S().popups.empty() ? 0 : S().popups.back(); }
+
+// ---- operator input ----
+
+void queueCall(std::function<void()> fn) { S().queue.push_back(std::move(fn)); }
+
+void queueCtrlEvent(int panel, int ctrl, int event, int d1, int d2) {
+  queueCall([=] {
+    Panel* p = findPanel(panel);
+    Control* c = p ? p->control(ctrl) : nullptr;
+    if (c && c->callback) c->callback(panel, ctrl, event, c->callbackData, d1, d2);
+  });
+}
+
+void queuePanelEvent(int panel, int event, int d1, int d2) {
+  queueCall([=] {
+    Panel* p = findPanel(panel);
+    if (p && p->callback) p->callback(panel, event, p->callbackData, d1, d2);
+  });
+}
+
+void queueMenuPick(int menuBar, int item) {
+  queueCall([=] {
+    MenuBar* bar = findMenuBar(menuBar);
+    MenuNode* n = bar ? bar->node(item) : nullptr;
+    if (n && n->callback) n->callback(menuBar, item, n->callbackData, bar->panel);
+  });
+}
+
+int operatorSetValue(int panel, int ctrl, const Value& v) {
+  LOCATE(panel, ctrl);
+  return store(*p, *c, v);
+}
+
+bool panelOperable(int panel, std::string* why) {
+  auto no = [&](const char* reason) {
+    if (why) *why = reason;
+    return false;
+  };
+  Panel* p = findPanel(panel);
+  if (!p) return no("no such panel");
+  if (!panelShown(panel)) return no("the panel is not shown");
+  for (Panel* q = p; q; q = findPanel(q->parent))
+    if (auto it = q->attrs.find(ATTR_DIMMED); it != q->attrs.end() && asDouble(it->second) != 0)
+      return no("the panel is dimmed");
+  if (const int top = activePopup()) {
+    bool inside = false;
+    for (Panel* q = p; q; q = findPanel(q->parent))
+      if (q->handle == top) inside = true;
+    if (!inside) return no("another panel is up as a modal popup");
+  }
+  return true;
+}
+
+bool operable(int panel, int ctrl, std::string* why) {
+  auto no = [&](const char* reason) {
+    if (why) *why = reason;
+    return false;
+  };
+  if (!panelOperable(panel, why)) return false;
+  Control* c = findPanel(panel)->control(ctrl);
+  if (!c) return no("no such control");
+  if (!c->intAttr(ATTR_VISIBLE, 1)) return no("the control is hidden");
+  if (c->intAttr(ATTR_DIMMED)) return no("the control is dimmed");
+  if (c->isIndicator()) return no("the control is an indicator");
+  switch (c->kind) {
+    case Kind::TextMessage:
+    case Kind::Picture:
+    case Kind::Decoration:
+    case Kind::Splitter:
+    case Kind::Timer: return no("the control takes no input");
+    default: return true;
+  }
+}
+
+long processCount() { return S().processCalls; }
+bool quitRequested() { return S().quit; }
+
+// ---- event loop ----
+
+namespace {
+
+void runDeferred() {
+  State& s = S();
+  std::deque<std::pair<DeferredCallback, void*>> calls;
+  {
+    std::lock_guard<std::mutex> lock(s.deferredMutex);
+    calls.swap(s.deferred);
+  }
+  for (auto& [fn, data] : calls) queueCall([fn = fn, data = data] { fn(data); });
+}
+
+void queueDueTimers() {
+  const double now = util::timer();
+  for (auto& [h, p] : S().panels) {
+    for (auto& c : p.controls) {
+      if (c.kind != Kind::Timer || !c.intAttr(ATTR_ENABLED, 1) || now < c.nextTick) continue;
+      const double interval = c.doubleAttr(ATTR_INTERVAL, 1.0);
+      c.nextTick = std::max(c.nextTick + interval, now);
+      queueCtrlEvent(h, c.id, EVENT_TIMER_TICK);
+    }
+  }
+}
+
+// Seconds until the next timer tick, or -1 when no timer runs.
+double nextTimerIn() {
+  double best = -1;
+  const double now = util::timer();
+  for (auto& [h, p] : S().panels)
+    for (auto& c : p.controls)
+      if (c.kind == Kind::Timer && c.intAttr(ATTR_ENABLED, 1)) {
+        const double in = std::max(0.0, c.nextTick - now);
+        if (best < 0 || in < best) best = in;
+      }
+  return best;
+}
+
+bool deferredPending() {
+  std::lock_guard<std::mutex> lock(S().deferredMutex);
+  return !S().deferred.empty();
+}
+
+// Dispatches the events that are pending at the start; events queued while
+// they run wait for the next round.
+void dispatchPending() {
+  State& s = S();
+  s.backend->pump(false);
+  runDeferred();
+  queueDueTimers();
+  std::size_t n = s.queue.size();
+  while (n-- > 0 && !s.queue.empty()) {
+    auto fn = std::move(s.queue.front());
+    s.queue.pop_front();
+    fn();
+  }
+}
+
+}  // namespace
+
+int processSystemEvents() {
+  ++S().processCalls;
+  S().backend->processing();
+  dispatchPending();
+  return UI_OK;
+}
+
+int processDrawEvents() {
+  S().backend->pump(false);
+  return UI_OK;
+}
+
+int postDeferredCall(DeferredCallback fn, void* data) {
+  if (!fn) return UI_ERR_VALUE;
+  {
+    std::lock_guard<std::mutex> lock(S().deferredMutex);
+    S().deferred.emplace_back(fn, data);
+  }
+  S().backend->wake();
+  return UI_OK;
+}
+
+void quitUserInterface(int code) {
+  S().quit = true;
+  S().quitCode = code;
+}
+
+int runUserInterface() {
+  State& s = S();
+  s.quit = false;
+  while (!s.quit) {
+    dispatchPending();
+    if (s.quit) break;
+    if (!s.queue.empty() || deferredPending()) continue;
+    // Nothing to dispatch: let the backend wait for input (or, headless,
+    // produce the next scripted action); timers bound the wait.
+    const double timer = nextTimerIn();
+    if (!s.backend->idle(timer >= 0)) {
+      if (timer < 0) return -1;
+      util::delay(timer);
+      continue;
+    }
+    if (!s.queue.empty() || deferredPending() || s.quit) continue;
+    if (timer >= 0) {
+      // The backend may not block past the next tick.
+      const double left = nextTimerIn();
+      if (left > 0) util::delay(std::min(left, 0.01));
+    } else {
+      s.backend->pump(true);
+    }
+  }
+  s.quit = false;
+  return s.quitCode;
+}
+
+void resetAll() {
+  State& s = S();
+  while (!s.popups.empty()) removePopup(1);
+  const auto order = s.order;
+  for (auto it = order.rbegin(); it != order.rend(); ++it)
+    if (findPanel(*it) && findPanel(*it)->parent == 0) discardPanel(*it);
+  while (!s.bars.empty()) discardMenuBar(s.bars.begin()->first);
+  s.panels.clear();
+  s.order.clear();
+  s.queue.clear();
+  {
+    std::lock_guard<std::mutex> lock(s.deferredMutex);
+    s.deferred.clear();
+  }
+  s.quit = false;
+  s.quitCode = 0;
+  s.nextPanel = 1;
+  s.nextBar = 1;
+}
+
+}  // namespace ui

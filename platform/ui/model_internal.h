@@ -1,0 +1,66 @@
+// Internals of the user-interface model shared by its source files.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/model.h"
+
+namespace ui::detail {
+
+// Used until a program or test installs a real backend: renders nothing and
+// shows no popup.
+class NullBackend final : public Backend {
+ public:
+  void pump(bool) override {}
+  bool idle(bool) override { return false; }
+  PopupReply popup(const PopupRequest&) override { return {UI_ERR_POPUP, {}, {}}; }
+};
+
+struct State {
+  std::map<int, Panel> panels;
+  std::vector<int> order;
+  std::map<int, MenuBar> bars;
+  int nextPanel = 1;
+  int nextBar = 1;
+  std::vector<int> popups;
+  std::deque<std::function<void()>> queue;
+  std::mutex deferredMutex;
+  std::deque<std::pair<DeferredCallback, void*>> deferred;
+  bool quit = false;
+  int quitCode = 0;
+  long processCalls = 0;
+  std::unique_ptr<Backend> backend = std::make_unique<NullBackend>();
+};
+
+State& S();
+
+bool isNumber(const Value& v);
+double asDouble(const Value& v);
+bool sameValue(const Value& a, const Value& b);
+bool isList(Kind k);
+bool isNumeric(Kind k);
+bool isBinary(Kind k);
+bool isText(Kind k);
+int visibleLines(const Control& c);
+std::vector<std::string> splitLines(std::string_view text);
+void notifyCtrl(int panel, int ctrl, Change what);
+void notifyPanel(int panel, Change what);
+// Coerces a value into what the control can hold.
+int coerce(const Control& c, const Value& in, Value& out);
+// Applies a coerced value; lists select the item that holds it.
+int store(Panel& p, Control& c, const Value& v);
+int locate(int panel, int ctrl, Panel*& p, Control*& c);
+
+#define LOCATE(panel, ctrl)                             \
+  Panel* p = nullptr;                                   \
+  Control* c = nullptr;                                 \
+  if (int rc_ = ::ui::detail::locate(panel, ctrl, p, c); rc_ < 0) return rc_
+
+}  // namespace ui::detail
