@@ -1,0 +1,53 @@
+#include "sim/call.h"
+
+namespace sim {
+
+CallScope::CallScope(std::string_view operation, ViSession session,
+                     std::string args)
+    : lock_(standMutex()),
+      stand_(&sim::stand()),
+      operation_(operation),
+      session_(session),
+      args_(std::move(args)) {
+  fault_ = stand_->countCall(operation_);
+}
+
+CallScope::~CallScope() {
+  if (!done_) finish(VI_SUCCESS);
+}
+
+ViStatus CallScope::finish(ViStatus status) {
+  if (fault_ > 0 && status == VI_SUCCESS) status = fault_;
+  if (!done_) stand_->record(Call{operation_, session_, args_, status});
+  done_ = true;
+  return status;
+}
+
+std::string argText(Quoted q) {
+  if (!q.text) return "NULL";
+  constexpr std::size_t kLimit = 300;
+  const std::size_t n = strnlen(q.text, kLimit + 1);
+  std::string out = "\"";
+  for (std::size_t i = 0; i < n && i < kLimit; ++i) {
+    const unsigned char c = static_cast<unsigned char>(q.text[i]);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20 || c == 0x7F) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\x%02X", c);
+          out += buf;
+        } else {
+          out += char(c);
+        }
+    }
+  }
+  out += n > kLimit ? "\"..." : "\"";
+  return out;
+}
+
+}  // namespace sim

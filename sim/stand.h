@@ -1,0 +1,221 @@
+// The simulated test stand: VISA resources in search order, carriers with
+// four positions, КИВО modules, injected faults, and the run-time state that
+// the VISA layer and the driver libraries share (sessions, call counts, call
+// log).
+//
+// One stand lives in the process, inside libkivo_sim.so; every driver
+// library links that library, so VISA, the module driver, the carrier driver
+// and tests all see the same stand. Tests build a Stand and install it:
+//
+//   sim::Stand s;
+//   s.addCarrier("VXI0::1::INSTR").putModule(2);
+//   s.addResource("TCPIP0::10.0.0.5::INSTR").identity = "SIM,GEN,1,1.0";
+//   s.failOn("kivodrv_connect", 1, VI_ERROR_TMO);
+//   sim::installStand(std::move(s));
+//   ...
+//   EXPECT_EQ(sim::stand().openCount(), 0u);
+//
+// Without an installed stand the first use builds one: from the stand file
+// that the environment variable KIVO_STAND names (stand_file.h), else the
+// default stand (defaultStand()).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sim/export.h"
+#include "visa/visa.h"
+
+namespace sim {
+
+// Maker id of the module's carriers (VI_ATTR_MANF_ID) and the carriers'
+// model code (VI_ATTR_MODEL_CODE) in the default stand.
+inline constexpr ViUInt16 kMakerId = 0xE76;
+inline constexpr ViUInt16 kCarrierModelCode = 0x101;
+// Module type that a carrier position reports for a КИВО module.
+inline constexpr ViUInt16 kKivoType = 57;  // 0x39
+inline constexpr int kPositionCount = 4;
+// First session number handed out, unless the stand says otherwise.
+inline constexpr ViSession kDefaultSessionBase = 1001;
+// Fault::call for a fault on every call of the operation.
+inline constexpr unsigned kEveryCall = 0;
+// Environment variable naming the stand file loaded on first use.
+inline constexpr const char* kStandEnv = "KIVO_STAND";
+
+// A КИВО module on a carrier position. Registers hold what the carrier's
+// 16-bit register reads (nestdrv_m_in16) return; absent registers read 0.
+struct Module {
+  std::string id = "0001";      // the unit's identification
+  std::string revision = "1.0";  // firmware revision (revision queries)
+  // Result of the module's self test: its status and its report text.
+  ViStatus selfTestStatus = VI_SUCCESS;
+  std::string selfTestReport;
+  std::map<ViUInt16, ViUInt16> registers;
+
+  bool operator==(const Module&) const = default;
+};
+
+struct Position {
+  bool present = false;
+  ViUInt16 type = 0;  // what the carrier reports; kKivoType for a КИВО
+  Module module;      // used when type is kKivoType
+
+  bool operator==(const Position&) const = default;
+};
+
+struct SIM_API Resource {
+  std::string descriptor;             // e.g. "VXI0::1::INSTR"
+  ViUInt16 interfaceType = VI_INTF_GPIB;  // VI_INTF_*
+  ViUInt16 manfId = 0;
+  ViUInt16 modelCode = 0;
+  bool openFails = false;   // viOpen and the drivers' init cannot open it
+  bool lockGranted = true;  // an exclusive lock is granted at once
+  // Reply to "*IDN?", without its line end; none: the resource never answers.
+  std::optional<std::string> identity;
+  std::string revision = "1.0";  // instrument revision (revision queries)
+  // Carrier name (nestdrv_m_get_attribute); empty: the descriptor.
+  std::string name;
+  bool carrier = false;
+  std::array<Position, kPositionCount> positions{};
+
+  // Position 1 to 4; std::out_of_range for any other number.
+  Position& position(int number);
+  const Position& position(int number) const;
+  // Puts a module of that type at the position (1 to 4) and returns *this.
+  Resource& putModule(int number, ViUInt16 type = kKivoType);
+
+  bool operator==(const Resource&) const = default;
+};
+
+// Call number `call` (from 1; kEveryCall: every call) of `operation` (a
+// VISA or driver function name, e.g. "viOpen", "nestdrv_m_type_q")
+// answers `status`. A negative status fails the call before it has any
+// effect; a positive one (a warning) replaces the success status of a call
+// that otherwise runs normally.
+struct Fault {
+  std::string operation;
+  unsigned call = kEveryCall;
+  ViStatus status = VI_SUCCESS;
+
+  bool operator==(const Fault&) const = default;
+};
+
+enum class SessionKind {
+  ResourceManager,  // viOpenDefaultRM
+  FindList,         // viFindRsrc
+  Instrument,       // viOpen
+  Carrier,          // nestdrv_init
+  Module,           // kivodrv_init
+  Plain,            // an outside instrument's driver init (gen_init)
+};
+
+struct SessionInfo {
+  SessionKind kind = SessionKind::Instrument;
+  int resource = -1;           // index into Stand::resources; -1: none
+  ViSession parent = VI_NULL;  // resource manager of a VISA session or list
+  int locks = 0;               // nested exclusive locks held
+  // Module sessions, once connected: the carrier session and position.
+  ViSession carrier = VI_NULL;
+  int position = 0;
+  // Find lists: the matching resources and the next one to hand out.
+  std::vector<int> found;
+  std::size_t next = 0;
+};
+
+struct Call {
+  std::string operation;
+  ViSession session = VI_NULL;  // first session argument, or the new one
+  std::string args;             // the other arguments as text
+  ViStatus status = VI_SUCCESS;
+};
+
+class SIM_API Stand {
+ public:
+  // ---- Description (compared by operator==, kept by stand files) -------
+
+  ViSession sessionBase = kDefaultSessionBase;
+  // Module sessions count from here when not 0 (to put a module session
+  // right at a threshold); otherwise they share the one counter.
+  ViSession moduleSessionBase = 0;
+  std::vector<Resource> resources;  // in search order
+  std::vector<Fault> faults;
+
+  // Appends a resource with the interface type its descriptor names.
+  // std::invalid_argument for a malformed or repeated descriptor.
+  Resource& addResource(std::string_view descriptor);
+  // addResource plus the carrier's maker id, model code and role.
+  Resource& addCarrier(std::string_view descriptor);
+  // Index of the resource (descriptors compare without regard to case).
+  int resourceIndex(std::string_view descriptor) const;
+
+  void failOn(std::string_view operation, unsigned call, ViStatus status);
+  void failAlways(std::string_view operation, ViStatus status) {
+    failOn(operation, kEveryCall, status);
+  }
+
+  // ---- Observation ----------------------------------------------------
+
+  std::size_t openCount(SessionKind kind) const;
+  std::size_t openCount() const;  // all kinds
+  // Calls of an operation since the stand was installed (or clearLog).
+  unsigned calls(std::string_view operation) const;
+  const std::vector<Call>& log() const { return log_; }
+  std::vector<Call> log(std::string_view operation) const;
+  // Forgets the log and the call counts (fault call numbers count anew).
+  void clearLog();
+  const SessionInfo* session(ViSession s) const;
+
+  // ---- Engine: for the VISA layer and the driver libraries ------------
+
+  // Counts a call and returns the status of the fault it meets (0: none).
+  ViStatus countCall(std::string_view operation);
+  void record(Call call);
+  // Finds the resource an init or viOpen names: VI_ERROR_INV_RSRC_NAME
+  // for a malformed name, VI_ERROR_RSRC_NFOUND for an unknown one or one
+  // that cannot be opened, VI_ERROR_RSRC_LOCKED while another session
+  // holds its lock.
+  ViStatus resolve(const char* descriptor, int& index) const;
+  ViSession open(SessionKind kind, int resource, ViSession parent = VI_NULL);
+  // Closes a session; a resource manager takes its lists and sessions
+  // along. false when s is not open.
+  bool close(ViSession s);
+  SessionInfo* session(ViSession s);
+  bool lockedByOther(int resource, ViSession self) const;
+  // The module a connected module session drives; nullptr otherwise.
+  Module* module(const SessionInfo& info);
+  // Drops every session, count and log line (the description stays).
+  void clearRuntime();
+
+ private:
+  ViSession allocate(SessionKind kind);
+
+  std::map<ViSession, SessionInfo> sessions_;
+  std::set<ViSession> used_;
+  std::optional<ViSession> next_, nextModule_;
+  std::map<std::string, unsigned, std::less<>> calls_;
+  std::vector<Call> log_;
+};
+
+// Compares the descriptions (not the run-time state).
+SIM_API bool operator==(const Stand& a, const Stand& b);
+
+// The stand of the process, built on first use (see the top of the file).
+SIM_API Stand& stand();
+// Replaces the stand; its run-time state starts empty.
+SIM_API void installStand(Stand s);
+// Drops the stand: the next use builds it afresh as on first use.
+SIM_API void resetStand();
+// One carrier "VXI0::1::INSTR" (VXI, kMakerId, kCarrierModelCode) with a
+// КИВО module at position 2 and nothing else.
+SIM_API Stand defaultStand();
+// Held by every VISA and driver call while it works on the stand.
+SIM_API std::recursive_mutex& standMutex();
+
+}  // namespace sim

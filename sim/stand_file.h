@@ -1,0 +1,79 @@
+// Stand files: a stand described in an ini file, so that the programs can be
+// run by hand against a stand of one's choice (environment variable
+// KIVO_STAND names the file).
+//
+// The file follows the ini rules of platform/ini (cp1251, LF or CRLF, names
+// without regard to case, comment lines starting with ';' or '#', no
+// comments after a value). Every section and key is checked: an unknown or
+// repeated one, or a value out of range, makes the whole file bad.
+//
+//   [Stand]                      optional
+//   SessionBase = 1001           first session number (default 1001)
+//   ModuleSessionBase = 400      module sessions count from here (default 0:
+//                                they share the one counter)
+//
+//   [VXI0::1::INSTR]             one section per resource, named by its
+//                                descriptor, in search order
+//   Interface = VXI              VXI, GPIB, GPIB-VXI, ASRL, PXI, TCPIP, USB
+//                                or 1 to 7 (default: what the name says)
+//   ManfId = 0xE76               0 to 0xFFFF, decimal or 0x hex (default 0;
+//   ModelCode = 0x101            a carrier's: 0xE76 and 0x101)
+//   OpenFails = no               yes/no, true/false, on/off, 1/0
+//   LockGranted = yes            an exclusive lock is granted (default yes)
+//   Identity = SIM,GEN-1,7,1.0   reply to "*IDN?" (absent: never answers)
+//   Revision = 1.0               instrument revision (default 1.0)
+//   Name = Носитель 1            carrier name (default: the descriptor)
+//   Carrier = yes                the resource is a carrier (default no)
+//   Position2 = 0x39             carriers: module type at position 1 to 4
+//                                (57 = 0x39 is a КИВО); absent or "empty":
+//                                nothing there
+//   Position2.Id = 0001          a КИВО module's identification,
+//   Position2.Revision = 1.0     firmware revision,
+//   Position2.SelfTest = 0       self-test status and
+//   Position2.SelfTestReport = Норма   report,
+//   Position2.Reg10 = 0x100      16-bit register values (address decimal
+//                                or 0x hex)
+//
+//   [Faults]                     optional: injected failures
+//   viOpen = 2, VI_ERROR_RSRC_NFOUND
+//   kivodrv_init = *, 0xBFFF0015
+//   nestdrv_m_type_q = 3, VI_ERROR_IO; 4, -1073807339
+//
+// A fault value is a list of "call, status" separated by ';': call 1, 2, ...
+// or '*' for every call of the operation (its function name as spelled);
+// status a decimal, a 32-bit 0x hex value or a status name.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "sim/export.h"
+#include "sim/stand.h"
+
+namespace sim {
+
+// The stand that cp1251 file text describes; nullopt with the reason in
+// *error (with the section and key, or the line for a syntax error).
+SIM_API std::optional<Stand> readStandText(std::string_view cp1251,
+                                           std::string* error = nullptr);
+SIM_API std::optional<Stand> readStandFile(const std::filesystem::path& path,
+                                           std::string* error = nullptr);
+// readStandFile; when the file is bad, a message naming it on stderr and an
+// empty stand.
+SIM_API Stand loadStandFile(const std::filesystem::path& path);
+
+// The file text of a stand's description (cp1251, CRLF); nullopt when a
+// value cannot be written so that it reads back the same (a line break,
+// blanks around it, a descriptor with ']'). Faults are written one key per
+// operation, so faults of different operations read back grouped by
+// operation (which changes nothing: each call meets its first match).
+SIM_API std::optional<std::string> standText(const Stand& stand,
+                                             std::string* error = nullptr);
+// standText written atomically.
+SIM_API bool writeStandFile(const Stand& stand,
+                            const std::filesystem::path& path,
+                            std::string* error = nullptr);
+
+}  // namespace sim
