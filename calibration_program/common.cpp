@@ -1,5 +1,6 @@
 #include "common.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -125,8 +126,10 @@ void ShowWaitMessage(const std::string& line1, const std::string& line2) {
 void HideWaitMessage() { ui::removePopup(0); }
 
 void TickProgress_(int value, int maximum) {
+  // The bar never shows more than full, whatever the caller's count.
+  maximum = std::max(maximum, 1);
   ui::setCtrlAttribute(MP, uir::MP_PROGRESS, ui::ATTR_MAX_VALUE, maximum);
-  ui::setCtrlVal(MP, uir::MP_PROGRESS, value);
+  ui::setCtrlVal(MP, uir::MP_PROGRESS, std::clamp(value, 0, maximum));
   ui::processSystemEvents();
 }
 
