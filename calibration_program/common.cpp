@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "P_kivo_uir.h"
+#include "sim/kivodrv.h"
+#include "visa/visa.h"
 #include "data.h"
 #include "ui/ui.h"
 #include "util/clock.h"
@@ -161,15 +164,220 @@ CheckNode* AddCheckNode(CheckNode* parent, const CheckNode& templ, CheckProc pro
   return CheckNodes.back().get();
 }
 
-// Discovery finds nothing until the instruments' drivers are bound: the
-// program then starts in demo mode.
-void FindInstruments() { ModulesFound = 0; }
-void UpdateVersionList() {}
-void ResetInstruments() {}
-void ResetCheckInstruments(CheckNode* node) { (void)node; }
+// ---- driver binding ----
+
+namespace {
+
+void* bindIn(dynlib::Handle lib, const std::string& prefix, const char* op) {
+  if (!lib) return nullptr;
+  const std::string name = prefix + "_" + op;
+  return dynlib::symbol(lib, name.c_str());
+}
+
+using InitFn = ViStatus (*)(ViConstRsrc, ViBoolean, ViBoolean, ViPSession);
+using SessionFn = ViStatus (*)(ViSession);
+using RevisionFn = ViStatus (*)(ViSession, ViChar*, ViChar*);
+using TypeQueryFn = ViStatus (*)(ViSession, ViInt16, ViPInt16, ViPInt16);
+
+// Closes an instrument's session through its driver (a driver without
+// "close" counts as closed).
+void closeSession(InstrRecord& r) {
+  if (auto close = reinterpret_cast<SessionFn>(GetDrvFunc(r, "close"))) close(r.session);
+  r.session = 0;
+}
+
+void closeCarrier(InstrRecord& r) {
+  if (auto close = reinterpret_cast<SessionFn>(GetCarrierDrvFunc(r, "close"))) close(r.carrierSession);
+  r.carrierSession = 0;
+}
+
+void addCandidate(int index, const std::string& label) {
+  InstrRecord& r = InstrTable[index];
+  ui::insertListItem(r.selmPanel, uir::SELM_SELM, -1, label, index);
+}
+
+}  // namespace
+
+void* GetDrvFunc(const InstrRecord& r, const char* op) { return bindIn(r.driverLib, r.prefix, op); }
+void* GetCarrierDrvFunc(const InstrRecord& r, const char* op) { return bindIn(r.driverbLib, r.prefixB, op); }
+
+// ---- discovery ----
+
+void MatchResource(std::int32_t modelCode, const std::string& resource) {
+  for (int i = 0; i < NumOfInstrVXI; ++i) {
+    InstrRecord& r = InstrTable[i];
+    if (r.mezonin != 0) {
+      if (r.carrierSession != 0) continue;  // keeps the carrier found earlier
+      auto init = reinterpret_cast<InitFn>(GetCarrierDrvFunc(r, "init"));
+      if (!init) continue;
+      ViSession carrier = 0;
+      DrvStatus = init(resource.c_str(), 1, 1, &carrier);
+      if (DrvStatus < 0) continue;
+      r.carrierSession = carrier;
+      auto typeQuery = reinterpret_cast<TypeQueryFn>(GetCarrierDrvFunc(r, "m_type_q"));
+      bool found = false;
+      for (ViInt16 position = 1; position <= 4 && typeQuery; ++position) {
+        ViInt16 present = 0, type = 0;
+        if (typeQuery(carrier, position, &present, &type) < 0 || present == 0 || type != r.modelCode) continue;
+        addCandidate(i, resource + ":" + std::to_string(position));
+        r.resource = resource;
+        ++ModulesFound;
+        found = true;
+      }
+      if (!found) closeCarrier(r);  // a later resource is tried for this record
+    } else if (r.modelCode == modelCode) {
+      addCandidate(i, resource);
+      r.resource = resource;
+    }
+  }
+}
+
+namespace {
+
+// The model code a resource answers for, or -1 (matching no record) when it
+// names none.
+std::int32_t modelCodeOf(ViSession s) {
+  ViUInt16 code = 0;
+  if (viGetAttribute(s, VI_ATTR_MODEL_CODE, &code) < 0) return -1;
+  return code & 0xFFF;
+}
+
+void examineResource(const std::string& resource) {
+  ViSession s = 0;
+  if (viOpen(ResourceManager, resource.c_str(), VI_NULL, VI_NULL, &s) < 0) return;
+  ViUInt16 intf = 0;
+  if (viGetAttribute(s, VI_ATTR_INTF_TYPE, &intf) >= 0) {
+    if (intf == VI_INTF_VXI || intf == VI_INTF_GPIB_VXI) {
+      ViUInt16 maker = 0;
+      if (viGetAttribute(s, VI_ATTR_MANF_ID, &maker) >= 0 && maker == kModuleMaker) {
+        const std::int32_t code = modelCodeOf(s);
+        if (code >= 0) MatchResource(code, resource);
+      }
+    } else if (intf == VI_INTF_TCPIP || intf == VI_INTF_USB) {
+      if (viLock(s, VI_EXCLUSIVE_LOCK, 2000, VI_NULL, VI_NULL) >= 0) {
+        // The reply is read into a buffer of its own size and not used.
+        char identity[256] = {};
+        const bool answered = viQueryf(s, "*IDN?\n", "%255t", identity) >= 0;
+        viUnlock(s);
+        if (answered) MatchResource(modelCodeOf(s), resource);
+      }
+    }
+  }
+  viClose(s);
+}
+
+}  // namespace
+
+void FindInstruments() {
+  ViSession rm = 0;
+  if (viOpenDefaultRM(&rm) < 0) return;
+  ResourceManager = rm;
+  ViFindList list = 0;
+  ViUInt32 count = 0;
+  char desc[VI_FIND_BUFLEN] = {};
+  if (viFindRsrc(ResourceManager, "?*INSTR", &list, &count, desc) < 0) {
+    viClose(ResourceManager);
+    ResourceManager = 0;
+    return;
+  }
+  for (ViUInt32 k = 0; k < count; ++k) {
+    examineResource(desc);
+    if (k + 1 < count && viFindNext(list, desc) < 0) {
+      // The search broke off: nothing is opened; the rings keep what they got.
+      viClose(list);
+      viClose(ResourceManager);  // closed here once, and never again at exit
+      ResourceManager = 0;
+      return;
+    }
+  }
+  viClose(list);
+  for (int i = 0; i < NumOfInstrVXI; ++i) {
+    int items = 0;
+    ui::getNumListItems(InstrTable[i].selmPanel, uir::SELM_SELM, items);
+    if (items < 1) continue;
+    ui::Value value;
+    std::string label;
+    ui::getValueFromIndex(InstrTable[i].selmPanel, uir::SELM_SELM, 0, value);
+    ui::getLabelFromIndex(InstrTable[i].selmPanel, uir::SELM_SELM, 0, label);
+    if (!label.empty() && std::holds_alternative<int>(value)) OpenInstrument(std::get<int>(value), label);
+  }
+}
+
+void OpenInstrument(int index, const std::string& candidate) {
+  InstrRecord& r = InstrTable[index];
+  if (r.session != 0) closeSession(r);
+  if (r.mezonin != 0) {
+    const auto colon = candidate.rfind(':');
+    if (colon == std::string::npos) return;
+    const int position = std::atoi(candidate.c_str() + colon + 1);
+    const std::string carrierResource = candidate.substr(0, colon);
+    ViSession s = 0;
+    DrvStatus = kivodrv_init(carrierResource.c_str(), 1, 1, &s);
+    if (DrvStatus < 0) {
+      r.session = 0;
+      --ModulesFound;
+      return;
+    }
+    DrvStatus = kivodrv_connect(s, r.carrierSession, static_cast<ViInt16>(position), 1, 1);
+    if (DrvStatus < 0) {
+      kivodrv_close(s);  // the session init opened does not stay behind
+      r.session = 0;
+      --ModulesFound;
+      return;
+    }
+    r.session = s;
+  } else {
+    auto init = reinterpret_cast<InitFn>(GetDrvFunc(r, "init"));
+    if (!init) return;  // no "init": the instrument stays closed
+    ViSession s = 0;
+    DrvStatus = init(candidate.c_str(), 1, 1, &s);
+    if (DrvStatus < 0) {
+      r.session = 0;
+      return;
+    }
+    r.session = s;
+  }
+  UpdateVersionList();
+}
+
+void UpdateVersionList() {
+  for (int i = 0; i < NumOfInstrVXI; ++i) {
+    InstrRecord& r = InstrTable[i];
+    char driver[256] = "не найден";
+    char state[256] = "не найден ";
+    if (auto revision = reinterpret_cast<RevisionFn>(GetDrvFunc(r, "revision_query"))) {
+      revision(r.session, driver, state);
+      driver[255] = state[255] = '\0';
+    }
+    std::string stateText = r.session != 0 ? "определен" : state;
+    ui::replaceListItem(INFOP, uir::INFOP_LIST, i, r.name + "\t" + driver + "\t" + stateText, i);
+  }
+}
+
+void ResetInstruments() {
+  for (int i = 0; i < NumOfInstrVXI; ++i) {
+    InstrRecord& r = InstrTable[i];
+    if (r.session <= kNoModuleSession) continue;
+    if (auto reset = reinterpret_cast<SessionFn>(GetDrvFunc(r, "reset"))) reset(r.session);
+  }
+}
+
+void ResetCheckInstruments(CheckNode* node) {
+  for (InstrRecord* r : node->instr) {
+    if (!r || r->session <= kNoModuleSession) continue;
+    if (auto reset = reinterpret_cast<SessionFn>(GetDrvFunc(*r, "reset"))) reset(r->session);
+  }
+}
+
 void CloseInstruments() {
   for (int i = 0; i < NumOfInstrVXI; ++i) {
-    InstrTable[i].session = 0;
-    InstrTable[i].carrierSession = 0;
+    InstrRecord& r = InstrTable[i];
+    if (r.session != 0) closeSession(r);
+    // A carrier stays open while its module's opening failed: it is closed too.
+    if (r.mezonin != 0 && r.carrierSession != 0) closeCarrier(r);
+  }
+  if (ResourceManager != 0) {
+    viClose(ResourceManager);
+    ResourceManager = 0;
   }
 }

@@ -51,7 +51,23 @@ using CheckProc = std::int32_t (*)(CheckNode* node);
 // numbers it "Тест %i" or "%s.%i", and returns it.
 CheckNode* AddCheckNode(CheckNode* parent, const CheckNode& templ, CheckProc proc);
 
+struct InstrRecord;
+// The maker of the module and its carrier, as VXI resources report it.
+constexpr unsigned kModuleMaker = 0xE76;
+// Module sessions of this value or below count as no module for the memory
+// test and the resets; below it, the checks ignore a failing status.
+constexpr std::uint32_t kNoModuleSession = 400;
+
+// A function of the record's driver, "<prefix>_<operation>", looked up afresh
+// each time; none when the library lacks it or was not loaded.
+void* GetDrvFunc(const InstrRecord& r, const char* operation);
+void* GetCarrierDrvFunc(const InstrRecord& r, const char* operation);
+
 // Instrument discovery and the instruments' life cycle.
+// Offers a found resource to every record of the instrument table.
+void MatchResource(std::int32_t modelCode, const std::string& resource);
+// Opens the record's instrument on a candidate of its ring.
+void OpenInstrument(int index, const std::string& candidate);
 void FindInstruments();
 void UpdateVersionList();
 void ResetInstruments();

@@ -16,6 +16,7 @@ int cfgResetState = 0;
 int StopFlag = 1;
 std::int32_t DrvStatus = 0;
 int ModulesFound = 0;
+std::uint32_t ResourceManager = 0;
 
 std::unique_ptr<CalibrationBlock> WorkBlock;
 
@@ -41,6 +42,7 @@ void ResetGlobals() {
   StopFlag = 1;
   DrvStatus = 0;
   ModulesFound = 0;
+  ResourceManager = 0;
   WorkBlock.reset();
   if (ProtFile.handle) std::fclose(ProtFile.handle);
   ProtFile = ProtFileState{};

@@ -54,6 +54,8 @@ extern int StopFlag;
 extern std::int32_t DrvStatus;
 // Number of КИВО modules discovery found.
 extern int ModulesFound;
+// The VISA default resource manager, open from discovery to exit; 0 when none.
+extern std::uint32_t ResourceManager;
 
 extern std::unique_ptr<CalibrationBlock> WorkBlock;
 

@@ -18,6 +18,7 @@ namespace {
 
 int runHeadless() {
   ui::headless::Operator op;
+  op.onFailure([](const std::string& what) { std::fprintf(stderr, "P_kivo: %s\n", what.c_str()); });
   const char* script = std::getenv("KIVO_OPERATOR_SCRIPT");
   if (script && *script) {
     std::string error;
@@ -40,7 +41,6 @@ int runHeadless() {
     std::ofstream out(path, std::ios::binary);
     for (const auto& line : op.transcript()) out << line << '\n';
   }
-  for (const auto& f : op.failures()) std::fprintf(stderr, "P_kivo: %s\n", f.c_str());
   ResetProgramState();
   return scriptFailed ? 3 : rc;
 }

@@ -438,7 +438,15 @@ KIVO_CTRL_CALLBACK(ResetCallback) {
 }
 
 KIVO_CTRL_CALLBACK(SelectCallbsck) {
-  (void)panel, (void)control, (void)event, (void)callbackData, (void)eventData1, (void)eventData2;
+  (void)callbackData, (void)eventData1, (void)eventData2;
+  if (event != ui::EVENT_COMMIT) return 0;
+  int index = -1;
+  if (ui::getCtrlIndex(panel, control, index) < 0 || index < 0) return 0;
+  std::string label;
+  ui::getLabelFromIndex(panel, control, index, label);
+  if (label.empty()) return 0;
+  for (int i = 0; i < NumOfInstrVXI; ++i)
+    if (InstrTable[i].selmPanel == panel) OpenInstrument(i, label);
   return 0;
 }
 

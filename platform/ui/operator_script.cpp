@@ -2,6 +2,7 @@
 #include "ui/operator_script.h"
 
 #include <charconv>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -38,6 +39,29 @@ Value toValue(const std::string& s) {
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
   if (ec == std::errc() && p == s.data() + s.size() && !s.empty()) return d;
   return s;
+}
+
+// "\t" and "\n" in a script text stand for a tab and a line break.
+std::string unescape(const std::string& s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 1 < s.size() && (s[i + 1] == 't' || s[i + 1] == 'n')) {
+      out += s[++i] == 't' ? '\t' : '\n';
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+std::string valueText(const Value& v) {
+  if (const int* i = std::get_if<int>(&v)) return std::to_string(*i);
+  if (const double* d = std::get_if<double>(&v)) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", *d);
+    return buf;
+  }
+  return std::get<std::string>(v);
 }
 
 // Resolved when the action runs: panels may not exist when the script loads.
@@ -91,6 +115,32 @@ bool parseAction(Operator& op, std::string rest, std::function<void()>& action, 
         if (!op.tick(p, ctrlId(p, ctrl), item, on)) reportRefusal(op, line);
       };
     }
+    return true;
+  }
+  if (verb == "check") {
+    // check PANEL CONTROL = text, or check PANEL CONTROL #index = text (an item's label)
+    const std::string panel = word(rest), ctrl = word(rest);
+    int item = -1;
+    if (!rest.empty() && rest[0] == '#') {
+      if (!toInt(word(rest).substr(1), item) || item < 0) return why = "check needs #index with a number", false;
+    }
+    if (panel.empty() || ctrl.empty() || rest.rfind("=", 0) != 0) return why = "check needs PANEL CONTROL = text", false;
+    const std::string expected = unescape(trim(rest.substr(1)));
+    action = [&op, panel, ctrl, item, expected, line] {
+      const int p = panelOf(op, panel);
+      const int c = ctrlId(p, ctrl);
+      std::string actual;
+      int rc;
+      if (item >= 0) {
+        rc = getLabelFromIndex(p, c, item, actual);
+      } else {
+        Value v;
+        rc = getCtrlVal(p, c, v);
+        actual = valueText(v);
+      }
+      if (rc < 0 || actual != expected)
+        op.reportFailure("scripted check failed: " + line + " (found \"" + (rc < 0 ? errorText(rc) : actual) + "\")");
+    };
     return true;
   }
   if (verb == "menu") {

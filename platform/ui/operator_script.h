@@ -15,6 +15,9 @@
 //   tick <PANEL> <CONTROL> <item> on|off
 //   menu <MENUBAR> <ITEM>
 //   close <PANEL>
+//   check <PANEL> <CONTROL> = <text>         the control's value reads <text>
+//   check <PANEL> <CONTROL> #<n> = <text>    item n of a list reads <text>
+//                                    ("\t" and "\n" stand for a tab and a line break)
 //   after <n> <action>               an action that waits n more event rounds
 //
 // Panels, controls, menu bars and items are named by their resource

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,6 +17,8 @@
 
 namespace {
 
+std::string read_source(const char* path) { return util::readFile(path).value_or(""); }
+
 class PkivoProcess : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -23,6 +26,7 @@ class PkivoProcess : public ::testing::Test {
                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(PKIVO_EXE, dir / "P_kivo");
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
 
@@ -38,7 +42,9 @@ class PkivoProcess : public ::testing::Test {
       setenv("KIVO_UI", "headless", 1);
       setenv("KIVO_OPERATOR_SCRIPT", (dir / "operator.txt").c_str(), 1);
       setenv("KIVO_TRANSCRIPT", (dir / "transcript.txt").c_str(), 1);
-      execl(PKIVO_EXE, "P_kivo", static_cast<char*>(nullptr));
+      // A copy of the program in the folder: its directory (where the
+      // protocol file goes) is the test's own.
+      execl((dir / "P_kivo").c_str(), "P_kivo", static_cast<char*>(nullptr));
       _exit(121);
     }
     int status = 0;
@@ -68,6 +74,20 @@ TEST_F(PkivoProcess, StartsInDemoModeAndQuitsCleanly) {
   const std::string cfg = read("vux.cfg");
   EXPECT_NE(cfg.find("[CFGP]"), std::string::npos);
   EXPECT_NE(cfg.find("RESET_STATE=1"), std::string::npos);
+}
+
+TEST_F(PkivoProcess, FindsTheModuleOfTheDefaultStandAndOpensItsProtocol) {
+  write("vux.ini", read_source(KIVO_DEFAULT_VUX_INI));
+  EXPECT_EQ(run("menu MNU MNU_INSTR_SELECT\n"
+                "check SELM SELM #0 = VXI0::1::INSTR:2\n"
+                "menu MNU MNU_HELP_MENU_2\n"
+                "check INFOP LIST #0 = KIVO\\tkivodrv 1.0\\tопределен\n"
+                "check INFOP PRG = 1.0.4\n"
+                "press MP QUITBUTTON\n"),
+            0);
+  EXPECT_TRUE(std::filesystem::exists(dir / "vux.log")) << "opened in the program's directory";
+  const auto t = transcript();
+  EXPECT_EQ(std::count(t.begin(), t.end(), "show SELP"), 1);
 }
 
 TEST_F(PkivoProcess, AFaultyConfigurationEndsWithMinusOne) {

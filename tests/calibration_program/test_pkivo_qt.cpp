@@ -14,8 +14,9 @@ TEST(PkivoQt, TheMainWindowRendersWithEveryControl) {
   ui::setPanelAttribute(MP, ui::ATTR_TITLE, "Панель калибровки модуля КИВО");
   ui::setCtrlVal(MP, uir::MP_NAME_2, "Панель калибровки модуля КИВО");
   ui::appendTextBoxLine(MP, uir::MP_LOG, "*** Тест 1 \"Проверка КИВО\" НОРМА ***");
-  ui::insertTreeItem(MP, uir::MP_TEST, ui::VAL_CHILD, -1, ui::VAL_LAST, "Проверка КИВО", 0);
-  ui::insertTreeItem(MP, uir::MP_TEST, ui::VAL_CHILD, 0, ui::VAL_LAST, "Самоконтроль", 1);
+  BuildTestTree();
+  ui::setTreeItemAttribute(MP, uir::MP_TEST, 0, ui::ATTR_IMAGE_INDEX, 0);
+  ui::setTreeItemAttribute(MP, uir::MP_TEST, 2, ui::ATTR_IMAGE_INDEX, 1);
   ui::displayPanel(MP);
   ui::processSystemEvents();
   const auto png = std::filesystem::path(PKIVO_PNG_DIR) / "P_kivo_MP.png";
