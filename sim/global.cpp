@@ -1,6 +1,7 @@
 // The one stand of the process.
 #include <cstdlib>
 #include <optional>
+#include <stdexcept>
 
 #include "sim/stand.h"
 #include "sim/stand_file.h"
@@ -41,6 +42,15 @@ void installStand(Stand s) {
 void resetStand() {
   std::lock_guard lock(standMutex());
   holder().reset();
+}
+
+void plugWiring(int check) {
+  if (check < kWiringNone || check > kWiringSets)
+    throw std::out_of_range("cable sets are 0 to 3");
+  std::lock_guard lock(standMutex());
+  for (Resource& r : stand().resources)
+    for (Position& p : r.positions)
+      if (p.present && p.type == kKivoType) p.module.wiring = check;
 }
 
 Stand defaultStand() {

@@ -7,8 +7,9 @@
  * Module sessions are VISA sessions on the carrier's resource, numbered
  * above 400 unless the stand says otherwise.
  *
- * Working now: init, connect, close, reset, revision_query, error_message.
- * Every other function answers VI_ERROR_NSUP_OPER, clears its outputs
+ * Working now: init, connect, close, reset, revision_query, error_message,
+ * self_test and the testOK_off checks, writeCode and readCode. Every other
+ * function answers VI_ERROR_NSUP_OPER, clears its outputs
  * (a text output gets the status's text) and is logged like the others.
  */
 #ifndef KIVO_SIM_KIVODRV_H
@@ -61,6 +62,12 @@ KIVODRV_API ViStatus kivodrv_error_message(ViSession session, ViStatus status,
 
 /* ---- Checks -------------------------------------------------------------- */
 
+/* Each writes its report into message (KIVODRV_TEXT_SIZE bytes, always
+ * terminated) and 0 (passed) or 1 into result. The self test answers
+ * DRV_ERROR_SELF_TEST_FAILED while cables are plugged, else the module's
+ * own self-test status and report; testOK_offN passes with the cable set of
+ * check N plugged, else answers DRV_ERROR_OK_OFFN_FAILED naming the
+ * connections that are missing. */
 KIVODRV_API ViStatus kivodrv_self_test(ViSession session, ViPInt16 result,
                                        ViChar message[]);
 KIVODRV_API ViStatus kivodrv_testOK_off1(ViSession session, ViPInt16 result,
@@ -76,7 +83,9 @@ KIVODRV_API ViStatus kivodrv_tmp_Q(ViSession session, ViPReal64 t1,
 
 /* ---- Memory and calibration block --------------------------------------- */
 
-/* Words of a channel's memory from a word address. */
+/* Words of a channel's memory (1 or 2: VI_ERROR_PARAMETER2 otherwise) from a
+ * word address; the range must end at 2^32 words or below
+ * (VI_ERROR_PARAMETER4). Words never written read as 0xFFFF. */
 KIVODRV_API ViStatus kivodrv_writeCode(ViSession session, ViInt16 channel,
                                        ViUInt32 address, ViUInt32 count,
                                        const ViUInt16 words[]);

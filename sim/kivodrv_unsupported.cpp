@@ -2,7 +2,6 @@
 // each is counted and logged, may meet an injected fault, clears its outputs
 // and answers VI_ERROR_NSUP_OPER.
 #include "sim/kivodrv.h"
-#include "sim/status_text.h"
 #include "sim/call.h"
 
 namespace {
@@ -14,55 +13,19 @@ ViStatus unsupported(const char* operation, ViSession session,
   return call.finish(VI_ERROR_NSUP_OPER);
 }
 
-void explain(ViChar* message) {
-  sim::putText(message, KIVODRV_TEXT_SIZE,
-               sim::statusText(VI_ERROR_NSUP_OPER).value_or(""));
-}
-
 template <class T>
 void clear(T* out) {
   if (out) *out = T{};
-}
-
-ViStatus check(const char* operation, ViSession session, ViPInt16 result,
-               ViChar message[]) {
-  clear(result);
-  explain(message);
-  return unsupported(operation, session, sim::args(result, message));
 }
 
 }  // namespace
 
 extern "C" {
 
-ViStatus kivodrv_self_test(ViSession s, ViPInt16 result, ViChar message[]) {
-  return check("kivodrv_self_test", s, result, message);
-}
-ViStatus kivodrv_testOK_off1(ViSession s, ViPInt16 result, ViChar message[]) {
-  return check("kivodrv_testOK_off1", s, result, message);
-}
-ViStatus kivodrv_testOK_off2(ViSession s, ViPInt16 result, ViChar message[]) {
-  return check("kivodrv_testOK_off2", s, result, message);
-}
-ViStatus kivodrv_testOK_off3(ViSession s, ViPInt16 result, ViChar message[]) {
-  return check("kivodrv_testOK_off3", s, result, message);
-}
-
 ViStatus kivodrv_tmp_Q(ViSession s, ViPReal64 t1, ViPReal64 t2, ViPReal64 t3,
                        ViPReal64 t4, ViPReal64 t5, ViPReal64 t6) {
   for (ViPReal64 t : {t1, t2, t3, t4, t5, t6}) clear(t);
   return unsupported("kivodrv_tmp_Q", s, sim::args(t1, t2, t3, t4, t5, t6));
-}
-
-ViStatus kivodrv_writeCode(ViSession s, ViInt16 channel, ViUInt32 address,
-                           ViUInt32 count, const ViUInt16 words[]) {
-  return unsupported("kivodrv_writeCode", s,
-                     sim::args(channel, address, count, words));
-}
-ViStatus kivodrv_readCode(ViSession s, ViInt16 channel, ViUInt32 address,
-                          ViUInt32 count, ViUInt16 words[]) {
-  return unsupported("kivodrv_readCode", s,
-                     sim::args(channel, address, count, words));
 }
 
 ViStatus kivodrv_dataRPZU_Q(ViSession s, ViAddr* image, ViPInt32 size) {

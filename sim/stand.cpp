@@ -193,7 +193,17 @@ Module* Stand::module(const SessionInfo& info) {
   return p.present && p.type == kKivoType ? &p.module : nullptr;
 }
 
+WordMemory& Stand::memory(int resource, int position, int channel) {
+  if (resource < 0 || std::size_t(resource) >= resources.size())
+    throw std::out_of_range("no such resource");
+  resources[std::size_t(resource)].position(position);  // checks the number
+  if (channel < 1 || channel > kMemoryChannels)
+    throw std::out_of_range("memory channels are 1 and 2");
+  return memories_[{resource, position, channel}];
+}
+
 void Stand::clearRuntime() {
+  memories_.clear();
   sessions_.clear();
   used_.clear();
   next_.reset();

@@ -30,7 +30,9 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/drv_status.h"
 #include "sim/export.h"
+#include "sim/memory.h"
 #include "visa/visa.h"
 
 namespace sim {
@@ -49,8 +51,37 @@ inline constexpr unsigned kEveryCall = 0;
 // Environment variable naming the stand file loaded on first use.
 inline constexpr const char* kStandEnv = "KIVO_STAND";
 
+// Memory channels of a module (1 and 2).
+inline constexpr int kMemoryChannels = 2;
+// Cable sets the module can have plugged into its inputs and outputs: none,
+// or the set of the "ОК отключен" check 1, 2 or 3.
+inline constexpr int kWiringNone = 0;
+inline constexpr int kWiringSets = 3;
+
+// Bit `bit` (0 to 15) of the word at `address` of a channel reads as
+// `value`, whatever was written.
+struct StuckBit {
+  int channel = 1;
+  ViUInt32 address = 0;
+  int bit = 0;
+  bool value = false;
+
+  bool operator==(const StuckBit&) const = default;
+};
+
+// Two addresses of a channel that select the same cell: writing either
+// writes both.
+struct MemoryAlias {
+  int channel = 1;
+  ViUInt32 first = 0;
+  ViUInt32 second = 0;
+
+  bool operator==(const MemoryAlias&) const = default;
+};
+
 // A КИВО module on a carrier position. Registers hold what the carrier's
 // 16-bit register reads (nestdrv_m_in16) return; absent registers read 0.
+// The contents of its memory are run-time state (Stand::memory).
 struct Module {
   std::string id = "0001";      // the unit's identification
   std::string revision = "1.0";  // firmware revision (revision queries)
@@ -58,6 +89,11 @@ struct Module {
   ViStatus selfTestStatus = VI_SUCCESS;
   std::string selfTestReport;
   std::map<ViUInt16, ViUInt16> registers;
+  // The cable set plugged in: kWiringNone or 1 to kWiringSets.
+  int wiring = kWiringNone;
+  // Memory faults.
+  std::vector<StuckBit> stuckBits;
+  std::vector<MemoryAlias> aliases;
 
   bool operator==(const Module&) const = default;
 };
@@ -190,7 +226,13 @@ class SIM_API Stand {
   bool lockedByOther(int resource, ViSession self) const;
   // The module a connected module session drives; nullptr otherwise.
   Module* module(const SessionInfo& info);
-  // Drops every session, count and log line (the description stays).
+  // The memory of a channel (1 or kMemoryChannels) of the module at a
+  // position of a resource, empty until written; it lasts until the stand
+  // is installed afresh or clearRuntime. std::out_of_range for a channel or
+  // position out of range.
+  WordMemory& memory(int resource, int position, int channel);
+  // Drops every session, count, log line and memory content (the
+  // description stays).
   void clearRuntime();
 
  private:
@@ -201,6 +243,8 @@ class SIM_API Stand {
   std::optional<ViSession> next_, nextModule_;
   std::map<std::string, unsigned, std::less<>> calls_;
   std::vector<Call> log_;
+  // By resource, position and channel.
+  std::map<std::array<int, 3>, WordMemory> memories_;
 };
 
 // Compares the descriptions (not the run-time state).
@@ -215,6 +259,11 @@ SIM_API void resetStand();
 // One carrier "VXI0::1::INSTR" (VXI, kMakerId, kCarrierModelCode) with a
 // КИВО module at position 2 and nothing else.
 SIM_API Stand defaultStand();
+// Re-plugs the cables of every КИВО module of the stand, as a person does
+// before a check: 0 unplugs everything, 1 to 3 plug the set of the
+// "ОК отключен" check of that number (replacing what was plugged).
+// std::out_of_range for another number.
+SIM_API void plugWiring(int check);
 // Held by every VISA and driver call while it works on the stand.
 SIM_API std::recursive_mutex& standMutex();
 

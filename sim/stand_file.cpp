@@ -160,6 +160,71 @@ ViUInt16 number16(SectionKeys& keys, const std::string& value) {
   return ViUInt16(*n);
 }
 
+// The items of a list "a, b; c, d" as their trimmed fields.
+std::vector<std::vector<std::string>> listItems(std::string_view list) {
+  std::vector<std::vector<std::string>> items;
+  while (true) {
+    const std::size_t end = list.find(';');
+    std::string_view item = list.substr(0, end);
+    std::vector<std::string> fields;
+    while (true) {
+      const std::size_t comma = item.find(',');
+      fields.push_back(trim(item.substr(0, comma)));
+      if (comma == std::string_view::npos) break;
+      item.remove_prefix(comma + 1);
+    }
+    items.push_back(std::move(fields));
+    if (end == std::string_view::npos) break;
+    list.remove_prefix(end + 1);
+  }
+  return items;
+}
+
+// A number of a memory-fault item, named for the message.
+unsigned long faultField(SectionKeys& keys, const std::string& text,
+                         const char* what, unsigned long min,
+                         unsigned long max) {
+  const auto n = parseUnsigned(text, max);
+  if (!n || *n < min)
+    throw Bad{keys.where() + ": \"" + text + "\" is no " + what};
+  return *n;
+}
+
+std::vector<StuckBit> stuckBits(SectionKeys& keys, const std::string& value) {
+  std::vector<StuckBit> out;
+  for (const auto& f : listItems(value)) {
+    if (f.size() != 4)
+      throw Bad{keys.where() + ": \"" + value +
+                "\" is no list of \"channel, address, bit, 0 or 1\""};
+    StuckBit b;
+    b.channel = int(faultField(keys, f[0], "channel (1 or 2)", 1,
+                               kMemoryChannels));
+    b.address = ViUInt32(faultField(keys, f[1], "word address", 0,
+                                    0xFFFFFFFFul));
+    b.bit = int(faultField(keys, f[2], "bit number (0 to 15)", 0, 15));
+    b.value = faultField(keys, f[3], "bit value (0 or 1)", 0, 1) != 0;
+    out.push_back(b);
+  }
+  return out;
+}
+
+std::vector<MemoryAlias> aliases(SectionKeys& keys, const std::string& value) {
+  std::vector<MemoryAlias> out;
+  for (const auto& f : listItems(value)) {
+    if (f.size() != 3)
+      throw Bad{keys.where() + ": \"" + value +
+                "\" is no list of \"channel, address, address\""};
+    MemoryAlias a;
+    a.channel = int(faultField(keys, f[0], "channel (1 or 2)", 1,
+                               kMemoryChannels));
+    a.first = ViUInt32(faultField(keys, f[1], "word address", 0, 0xFFFFFFFFul));
+    a.second =
+        ViUInt32(faultField(keys, f[2], "word address", 0, 0xFFFFFFFFul));
+    out.push_back(a);
+  }
+  return out;
+}
+
 bool flag(SectionKeys& keys, const std::string& value) {
   const auto b = parseBool(value);
   if (!b) throw Bad{keys.where() + ": \"" + value + "\" is no yes or no"};
@@ -212,6 +277,16 @@ void readModuleKeys(SectionKeys& keys, Resource& r, int number) {
       p.module.selfTestStatus = status(keys, value);
     } else if (field == "selftestreport") {
       p.module.selfTestReport = value;
+    } else if (field == "wiring") {
+      const auto n = parseUnsigned(value, kWiringSets);
+      if (!n)
+        throw Bad{keys.where() + ": \"" + value +
+                  "\" is no cable set (0 to 3)"};
+      p.module.wiring = int(*n);
+    } else if (field == "stuckbit") {
+      p.module.stuckBits = stuckBits(keys, value);
+    } else if (field == "alias") {
+      p.module.aliases = aliases(keys, value);
     } else if (field.rfind("reg", 0) == 0) {
       const auto address = parseUnsigned(field.substr(3), 0xFFFF);
       if (!address) throw Bad{keys.where() + ": unknown key"};
@@ -399,6 +474,19 @@ std::optional<std::string> standText(const Stand& stand, std::string* error) {
         w.put(s, key + ".SelfTestReport", m.selfTestReport);
       for (const auto& [address, value] : m.registers)
         w.put(s, key + ".Reg" + std::to_string(address), hex(value));
+      if (m.wiring != kWiringNone)
+        w.put(s, key + ".Wiring", std::to_string(m.wiring));
+      std::string list;
+      for (const StuckBit& b : m.stuckBits)
+        list += (list.empty() ? "" : "; ") + std::to_string(b.channel) + ", " +
+                hex(b.address) + ", " + std::to_string(b.bit) + ", " +
+                (b.value ? "1" : "0");
+      if (!list.empty()) w.put(s, key + ".StuckBit", list);
+      list.clear();
+      for (const MemoryAlias& a : m.aliases)
+        list += (list.empty() ? "" : "; ") + std::to_string(a.channel) + ", " +
+                hex(a.first) + ", " + hex(a.second);
+      if (!list.empty()) w.put(s, key + ".Alias", list);
     }
   }
 

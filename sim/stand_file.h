@@ -32,7 +32,14 @@
 //   Position2.SelfTest = 0       self-test status and
 //   Position2.SelfTestReport = Норма   report,
 //   Position2.Reg10 = 0x100      16-bit register values (address decimal
-//                                or 0x hex)
+//                                or 0x hex),
+//   Position2.Wiring = 0         cable set plugged at start: 0 none, 1 to 3
+//                                that of the "ОК отключен" check N,
+//   Position2.StuckBit = 1, 0x802, 3, 0; 2, 0x10, 15, 1
+//                                memory bits that read stuck: channel,
+//                                word address, bit 0 to 15, value 0 or 1,
+//   Position2.Alias = 1, 0x100, 0x200   memory addresses of a channel that
+//                                share one cell: channel, two addresses
 //
 //   [Faults]                     optional: injected failures
 //   viOpen = 2, VI_ERROR_RSRC_NFOUND

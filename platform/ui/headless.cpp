@@ -236,6 +236,12 @@ void Operator::expectPopupFailure(std::string text) {
 }
 
 PopupReply Operator::answer(const PopupRequest& r) {
+  const PopupReply reply = respond(r);
+  if (onAnswer_) onAnswer_(r, reply);
+  return reply;
+}
+
+PopupReply Operator::respond(const PopupRequest& r) {
   const std::string shown = std::string(typeName(r.type)) + " «" + r.title + "» " + r.text;
   if (popups_.empty()) {
     fail("popup nobody expected: " + shown);

@@ -70,6 +70,10 @@ class Operator {
   const std::vector<std::string>& failures() const { return failures_; }
   // Called with each failure as well (tests report it to their framework).
   void onFailure(std::function<void(const std::string&)> handler) { onFailure_ = std::move(handler); }
+  // Called after every popup the operator answered, with the answer: what a
+  // person does on answering (plugging the cables a question asks for) can
+  // be modelled here.
+  void onAnswer(std::function<void(const PopupRequest&, const PopupReply&)> hook) { onAnswer_ = std::move(hook); }
   // Reports a failure found by whoever drives the operator (a script).
   void reportFailure(const std::string& what) { fail(what); }
   // Refusals of direct actions, with the reason, for test messages.
@@ -95,6 +99,7 @@ class Operator {
   void record(std::string line) { transcript_.push_back(std::move(line)); }
   bool refuse(const std::string& what, const std::string& why);
   PopupReply answer(const PopupRequest& request);
+  PopupReply respond(const PopupRequest& request);
   bool fireReady(bool idle, bool timersPending);
   std::string name(int panel) const;
 
@@ -103,6 +108,7 @@ class Operator {
   std::vector<std::string> transcript_;
   std::vector<std::string> failures_;
   std::function<void(const std::string&)> onFailure_;
+  std::function<void(const PopupRequest&, const PopupReply&)> onAnswer_;
   std::string lastRefusal_;
 };
 

@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "P_kivo_uir.h"
 #include "data.h"
 #include "headless_fixture.h"
+#include "ui/ui.h"
 #include "util/dirs.h"
 #include "util/files.h"
 #include "util/text.h"
@@ -41,6 +43,19 @@ class PkivoTest : public HeadlessTest {
   }
   std::string bytes(const std::string& name) const { return util::readFile(dir / name).value_or(""); }
   bool exists(const std::string& name) const { return std::filesystem::exists(dir / name); }
+
+  // The lines of the protocol box LOG.
+  std::vector<std::string> logLines() {
+    int n = 0;
+    ui::getNumTextBoxLines(MP, uir::MP_LOG, n);
+    std::vector<std::string> out;
+    for (int i = 0; i < n; ++i) {
+      std::string l;
+      ui::getTextBoxLine(MP, uir::MP_LOG, i, l);
+      out.push_back(l);
+    }
+    return out;
+  }
 
   // The operator quits once start-up is done.
   void quitWhenStarted() {

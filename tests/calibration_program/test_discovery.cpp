@@ -117,7 +117,9 @@ TEST_F(Discovery, StandsAndWhatTheyOffer) {
     EXPECT_EQ(ring(0), c.ring) << c.what;
     EXPECT_EQ(ModulesFound, c.modulesFound) << c.what;
     EXPECT_EQ(InstrTable[0].session != 0, c.open) << c.what;
-    if (!c.open) EXPECT_EQ(InstrTable[0].session, 0u) << c.what;
+    if (!c.open) {
+      EXPECT_EQ(InstrTable[0].session, 0u) << c.what;
+    }
     // Only the sessions of what was opened stay: the carrier and the module.
     const bool carrierKept = !c.ring.empty();
     EXPECT_EQ(sim::stand().openCount(sim::SessionKind::Carrier), carrierKept ? 1u : 0u) << c.what;
@@ -180,7 +182,9 @@ TEST_F(Discovery, ChoosingAnotherRingItemReopensOnlyThatInstrument) {
   EXPECT_EQ(ops[1], "kivodrv_init");
   EXPECT_EQ(ops[2], "kivodrv_connect");
   for (const auto& c : sim::stand().log())
-    if (c.operation.rfind("gen_", 0) == 0) EXPECT_EQ(c.operation, "gen_revision_query") << "the version list only";
+    if (c.operation.rfind("gen_", 0) == 0) {
+      EXPECT_EQ(c.operation, "gen_revision_query") << "the version list only";
+    }
   EXPECT_EQ(sim::stand().log("kivodrv_connect")[0].args.find("4") != std::string::npos, true);
   CloseInstruments();
   EXPECT_EQ(sim::stand().openCount(), 0u);

@@ -20,17 +20,6 @@ class Protocol : public PkivoTest {
     ASSERT_EQ(LoadPanels(), 0);
     ui::displayPanel(MP);
   }
-  std::vector<std::string> logLines() {
-    int n = 0;
-    ui::getNumTextBoxLines(MP, uir::MP_LOG, n);
-    std::vector<std::string> out;
-    for (int i = 0; i < n; ++i) {
-      std::string l;
-      ui::getTextBoxLine(MP, uir::MP_LOG, i, l);
-      out.push_back(l);
-    }
-    return out;
-  }
   std::vector<int> logMenu() {
     std::vector<int> ids;
     ui::getMenuEntries(MNU, uir::MNU_LOG, ids);

@@ -64,17 +64,6 @@ class RunEngine : public PkivoTest {
     ui::getTreeItemAttribute(MP, uir::MP_TEST, item, ui::ATTR_IMAGE_INDEX, v);
     return v;
   }
-  std::vector<std::string> log() {
-    int n = 0;
-    ui::getNumTextBoxLines(MP, uir::MP_LOG, n);
-    std::vector<std::string> out;
-    for (int i = 0; i < n; ++i) {
-      std::string l;
-      ui::getTextBoxLine(MP, uir::MP_LOG, i, l);
-      out.push_back(l);
-    }
-    return out;
-  }
   std::string buttonLabel() {
     std::string s;
     ui::getCtrlAttribute(MP, uir::MP_STARTSTOP, ui::ATTR_LABEL_TEXT, s);
@@ -92,7 +81,7 @@ TEST_F(RunEngine, APassedAndAFailedCheckGiveTheirLinesAndTheGroupFails) {
   tick({0, 1, 2});
   ASSERT_TRUE(start());
   EXPECT_EQ(calls, 2);
-  EXPECT_EQ(log(), (std::vector<std::string>{
+  EXPECT_EQ(logLines(), (std::vector<std::string>{
                        "*** Проверка 1 ********************  " + kStamp + "  ***",
                        "",
                        "",
@@ -131,7 +120,7 @@ TEST_F(RunEngine, NothingTickedSaysSoOnceAndWritesNothing) {
   buildTree({Passes});
   op.expectMessage("Отсутствуют выбранные тесты.", "Сообщение оператору");
   ASSERT_TRUE(start());
-  EXPECT_TRUE(log().empty());
+  EXPECT_TRUE(logLines().empty());
   EXPECT_EQ(image(0), -1);
   EXPECT_EQ(buttonLabel(), "СТАРТ");
 }
@@ -143,8 +132,8 @@ TEST_F(RunEngine, ATickedGroupWithNoTickedCheckSaysSoAndPasses) {
   ASSERT_TRUE(start());
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(image(0), 0);
-  ASSERT_EQ(log().size(), 4u);
-  EXPECT_EQ(log()[1], "*** \"Проверка\" - НОРМА ********************  " + kStamp + "  ***");
+  ASSERT_EQ(logLines().size(), 4u);
+  EXPECT_EQ(logLines()[1], "*** \"Проверка\" - НОРМА ********************  " + kStamp + "  ***");
 }
 
 TEST_F(RunEngine, ACheckUnderAnUntickedGroupNeverRuns) {
@@ -160,7 +149,7 @@ TEST_F(RunEngine, AProcedureThatEndsTheRunStopsEverythingAfterIt) {
   tick({0, 1, 2});
   ASSERT_TRUE(start());
   EXPECT_EQ(calls, 1);
-  const auto lines = log();
+  const auto lines = logLines();
   EXPECT_EQ(lines[3], "*** \"Проверка 1\" прерван ********************  " + kStamp + "  ***");
   EXPECT_EQ(lines[7], "*** \"Проверка\" прерван ********************  " + kStamp + "  ***");
   EXPECT_EQ(image(1), 1);
@@ -186,7 +175,7 @@ TEST_F(RunEngine, TheOperatorStopsARepeatingCheckWithTheStartButton) {
   op.expectYes("Прервать проверку?");
   ASSERT_TRUE(start());
   EXPECT_EQ(calls, 1);
-  EXPECT_EQ(log()[3], "*** \"Проверка 1\" прерван ********************  " + kStamp + "  ***");
+  EXPECT_EQ(logLines()[3], "*** \"Проверка 1\" прерван ********************  " + kStamp + "  ***");
   EXPECT_EQ(StopFlag, 1);
 }
 
@@ -212,7 +201,7 @@ TEST_F(RunEngine, ResetBringsThePanelBackAndUnticksTheTopItems) {
   EXPECT_EQ(mark0, 0);
   EXPECT_EQ(mark1, 1) << "only the top-level items lose their marks";
   EXPECT_EQ(index, -1);
-  EXPECT_EQ(log().size(), 1u) << "the protocol box keeps its lines";
+  EXPECT_EQ(logLines().size(), 1u) << "the protocol box keeps its lines";
 }
 
 }  // namespace

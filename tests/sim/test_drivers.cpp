@@ -305,14 +305,12 @@ TEST_F(DriverTexts, PutTextNeverSplitsACharacter) {
 TEST_F(DriverTexts, OperationsNotYetCarriedOutSaySo) {
   install(driverStand());
   const ViSession s = openModule(openCarrier());
-  ViInt16 result = 5, ready = 5;
+  ViInt16 ready = 5;
   ViInt32 count = 100, size = 5;
   ViAddr image = &size;
   ViReal64 t[6] = {1, 1, 1, 1, 1, 1}, samples[100], value = 0, dt = 1e-9;
-  char message[KIVODRV_TEXT_SIZE];
   const std::vector<std::pair<std::string, std::function<ViStatus()>>> calls = {
-      {"kivodrv_self_test", [&] { return kivodrv_self_test(s, &result, message); }},
-      {"kivodrv_testOK_off2", [&] { return kivodrv_testOK_off2(s, &result, message); }},
+      {"kivodrv_config", [&] { return kivodrv_config(s); }},
       {"kivodrv_dataRPZU_Q", [&] { return kivodrv_dataRPZU_Q(s, &image, &size); }},
       {"kivodrv_ready_Q", [&] { return kivodrv_ready_Q(s, &ready); }},
       {"kivodrv_tmp_Q",
@@ -329,8 +327,6 @@ TEST_F(DriverTexts, OperationsNotYetCarriedOutSaySo) {
     EXPECT_EQ(call(), VI_ERROR_NSUP_OPER) << name;
     EXPECT_EQ(st().calls(name), 1u) << name;
   }
-  EXPECT_EQ(result, 0);
-  EXPECT_EQ(std::string(message), *sim::statusText(VI_ERROR_NSUP_OPER));
   EXPECT_EQ(image, nullptr);
   EXPECT_EQ(size, 0);
   EXPECT_EQ(ready, 0);

@@ -30,6 +30,9 @@ sim::Stand fullStand() {
   m.selfTestStatus = DRV_ERROR_SELF_TEST_FAILED;
   m.selfTestReport = "Ошибка канала 1";
   m.registers = {{10, 0x0300}, {0x20, 0xFFFF}};
+  m.wiring = 3;
+  m.stuckBits = {{1, 0x802, 3, false}, {2, 0xFFFFFFFF, 15, true}};
+  m.aliases = {{2, 0x100, 0x10100}};
   sim::Resource& g = s.addResource("GPIB-VXI0::9::INSTR");
   g.manfId = 0xE76;
   g.modelCode = 0x0ABC;
@@ -100,6 +103,9 @@ TEST_F(StandFile, ReadsAHandWrittenFile) {
       "carrier = YES\r\n"
       "position2 = 57\r\n"
       "Position2.Reg10 = 0x100\r\n"
+      "Position2.Wiring = 2\r\n"
+      "Position2.StuckBit = 1, 0x802, 3, 0; 2, 16, 15, 1\r\n"
+      "Position2.Alias = 1, 0x100, 0x200\r\n"
       "Position3 = empty\r\n"
       "[TCPIP0::10.0.0.5::INSTR]\r\n"
       "Identity = SIM,GEN-1,7,1.0\r\n"
@@ -114,6 +120,11 @@ TEST_F(StandFile, ReadsAHandWrittenFile) {
   EXPECT_TRUE(c.position(2).present);
   EXPECT_EQ(c.position(2).type, sim::kKivoType);
   EXPECT_EQ(c.position(2).module.registers.at(10), 0x100);
+  EXPECT_EQ(c.position(2).module.wiring, 2);
+  EXPECT_EQ(c.position(2).module.stuckBits,
+            (std::vector<sim::StuckBit>{{1, 0x802, 3, false}, {2, 16, 15, true}}));
+  EXPECT_EQ(c.position(2).module.aliases,
+            (std::vector<sim::MemoryAlias>{{1, 0x100, 0x200}}));
   EXPECT_FALSE(c.position(3).present);
   EXPECT_EQ(s->resources[1].interfaceType, VI_INTF_TCPIP);
   EXPECT_EQ(s->sessionBase, sim::kDefaultSessionBase);
@@ -146,6 +157,20 @@ TEST_F(StandFile, MalformedFilesAreRefusedWithTheReason) {
        "unknown key"},
       {"[VXI0::1::INSTR]\nCarrier = yes\nPosition2 = 57\nPosition2.SelfTest = bad\n",
        "is no status"},
+      {"[VXI0::1::INSTR]\nCarrier = yes\nPosition2 = 57\nPosition2.Wiring = 4\n",
+       "Wiring: \"4\" is no cable set"},
+      {"[VXI0::1::INSTR]\nCarrier = yes\nPosition2 = 57\nPosition2.StuckBit = 1, 5, 16, 0\n",
+       "\"16\" is no bit number"},
+      {"[VXI0::1::INSTR]\nCarrier = yes\nPosition2 = 57\nPosition2.StuckBit = 3, 5, 1, 0\n",
+       "\"3\" is no channel"},
+      {"[VXI0::1::INSTR]\nCarrier = yes\nPosition2 = 57\nPosition2.StuckBit = 1, 5, 1, 2\n",
+       "\"2\" is no bit value"},
+      {"[VXI0::1::INSTR]\nCarrier = yes\nPosition2 = 57\nPosition2.StuckBit = 1, 5, 1\n",
+       "StuckBit"},
+      {"[VXI0::1::INSTR]\nCarrier = yes\nPosition2 = 57\nPosition2.Alias = 1, 5, 0x100000000\n",
+       "is no word address"},
+      {"[VXI0::1::INSTR]\nCarrier = yes\nPosition2 = 57\nPosition2.Alias = 1, 5; 1, 6, 7\n",
+       "Alias"},
       {"[Stand]\nSessionBase = 0\n", "SessionBase"},
       {"[Stand]\nSessionBase = many\n", "SessionBase"},
       {"[Faults]\nviOpen = 2\n", "viOpen"},

@@ -282,7 +282,10 @@ TEST_F(UiEvents, AScriptDrivesTheOperator) {
                                                "edit MAIN NUM 8\n"
                                                "tick MAIN TREE 0 on\n"
                                                "menu MENUBAR M_FILE_QUIT\n"
-                                               "after 2 choose MAIN RING 2\n",
+                                               "after 2 choose MAIN RING 2\n"
+                                               "check MAIN NUM = 8\n"
+                                               "check MAIN RING #2 = шахматный\n"
+                                               "check MAIN RING = 5\n",
                                                &error))
       << error;
   insertTreeItem(main, uitest::TREE, VAL_CHILD, -1, VAL_LAST, "Тест 1", 0);
@@ -290,7 +293,7 @@ TEST_F(UiEvents, AScriptDrivesTheOperator) {
   std::string typed;
   EXPECT_EQ(promptPopup("Ввод", "Введите напряжение", typed, 0), 1);
   EXPECT_EQ(typed, "1.5");
-  for (int i = 0; i < 8; ++i) processSystemEvents();
+  for (int i = 0; i < 12; ++i) processSystemEvents();
   EXPECT_EQ(op.pendingActions(), 0u);
   int v = 0;
   getCtrlVal(main, uitest::NUM, v);
@@ -323,10 +326,12 @@ TEST_F(UiEvents, ARefusedScriptedActionIsAFailure) {
   op.onFailure([&](const std::string& f) { failures.push_back(f); });
   setCtrlAttribute(main, uitest::START, ATTR_DIMMED, 1);
   std::string error;
-  ASSERT_TRUE(headless::loadOperatorScriptText(op, "press MAIN START\n", &error));
+  ASSERT_TRUE(headless::loadOperatorScriptText(op, "press MAIN START\ncheck MAIN NUM = 6\n", &error));
   processSystemEvents();
-  ASSERT_EQ(failures.size(), 1u);
+  processSystemEvents();
+  ASSERT_EQ(failures.size(), 2u);
   EXPECT_NE(failures[0].find("dimmed"), std::string::npos);
+  EXPECT_NE(failures[1].find("found \"5\""), std::string::npos) << failures[1];
 }
 
 }  // namespace

@@ -1,0 +1,119 @@
+// The memory test over a large range with every type, through the simulated
+// module driver, against a bare loop that writes, reads and compares the
+// same words through the same driver calls. The ratio shows what the test's
+// own work costs (generating the data, the bar, the stop and box polls);
+// the goal is at most 2.
+//
+// The panel's largest range (4194303 K words) with all eighteen types moves
+// some 150 GB through memory and needs 8 GiB of simulated memory, which is
+// minutes rather than seconds; the run uses kRangeK instead, with the
+// options panel's default block size.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "data.h"
+#include "sim/kivodrv.h"
+#include "sim/nestdrv.h"
+#include "sim/stand.h"
+#include "testRAM.h"
+#include "ui/headless.h"
+#include "vux.h"
+
+namespace {
+
+constexpr std::uint32_t kK = 1024;
+constexpr std::uint32_t kRangeK = 64 * 1024;  // 64 M words, 128 MiB
+constexpr std::uint32_t kBlockK = 10240;      // the default block size
+constexpr std::uint32_t kRange = kRangeK * kK;
+constexpr std::uint32_t kBlock = kBlockK * kK;
+
+ViSession session = VI_NULL;
+// One block of each type's data as the test writes it (every block starts
+// its pattern afresh, so one block serves them all).
+std::vector<std::vector<ViUInt16>> typeData;
+
+void setUp() {
+  static ui::headless::Operator op;
+  LoadPanels();
+  sim::installStand(sim::defaultStand());
+  ViSession carrier = VI_NULL;
+  nestdrv_init("VXI0::1::INSTR", 1, 1, &carrier);
+  kivodrv_init("VXI0::1::INSTR", 1, 1, &session);
+  kivodrv_connect(session, carrier, 2, 1, 1);
+  StopFlag = 0;
+  typeData.assign(kRamTypes + 1, {});
+  for (int type = 1; type <= kRamTypes; ++type) {
+    std::string report;
+    RamTest(session, report, std::int16_t(type), 0, kBlock, kBlock, 0, 1);
+    typeData[std::size_t(type)].resize(kBlock);
+    kivodrv_readCode(session, 1, 0, kBlock, typeData[std::size_t(type)].data());
+  }
+  sim::stand().clearLog();
+}
+
+void BM_RamTest(benchmark::State& state) {
+  for (auto _ : state) {
+    std::string report;
+    const std::int32_t result = RamTest(session, report, 0, 0, kRange, kBlock, 0, 1);
+    if (result != 0) state.SkipWithError(("RamTest failed: " + report).c_str());
+    state.PauseTiming();
+    sim::stand().clearLog();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() * std::int64_t(kRange) * kRamTypes * 2);
+}
+
+void BM_BareLoop(benchmark::State& state) {
+  std::vector<ViUInt16> readBack(kBlock);
+  for (auto _ : state) {
+    for (int type = 1; type <= kRamTypes; ++type) {
+      const std::vector<ViUInt16>& words = typeData[std::size_t(type)];
+      for (std::uint64_t at = 0; at < kRange; at += kBlock) {
+        const auto n = ViUInt32(std::min<std::uint64_t>(kBlock, kRange - at));
+        kivodrv_writeCode(session, 1, ViUInt32(at), n, words.data());
+        kivodrv_readCode(session, 1, ViUInt32(at), n, readBack.data());
+        if (!std::equal(words.begin(), words.begin() + n, readBack.begin()))
+          state.SkipWithError("mismatch in the bare loop");
+      }
+    }
+    state.PauseTiming();
+    sim::stand().clearLog();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() * std::int64_t(kRange) * kRamTypes * 2);
+}
+
+BENCHMARK(BM_RamTest)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BareLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Keeps each run's time per iteration, for the ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs)
+      if (!r.error_occurred) seconds[r.benchmark_name()] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> seconds;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  setUp();
+  std::printf("range %u K words, block %u K words, all %d types\n", kRangeK, kBlockK, kRamTypes);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const auto test = reporter.seconds.find("BM_RamTest/iterations:3");
+  const auto bare = reporter.seconds.find("BM_BareLoop/iterations:3");
+  if (test != reporter.seconds.end() && bare != reporter.seconds.end() && bare->second > 0)
+    std::printf("RamTest / bare loop: %.2f (goal: at most 2)\n", test->second / bare->second);
+  benchmark::Shutdown();
+  return 0;
+}
