@@ -1,5 +1,7 @@
 // The one stand of the process.
 #include <cstdlib>
+#include <fstream>
+#include <map>
 #include <optional>
 #include <stdexcept>
 
@@ -15,6 +17,20 @@ std::optional<Stand>& holder() {
   return installed;
 }
 
+// With KIVO_STAND_REPORT set, the stand writes at the end of the process what
+// is still open and how often each operation was called, so a test that runs
+// a whole program can see that it closed everything.
+void writeExitReport() {
+  const char* path = std::getenv(kStandReportEnv);
+  if (!path || !*path || !holder()) return;
+  std::ofstream out(path, std::ios::binary);
+  const Stand& s = *holder();
+  out << "open " << s.openCount() << '\n';
+  std::map<std::string, unsigned> calls;
+  for (const Call& c : s.log()) ++calls[c.operation];
+  for (const auto& [op, n] : calls) out << "calls " << op << ' ' << n << '\n';
+}
+
 }  // namespace
 
 std::recursive_mutex& standMutex() {
@@ -26,6 +42,9 @@ Stand& stand() {
   std::lock_guard lock(standMutex());
   std::optional<Stand>& h = holder();
   if (!h) {
+    // Registered after the stand's storage exists, so it runs before that goes.
+    static const bool reporting = (std::atexit(writeExitReport), true);
+    (void)reporting;
     const char* path = std::getenv(kStandEnv);
     h = path && *path ? loadStandFile(path) : defaultStand();
     h->clearRuntime();

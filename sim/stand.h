@@ -50,6 +50,8 @@ inline constexpr ViSession kDefaultSessionBase = 1001;
 inline constexpr unsigned kEveryCall = 0;
 // Environment variable naming the stand file loaded on first use.
 inline constexpr const char* kStandEnv = "KIVO_STAND";
+// Names a file the stand writes at process exit: "open <n>" and "calls <op> <n>".
+inline constexpr const char* kStandReportEnv = "KIVO_STAND_REPORT";
 
 // Memory channels of a module (1 and 2).
 inline constexpr int kMemoryChannels = 2;

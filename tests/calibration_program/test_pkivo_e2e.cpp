@@ -42,6 +42,7 @@ class PkivoProcess : public ::testing::Test {
       setenv("KIVO_UI", "headless", 1);
       setenv("KIVO_OPERATOR_SCRIPT", (dir / "operator.txt").c_str(), 1);
       setenv("KIVO_TRANSCRIPT", (dir / "transcript.txt").c_str(), 1);
+      setenv("KIVO_STAND_REPORT", (dir / "stand.txt").c_str(), 1);
       // A copy of the program in the folder: its directory (where the
       // protocol file goes) is the test's own.
       execl((dir / "P_kivo").c_str(), "P_kivo", static_cast<char*>(nullptr));
@@ -86,6 +87,10 @@ TEST_F(PkivoProcess, FindsTheModuleOfTheDefaultStandAndOpensItsProtocol) {
                 "press MP QUITBUTTON\n"),
             0);
   EXPECT_TRUE(std::filesystem::exists(dir / "vux.log")) << "opened in the program's directory";
+  const std::string report = read("stand.txt");
+  EXPECT_NE(report.find("open 0\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("calls kivodrv_connect 1\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("calls kivodrv_close 1\n"), std::string::npos) << report;
   const auto t = transcript();
   EXPECT_EQ(std::count(t.begin(), t.end(), "show SELP"), 1);
 }
