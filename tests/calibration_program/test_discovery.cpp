@@ -76,6 +76,8 @@ TEST_F(Discovery, TheDefaultStandGivesAnOpenModuleAndTheProgramClosesEverything)
   });
   ASSERT_EQ(WinMain(), 0);
   EXPECT_EQ(sim::stand().openCount(), 0u) << "no VISA session, find list, carrier or module left open";
+  EXPECT_EQ(InstrTable[0].driverLib, nullptr) << "the Driver library is freed at exit";
+  EXPECT_NE(InstrTable[0].driverbLib, nullptr) << "the carrier's library stays loaded";
   EXPECT_TRUE(exists("vux.log"));
   // The module is closed before its carrier.
   const auto& log = sim::stand().log();

@@ -166,6 +166,41 @@ TEST_F(ModuleChecks, ARepeatingCheckStopsWhenTheOperatorSaysYesToTheStop) {
   EXPECT_EQ(logLines().size(), 2 + sim::stand().calls("kivodrv_self_test") + 8);
 }
 
+TEST_F(ModuleChecks, EachPassLogsItsOwnReportNeverAnEarlierOne) {
+  startUp();
+  ui::setCtrlVal(MP, uir::MP_CIKL, 1);
+  tick({kGroup, kSelfTest});
+  op.expectYes("Отключите все кабели");
+  // The second pass fails with a report of its own.
+  sim::stand().failOn("kivodrv_self_test", 2, DRV_ERROR_SELF_TEST_FAILED);
+  op.when([] { return sim::stand().calls("kivodrv_self_test") >= 2; }, [this] { EXPECT_TRUE(start()); });
+  op.expectYes("Прервать проверку?");
+  ASSERT_TRUE(start());
+  const auto lines = logLines();
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[2], "Самоконтроль: норма");
+  EXPECT_EQ(lines[3], "Самоконтроль модуля обнаружил неисправность") << "not the first pass's report again";
+  EXPECT_EQ(verdicts()[0], "*** \"Самоконтроль\" - НЕ НОРМА *****************");
+}
+
+TEST_F(ModuleChecks, ResetIsIgnoredWhileARunIsActive) {
+  startUp();
+  ui::setCtrlVal(MP, uir::MP_CIKL, 1);
+  ui::setCtrlVal(MP, uir::MP_FARAM, 5);
+  tick({kGroup, kSelfTest});
+  op.expectYes("Отключите все кабели");
+  op.when([] { return sim::stand().calls("kivodrv_self_test") >= 2; }, [this] {
+    EXPECT_TRUE(op.press(MP, uir::MP_RESET));
+    int faram = 0;
+    ui::getCtrlVal(MP, uir::MP_FARAM, faram);
+    EXPECT_EQ(faram, 5) << "the run's settings stay";
+    EXPECT_TRUE(start());
+  });
+  op.expectYes("Прервать проверку?");
+  ASSERT_TRUE(start());
+  EXPECT_EQ(sim::stand().calls("kivodrv_reset"), 0u);
+}
+
 TEST_F(ModuleChecks, QuittingDuringALoopingCheckEndsTheProgramInOrder) {
   sim::installStand(sim::defaultStand());
   writeCp1251("vux.ini", kModuleIni);
