@@ -40,15 +40,308 @@ const std::vector<ItemDef> kRamTestTypes = {
     {"все  тесты", 0},
 };
 
+// ---- the calibration panel and its pages ----
+
+constexpr int kMax16 = 0xFFFF;
+constexpr int kColour1 = 0xFF0033, kColour2 = 0x0000FF, kColour3 = 0x00CCFF, kColour4 = 0x9933CC;
+
+CtrlDef text(const char* constant, const char* shown, int top, int left, int width) {
+  return {.constant = constant, .kind = Kind::TextMessage, .value = std::string(shown), .top = top, .left = left,
+          .width = width, .height = 18};
+}
+
+// The manual generator's fields of the modes other than the one chosen
+// first (ГНПТ) start hidden.
+CtrlDef hidden(CtrlDef c) {
+  c.attrs.insert(c.attrs.end(), {{ATTR_VISIBLE, 0}});
+  return c;
+}
+
+CtrlDef stepBox(const char* constant, const char* label, int top, int left, int width) {
+  return {.constant = constant, .kind = Kind::CheckBox, .label = label, .value = 0, .top = top, .left = left,
+          .width = width, .height = 20, .callback = "CallbackCheck"};
+}
+
+// A 16-bit code field: signed (-32768 to 32767) or unsigned (0 to 0xFFFF)
+// unless the page limits it further.
+CtrlDef code(const char* constant, int value, int lo, int hi, int top, int left, int width, const char* callback,
+             const char* label = "") {
+  return {.constant = constant, .kind = Kind::Numeric, .label = label, .value = value, .top = top, .left = left,
+          .width = width, .height = 22, .callback = callback,
+          .attrs = {{ATTR_MIN_VALUE, lo}, {ATTR_MAX_VALUE, hi}, {ATTR_INCR_VALUE, 1}}};
+}
+
+CtrlDef number(const char* constant, double value, int top, int left, int width, const char* callback,
+               const char* label, int precision, std::vector<std::pair<int, Value>> attrs = {}) {
+  attrs.insert(attrs.end(), {{ATTR_PRECISION, precision}});
+  return {.constant = constant, .kind = Kind::Numeric, .label = label, .value = value, .top = top, .left = left,
+          .width = width, .height = 22, .callback = callback, .attrs = std::move(attrs)};
+}
+
+CtrlDef limited(const char* constant, double value, double lo, double hi, double incr, int top, int left, int width,
+                const char* callback, const char* label, int precision) {
+  return number(constant, value, top, left, width, callback, label, precision,
+                {{ATTR_MIN_VALUE, lo}, {ATTR_MAX_VALUE, hi}, {ATTR_INCR_VALUE, incr}});
+}
+
+// A colour field: its value is the colour (0xRRGGBB), shown as its face.
+CtrlDef colour(const char* constant, int rgb, int top, int left, int width, int height, bool indicator,
+               const char* callback = "") {
+  CtrlDef c{.constant = constant, .kind = Kind::Numeric, .value = rgb, .top = top, .left = left, .width = width,
+            .height = height, .callback = callback,
+            .attrs = {{ATTR_MIN_VALUE, 0}, {ATTR_MAX_VALUE, 0xFFFFFF}, {ATTR_INCR_VALUE, 1},
+                      {ATTR_BACK_COLOR, rgb}}};
+  // An indicator is a plain patch of colour.
+  if (indicator) c.attrs.insert(c.attrs.end(), {{ATTR_CTRL_MODE, VAL_INDICATOR}, {ATTR_TEXT_COLOR, rgb}});
+  return c;
+}
+
+CtrlDef result(const char* constant, double lo, double hi, int top, int left) {
+  return limited(constant, 0.0, lo, hi, 1.0, top, left, 84, "", ",В", 4);
+}
+
+PanelDef page(const char* constant, const char* title, std::vector<CtrlDef> controls) {
+  return {.constant = constant, .title = title, .top = 0, .left = 0, .height = 310, .width = 876,
+          .controls = std::move(controls), .tabPage = true};
+}
+
+void addCalibrPanels(Resource& res) {
+  // Page 0 "ГНПТ": the levels of generator range 1 and 2, and the entry of
+  // the voltage the operator measures.
+  res.panels.push_back(page("TBL5", "ГНПТ",
+                            {
+                                stepBox("kCHECK1", "Ноль", 40, 10, 100),
+                                stepBox("kCHECK2", "+0,3 В", 84, 10, 100),
+                                stepBox("kCHECK3", "-0,3 В", 128, 10, 100),
+                                stepBox("kCHECK4", "Ноль", 40, 290, 100),
+                                stepBox("kCHECK5", "+1 В", 84, 290, 100),
+                                stepBox("kCHECK6", "-1 В", 128, 290, 100),
+                                number("kD1", 0.0, 40, 120, 130, "", "dD0", 4),
+                                number("kD2", 0.0, 84, 120, 130, "", "dK +", 6),
+                                number("kD3", 0.0, 128, 120, 130, "", "dK -", 6),
+                                number("kD4", 0.0, 40, 400, 130, "", "dD0", 4),
+                                number("kD5", 0.0, 84, 400, 130, "", "dK +", 6),
+                                number("kD6", 0.0, 128, 400, 130, "", "dK -", 6),
+                                {.constant = "TEXTBOX", .kind = Kind::TextBox, .top = 172, .left = 10, .width = 560,
+                                 .height = 66},
+                                number("kINPUT", 0.0, 196, 680, 100, "CallbackInput", " В", 4),
+                                {.constant = "INPUT", .kind = Kind::CommandButton, .label = "Ввод", .top = 232,
+                                 .left = 680, .width = 100, .height = 26, .callback = "CallbackInput"},
+                                text("TEXTMSG", "350 мВ", 8, 10, 100),
+                                text("TEXTMSG_2", "1,25  В", 8, 290, 100),
+                                text("TEXTMSG_3", "Напряжение", 198, 590, 86),
+                            }));
+
+  // Page 1 "Смещение нуля ": one zero-offset code per path, channel, level
+  // and filter.
+  auto zeroRow = [](const char* box, const char* label, const char* num, int row, int col) {
+    return std::vector<CtrlDef>{stepBox(box, label, 36 + 40 * row, 10 + 290 * col, 180),
+                                code(num, 0x800, 0, 0xFFF, 35 + 40 * row, 196 + 290 * col, 80, "CallbackOfs")};
+  };
+  std::vector<CtrlDef> zero;
+  const struct {
+    const char *box, *label, *num;
+    int row, col;
+  } zeroSteps[] = {
+      {"kCHECK11", "10 дБм, фильтр выкл.", "kNUM11", 0, 0}, {"kCHECK12", "10 дБм, фильтр вкл.", "kNUM12", 1, 0},
+      {"kCHECK13", "0 дБм, фильтр выкл.", "kNUM13", 2, 0},  {"kCHECK14", "0 дБм, фильтр вкл.", "kNUM14", 3, 0},
+      {"kCHECK21", "10 дБм, фильтр выкл.", "kNUM21", 0, 1}, {"kCHECK22", "10 дБм, фильтр вкл.", "kNUM22", 1, 1},
+      {"kCHECK23", "0 дБм, фильтр выкл.", "kNUM23", 2, 1},  {"kCHECK24", "0 дБм, фильтр вкл.", "kNUM24", 3, 1},
+      {"kCHECK31", "Амплитуда", "kNUM31", 0, 2},             {"kCHECK32", "Фаза", "kNUM32", 1, 2},
+  };
+  for (const auto& z : zeroSteps)
+    for (CtrlDef& c : zeroRow(z.box, z.label, z.num, z.row, z.col)) zero.push_back(std::move(c));
+  zero.push_back(text("TEXTMSG", "1 канал", 8, 10, 180));
+  zero.push_back(text("TEXTMSG_2", "2 канал", 8, 300, 180));
+  zero.push_back(text("TEXTMSG_3", "ИРаиФ", 8, 590, 180));
+  res.panels.push_back(page("TBL1", "Смещение нуля ", std::move(zero)));
+
+  // Page 2 "Смещение нуля и диапазона АЦП": OFFSET and RANGE of both ADC
+  // cores per set-up, each core beside its legend colour.
+  std::vector<CtrlDef> adc;
+  const struct {
+    const char* box;
+    const char* label;
+    const char *n1, *n2, *n3, *n4, *clrA, *clrB;
+  } adcSteps[] = {
+      {"kCHECK11", "10 дБм", "kNUM11", "kNUM12", "kNUM13", "kNUM14", "kCLR11", "kCLR12"},
+      {"kCHECK12", "0 дБм", "kNUM15", "kNUM16", "kNUM17", "kNUM18", "kCLR13", "kCLR14"},
+      {"kCHECK21", "10 дБм", "kNUM21", "kNUM22", "kNUM23", "kNUM24", "kCLR21", "kCLR22"},
+      {"kCHECK22", "0 дБм", "kNUM25", "kNUM26", "kNUM27", "kNUM28", "kCLR23", "kCLR24"},
+      {"kCHECK31", "Амплитуда", "kNUM31", "kNUM32", "kNUM33", "kNUM34", "kCLR31", "kCLR32"},
+      {"kCHECK32", "Фаза", "kNUM35", "kNUM36", "kNUM37", "kNUM38", "kCLR33", "kCLR34"},
+  };
+  int row = 0;
+  for (const auto& a : adcSteps) {
+    const int top = 34 + 40 * row++;
+    adc.push_back(stepBox(a.box, a.label, top + 1, 96, 110));
+    adc.push_back(code(a.n1, 0, 0, 0x1FFF, top, 240, 90, "CallbackOfs"));
+    adc.push_back(code(a.n2, 0x4000, 0, 0x7FFF, top, 336, 90, "CallbackRng3"));
+    adc.push_back(code(a.n3, 0, 0, 0x1FFF, top, 470, 90, "CallbackOfs"));
+    adc.push_back(code(a.n4, 0x4000, 0, 0x7FFF, top, 566, 90, "CallbackRng3"));
+    adc.push_back(colour(a.clrA, kColour1, top + 2, 214, 18, 18, true));
+    adc.push_back(colour(a.clrB, kColour2, top + 2, 444, 18, 18, true));
+  }
+  adc.push_back(text("TEXTMSG", "OFFSET A", 10, 240, 90));
+  adc.push_back(text("TEXTMSG_2", "RANGE A", 10, 336, 90));
+  adc.push_back(text("TEXTMSG_3", "OFFSET B", 10, 470, 90));
+  adc.push_back(text("TEXTMSG_4", "RANGE B", 10, 566, 90));
+  adc.push_back(text("TEXTMSG_5", "1 канал", 36, 10, 80));
+  adc.push_back(text("TEXTMSG_6", "2 канал", 116, 10, 80));
+  adc.push_back(text("TEXTMSG_7", "ИРаиФ", 196, 10, 80));
+  res.panels.push_back(page("TBL2", "Смещение нуля и диапазона АЦП", std::move(adc)));
+
+  // Page 3 "DES   АЦП": code and value of each of the four ADC cores per
+  // channel, under the colour of the core.
+  std::vector<CtrlDef> des = {stepBox("kCHECK1", "1 канал", 10, 10, 120), stepBox("kCHECK2", "2 канал", 146, 10, 120)};
+  const char* desCodes[2][4] = {{"kNUM11", "kNUM12", "kNUM13", "kNUM14"}, {"kNUM21", "kNUM22", "kNUM23", "kNUM24"}};
+  const char* desValues[2][4] = {{"kNUM15", "kNUM16", "kNUM17", "kNUM18"}, {"kNUM25", "kNUM26", "kNUM27", "kNUM28"}};
+  for (int ch = 0; ch < 2; ++ch) {
+    const int top = 10 + 136 * ch;
+    for (int core = 0; core < 4; ++core) {
+      des.push_back(code(desCodes[ch][core], 0, -32768, 32767, top + 44, 140 + 110 * core, 100, "CallbackOfs"));
+    }
+    for (int core = 0; core < 4; ++core)
+      des.push_back(number(desValues[ch][core], 1.0, top + 82, 140 + 110 * core, 100, "CallbackRng3", "", 4));
+  }
+  const struct {
+    const char* constant;
+    int rgb, ch, core;
+  } desColours[] = {
+      {"kCLR11", kColour1, 0, 0},   {"kCLR12", kColour2, 0, 1},   {"kCLR12_3", kColour3, 0, 2},
+      {"kCLR12_4", kColour4, 0, 3}, {"kCLR11_2", kColour1, 1, 0}, {"kCLR12_2", kColour2, 1, 1},
+      {"kCLR12_6", kColour3, 1, 2}, {"kCLR12_5", kColour4, 1, 3},
+  };
+  for (const auto& d : desColours)
+    des.push_back(colour(d.constant, d.rgb, 10 + 136 * d.ch + 26, 140 + 110 * d.core, 100, 10, true));
+  des.push_back(text("TEXTMSG", "OFFSET ", 56, 10, 120));
+  des.push_back(text("TEXTMSG_2", "RANGE", 94, 10, 120));
+  des.push_back(text("TEXTMSG_3", "OFFSET ", 192, 10, 120));
+  des.push_back(text("TEXTMSG_4", "RANGE", 230, 10, 120));
+  res.panels.push_back(page("TBL3", "DES   АЦП", std::move(des)));
+
+  // Page 4 "АЦП DES_TIME": the DES_TIME, AP_DELAY and AUTOSYNC words.
+  res.panels.push_back(page("TBL4", "АЦП DES_TIME",
+                            {
+                                stepBox("kCHECK1", "1 канал", 62, 10, 100),
+                                stepBox("kCHECK2", "2 канал", 102, 10, 100),
+                                stepBox("kCHECK3", "", 10, 330, 22),
+                                code("kNUM1", 0, 0, kMax16, 61, 120, 100, "CallbackOfs"),
+                                code("kNUM2", 0, 0, kMax16, 101, 120, 100, "CallbackOfs"),
+                                code("kNUM3", 0, 0, kMax16, 61, 430, 100, "CallbackOfs", "AP_DELAY"),
+                                code("kNUM4", 0, 0, kMax16, 61, 540, 100, "CallbackOfs", "AUTOSYNC"),
+                                code("kNUM3_2", 0, 0, kMax16, 117, 430, 100, "CallbackOfs", "AP_DELAY"),
+                                code("kNUM4_2", 0, 0, kMax16, 117, 540, 100, "CallbackOfs", "AUTOSYNC"),
+                                text("TEXTMSG", " АЦП  DES_TIME", 10, 10, 220),
+                                text("TEXTMSG_2", "Подстройка задержки между каналами", 11, 354, 300),
+                                text("TEXTMSG_3", "Подстройка задержки между входами", 30, 10, 280),
+                                text("TEXTMSG_4", "1 канал", 63, 354, 70),
+                                text("TEXTMSG_5", "2 канал", 119, 354, 70),
+                            }));
+
+  // Page 5 "ГИПФ".
+  res.panels.push_back(page(
+      "TBL6", "ГИПФ",
+      {
+          {.constant = "kDI", .kind = Kind::Ring, .label = "Диапазон", .top = 34, .left = 10, .width = 130,
+           .height = 22, .callback = "CallbackDi",
+           .attrs = {{ATTR_CTRL_INDEX, 1}},
+           .items = {{"+- 350 мВ", 0}, {"+- 1 В", 1}, {"+- 2,5 В", 2}}},
+          code("kDACS", 0x8000, 0, kMax16, 34, 170, 100, "CallbackDacS", "ЦАП  С"),
+          code("kDACGN", 0x2CFE, 0, kMax16, 34, 290, 100, "CallbackDacGN", "ЦАП  У"),
+          limited("kKD", 500.0, 0.0, 10000.5, 1.0, 34, 410, 110, "CallbackKD", "Kd", 4),
+          code("kState", 0x800, 0, kMax16, 94, 170, 100, "", "Код"),
+          limited("kSUM", 1.0, -100.0, 100.0, 0.1, 94, 290, 110, "", "U, В", 5),
+      }));
+
+  // Page 6 "Калибровка уровней ": Np and Kp of both comparators, one row per
+  // trigger source and input level.
+  std::vector<CtrlDef> levels;
+  const char* np[] = {"kNP1", "kNP2", "kNP3", "kNP4", "kNP5", "kNP6", "kNP7", "kNP8", "kNP9", "kNP10"};
+  const char* kp[] = {"kKP1", "kKP2", "kKP3", "kKP4", "kKP5", "kKP6", "kKP7", "kKP8", "kKP9", "kKP10"};
+  for (int n = 0; n < 10; ++n) {
+    const int top = 46 + 48 * (n / 2), left = 160 + 230 * (n % 2);
+    levels.push_back(code(np[n], 0x800, 0, kMax16, top, left, 90, "CallbackLV", "Np"));
+    levels.push_back(limited(kp[n], 0.0, -10.0, 10.0, 0.01, top, left + 100, 110, "CallbackLV", "Kp", 6));
+  }
+  levels.push_back(code("kFL1", 0, 0, kMax16, 46, 660, 90, "CallbackLV", "Флаги"));
+  levels.push_back(code("kCODE", 0, 0, kMax16, 106, 660, 90, "CallbackCV", "Код"));
+  levels.push_back(text("TEXTMSG", "L1", 6, 160, 200));
+  levels.push_back(text("TEXTMSG_2", "L2", 6, 390, 200));
+  const char* rows[] = {"1 канал, 10 дБм", "1 канал, 0 дБм", "2 канал, 10 дБм", "2 канал, 0 дБм", "СВ"};
+  const char* rowConstants[] = {"TEXTMSG_3", "TEXTMSG_4", "TEXTMSG_5", "TEXTMSG_6", "TEXTMSG_7"};
+  for (int r = 0; r < 5; ++r) levels.push_back(text(rowConstants[r], rows[r], 48 + 48 * r, 10, 140));
+  res.panels.push_back(page("TBL7", "Калибровка уровней ", std::move(levels)));
+
+  // The panel: the pages, the start and memory buttons, the results with
+  // the colour legend, and the manual generator.
+  res.panels.push_back({
+      .constant = "CALIBR",
+      .title = "Калибровка",
+      .top = 86, .left = 5, .height = 550, .width = 890,
+      .controls =
+          {
+              {.constant = "CLOSE", .kind = Kind::CommandButton, .label = "Закрыть", .top = 512, .left = 750,
+               .width = 130, .height = 30, .callback = "CloseCalibrCallback"},
+              {.constant = "kStart", .kind = Kind::ToggleButton, .label = "Запуск", .value = 0, .top = 512,
+               .left = 10, .width = 140, .height = 30, .callback = "CStartCallback",
+               .attrs = {{ATTR_OFF_TEXT, std::string("Запуск")}, {ATTR_ON_TEXT, std::string("калибровка...")}}},
+              {.constant = "TAB", .kind = Kind::Tab, .top = 4, .left = 4, .width = 882, .height = 340,
+               .callback = "TabCallback", .pages = {"TBL5", "TBL1", "TBL2", "TBL3", "TBL4", "TBL6", "TBL7"}},
+              {.constant = "kCIKL", .kind = Kind::CheckBox, .label = "Цикл.", .value = 0, .top = 517, .left = 162,
+               .width = 80, .height = 20},
+              {.constant = "kREAD", .kind = Kind::ToggleButton, .label = "Чтение РПЗУ", .value = 0, .top = 512,
+               .left = 260, .width = 140, .height = 30, .callback = "EEPROMCalibrCallback",
+               .attrs = {{ATTR_OFF_TEXT, std::string("Чтение РПЗУ")}, {ATTR_ON_TEXT, std::string("чтение...")}}},
+              {.constant = "kWRITE", .kind = Kind::ToggleButton, .label = "Запись РПЗУ", .value = 0, .top = 512,
+               .left = 410, .width = 140, .height = 30, .callback = "EEPROMCalibrCallback",
+               .attrs = {{ATTR_OFF_TEXT, std::string("Запись РПЗУ")}, {ATTR_ON_TEXT, std::string("запись...")}}},
+              // manual generator; the fields of the modes other than ГНПТ start hidden
+              {.constant = "kR1", .kind = Kind::Ring, .top = 382, .left = 476, .width = 80, .height = 22,
+               .callback = "CallbackR1", .items = {{"ГНПТ", 1}, {"ГИПФ", 2}, {"ГЛН", 3}}},
+              {.constant = "kR2", .kind = Kind::Ring, .top = 382, .left = 566, .width = 140, .height = 22,
+               .attrs = {{ATTR_CTRL_INDEX, 2}},
+               .items = {{"На 1-й канал", 0}, {"На 2-й канал", 1}, {"На выход", 2}, {"На все", 3}}},
+              limited("kU0", 0.0, -1.25, 1.25, 0.01, 430, 566, 80, "CallbackU0", "В", 3),
+              hidden(limited("kU1", 0.0, -2.5, 2.5, 0.01, 430, 580, 74, "CallbackU", "В", 3)),
+              hidden(limited("kU2", 0.0, -2.5, 2.5, 0.01, 430, 680, 74, "CallbackU", "В", 3)),
+              hidden(limited("kU3", 0.0, -2.5, 2.5, 0.01, 430, 780, 74, "CallbackU", "В", 3)),
+              hidden(limited("kFREQ", 8e-8, 8e-8, 1e-3, 4e-8, 476, 566, 120, "CallbackFreq", "с", 8)),
+              hidden(limited("kNM", 1e-5, 1e-5, 1e-3, 1e-5, 430, 566, 100, "CallbackNM", "с", 5)),
+              {.constant = "kSTARTG", .kind = Kind::ToggleButton, .label = "Включить ", .value = 0, .top = 380,
+               .left = 716, .width = 150, .height = 26, .callback = "CallbackStartGen",
+               .attrs = {{ATTR_OFF_TEXT, std::string("Включить ")}, {ATTR_ON_TEXT, std::string("выключить")}}},
+              text("TXTGN_1", "Напряжение", 432, 476, 86),
+              hidden(text("TXTGN_2", "0", 432, 565, 14)),
+              hidden(text("TXTGN_3", "+", 432, 665, 14)),
+              hidden(text("TXTGN_4", "-", 432, 765, 14)),
+              hidden(text("TXTGN_5", "Период", 432, 476, 86)),
+              hidden(text("TXTGN_6", "Период", 478, 476, 86)),
+              // results and the colour legend
+              result("kRngMEAS1", -500, 500, 376, 34),
+              result("kRngMEAS2", -500, 500, 376, 148),
+              result("kRngMEAS3", -500, 500, 376, 262),
+              result("kRngMEAS4", -500, 500, 376, 376),
+              result("kRngMS5", -100, 4095, 430, 54),
+              result("kRngMS6", -100, 4095, 430, 196),
+              text("TXT1", "Q-Qd", 432, 10, 40),
+              text("TXT2", "I-Id", 432, 160, 32),
+              colour("kCLR1", kColour1, 378, 10, 20, 18, false, "CallbackCLR"),
+              colour("kCLR2", kColour2, 378, 124, 20, 18, false, "CallbackCLR"),
+              colour("kCLR3", kColour3, 378, 238, 20, 18, false, "CallbackCLR"),
+              colour("kCLR4", kColour4, 378, 352, 20, 18, false, "CallbackCLR"),
+              {.constant = "DECORATION", .kind = Kind::Decoration, .top = 352, .left = 466, .width = 418,
+               .height = 150},
+              text("TEXTMSG", "Генератор сигналов", 356, 476, 200),
+          },
+  });
+}
+
 ui::Resource build() {
   Resource res;
   res.name = "P_kivo.uir";
 
-  res.panels.push_back({
-      .constant = "CALIBR",
-      .title = "Калибровка",
-      .top = 0, .left = 0, .height = 600, .width = 900,
-  });
+  addCalibrPanels(res);
 
   res.panels.push_back({
       .constant = "CFGP",
@@ -223,6 +516,18 @@ ui::Resource build() {
       {"cfgp_OK", cfgp_OK},       {"VCallback", VCallback},   {"ClosePanelCallback", ClosePanelCallback},
       {"StartTest", StartTest},   {"ExitProg", ExitProg},     {"ResetCallback", ResetCallback},
       {"FACallback", FACallback}, {"IACallback", IACallback}, {"SelectCallbsck", SelectCallbsck},
+      // the calibration panel and its pages
+      {"CloseCalibrCallback", CloseCalibrCallback}, {"CStartCallback", CStartCallback},
+      {"TabCallback", TabCallback},                 {"EEPROMCalibrCallback", EEPROMCalibrCallback},
+      {"CallbackCheck", CallbackCheck},             {"CallbackOfs", CallbackOfs},
+      {"CallbackRng3", CallbackRng3},               {"CallbackCLR", CallbackCLR},
+      {"CallbackDi", CallbackDi},                   {"CallbackDacS", CallbackDacS},
+      {"CallbackDacGN", CallbackDacGN},             {"CallbackKD", CallbackKD},
+      {"CallbackInput", CallbackInput},             {"CallbackLV", CallbackLV},
+      {"CallbackCV", CallbackCV},                   {"CallbackR1", CallbackR1},
+      {"CallbackU0", CallbackU0},                   {"CallbackU", CallbackU},
+      {"CallbackFreq", CallbackFreq},               {"CallbackNM", CallbackNM},
+      {"CallbackStartGen", CallbackStartGen},
   };
   res.callbacks.menus = {
       {"sel_instr", sel_instr}, {"prot_clear", prot_clear}, {"prot_file", prot_file}, {"file_view", file_view},

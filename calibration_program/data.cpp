@@ -19,6 +19,11 @@ int ModulesFound = 0;
 std::uint32_t ResourceManager = 0;
 
 std::unique_ptr<CalibrationBlock> WorkBlock;
+CalibrationBlock FallbackBlock{};
+CalibrationBlock* DriverBlock = &FallbackBlock;
+std::int32_t DriverBlockSize = 0;
+std::unique_ptr<CalibStateRecord> CalibState;
+std::vector<double> WaveBuf;
 
 ProtFileState ProtFile;
 int LogMenuItem = -1;
@@ -44,6 +49,11 @@ void ResetGlobals() {
   ModulesFound = 0;
   ResourceManager = 0;
   WorkBlock.reset();
+  FallbackBlock = CalibrationBlock{};
+  DriverBlock = &FallbackBlock;
+  DriverBlockSize = 0;
+  CalibState.reset();
+  WaveBuf = {};
   if (ProtFile.handle) std::fclose(ProtFile.handle);
   ProtFile = ProtFileState{};
   LogMenuItem = -1;

@@ -57,7 +57,48 @@ extern int ModulesFound;
 // The VISA default resource manager, open from discovery to exit; 0 when none.
 extern std::uint32_t ResourceManager;
 
+// The working copy of the calibration block: allocated zero-filled at
+// start-up and anew each time the calibration panel opens.
 extern std::unique_ptr<CalibrationBlock> WorkBlock;
+// The driver's own image of the block, located anew by every memory transfer
+// (FallbackBlock while the driver hands out none), and the byte size the
+// driver reported for it (0 until it reported one).
+extern CalibrationBlock* DriverBlock;
+extern std::int32_t DriverBlockSize;
+extern CalibrationBlock FallbackBlock;
+
+// The state of the calibration panel, allocated zero-filled each time the
+// panel opens.
+struct CalibStateRecord {
+  int page = 0;          // active page 0 to 6, or 8 for page 4 with its third step box ticked
+  int step = 0;          // index of the ticked step box of the page; -1 when none is ticked
+  int sarCode = 0;       // register code under search
+  int nSamples = 0;      // samples per record
+  int corePartLen = 0;   // length of one ADC core's share of a record
+  int coreCount[4] = {};     // samples counted per ADC core
+  double coreMean[4] = {};   // mean per ADC core, volts; [0] also the single value of a measurement
+  int colors[4] = {};        // the legend colours (0xRRGGBB)
+  double dt = 0;         // sample period, s
+  double recTime = 0;    // record time, s
+  int sarTopBit = 0;     // top bit of a successive-approximation search (11 or 15)
+  int genMode = 0;       // manual generator mode: 1 ГНПТ, 2 ГИПФ, 3 ГЛН
+  double genPeriod = 0;  // manual generator period of mode ГИПФ, s
+  double genRamp = 0;    // manual generator period of mode ГЛН (and ГНПТ), s
+  int genOutput = 0;     // manual generator output 0 to 3
+  double typedVoltage = 0;  // voltage the operator typed on page 0, V
+  int voltageEntered = 0;   // 1 once the operator entered it
+  int pagePanel = 0;        // panel of the active tab page
+  // 1 while a calibration step runs (set by the step runner).  Reopening the
+  // panel, changing the page and the memory transfers are refused meanwhile,
+  // so that nothing the step works on is freed or replaced under it.
+  int stepActive = 0;
+  // 1 once a read has filled WorkBlock from the driver's image; until then
+  // the working copy holds no block at all and is never written.
+  int blockRead = 0;
+};
+extern std::unique_ptr<CalibStateRecord> CalibState;
+// The acquisition buffer of the calibration measurements (nSamples + 1024).
+extern std::vector<double> WaveBuf;
 
 // The protocol file.
 struct ProtFileState {

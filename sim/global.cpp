@@ -46,7 +46,13 @@ Stand& stand() {
     static const bool reporting = (std::atexit(writeExitReport), true);
     (void)reporting;
     const char* path = std::getenv(kStandEnv);
-    h = path && *path ? loadStandFile(path) : defaultStand();
+    if (path && *path) {
+      h = loadStandFile(path);
+      h->stateFile = stateFileOf(path);
+    } else {
+      h = defaultStand();
+      h->stateFile = kDefaultStateFile;
+    }
     h->clearRuntime();
   }
   return *h;

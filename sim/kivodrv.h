@@ -8,9 +8,11 @@
  * above 400 unless the stand says otherwise.
  *
  * Working now: init, connect, close, reset, revision_query, error_message,
- * self_test and the testOK_off checks, writeCode and readCode. Every other
- * function answers VI_ERROR_NSUP_OPER, clears its outputs
- * (a text output gets the status's text) and is logged like the others.
+ * self_test and the testOK_off checks, writeCode and readCode, and the
+ * calibration block (dataRPZU_Q, readDataRPZU, writeDataRPZU), and the
+ * measurement set-up, registers, generator and acquisition on the simulated
+ * module's physics (sim/physics.h). Every other function (tmp_Q) answers
+ * VI_ERROR_NSUP_OPER, clears its outputs and is logged like the others.
  */
 #ifndef KIVO_SIM_KIVODRV_H
 #define KIVO_SIM_KIVODRV_H
@@ -92,10 +94,15 @@ KIVODRV_API ViStatus kivodrv_writeCode(ViSession session, ViInt16 channel,
 KIVODRV_API ViStatus kivodrv_readCode(ViSession session, ViInt16 channel,
                                       ViUInt32 address, ViUInt32 count,
                                       ViUInt16 words[]);
-/* The driver's own image of the calibration block and its byte size. */
+/* The driver's own image of the calibration block and its byte size. The
+ * image belongs to the session: it is made from the module's non-volatile
+ * memory when first needed and stays at the same address until the session
+ * closes. A failing query leaves both outputs as they were. */
 KIVODRV_API ViStatus kivodrv_dataRPZU_Q(ViSession session, ViAddr* image,
                                         ViPInt32 size);
-/* The module's non-volatile memory into an image / an image into it. */
+/* The module's non-volatile memory into an image / an image into it: all
+ * 944 bytes or nothing (VI_ERROR_INV_SIZE for another size, VI_ERROR_IO
+ * when the stand's state file cannot be read or written). */
 KIVODRV_API ViStatus kivodrv_readDataRPZU(ViSession session, ViAddr image,
                                           ViInt32 size);
 KIVODRV_API ViStatus kivodrv_writeDataRPZU(ViSession session, ViAddr image,

@@ -3,6 +3,7 @@
 #include "sim/nestdrv.h"
 
 #include "sim/driver_session.h"
+#include "sim/physics.h"
 
 using sim::CallScope;
 using sim::SessionKind;
@@ -102,6 +103,12 @@ ViStatus nestdrv_m_in16(ViSession moduleSession, ViUInt16 reg,
     return call.finish(s);
   const auto it = m->registers.find(reg);
   if (it != m->registers.end()) *value = it->second;
+  // Register 10 adds the flags of the trigger comparators of the source
+  // that kivodrv_configEvents chose to the bits the stand gives (so a stand
+  // can hold a flag set).
+  if (reg == sim::kComparatorRegister)
+    *value |= sim::comparatorBits(
+        st.measuring(info->resource, info->position), *m);
   return call.finish(VI_SUCCESS);
 }
 

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "sim/resource_name.h"
+#include "sim/stand_file.h"
 
 namespace sim {
 
@@ -170,6 +171,9 @@ bool Stand::close(ViSession s) {
   if (manager)
     std::erase_if(sessions_,
                   [s](const auto& entry) { return entry.second.parent == s; });
+  // A driver image goes with its session.
+  std::erase_if(images_,
+                [this](const auto& entry) { return !sessions_.count(entry.first); });
   return true;
 }
 
@@ -202,8 +206,53 @@ WordMemory& Stand::memory(int resource, int position, int channel) {
   return memories_[{resource, position, channel}];
 }
 
+std::optional<RpzuImage> Stand::nvm(int resource, int position,
+                                   std::string* error) {
+  if (resource < 0 || std::size_t(resource) >= resources.size())
+    throw std::out_of_range("no such resource");
+  resources[std::size_t(resource)].position(position);  // checks the number
+  if (stateFile.empty()) {
+    const auto it = nvm_.find({resource, position});
+    return it == nvm_.end() ? nominalRpzu() : it->second;
+  }
+  std::optional<RpzuImage> stored;
+  if (!readStateEntry(stateFile, resources[std::size_t(resource)].descriptor,
+                      position, stored, error))
+    return std::nullopt;
+  return stored ? *stored : nominalRpzu();
+}
+
+bool Stand::setNvm(int resource, int position, const RpzuImage& image,
+                   std::string* error) {
+  if (resource < 0 || std::size_t(resource) >= resources.size())
+    throw std::out_of_range("no such resource");
+  resources[std::size_t(resource)].position(position);
+  if (stateFile.empty()) {
+    nvm_[{resource, position}] = image;
+    return true;
+  }
+  return writeStateEntry(stateFile,
+                         resources[std::size_t(resource)].descriptor,
+                         position, image, error);
+}
+
+RpzuImage* Stand::driverImage(ViSession s) {
+  const SessionInfo* info = session(s);
+  if (!info || !module(*info)) return nullptr;
+  auto it = images_.find(s);
+  if (it == images_.end())
+    it = images_
+             .emplace(s, nvm(info->resource, info->position)
+                             .value_or(nominalRpzu()))
+             .first;
+  return &it->second;
+}
+
 void Stand::clearRuntime() {
   memories_.clear();
+  nvm_.clear();
+  images_.clear();
+  measuring_.clear();
   sessions_.clear();
   used_.clear();
   next_.reset();

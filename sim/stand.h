@@ -17,12 +17,17 @@
 //
 // Without an installed stand the first use builds one: from the stand file
 // that the environment variable KIVO_STAND names (stand_file.h), else the
-// default stand (defaultStand()).
+// default stand (defaultStand()). That stand keeps its modules' non-volatile
+// memory in a state file (stand_file.h); a stand installed from code keeps
+// it in memory unless its stateFile is set.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -33,9 +38,12 @@
 #include "sim/drv_status.h"
 #include "sim/export.h"
 #include "sim/memory.h"
+#include "sim/unit.h"
 #include "visa/visa.h"
 
 namespace sim {
+
+struct ModuleState;  // sim/physics.h
 
 // Maker id of the module's carriers (VI_ATTR_MANF_ID) and the carriers'
 // model code (VI_ATTR_MODEL_CODE) in the default stand.
@@ -52,6 +60,8 @@ inline constexpr unsigned kEveryCall = 0;
 inline constexpr const char* kStandEnv = "KIVO_STAND";
 // Names a file the stand writes at process exit: "open <n>" and "calls <op> <n>".
 inline constexpr const char* kStandReportEnv = "KIVO_STAND_REPORT";
+// State file of the default stand built on first use, in the current directory.
+inline constexpr const char* kDefaultStateFile = "kivo_stand.nvm";
 
 // Memory channels of a module (1 and 2).
 inline constexpr int kMemoryChannels = 2;
@@ -81,6 +91,24 @@ struct MemoryAlias {
   bool operator==(const MemoryAlias&) const = default;
 };
 
+// Bytes of a module's calibration block (the contents of its non-volatile
+// memory, the РПЗУ).
+inline constexpr int kRpzuSize = 944;
+
+// One image of the calibration block, aligned for the doubles it holds.
+struct alignas(8) RpzuImage {
+  std::array<std::uint8_t, kRpzuSize> bytes{};
+
+  bool operator==(const RpzuImage&) const = default;
+};
+
+// What the memory of a fresh module holds: nominal, uncalibrated codes
+// (zero offsets at mid-scale 0x800, ADC OFFSET 0 and RANGE 0x4000, DES codes
+// 0 and values 1.0, ГНПТ zero 0 and gains 1.0, ГИПФ codes 0x8000 and 0x2CFE
+// with KD 500, comparator codes 0x800 with slopes 1.0, the ADC and filter
+// codes the program carries at 0x800); every other byte is 0.
+SIM_API RpzuImage nominalRpzu();
+
 // A КИВО module on a carrier position. Registers hold what the carrier's
 // 16-bit register reads (nestdrv_m_in16) return; absent registers read 0.
 // The contents of its memory are run-time state (Stand::memory).
@@ -96,6 +124,12 @@ struct Module {
   // Memory faults.
   std::vector<StuckBit> stuckBits;
   std::vector<MemoryAlias> aliases;
+  // The size kivodrv_dataRPZU_Q reports for the driver's image (the image
+  // itself is always kRpzuSize bytes).
+  ViInt32 rpzuSize = kRpzuSize;
+  // Seed of its hidden imperfections, noise, how acquisitions end
+  // (sim/physics.h).
+  UnitSetup unit;
 
   bool operator==(const Module&) const = default;
 };
@@ -185,6 +219,13 @@ class SIM_API Stand {
   std::vector<Resource> resources;  // in search order
   std::vector<Fault> faults;
 
+  // Where the modules' non-volatile memory lives between runs: a state file
+  // (format in stand_file.h), or in memory only for the stand's lifetime
+  // when empty. Not part of the description: a stand read from a file keeps
+  // it beside that file, the process's default stand in "kivo_stand.nvm" of
+  // the current directory; a stand built in code has none unless set.
+  std::filesystem::path stateFile;
+
   // Appends a resource with the interface type its descriptor names.
   // std::invalid_argument for a malformed or repeated descriptor.
   Resource& addResource(std::string_view descriptor);
@@ -233,8 +274,28 @@ class SIM_API Stand {
   // is installed afresh or clearRuntime. std::out_of_range for a channel or
   // position out of range.
   WordMemory& memory(int resource, int position, int channel);
-  // Drops every session, count, log line and memory content (the
-  // description stays).
+  // The non-volatile memory of the КИВО module at a position of a
+  // resource: nominalRpzu() until written. With a state file it is read
+  // from the file each time; nullopt with the reason in *error when the file
+  // cannot be read or its entry for the module is malformed.
+  std::optional<RpzuImage> nvm(int resource, int position,
+                               std::string* error = nullptr);
+  // Stores it; with a state file the file is replaced atomically (its other
+  // entries kept), and false with the reason in *error leaves it as it was.
+  bool setNvm(int resource, int position, const RpzuImage& image,
+              std::string* error = nullptr);
+  // The driver's image of the calibration block for a connected module
+  // session: made from the module's memory (nominal codes when that cannot
+  // be read) on first use, at a fixed address until the session closes;
+  // nullptr for any other session.
+  RpzuImage* driverImage(ViSession s);
+  // The measuring state (sim/physics.h) of the КИВО module at a position
+  // of a resource: registers, generator, bench, record; made on first use,
+  // kept until clearRuntime. std::out_of_range for a resource or position
+  // out of range.
+  ModuleState& measuring(int resource, int position);
+  // Drops every session, count, log line, memory content and driver image
+  // (the description stays; a state file stays as it is).
   void clearRuntime();
 
  private:
@@ -247,6 +308,12 @@ class SIM_API Stand {
   std::vector<Call> log_;
   // By resource, position and channel.
   std::map<std::array<int, 3>, WordMemory> memories_;
+  // Without a state file: non-volatile memory by resource and position.
+  std::map<std::array<int, 2>, RpzuImage> nvm_;
+  // Driver images by module session.
+  std::map<ViSession, RpzuImage> images_;
+  // Measuring states by resource and position.
+  std::map<std::array<int, 2>, std::shared_ptr<ModuleState>> measuring_;
 };
 
 // Compares the descriptions (not the run-time state).

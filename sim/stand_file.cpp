@@ -5,6 +5,7 @@
 #include <iostream>
 #include <map>
 #include <set>
+#include <stdexcept>
 
 #include "ini/ini.h"
 #include "sim/resource_name.h"
@@ -287,6 +288,17 @@ void readModuleKeys(SectionKeys& keys, Resource& r, int number) {
       p.module.stuckBits = stuckBits(keys, value);
     } else if (field == "alias") {
       p.module.aliases = aliases(keys, value);
+    } else if (field == "rpzusize") {
+      const auto n = parseUnsigned(value, 0x7FFFFFFF);
+      if (!n)
+        throw Bad{keys.where() + ": \"" + value + "\" is no size in bytes"};
+      p.module.rpzuSize = ViInt32(*n);
+    } else if (field == "seed" || field == "noise" || field == "acquisition") {
+      try {
+        readUnitKey(field, value, p.module.unit);
+      } catch (const std::invalid_argument& e) {
+        throw Bad{keys.where() + ": " + e.what()};
+      }
     } else if (field.rfind("reg", 0) == 0) {
       const auto address = parseUnsigned(field.substr(3), 0xFFFF);
       if (!address) throw Bad{keys.where() + ": unknown key"};
@@ -430,7 +442,9 @@ std::optional<Stand> readStandFile(const std::filesystem::path& path,
     if (error) *error = "cannot read the file";
     return std::nullopt;
   }
-  return readStandText(*bytes, error);
+  auto stand = readStandText(*bytes, error);
+  if (stand) stand->stateFile = stateFileOf(path);
+  return stand;
 }
 
 Stand loadStandFile(const std::filesystem::path& path) {
@@ -487,6 +501,10 @@ std::optional<std::string> standText(const Stand& stand, std::string* error) {
         list += (list.empty() ? "" : "; ") + std::to_string(a.channel) + ", " +
                 hex(a.first) + ", " + hex(a.second);
       if (!list.empty()) w.put(s, key + ".Alias", list);
+      if (m.rpzuSize != kRpzuSize)
+        w.put(s, key + ".RpzuSize", std::to_string(m.rpzuSize));
+      for (const auto& [tag, text] : unitKeys(m.unit))
+        w.put(s, key + "." + tag, text);
     }
   }
 
@@ -512,6 +530,100 @@ bool writeStandFile(const Stand& stand, const std::filesystem::path& path,
                     std::string* error) {
   const auto text = standText(stand, error);
   return text && util::writeFileAtomic(path, *text, error);
+}
+
+// ---- State files ------------------------------------------------------------
+
+namespace {
+
+constexpr std::size_t kHexDigits = 2 * kRpzuSize;
+
+std::string positionKey(int position) {
+  return "Position" + std::to_string(position);
+}
+
+// The file's ini text: empty when it does not exist; false when it exists
+// but cannot be read as ini.
+bool readStateText(const std::filesystem::path& file, ini::IniText& text,
+                   std::string* error) {
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec) && !ec) return true;
+  const auto bytes = util::readFile(file);
+  if (!bytes) {
+    if (error) *error = "cannot read the file";
+    return false;
+  }
+  if (text.readFromString(*bytes) != ini::kOk) {
+    if (error) *error = text.lastError();
+    return false;
+  }
+  return true;
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::filesystem::path stateFileOf(const std::filesystem::path& standFile) {
+  std::filesystem::path p = standFile;
+  p += ".nvm";
+  return p;
+}
+
+bool readStateEntry(const std::filesystem::path& file,
+                    std::string_view descriptor, int position,
+                    std::optional<RpzuImage>& out, std::string* error) {
+  out.reset();
+  ini::IniText text;
+  if (!readStateText(file, text, error)) return false;
+  std::string hexText;
+  if (text.getRawString(descriptor, positionKey(position), hexText,
+                        kHexDigits + 2) != 1)
+    return true;
+  const std::string where =
+      "[" + std::string(descriptor) + "] " + positionKey(position);
+  if (hexText.size() != kHexDigits) {
+    if (error) *error = where + ": not " + std::to_string(kHexDigits) + " hex digits";
+    return false;
+  }
+  RpzuImage image;
+  for (std::size_t i = 0; i < image.bytes.size(); ++i) {
+    const int hi = hexValue(hexText[2 * i]), lo = hexValue(hexText[2 * i + 1]);
+    if (hi < 0 || lo < 0) {
+      if (error) *error = where + ": not " + std::to_string(kHexDigits) + " hex digits";
+      return false;
+    }
+    image.bytes[i] = std::uint8_t(hi * 16 + lo);
+  }
+  out = image;
+  return true;
+}
+
+bool writeStateEntry(const std::filesystem::path& file,
+                     std::string_view descriptor, int position,
+                     const RpzuImage& image, std::string* error) {
+  // What cannot be read is never overwritten, the module's entry included.
+  std::optional<RpzuImage> old;
+  if (!readStateEntry(file, descriptor, position, old, error)) return false;
+  ini::IniText text;
+  if (!readStateText(file, text, error)) return false;
+  static const char digits[] = "0123456789ABCDEF";
+  std::string hexText;
+  hexText.reserve(kHexDigits);
+  for (std::uint8_t b : image.bytes) {
+    hexText += digits[b >> 4];
+    hexText += digits[b & 0xF];
+  }
+  if (!text.putString(descriptor, positionKey(position), hexText)) {
+    if (error) *error = "[" + std::string(descriptor) + "] cannot be written";
+    return false;
+  }
+  return util::writeFileAtomic(file, text.toString(), error);
 }
 
 }  // namespace sim

@@ -40,6 +40,15 @@
 //                                word address, bit 0 to 15, value 0 or 1,
 //   Position2.Alias = 1, 0x100, 0x200   memory addresses of a channel that
 //                                share one cell: channel, two addresses
+//   Position2.RpzuSize = 944     the size the driver reports for its image
+//                                of the calibration block (default 944)
+//   Position2.Seed = 1           seed of the unit's hidden imperfections
+//                                (0 to 0xFFFFFFFF, default 1)
+//   Position2.Noise = 0.5        rms noise of each sample in reading steps
+//                                (default 0: none; sim/unit.h)
+//   Position2.Acquisition = never   how acquisitions end: normal (default),
+//                                never (never ready) or norecord (ready
+//                                without the record bit)
 //
 //   [Faults]                     optional: injected failures
 //   viOpen = 2, VI_ERROR_RSRC_NFOUND
@@ -49,6 +58,26 @@
 // A fault value is a list of "call, status" separated by ';': call 1, 2, ...
 // or '*' for every call of the operation (its function name as spelled);
 // status a decimal, a 32-bit 0x hex value or a status name.
+//
+// State files: the non-volatile memory (РПЗУ) of the stand's КИВО modules,
+// so that a calibration written into a module is still there at the next
+// start, as on real hardware. A stand read from a file keeps its state file
+// beside it, named as the stand file with ".nvm" appended; the default stand
+// of a process keeps it in "kivo_stand.nvm" of the current directory. The
+// file is ini text, one section per carrier resource and one key per module
+// position whose memory was written:
+//
+//   [VXI0::1::INSTR]
+//   Position2 = 000000000000000000000000...   the 944 bytes of the memory in
+//                                             order, as 1888 hex digits
+//
+// A module without an entry holds nominalRpzu(). Entries of resources or
+// positions that the stand lacks are kept when the file is written again.
+// The file is replaced atomically on every write, so an interrupted write
+// leaves the old contents whole. A file that cannot be read, or an entry
+// that is not 1888 hex digits, makes that memory unreadable and unwritable
+// (the driver's transfers then fail) until the file is mended; it is never
+// overwritten.
 #pragma once
 
 #include <filesystem>
@@ -82,5 +111,21 @@ SIM_API std::optional<std::string> standText(const Stand& stand,
 SIM_API bool writeStandFile(const Stand& stand,
                             const std::filesystem::path& path,
                             std::string* error = nullptr);
+
+// The state file of a stand file: its path with ".nvm" appended.
+SIM_API std::filesystem::path stateFileOf(const std::filesystem::path& standFile);
+// The entry of a module in a state file: true with *out set, or with *out
+// empty when the file or the entry does not exist; false with the reason in
+// *error when the file cannot be read or the entry is malformed.
+SIM_API bool readStateEntry(const std::filesystem::path& file,
+                            std::string_view descriptor, int position,
+                            std::optional<RpzuImage>& out,
+                            std::string* error = nullptr);
+// Sets the entry, keeping the others, and replaces the file atomically;
+// false with the reason in *error leaves the file as it was.
+SIM_API bool writeStateEntry(const std::filesystem::path& file,
+                             std::string_view descriptor, int position,
+                             const RpzuImage& image,
+                             std::string* error = nullptr);
 
 }  // namespace sim

@@ -272,8 +272,11 @@ int createPanel(int parent, const Resource& res, const PanelDef& def) {
       c.value = std::string();
     } else if (isList(c.kind)) {
       if (!c.items.empty()) {
-        c.attrs[ATTR_CTRL_INDEX] = 0;
-        c.value = c.items[0].value;
+        // The resource may name the item a ring starts on.
+        int i = c.intAttr(ATTR_CTRL_INDEX, -1);
+        if (i < 0 || i >= static_cast<int>(c.items.size())) i = 0;
+        c.attrs[ATTR_CTRL_INDEX] = i;
+        c.value = c.items[static_cast<std::size_t>(i)].value;
       }
     } else if (isNumeric(c.kind) || isBinary(c.kind)) {
       Value v;

@@ -2,7 +2,14 @@
 // build tree for a person to look at.
 #include <gtest/gtest.h>
 
+#include <QAbstractSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QWidget>
+
+#include "calibration.h"
 #include "pkivo_fixture.h"
+#include "ui/model.h"
 #include "ui_qt/qt_backend.h"
 
 namespace {
@@ -28,6 +35,146 @@ TEST(PkivoQt, TheMainWindowRendersWithEveryControl) {
     ui::processSystemEvents();
     ASSERT_TRUE(ui::qt::grabPanel(panel, std::filesystem::path(PKIVO_PNG_DIR) /
                                              ("P_kivo_" + ui::panelConstant(panel) + ".png")));
+  }
+  ResetProgramState();
+  ui::setBackend(nullptr);
+}
+
+// A working block whose every shown value has the width of a real one.
+void fillWorkBlock(CalibrationBlock& b) {
+  for (int i = 0; i < 3; ++i) {
+    b.gnptZero[i] = -123.4567 + i;
+    b.gnptKPlus[i] = 1.012345;
+    b.gnptKMinus[i] = 0.987654;
+    b.gipfDacS[i] = static_cast<std::uint16_t>(0x8123 + i);
+    b.gipfDacGn[i] = static_cast<std::uint16_t>(0x2CFE + i);
+    b.gipfKd[i] = 501.2345;
+  }
+  for (auto& d : b.trigNp)
+    for (auto& s : d)
+      for (auto& g : s)
+        for (auto& c : g) c = 0x7FE;
+  for (auto& d : b.trigKp)
+    for (auto& s : d)
+      for (auto& g : s)
+        for (auto& c : g) c = -1.034567;
+  for (int w = 0; w < 8; ++w)
+    for (auto& ch : b.adcReg[w])
+      for (auto& lvl : ch)
+        for (auto& path : lvl) path = w == kAdcRangeA || w == kAdcRangeB ? 0x7123 : 0x1ABC;
+  for (auto& path : b.zeroOfs)
+    for (auto& ch : path)
+      for (auto& lvl : ch)
+        for (auto& flt : lvl) flt = 0xFED;
+  for (auto& ch : b.desCode)
+    for (auto& core : ch) core = 0xFFF;
+  for (auto& ch : b.desValue)
+    for (auto& core : ch) core = 1.2345;
+}
+
+// Visible controls of a panel (decorations and tab controls hold others and
+// are left out) with the rectangles they and their labels take, in the
+// coordinates of the panel's client area.
+struct Shown {
+  std::string name;
+  QRect rect;
+};
+std::vector<Shown> shownControls(int panel) {
+  std::vector<Shown> out;
+  for (const ui::Control& c : ui::findPanel(panel)->controls) {
+    int visible = 1;
+    ui::getCtrlAttribute(panel, c.id, ui::ATTR_VISIBLE, visible);
+    if (!visible || c.kind == ui::Kind::Decoration || c.kind == ui::Kind::Tab) continue;
+    QWidget* w = ui::qt::widgetForControl(panel, c.id);
+    if (!w) continue;
+    out.push_back({c.constant, w->geometry()});
+    if (auto* label = w->parentWidget()->findChild<QLabel*>(QString::fromStdString(c.constant + "_LABEL"));
+        label && label->isVisibleTo(w->parentWidget()))
+      out.push_back({c.constant + " label", label->geometry()});
+  }
+  return out;
+}
+
+// No two visible controls (with their labels) of the panel overlap, and all
+// lie within it.
+void expectNoOverlaps(int panel) {
+  const auto shown = shownControls(panel);
+  for (std::size_t i = 0; i < shown.size(); ++i)
+    for (std::size_t k = i + 1; k < shown.size(); ++k)
+      EXPECT_FALSE(shown[i].rect.intersects(shown[k].rect))
+          << ui::panelConstant(panel) << ": " << shown[i].name << " and " << shown[k].name << " overlap";
+  const QRect area = ui::qt::widgetForPanel(panel)->rect();
+  for (const Shown& c : shown) EXPECT_TRUE(area.contains(c.rect)) << c.name << " reaches past the panel";
+}
+
+// The text of a widget is cut short.
+bool clipped(QWidget* w) {
+  if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) {
+    const QLineEdit* edit = spin->findChild<QLineEdit*>();
+    return edit && edit->fontMetrics().horizontalAdvance(spin->text()) > edit->contentsRect().width();
+  }
+  return w->sizeHint().width() > w->width();
+}
+
+TEST(PkivoQt, EveryCalibrationPageRendersWithoutOverlaps) {
+  ASSERT_TRUE(ui::qt::install());
+  ResetProgramState();
+  ASSERT_EQ(LoadPanels(), 0);
+  WorkBlock = std::make_unique<CalibrationBlock>();
+  fillWorkBlock(*WorkBlock);
+  CalibState = std::make_unique<CalibStateRecord>();
+  CalibState->step = -1;
+  ui::displayPanel(MP);
+  ui::setPanelPos(CALIBR, 86, 5);
+  ui::displayPanel(CALIBR);
+  const char* names[] = {"GNPT", "ZeroOffset", "AdcZeroRange", "Des", "DesTime", "Gipf", "TrigLevels"};
+  for (int page = 0; page < 7; ++page) {
+    SCOPED_TRACE(names[page]);
+    ui::setCtrlVal(CALIBR, uir::CALIBR_TAB, page);
+    ShowCalibrPage(0, 0);
+    ShowColorLegend();
+    if (page == 0) ShowVoltagePrompt(1);
+    if (page == 5) CallbackDi(CalibState->pagePanel, uir::TBL6_kDI, ui::EVENT_COMMIT, nullptr, 0, 0);
+    const double means[4] = {0.123456, -0.234567, 12.345678, -123.4567};
+    std::copy(std::begin(means), std::end(means), CalibState->coreMean);
+    ShowMeasResults(1);
+    ui::processSystemEvents();
+    const auto png = std::filesystem::path(PKIVO_PNG_DIR) / ("P_kivo_CALIBR_" + std::to_string(page) + "_" +
+                                                            names[page] + ".png");
+    ASSERT_TRUE(ui::qt::grabPanel(CALIBR, png));
+    EXPECT_GT(std::filesystem::file_size(png), 10000u);
+
+    for (int panel : {CALIBR, CalibState->pagePanel}) {
+      expectNoOverlaps(panel);
+      for (const ui::Control& c : ui::findPanel(panel)->controls) {
+        QWidget* w = ui::qt::widgetForControl(panel, c.id);
+        // Colour fields show their colour, not their number.
+        if (!w || !w->isVisibleTo(w->window()) || c.constant.rfind("kCLR", 0) == 0) continue;
+        if (c.kind == ui::Kind::TextBox || c.kind == ui::Kind::Tab || c.kind == ui::Kind::Decoration) continue;
+        EXPECT_FALSE(clipped(w)) << ui::panelConstant(panel) << "." << c.constant << " is cut short";
+      }
+    }
+  }
+
+  // The manual generator shows the fields of one mode at a time.
+  const std::vector<int> group = {uir::CALIBR_kU0,     uir::CALIBR_kU1,     uir::CALIBR_kU2,     uir::CALIBR_kU3,
+                                  uir::CALIBR_kFREQ,   uir::CALIBR_kNM,     uir::CALIBR_TXTGN_1, uir::CALIBR_TXTGN_2,
+                                  uir::CALIBR_TXTGN_3, uir::CALIBR_TXTGN_4, uir::CALIBR_TXTGN_5, uir::CALIBR_TXTGN_6};
+  const std::vector<std::vector<int>> modes = {
+      {uir::CALIBR_kU0, uir::CALIBR_TXTGN_1},
+      {uir::CALIBR_TXTGN_1, uir::CALIBR_kU1, uir::CALIBR_kU2, uir::CALIBR_kU3, uir::CALIBR_kFREQ, uir::CALIBR_TXTGN_6, uir::CALIBR_TXTGN_2,
+       uir::CALIBR_TXTGN_3, uir::CALIBR_TXTGN_4},
+      {uir::CALIBR_kNM, uir::CALIBR_TXTGN_5},
+  };
+  for (std::size_t mode = 0; mode < modes.size(); ++mode) {
+    const auto& shown = modes[mode];
+    for (int c : group) ui::setCtrlAttribute(CALIBR, c, ui::ATTR_VISIBLE, 0);
+    for (int c : shown) ui::setCtrlAttribute(CALIBR, c, ui::ATTR_VISIBLE, 1);
+    ui::processSystemEvents();
+    ASSERT_TRUE(ui::qt::grabPanel(CALIBR, std::filesystem::path(PKIVO_PNG_DIR) /
+                                              ("P_kivo_CALIBR_generator_mode" + std::to_string(mode + 1) + ".png")));
+    expectNoOverlaps(CALIBR);
+    for (int c : shown) EXPECT_FALSE(clipped(ui::qt::widgetForControl(CALIBR, c))) << c << " is cut short";
   }
   ResetProgramState();
   ui::setBackend(nullptr);

@@ -23,8 +23,8 @@ TEST_F(Startup, WithoutAModuleTheProgramStartsInDemoModeAndShutsDownInOrder) {
     EXPECT_EQ(version, "1.0.4");
     EXPECT_TRUE(ui::panelShown(MP));
     ASSERT_NE(WorkBlock, nullptr);
-    EXPECT_EQ(WorkBlock->bytes[0], 0);
-    EXPECT_EQ(WorkBlock->bytes[943], 0);
+    EXPECT_EQ(WorkBlock->gnptZero[0], 0.0);
+    EXPECT_EQ(WorkBlock->desValue[1][3], 0.0);
     EXPECT_TRUE(op.press(MP, uir::MP_QUITBUTTON));
   });
   EXPECT_EQ(WinMain(), 0);

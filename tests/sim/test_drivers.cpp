@@ -305,33 +305,11 @@ TEST_F(DriverTexts, PutTextNeverSplitsACharacter) {
 TEST_F(DriverTexts, OperationsNotYetCarriedOutSaySo) {
   install(driverStand());
   const ViSession s = openModule(openCarrier());
-  ViInt16 ready = 5;
-  ViInt32 count = 100, size = 5;
-  ViAddr image = &size;
-  ViReal64 t[6] = {1, 1, 1, 1, 1, 1}, samples[100], value = 0, dt = 1e-9;
-  const std::vector<std::pair<std::string, std::function<ViStatus()>>> calls = {
-      {"kivodrv_config", [&] { return kivodrv_config(s); }},
-      {"kivodrv_dataRPZU_Q", [&] { return kivodrv_dataRPZU_Q(s, &image, &size); }},
-      {"kivodrv_ready_Q", [&] { return kivodrv_ready_Q(s, &ready); }},
-      {"kivodrv_tmp_Q",
-       [&] { return kivodrv_tmp_Q(s, &t[0], &t[1], &t[2], &t[3], &t[4], &t[5]); }},
-      {"kivodrv_configTime", [&] { return kivodrv_configTime(s, &dt, &dt, &value); }},
-      {"kivodrv_readWaveform",
-       [&] {
-         return kivodrv_readWaveform(s, 0, -1, 0, &count, 1, 0, &value, samples,
-                                     nullptr, nullptr, nullptr);
-       }},
-      {"kivodrv_stop", [&] { return kivodrv_stop(s); }},
-  };
-  for (const auto& [name, call] : calls) {
-    EXPECT_EQ(call(), VI_ERROR_NSUP_OPER) << name;
-    EXPECT_EQ(st().calls(name), 1u) << name;
-  }
-  EXPECT_EQ(image, nullptr);
-  EXPECT_EQ(size, 0);
-  EXPECT_EQ(ready, 0);
+  ViReal64 t[6] = {1, 1, 1, 1, 1, 1};
+  EXPECT_EQ(kivodrv_tmp_Q(s, &t[0], &t[1], &t[2], &t[3], &t[4], &t[5]),
+            VI_ERROR_NSUP_OPER);
+  EXPECT_EQ(st().calls("kivodrv_tmp_Q"), 1u);
   EXPECT_EQ(t[5], 0.0);
-  EXPECT_EQ(count, 0);  // no samples delivered
 }
 
 }  // namespace

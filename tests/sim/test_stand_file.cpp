@@ -33,6 +33,7 @@ sim::Stand fullStand() {
   m.wiring = 3;
   m.stuckBits = {{1, 0x802, 3, false}, {2, 0xFFFFFFFF, 15, true}};
   m.aliases = {{2, 0x100, 0x10100}};
+  m.rpzuSize = 1000;
   sim::Resource& g = s.addResource("GPIB-VXI0::9::INSTR");
   g.manfId = 0xE76;
   g.modelCode = 0x0ABC;
@@ -84,6 +85,8 @@ TEST_F(StandFile, RoundTrip) {
   const auto fromFile = sim::readStandFile(p, &error);
   ASSERT_TRUE(fromFile) << error;
   EXPECT_TRUE(*fromFile == original);
+  // Its modules' memory lives beside it.
+  EXPECT_EQ(fromFile->stateFile, dir_ / "stand.ini.nvm");
 }
 
 TEST_F(StandFile, ValuesThatWouldNotReadBackAreRefused) {
@@ -171,6 +174,8 @@ TEST_F(StandFile, MalformedFilesAreRefusedWithTheReason) {
        "is no word address"},
       {"[VXI0::1::INSTR]\nCarrier = yes\nPosition2 = 57\nPosition2.Alias = 1, 5; 1, 6, 7\n",
        "Alias"},
+      {"[VXI0::1::INSTR]\nCarrier = yes\nPosition2 = 57\nPosition2.RpzuSize = -4\n",
+       "is no size"},
       {"[Stand]\nSessionBase = 0\n", "SessionBase"},
       {"[Stand]\nSessionBase = many\n", "SessionBase"},
       {"[Faults]\nviOpen = 2\n", "viOpen"},
@@ -210,6 +215,7 @@ TEST_F(StandFile, FirstUseTakesTheFileTheEnvironmentNames) {
   sim::resetStand();
   ASSERT_EQ(st().resources.size(), 1u);
   EXPECT_EQ(st().resources[0].descriptor, "TCPIP0::10.0.0.5::INSTR");
+  EXPECT_EQ(st().stateFile, sim::stateFileOf(good));
 
   const fs::path bad = file("bad.ini", "[Nonsense]\n");
   setenv(sim::kStandEnv, bad.c_str(), 1);
@@ -231,6 +237,8 @@ TEST_F(StandFile, WithoutAFileTheDefaultStand) {
   unsetenv(sim::kStandEnv);
   sim::resetStand();
   EXPECT_TRUE(st() == sim::defaultStand());
+  EXPECT_EQ(st().stateFile, sim::kDefaultStateFile);
+  EXPECT_TRUE(sim::defaultStand().stateFile.empty()) << "a stand built in code keeps its memory in memory";
   ASSERT_EQ(st().resources.size(), 1u);
   const sim::Resource& c = st().resources[0];
   EXPECT_EQ(c.descriptor, "VXI0::1::INSTR");
