@@ -283,11 +283,18 @@ PopupReply Operator::respond(const PopupRequest& r) {
 }
 
 void Operator::afterCalls(long n, std::function<void()> action) {
-  actions_.push_back({n, nullptr, std::move(action), 0});
+  actions_.push_back({n, false, nullptr, std::move(action), 0});
+}
+
+void Operator::then(std::function<void()> action) {
+  Action a;
+  a.idleOnly = true;
+  a.run = std::move(action);
+  actions_.push_back(std::move(a));
 }
 
 void Operator::when(std::function<bool()> condition, std::function<void()> action) {
-  actions_.push_back({0, std::move(condition), std::move(action), 0});
+  actions_.push_back({0, false, std::move(condition), std::move(action), 0});
 }
 
 bool Operator::fireReady(bool idle, bool timersPending) {
@@ -296,6 +303,7 @@ bool Operator::fireReady(bool idle, bool timersPending) {
     return false;
   }
   Action& a = actions_.front();
+  if (a.idleOnly && !idle) return true;  // waits until the run loop waits for the operator
   bool ready;
   if (a.condition) {
     ready = a.condition();

@@ -60,8 +60,9 @@ class Operator {
   void afterCalls(long n, std::function<void()> action);
   // As soon as the condition holds when events are processed.
   void when(std::function<bool()> condition, std::function<void()> action);
-  // At the next event processing or idle loop.
-  void then(std::function<void()> action) { afterCalls(0, std::move(action)); }
+  // When the program next waits for the operator: its run loop has nothing
+  // left to do.  This is how a person works through a sequence of actions.
+  void then(std::function<void()> action);
   std::size_t pendingActions() const { return actions_.size(); }
 
   // ---- what happened ----
@@ -90,6 +91,7 @@ class Operator {
   };
   struct Action {
     long calls = 0;
+    bool idleOnly = false;
     std::function<bool()> condition;
     std::function<void()> run;
     long seen = 0;

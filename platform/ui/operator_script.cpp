@@ -236,7 +236,15 @@ bool loadOperatorScriptText(Operator& op, const std::string& text, std::string* 
       }
       std::function<void()> action;
       ok = parseAction(op, actionText, action, why);
-      reg = [after, action](Operator& o) { o.afterCalls(after, action); };
+      // A plain action waits until the program waits for the operator; one
+      // with "after" fires inside event processing, as a stop press does.
+      const bool counted = verb == "after";
+      reg = [after, action, counted](Operator& o) {
+        if (counted)
+          o.afterCalls(after, action);
+        else
+          o.then(action);
+      };
     }
     if (!ok) {
       if (error) *error = "line " + std::to_string(number) + ": " + why;

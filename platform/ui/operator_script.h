@@ -10,7 +10,7 @@
 //   expect file <title> => <path>    file selection ("=> cancel" cancels)
 //   expect failure <text>            the next popup fails to show
 //   press <PANEL> <CONTROL>          the operator's actions, in order; each runs
-//   edit <PANEL> <CONTROL> <value>   when the program next processes events
+//   edit <PANEL> <CONTROL> <value>   when the program next waits for the operator
 //   choose <PANEL> <CONTROL> <index>
 //   tick <PANEL> <CONTROL> <item> on|off
 //   menu <MENUBAR> <ITEM>
@@ -18,7 +18,8 @@
 //   check <PANEL> <CONTROL> = <text>         the control's value reads <text>
 //   check <PANEL> <CONTROL> #<n> = <text>    item n of a list reads <text>
 //                                    ("\t" and "\n" stand for a tab and a line break)
-//   after <n> <action>               an action that waits n more event rounds
+//   after <n> <action>               an action that fires inside event processing
+//                                    after n more rounds (a stop while a run goes on)
 //
 // Panels, controls, menu bars and items are named by their resource
 // constants.  Expectations and actions keep their own order.  Texts are UTF-8.

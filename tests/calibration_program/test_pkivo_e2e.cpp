@@ -95,6 +95,32 @@ TEST_F(PkivoProcess, FindsTheModuleOfTheDefaultStandAndOpensItsProtocol) {
   EXPECT_EQ(std::count(t.begin(), t.end(), "show SELP"), 1);
 }
 
+TEST_F(PkivoProcess, TheCalibrationBlockWrittenIntoTheModuleIsThereForTheNextProcess) {
+  write("vux.ini", read_source(KIVO_DEFAULT_VUX_INI));
+  // First run: open the calibration panel and write the block into the module.
+  ASSERT_EQ(run("menu MNU MNU_Calibr\n"
+                "edit CALIBR kWRITE 1\n"
+                "press CALIBR CLOSE\n"
+                "press MP QUITBUTTON\n"),
+            0);
+  std::string state = read("kivo_stand.nvm");
+  // The module's memory as hex: change the first trigger comparator code
+  // (byte 0x150, little-endian) to 0x1234, as if an earlier session had
+  // calibrated it.
+  const auto start = state.find_first_of("0123456789abcdefABCDEF", state.find('='));
+  ASSERT_NE(start, std::string::npos) << state;
+  ASSERT_EQ(state.substr(start + 2 * 0x150, 4), "0008") << "the nominal code 0x800";
+  state.replace(start + 2 * 0x150, 4, "3412");
+  write("kivo_stand.nvm", state);
+  // Second run: the panel reads the module's memory as the first run left it.
+  EXPECT_EQ(run("menu MNU MNU_Calibr\n"
+                "choose CALIBR TAB 6\n"
+                "check TBL7 kNP1 = 4660\n"
+                "press CALIBR CLOSE\n"
+                "press MP QUITBUTTON\n"),
+            0);
+}
+
 TEST_F(PkivoProcess, AFaultyConfigurationEndsWithMinusOne) {
   write("vux.ini", "[DEFINES]\nNumOfInstrVXI=1\n[INSTRVXI1]\nModelCode=39\n");
   EXPECT_EQ(run("expect message Ошибка файла конфигурации INSTRVXI1\n"), 255);

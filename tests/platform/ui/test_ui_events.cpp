@@ -293,7 +293,8 @@ TEST_F(UiEvents, AScriptDrivesTheOperator) {
   std::string typed;
   EXPECT_EQ(promptPopup("Ввод", "Введите напряжение", typed, 0), 1);
   EXPECT_EQ(typed, "1.5");
-  for (int i = 0; i < 12; ++i) processSystemEvents();
+  op.then([] { quitUserInterface(0); });
+  EXPECT_EQ(runUserInterface(), 0);
   EXPECT_EQ(op.pendingActions(), 0u);
   int v = 0;
   getCtrlVal(main, uitest::NUM, v);
@@ -327,8 +328,8 @@ TEST_F(UiEvents, ARefusedScriptedActionIsAFailure) {
   setCtrlAttribute(main, uitest::START, ATTR_DIMMED, 1);
   std::string error;
   ASSERT_TRUE(headless::loadOperatorScriptText(op, "press MAIN START\ncheck MAIN NUM = 6\n", &error));
-  processSystemEvents();
-  processSystemEvents();
+  op.then([] { quitUserInterface(0); });
+  runUserInterface();
   ASSERT_EQ(failures.size(), 2u);
   EXPECT_NE(failures[0].find("dimmed"), std::string::npos);
   EXPECT_NE(failures[1].find("found \"5\""), std::string::npos) << failures[1];
