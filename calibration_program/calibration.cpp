@@ -282,15 +282,7 @@ KIVO_CTRL_CALLBACK(CallbackStartGen) {
   return 0;
 }
 
-// ---- calibration steps ----
-
-// The start toggle: the step runner comes with the measurement engine; until
-// then a press runs no step and the toggle springs back.
-KIVO_CTRL_CALLBACK(CStartCallback) {
-  (void)callbackData, (void)eventData1, (void)eventData2;
-  if (event == ui::EVENT_VAL_CHANGED) ui::setCtrlVal(panel, control, 0);
-  return 0;
-}
+// ---- calibration steps (the start toggle and the steps: calibr_meas.cpp) ----
 
 void ShowVoltagePrompt(int mode) {
   int pagePanel = 0;
@@ -305,10 +297,16 @@ void ShowVoltagePrompt(int mode) {
   }
 }
 
-// The voltage entry of page "ГНПТ" serves the ГНПТ level calibration, which
-// comes with the procedures; until then an entry changes nothing.
+// The voltage entry of page "ГНПТ": the value typed (or "Ввод" pressed) is
+// the voltmeter reading the ГНПТ level calibration waits for.
 KIVO_CTRL_CALLBACK(CallbackInput) {
-  (void)panel, (void)control, (void)event, (void)callbackData, (void)eventData1, (void)eventData2;
+  (void)panel, (void)control, (void)callbackData, (void)eventData1, (void)eventData2;
+  if (event != ui::EVENT_COMMIT && event != ui::EVENT_VAL_CHANGED) return 0;
+  if (!CalibState) return 0;
+  double volts = 0;
+  if (ui::getCtrlVal(CalibState->pagePanel, uir::TBL5_kINPUT, volts) < 0) return 0;
+  CalibState->typedVoltage = volts;
+  CalibState->voltageEntered = 1;
   return 0;
 }
 

@@ -1,4 +1,5 @@
 #include "data.h"
+#include "calibr_meas.h"
 
 InstrRecord InstrTable[kMaxInstrVXI];
 int NumOfInstrVXI = 0;
@@ -53,6 +54,7 @@ void ResetGlobals() {
   DriverBlock = &FallbackBlock;
   DriverBlockSize = 0;
   CalibState.reset();
+  ResetCalibrMeas();
   WaveBuf = {};
   if (ProtFile.handle) std::fclose(ProtFile.handle);
   ProtFile = ProtFileState{};

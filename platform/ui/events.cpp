@@ -231,8 +231,10 @@ void dispatchPending() {
 
 int processSystemEvents() {
   ++S().processCalls;
-  S().backend->processing();
+  // What is pending goes first: an operator action that queued its event and
+  // processes events sees that event handled before anything else happens.
   dispatchPending();
+  S().backend->processing();
   return UI_OK;
 }
 

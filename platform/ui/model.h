@@ -123,7 +123,7 @@ class Backend {
   // it has nothing to give: the loop then sleeps until the next timer tick,
   // or ends when no timer runs (timersPending false).
   virtual bool idle(bool /*timersPending*/) { return true; }
-  // Called at the start of each processSystemEvents.
+  // Called by each processSystemEvents, after the pending events.
   virtual void processing() {}
   virtual PopupReply popup(const PopupRequest& request) = 0;
 };

@@ -1,0 +1,368 @@
+// The measurement engine of the calibration panel: the start toggle and its
+// cycle, one step of the active page (the page's procedure, or one
+// measurement with the codes typed on the DES pages), the module's set-up,
+// the acquisition of a record, the split by ADC core, the stop poll and the
+// code adjustment of the searches.
+#include "calibr_meas.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "P_kivo_uir.h"
+#include "calibr_code.h"
+#include "calibration.h"
+#include "common.h"
+#include "data.h"
+#include "sim/kivodrv.h"
+#include "ui/ui.h"
+#include "util/clock.h"
+
+namespace MeasSelector {
+int path = 0;
+int channel = 0;
+int level = 0;
+int filter = 0;
+}  // namespace MeasSelector
+
+std::uint16_t AdcRegBlock[2][10] = {};
+double DesValues[4] = {};
+double WaveValue = 0.0;
+double MeasAux = 0.0;
+char CalibLine[kCalibLineChars] = {};
+char ErrText[kErrTextChars] = {};
+
+namespace {
+
+const char* const kOperatorTitle = "Сообщение оператору";
+const char* const kErrorTitle = "Ошибка КИВО";
+const char* const kChooseStep = "Выберите режим калибровки!";
+
+// Page 3: DES codes and values by channel and ADC core.
+constexpr int kDesCodeFields[2][4] = {{uir::TBL3_kNUM11, uir::TBL3_kNUM12, uir::TBL3_kNUM13, uir::TBL3_kNUM14},
+                                      {uir::TBL3_kNUM21, uir::TBL3_kNUM22, uir::TBL3_kNUM23, uir::TBL3_kNUM24}};
+constexpr int kDesValueFields[2][4] = {{uir::TBL3_kNUM15, uir::TBL3_kNUM16, uir::TBL3_kNUM17, uir::TBL3_kNUM18},
+                                       {uir::TBL3_kNUM25, uir::TBL3_kNUM26, uir::TBL3_kNUM27, uir::TBL3_kNUM28}};
+// Page 4: DES_TIME by channel; AP_DELAY and AUTOSYNC by channel.
+constexpr int kDesTimeFields[2] = {uir::TBL4_kNUM1, uir::TBL4_kNUM2};
+constexpr int kApDelayFields[2] = {uir::TBL4_kNUM3, uir::TBL4_kNUM3_2};
+constexpr int kAutosyncFields[2] = {uir::TBL4_kNUM4, uir::TBL4_kNUM4_2};
+
+ViSession moduleSession() { return InstrTable[0].session; }
+
+bool isBit(int v) { return v == 0 || v == 1; }
+// The selectors index the two-element arrays of the calibration block.
+bool selectorsInRange() {
+  return isBit(MeasSelector::path) && isBit(MeasSelector::channel) && isBit(MeasSelector::level) &&
+         isBit(MeasSelector::filter);
+}
+
+// A driver call's status kept in DrvStatus; true when it did not fail.
+bool ok(ViStatus status) {
+  DrvStatus = status;
+  return status >= 0;
+}
+
+int startToggle() {
+  int on = 0;
+  ui::getCtrlVal(CALIBR, uir::CALIBR_kStart, on);
+  return on;
+}
+void startToggleOff() { ui::setCtrlVal(CALIBR, uir::CALIBR_kStart, 0); }
+
+std::uint16_t readWord(int panel, int ctrl) {
+  int v = 0;
+  ui::getCtrlVal(panel, ctrl, v);
+  return static_cast<std::uint16_t>(v);  // the field's 16 bits
+}
+double readDouble(int panel, int ctrl) {
+  double v = 0;
+  ui::getCtrlVal(panel, ctrl, v);
+  return v;
+}
+
+// The driver's current ADC words of a channel (digitizer, level 0, no
+// filter) into a set of AdcRegBlock.
+void loadDriverWords(int ch) {
+  for (int w = 0; w < 8; ++w) AdcRegBlock[ch][w] = DriverBlock->adcReg[w][ch][0][0];
+}
+
+// One step of the DES pages: the page's codes into AdcRegBlock and
+// DesValues, then one measurement with them.
+int RunDesStep() {
+  const int page = CalibState->page;
+  const int panel = CalibState->pagePanel;
+  const int step = CalibState->step;
+  if (page == 3 || page == 4) {
+    if (!isBit(step)) return -1;
+    MeasSelector::channel = step;
+  }
+  if (page == 3) {
+    for (int i = 0; i < 4; ++i) {
+      AdcRegBlock[0][i] = readWord(panel, kDesCodeFields[step][i]);
+      DesValues[i] = readDouble(panel, kDesValueFields[step][i]);
+    }
+  } else if (page == 4) {
+    loadDriverWords(0);
+    AdcRegBlock[0][kAdcDesTime] = readWord(panel, kDesTimeFields[step]);
+  } else {  // page code 8: both channels' delays, measured on the first
+    for (int ch = 0; ch < 2; ++ch) {
+      loadDriverWords(ch);
+      AdcRegBlock[ch][kAdcApDelay] = readWord(panel, kApDelayFields[ch]);
+      AdcRegBlock[ch][kAdcAutosync] = readWord(panel, kAutosyncFields[ch]);
+    }
+    MeasSelector::channel = 0;
+  }
+
+  int status = ConfigCalibrMeas();
+  if (status >= 0) status = AcquireCalibrWave(1);
+  if (status >= 0) {
+    if (page == 3) SplitAdcCores(WaveBuf.data());
+    ShowMeasResults(1);
+  }
+  return status;
+}
+
+}  // namespace
+
+void ResetCalibrMeas() {
+  MeasSelector::path = MeasSelector::channel = MeasSelector::level = MeasSelector::filter = 0;
+  std::memset(AdcRegBlock, 0, sizeof AdcRegBlock);
+  std::memset(DesValues, 0, sizeof DesValues);
+  WaveValue = 0.0;
+  MeasAux = 0.0;
+  std::memset(CalibLine, 0, sizeof CalibLine);
+  std::memset(ErrText, 0, sizeof ErrText);
+}
+
+// ---- the start toggle ----
+
+KIVO_CTRL_CALLBACK(CStartCallback) {
+  (void)panel, (void)control, (void)callbackData, (void)eventData1, (void)eventData2;
+  if (event != ui::EVENT_VAL_CHANGED || !CalibState) return 0;
+
+  if (CalibState->stepActive) {
+    // Arrives nested inside the running step. A release stops the module
+    // and redraws the page; the step sees the toggle off at its next poll.
+    // A new press starts nothing: the step keeps the statics and the module
+    // to itself, and the toggle stays off, so the step still ends.
+    if (startToggle())
+      startToggleOff();
+    else
+      RunCalibrStep(0);
+    return 0;
+  }
+
+  CalibState->stepActive = 1;
+  int on = 0;
+  int cycle = 0;
+  do {
+    ui::processSystemEvents();
+    if (!CalibState) break;
+    on = startToggle();
+    ui::getCtrlVal(CALIBR, uir::CALIBR_kCIKL, cycle);
+    DrvStatus = RunCalibrStep(on);
+  } while (on != 0 && cycle != 0 && DrvStatus > -1);
+  if (CalibState) CalibState->stepActive = 0;
+  startToggleOff();
+  return 0;
+}
+
+// ---- one step ----
+
+int RunCalibrStep(int on) {
+  if (!CalibState) return -1;
+  const ViSession session = moduleSession();
+  int status = -1;
+  if (on) {
+    ShowMeasResults(0);
+    const int page = CalibState->page;
+    const bool hasProcedure = page == 0 || page == 1 || page == 2 || page == 5 || page == 6;
+    if (CalibState->step < 0 && !hasProcedure) {
+      ui::messagePopup(kOperatorTitle, kChooseStep);
+      status = -1;
+    } else {
+      MeasSelector::path = MeasSelector::level = MeasSelector::filter = 0;
+      switch (page) {
+        case 0: status = CalibrGnptLevels(); break;
+        case 1: status = CalibrZeroOffset(); break;
+        case 2: status = CalibrAdcZeroRange(); break;
+        case 5: status = CalibrGipf(); break;
+        case 6: status = CalibrTrigLevels(); break;
+        case 3:
+        case 4:
+        case 8: status = RunDesStep(); break;
+        default: status = -1; break;
+      }
+    }
+  } else {
+    startToggleOff();
+    status = kivodrv_stop(session);
+    DrvStatus = status;
+    if (status >= 0) {
+      ShowCalibrPage(CalibState->pagePanel, CalibState->page);
+      IsCalibrStopped();
+    }
+  }
+
+  if (status < -1) {
+    std::memset(ErrText, 0, sizeof ErrText);
+    kivodrv_error_message(VI_NULL, status, ErrText);
+    ErrText[sizeof ErrText - 1] = '\0';
+    ui::messagePopup(kErrorTitle, ErrText);
+    startToggleOff();
+  }
+  kivodrv_stop(session);
+  return status;
+}
+
+// ---- set-up and acquisition ----
+
+int ConfigCalibrMeas() {
+  if (!CalibState) return -1;
+  const ViSession s = moduleSession();
+  const int page = CalibState->page;
+  using namespace MeasSelector;
+  const auto i16 = [](int v) { return static_cast<ViInt16>(v); };
+
+  if (!ok(kivodrv_configMode(s, 0))) return DrvStatus;
+  if (!ok(kivodrv_configModeMeas(s, i16(path)))) return DrvStatus;
+  if (!ok(kivodrv_configTrigger(s, page == 6 ? 1 : 0))) return DrvStatus;
+  if (!ok(kivodrv_configInput(s, i16(channel), 1, 0, i16(level), i16(filter), &MeasAux))) return DrvStatus;
+  if (path != 0 && !ok(kivodrv_configIRAiF(s, 0, 0))) return DrvStatus;
+  if (!ok(kivodrv_configTime(s, &CalibState->dt, &CalibState->recTime, &MeasAux))) return DrvStatus;
+
+  const bool usesRegisters = page == 1 || page == 2 || page == 3 || page == 4 || page == 8;
+  if (!usesRegisters) return DrvStatus;
+  // These set-ups index the calibration block by the selectors.
+  if (!selectorsInRange()) return -1;
+  const ViInt16 zc = static_cast<ViInt16>(DriverBlock->zeroOfs[path][channel][level][filter]);
+  switch (page) {
+    case 1: {
+      if (!ok(kivodrv_setRG_ADC(s, i16(channel), i16(level), i16(filter), AdcRegBlock[0]))) return DrvStatus;
+      const ViReal64 values[1] = {0.0};
+      ok(kivodrv_setGenerator(s, i16(path != 0 ? 2 : channel), 1, 0, 1, values, 0.001));
+      break;
+    }
+    case 2: ok(kivodrv_setRG_OFF(s, i16(path != 0 ? channel + 2 : channel), zc)); break;
+    case 3:
+      if (ok(kivodrv_setRG_OFF(s, i16(channel), zc)))
+        ok(kivodrv_setRG_ADC(s, i16(channel), i16(level), i16(filter), nullptr));
+      break;
+    default:  // 4 and 8
+      if (ok(kivodrv_setRG_OFF(s, i16(channel), zc)))
+        ok(kivodrv_setRG_ADC(s, i16(channel), i16(level), i16(filter), AdcRegBlock[0]));
+      break;
+  }
+  return DrvStatus;
+}
+
+int AcquireCalibrWave(int reconfigure) {
+  if (!CalibState) return -1;
+  const ViSession s = moduleSession();
+  const int page = CalibState->page;
+  using namespace MeasSelector;
+  const bool storesCodes = page == 3 || page == 4 || page == 8;
+  if (storesCodes && !selectorsInRange()) return -1;
+
+  if (reconfigure) {
+    if (!ok(kivodrv_stop(s))) return DrvStatus;
+    if (!ok(kivodrv_config(s))) return DrvStatus;
+    util::delay(0.01);
+  }
+  if (page == 3) {
+    // The driver measures with the trial DES codes and values.
+    for (int i = 0; i < 4; ++i) {
+      DriverBlock->desCode[channel][i] = AdcRegBlock[0][i];
+      DriverBlock->desValue[channel][i] = DesValues[i];
+    }
+  }
+  if (!ok(kivodrv_trigger(s))) return DrvStatus;
+
+  // Back to back, without events: a stop cannot arrive during the wait.
+  const double start = util::timer();
+  ViInt16 ready = 0;
+  do {
+    ready = 0;
+    kivodrv_ready_Q(s, &ready);
+  } while (ready == 0 && util::timer() - start < kRecordWait);
+  if ((ready & 1) == 0) {
+    // No record: the caller must not go on with the previous one.
+    DrvStatus = VI_ERROR_TMO;
+    return DrvStatus;
+  }
+
+  if (WaveBuf.size() < static_cast<std::size_t>(CalibState->nSamples)) return -1;
+  ViInt32 count = CalibState->nSamples;
+  if (!ok(kivodrv_readWaveform(s, static_cast<ViInt16>(channel), -1, 0, &count, 1, 0, &WaveValue, WaveBuf.data(),
+                               nullptr, nullptr, nullptr)))
+    return DrvStatus;
+  CalibState->coreMean[0] = WaveValue;
+
+  if (WorkBlock) {
+    CalibrationBlock& b = *WorkBlock;
+    if (page == 3) {
+      for (int i = 0; i < 4; ++i) {
+        b.desCode[channel][i] = AdcRegBlock[0][i];
+        b.desValue[channel][i] = DesValues[i];
+      }
+    } else if (page == 4) {
+      b.adcReg[kAdcDesTime][channel][level][path] = AdcRegBlock[0][kAdcDesTime];
+    } else if (page == 8) {
+      for (int ch = 0; ch < 2; ++ch)
+        for (int w : {kAdcApDelay, kAdcAutosync}) b.adcReg[w][ch][level][path] = AdcRegBlock[ch][w];
+    }
+  }
+  return DrvStatus;
+}
+
+void SplitAdcCores(double* record) {
+  if (!CalibState || !record) return;
+  const int n = CalibState->nSamples;
+  const int k = CalibState->page == 2 ? 2 : 4;
+  const int partLen = n / k + 20;
+  CalibState->corePartLen = partLen;
+  double sum[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    CalibState->coreCount[i] = 0;
+    CalibState->coreMean[i] = 0.0;
+  }
+
+  // Core by core, each from its own part of the record; the record is
+  // rearranged so, the tail of the last core falling off its end.
+  std::vector<double> parts(static_cast<std::size_t>(n) + 1024, 0.0);
+  for (int j = 0; j < n; ++j) {
+    const int core = (k - 1) - j % k;
+    const int at = core * partLen + CalibState->coreCount[core];
+    sum[core] += record[j];
+    ++CalibState->coreCount[core];
+    parts[static_cast<std::size_t>(at)] = record[j];
+  }
+  std::copy(parts.begin(), parts.begin() + n, record);
+
+  // A core that got no samples (cores 2 and 3 with two cores) shows 0.
+  for (int i = 0; i < 4; ++i)
+    CalibState->coreMean[i] = CalibState->coreCount[i] > 0 ? sum[i] / CalibState->coreCount[i] : 0.0;
+}
+
+int IsCalibrStopped() {
+  ui::processSystemEvents();
+  return startToggle() == 0 ? 1 : 0;
+}
+
+// ---- code adjustment ----
+
+void StepCalibrCode(int kind, int bitIndex, double value, double ref, double centre, std::uint16_t* code) {
+  if (!code) return;
+  const int topBit = CalibState ? CalibState->sarTopBit : 0;
+  *code = NextCalibrCode(kind, bitIndex, value, ref, centre, *code, topBit);
+  std::snprintf(CalibLine, sizeof CalibLine, " %.6f. 0x%X", value, static_cast<unsigned>(*code));
+  prot_write_ev("%s", CalibLine);
+}
+
+// ---- the search procedures ----
+
+// Each search comes with the work on its own page; until then it ends the
+// step at once, without a popup and without touching the module.
+int CalibrGipf() { return -1; }
+int CalibrTrigLevels() { return -1; }
