@@ -329,14 +329,22 @@ void SplitAdcCores(double* record) {
   }
 
   // Core by core, each from its own part of the record; the record is
-  // rearranged so, the tail of the last core falling off its end.
-  std::vector<double> parts(static_cast<std::size_t>(n) + 1024, 0.0);
-  for (int j = 0; j < n; ++j) {
-    const int core = (k - 1) - j % k;
-    const int at = core * partLen + CalibState->coreCount[core];
-    sum[core] += record[j];
-    ++CalibState->coreCount[core];
-    parts[static_cast<std::size_t>(at)] = record[j];
+  // rearranged so, the tail of the last core falling off its end.  Sample j
+  // belongs to core (k - 1) - j mod k, so core c holds every k-th sample from
+  // sample k - 1 - c.  The scratch array is kept between records: a fresh
+  // half-megabyte array per record cost more than the record itself.
+  static std::vector<double> parts;
+  parts.assign(static_cast<std::size_t>(n) + 1024, 0.0);
+  for (int core = 0; core < k; ++core) {
+    double* out = parts.data() + static_cast<std::size_t>(core) * static_cast<std::size_t>(partLen);
+    double coreSum = 0.0;
+    int count = 0;
+    for (int j = k - 1 - core; j < n; j += k) {
+      out[count++] = record[j];
+      coreSum += record[j];
+    }
+    sum[core] = coreSum;
+    CalibState->coreCount[core] = count;
   }
   std::copy(parts.begin(), parts.begin() + n, record);
 
