@@ -329,6 +329,28 @@ TEST_F(CalibrProcsTest, AdcFirstCycleMovesOnlyCoreB) {
   EXPECT_NE(word(sent[2].args, kAdcOffsetA), word(sent[1].args, kAdcOffsetA));
 }
 
+TEST_F(CalibrProcsTest, AdcProtocolOfOneStep) {
+  open(4, zeroCalibrated());
+  select(2, uir::TBL2_kCHECK12);
+  op.expectMessage(kCablesOff);
+  const std::size_t before = logLines().size();
+  start();
+  const auto lines = logLines();
+  ASSERT_GT(lines.size(), before + 8);
+  const std::vector<std::string> head(lines.begin() + long(before), lines.begin() + long(before) + 6);
+  EXPECT_EQ(head, (std::vector<std::string>{"  ", "05-03-2024 07:08:09  ", "  ", "Калибровка нуля и диапазона АЦП.", "",
+                                            "  "}));
+  EXPECT_EQ(lines[before + 6].rfind("Режим - Диджитайзер; канал 1; 0 дБм; ", 0), 0u) << lines[before + 6];
+  // Each pass starts with its mode line; between them, one line per move.
+  std::size_t modes = 0, moves = 0;
+  for (std::size_t i = before + 6; i < lines.size(); ++i) {
+    if (lines[i].rfind("Режим - ", 0) == 0) ++modes;
+    if (lines[i].rfind(" ", 0) == 0 && lines[i].find(". 0x") != std::string::npos) ++moves;
+  }
+  EXPECT_EQ(modes, 4u) << "two iterations of the OFFSET and RANGE passes";
+  EXPECT_GT(moves, 0u);
+}
+
 TEST_F(CalibrProcsTest, AdcPassesOutOfReachFailWithTheirPopupAndTheRunGoesOn) {
   open(6, zeroCalibrated());
   // A zero offset far from the unit's in the driver's image: the cores read
