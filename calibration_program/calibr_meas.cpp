@@ -368,9 +368,4 @@ void StepCalibrCode(int kind, int bitIndex, double value, double ref, double cen
   prot_write_ev("%s", CalibLine);
 }
 
-// ---- the search procedures ----
 
-// Each search comes with the work on its own page; until then it ends the
-// step at once, without a popup and without touching the module.
-int CalibrGipf() { return -1; }
-int CalibrTrigLevels() { return -1; }
