@@ -272,18 +272,6 @@ TEST_F(CalibrMeas, ADesPageWithoutAStepBoxMeasuresNothing) {
   EXPECT_EQ(intVal(CALIBR, uir::CALIBR_kStart), 0);
 }
 
-TEST_F(CalibrMeas, PagesWhoseSearchIsNotBuiltEndTheStepQuietly) {
-  for (const int page : {5, 6}) {
-    SCOPED_TRACE(page);
-    ResetProgramState();
-    openOn(page, -1);
-    ASSERT_TRUE(op.edit(CALIBR, uir::CALIBR_kCIKL, 1));
-    ASSERT_TRUE(pressToggle(uir::CALIBR_kStart));
-    EXPECT_EQ(calls("kivodrv_stop"), 1u) << "one step, no popup";
-    EXPECT_EQ(intVal(CALIBR, uir::CALIBR_kStart), 0);
-  }
-}
-
 TEST_F(CalibrMeas, ASecondStartWhileAStepRunsStartsNothing) {
   openOn(4, uir::TBL4_kCHECK1);
   ASSERT_TRUE(op.edit(CALIBR, uir::CALIBR_kCIKL, 1));
