@@ -8,7 +8,9 @@
 #include "calibration.h"
 #include "common.h"
 #include "pkivo_fixture.h"
+#include "sim/physics.h"
 #include "sim/stand.h"
+#include "util/clock.h"
 
 inline const std::string kCalibrModuleIni =
     "[DEFINES]\nNumOfInstrVXI=1\n[INSTRVXI1]\nModelCode=0x39\nName=KIVO\nPrefix=kivodrv\nDriver=kivodrv_32.dll\n"
@@ -85,4 +87,28 @@ class CalibrTest : public PkivoTest {
     for (std::size_t i = 0; i < sizeof b; ++i) p[i] = static_cast<unsigned char>(i * 13 + seed * 7 + 3);
     return b;
   }
+};
+
+// The search procedures' tests: a fake clock shared by the program and the
+// stand (the stand keeps a clock of its own), so waits and time-outs cost
+// nothing, and the module's nominal memory.
+class CalibrSearchTest : public CalibrTest {
+ protected:
+  void SetUp() override {
+    CalibrTest::SetUp();
+    util::setClock(&fake);
+    sim::useClock(&fake);
+  }
+  void TearDown() override {
+    CalibrTest::TearDown();
+    sim::useClock(nullptr);
+    util::setClock(nullptr);
+  }
+  static CalibrationBlock nominal() {
+    CalibrationBlock b{};
+    const sim::RpzuImage image = sim::nominalRpzu();
+    std::memcpy(&b, image.bytes.data(), sizeof b);
+    return b;
+  }
+  util::FakeClock fake{2024, 3, 5, 7, 8, 9};
 };

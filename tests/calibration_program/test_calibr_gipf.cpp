@@ -17,25 +17,8 @@ namespace {
 constexpr int kGipfPage = 5;
 constexpr unsigned kCallsPerRegister = 16 + 5;  // the bits, then five tracking steps
 
-class CalibrGipfTest : public CalibrTest {
+class CalibrGipfTest : public CalibrSearchTest {
  protected:
-  void SetUp() override {
-    CalibrTest::SetUp();
-    util::setClock(&fake);
-    sim::useClock(&fake);
-  }
-  void TearDown() override {
-    CalibrTest::TearDown();
-    sim::useClock(nullptr);
-    util::setClock(nullptr);
-  }
-
-  static CalibrationBlock nominal() {
-    CalibrationBlock b{};
-    const sim::RpzuImage image = sim::nominalRpzu();
-    std::memcpy(&b, image.bytes.data(), sizeof b);
-    return b;
-  }
   void open(std::uint32_t seed) {
     sim::Stand s = sim::defaultStand();
     s.resources[0].position(2).module.unit.seed = seed;
@@ -67,7 +50,6 @@ class CalibrGipfTest : public CalibrTest {
     return text;
   }
 
-  util::FakeClock fake{2024, 3, 5, 7, 8, 9};
 };
 
 class GipfSeeds : public CalibrGipfTest, public ::testing::WithParamInterface<std::uint32_t> {};

@@ -15,25 +15,8 @@ namespace {
 
 const char* const kCablesOff = "Отключите от КИВО все кабели.";
 
-class CalibrProcsTest : public CalibrTest {
+class CalibrProcsTest : public CalibrSearchTest {
  protected:
-  void SetUp() override {
-    CalibrTest::SetUp();
-    util::setClock(&fake);
-    sim::useClock(&fake);
-  }
-  void TearDown() override {
-    CalibrTest::TearDown();
-    sim::useClock(nullptr);
-    util::setClock(nullptr);
-  }
-
-  static CalibrationBlock nominal() {
-    CalibrationBlock b{};
-    const sim::RpzuImage image = sim::nominalRpzu();
-    std::memcpy(&b, image.bytes.data(), sizeof b);
-    return b;
-  }
   // Nominal memory with the zero offsets the unit needs, as a finished
   // zero-offset calibration leaves them (the ADC page measures with them).
   static CalibrationBlock zeroCalibrated() {
@@ -89,7 +72,6 @@ class CalibrProcsTest : public CalibrTest {
     return text;
   }
 
-  util::FakeClock fake{2024, 3, 5, 7, 8, 9};
 };
 
 // ---- page "ГНПТ" ----

@@ -21,25 +21,8 @@ const char* const kTitle = "КИВО, Калибровка уровней зап
 constexpr double kK[3] = {0.315, 0.315, 0.2};
 constexpr int kLevels[3] = {2, 2, 1};
 
-class CalibrTrigTest : public CalibrTest {
+class CalibrTrigTest : public CalibrSearchTest {
  protected:
-  void SetUp() override {
-    CalibrTest::SetUp();
-    util::setClock(&fake);
-    sim::useClock(&fake);
-  }
-  void TearDown() override {
-    CalibrTest::TearDown();
-    sim::useClock(nullptr);
-    util::setClock(nullptr);
-  }
-
-  static CalibrationBlock nominal() {
-    CalibrationBlock b{};
-    const sim::RpzuImage image = sim::nominalRpzu();
-    std::memcpy(&b, image.bytes.data(), sizeof b);
-    return b;
-  }
 
   // Start-up on a unit of that seed (register 10 holding `register10` of its
   // own besides the flags), the panel open on page 6. cable: the operator
@@ -79,7 +62,6 @@ class CalibrTrigTest : public CalibrTest {
     return text;
   }
 
-  util::FakeClock fake{2024, 3, 5, 7, 8, 9};
 };
 
 // ---- full runs ----
