@@ -1,6 +1,19 @@
 #include "sim/call.h"
 
+#include "sim/bench_files.h"
+
 namespace sim {
+
+namespace {
+
+// What still works on a resource that left the stand: closing, and the
+// module driver's status texts, which need no module.
+bool worksWhenGone(std::string_view operation) {
+  return operation == "viClose" || operation.ends_with("_close") ||
+         operation == "kivodrv_error_message";
+}
+
+}  // namespace
 
 CallScope::CallScope(std::string_view operation, ViSession session,
                      std::string args)
@@ -10,6 +23,11 @@ CallScope::CallScope(std::string_view operation, ViSession session,
       session_(session),
       args_(std::move(args)) {
   fault_ = stand_->countCall(operation_);
+  if (fault_ >= 0 && !worksWhenGone(operation_))
+    if (const SessionInfo* info = stand_->session(session);
+        info && stand_->gone(info->resource))
+      fault_ = VI_ERROR_RSRC_NFOUND;
+  readBenchFile(*stand_);
 }
 
 CallScope::~CallScope() {
@@ -18,7 +36,10 @@ CallScope::~CallScope() {
 
 ViStatus CallScope::finish(ViStatus status) {
   if (fault_ > 0 && status == VI_SUCCESS) status = fault_;
-  if (!done_) stand_->record(Call{operation_, session_, args_, status});
+  if (!done_) {
+    stand_->record(Call{operation_, session_, args_, status});
+    showVoltmeter(*stand_);
+  }
   done_ = true;
   return status;
 }

@@ -122,6 +122,8 @@ ViStatus Stand::countCall(std::string_view operation) {
   auto it = calls_.find(operation);
   if (it == calls_.end()) it = calls_.emplace(std::string(operation), 0).first;
   const unsigned n = ++it->second;
+  for (const Vanishing& v : vanishing_)
+    if (v.operation == operation && v.call == n) gone_.insert(v.resource);
   for (const Fault& f : faults)
     if (f.operation == operation && (f.call == kEveryCall || f.call == n))
       return f.status;
@@ -135,7 +137,7 @@ ViStatus Stand::resolve(const char* descriptor, int& index) const {
   if (!descriptor || !parseDescriptor(descriptor))
     return VI_ERROR_INV_RSRC_NAME;
   const int i = resourceIndex(descriptor);
-  if (i < 0 || resources[std::size_t(i)].openFails)
+  if (i < 0 || resources[std::size_t(i)].openFails || gone(i))
     return VI_ERROR_RSRC_NFOUND;
   if (lockedByOther(i, VI_NULL)) return VI_ERROR_RSRC_LOCKED;
   index = i;
@@ -257,7 +259,26 @@ void Stand::clearRuntime() {
   used_.clear();
   next_.reset();
   nextModule_.reset();
+  gone_.clear();
+  vanishing_.clear();
   clearLog();
+}
+
+void Stand::vanish(std::string_view descriptor) {
+  const int i = resourceIndex(descriptor);
+  if (i < 0)
+    throw std::invalid_argument("no resource \"" + std::string(descriptor) +
+                                "\"");
+  gone_.insert(i);
+}
+
+void Stand::vanishOn(std::string_view operation, unsigned call,
+                     std::string_view descriptor) {
+  const int i = resourceIndex(descriptor);
+  if (i < 0)
+    throw std::invalid_argument("no resource \"" + std::string(descriptor) +
+                                "\"");
+  vanishing_.push_back(Vanishing{std::string(operation), call, i});
 }
 
 }  // namespace sim

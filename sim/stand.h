@@ -298,6 +298,21 @@ class SIM_API Stand {
   // (the description stays; a state file stays as it is).
   void clearRuntime();
 
+  // ---- Run-time events ------------------------------------------------
+
+  // The resource leaves the stand, as a carrier pulled from its frame: a
+  // search no longer lists it, viOpen and the drivers' init answer
+  // VI_ERROR_RSRC_NFOUND, and so does every call on a session opened on it
+  // (a module session on a carrier of it too), except the closes, which
+  // still close, and kivodrv_error_message. It lasts until clearRuntime.
+  // std::invalid_argument for a descriptor the stand lacks.
+  void vanish(std::string_view descriptor);
+  // vanish, just before call number `call` (from 1) of `operation` runs:
+  // the resource can go between two steps of one action.
+  void vanishOn(std::string_view operation, unsigned call,
+                std::string_view descriptor);
+  bool gone(int resource) const { return gone_.count(resource) != 0; }
+
  private:
   ViSession allocate(SessionKind kind);
 
@@ -314,6 +329,14 @@ class SIM_API Stand {
   std::map<ViSession, RpzuImage> images_;
   // Measuring states by resource and position.
   std::map<std::array<int, 2>, std::shared_ptr<ModuleState>> measuring_;
+  // Resources that left the stand, and those that leave at a given call.
+  std::set<int> gone_;
+  struct Vanishing {
+    std::string operation;
+    unsigned call;
+    int resource;
+  };
+  std::vector<Vanishing> vanishing_;
 };
 
 // Compares the descriptions (not the run-time state).

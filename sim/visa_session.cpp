@@ -49,7 +49,8 @@ ViStatus viFindRsrc(ViSession sesn, ViConstString expr, ViPFindList vi,
 
   std::vector<int> found;
   for (std::size_t i = 0; i < st.resources.size(); ++i)
-    if (pattern->matches(st.resources[i].descriptor)) found.push_back(int(i));
+    if (pattern->matches(st.resources[i].descriptor) && !st.gone(int(i)))
+      found.push_back(int(i));
   if (found.empty()) return call.finish(VI_ERROR_RSRC_NFOUND);
 
   putDescriptor(desc, st.resources[std::size_t(found.front())].descriptor);
@@ -97,7 +98,8 @@ ViStatus viOpen(ViSession sesn, ViConstRsrc name, ViAccessMode mode,
   if (call.injected()) return call.finish(call.injected());
 
   const int index = st.resourceIndex(name);
-  if (index < 0 || st.resources[std::size_t(index)].openFails)
+  if (index < 0 || st.resources[std::size_t(index)].openFails ||
+      st.gone(index))
     return call.finish(VI_ERROR_RSRC_NFOUND);
   const bool lock = (mode & VI_EXCLUSIVE_LOCK) != 0;
   if (lock && (!st.resources[std::size_t(index)].lockGranted ||

@@ -264,6 +264,40 @@ TEST_F(ModuleDriver, InjectedFaults) {
   EXPECT_EQ(st().calls("kivodrv_init"), 3u);
 }
 
+TEST_F(ModuleDriver, AVanishedCarrierAnswersNothingButItsSessionsStillClose) {
+  install(driverStand());
+  ViSession rm = VI_NULL, vi = VI_NULL;
+  ASSERT_EQ(viOpenDefaultRM(&rm), VI_SUCCESS);
+  ASSERT_EQ(viOpen(rm, kCarrier, VI_NULL, VI_NULL, &vi), VI_SUCCESS);
+  const ViSession cs = openCarrier();
+  const ViSession s = openModule(cs);
+  // It goes between the module's two resets.
+  st().vanishOn("kivodrv_reset", 2, kCarrier);
+  EXPECT_EQ(kivodrv_reset(s), VI_SUCCESS);
+  EXPECT_EQ(kivodrv_reset(s), VI_ERROR_RSRC_NFOUND);
+  ViInt16 presence = 0, type = 0;
+  EXPECT_EQ(nestdrv_m_type_q(cs, 2, &presence, &type), VI_ERROR_RSRC_NFOUND);
+  ViUInt16 intf = 0;
+  EXPECT_EQ(viGetAttribute(vi, VI_ATTR_INTF_TYPE, &intf), VI_ERROR_RSRC_NFOUND);
+  char text[KIVODRV_TEXT_SIZE] = {};
+  EXPECT_EQ(kivodrv_error_message(s, VI_ERROR_RSRC_NFOUND, text), VI_SUCCESS) << "texts need no module";
+  // Nothing finds or opens it again; the other carrier stays.
+  ViSession again = VI_NULL;
+  EXPECT_EQ(nestdrv_init(kCarrier, 1, 1, &again), VI_ERROR_RSRC_NFOUND);
+  EXPECT_EQ(viOpen(rm, kCarrier, VI_NULL, VI_NULL, &again), VI_ERROR_RSRC_NFOUND);
+  ViFindList list = VI_NULL;
+  ViUInt32 count = 0;
+  char desc[VI_FIND_BUFLEN] = {};
+  ASSERT_EQ(viFindRsrc(rm, "VXI?*INSTR", &list, &count, desc), VI_SUCCESS);
+  EXPECT_EQ(count, 1u);
+  EXPECT_STREQ(desc, kOtherCarrier);
+  EXPECT_EQ(kivodrv_close(s), VI_SUCCESS);
+  EXPECT_EQ(nestdrv_close(cs), VI_SUCCESS);
+  EXPECT_EQ(viClose(rm), VI_SUCCESS);
+  EXPECT_EQ(st().openCount(), 0u);
+  EXPECT_THROW(st().vanish("VXI0::9::INSTR"), std::invalid_argument);
+}
+
 using DriverTexts = StandTest;
 
 TEST_F(DriverTexts, ErrorMessagesFitAndEndInTheBuffer) {
