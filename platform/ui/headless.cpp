@@ -212,27 +212,28 @@ bool Operator::closePanel(int panel) {
   return true;
 }
 
-void Operator::expectMessage(std::string text, std::string title) {
-  popups_.push_back({PopupRequest::Type::Message, std::move(title), std::move(text), 0, {}, {}});
+void Operator::expectMessage(std::string text, std::string title, std::function<void()> answered) {
+  popups_.push_back({PopupRequest::Type::Message, std::move(title), std::move(text), 0, {}, {}, std::move(answered)});
 }
 
-void Operator::expectQuestion(std::string text, int button, std::string title) {
-  popups_.push_back({PopupRequest::Type::Generic, std::move(title), std::move(text), button, {}, {}});
+void Operator::expectQuestion(std::string text, int button, std::string title, std::function<void()> answered) {
+  popups_.push_back(
+      {PopupRequest::Type::Generic, std::move(title), std::move(text), button, {}, {}, std::move(answered)});
 }
 
 void Operator::expectPrompt(std::string message, std::optional<std::string> typed) {
-  popups_.push_back({PopupRequest::Type::Prompt, {}, std::move(message), typed ? 1 : 0, typed.value_or(""), {}});
+  popups_.push_back({PopupRequest::Type::Prompt, {}, std::move(message), typed ? 1 : 0, typed.value_or(""), {}, {}});
 }
 
 void Operator::expectFile(std::string title, std::optional<std::filesystem::path> chosen) {
   int result = VAL_NO_FILE_SELECTED;
   if (chosen) result = std::filesystem::exists(*chosen) ? VAL_EXISTING_FILE_SELECTED : VAL_NEW_FILE_SELECTED;
-  popups_.push_back({PopupRequest::Type::FileSelect, std::move(title), {}, result, {}, chosen.value_or("")});
+  popups_.push_back({PopupRequest::Type::FileSelect, std::move(title), {}, result, {}, chosen.value_or(""), {}});
 }
 
 void Operator::expectPopupFailure(std::string text) {
   // Any type: marked by the failure result.
-  popups_.push_back({PopupRequest::Type::Message, {}, std::move(text), UI_ERR_POPUP, "*failure*", {}});
+  popups_.push_back({PopupRequest::Type::Message, {}, std::move(text), UI_ERR_POPUP, "*failure*", {}, {}});
 }
 
 PopupReply Operator::answer(const PopupRequest& r) {
@@ -264,6 +265,7 @@ PopupReply Operator::respond(const PopupRequest& r) {
     record(shown + " -> failed to show");
     return {UI_ERR_POPUP, {}, {}};
   }
+  if (e.answered) e.answered();
   switch (r.type) {
     case PopupRequest::Type::Message: record(shown); return {0, {}, {}};
     case PopupRequest::Type::Generic: {

@@ -42,9 +42,12 @@ class Operator {
   bool press(const std::string& panel, const std::string& ctrl);
 
   // ---- popups ----
-  void expectMessage(std::string textContains, std::string titleContains = "");
+  // A message popup; answered is what the person does on reading it
+  // (unplugging the cables it asks to unplug), before the program goes on.
+  void expectMessage(std::string textContains, std::string titleContains = "", std::function<void()> answered = {});
   // A popup with buttons (a question): answered with the button's number.
-  void expectQuestion(std::string textContains, int button, std::string titleContains = "");
+  void expectQuestion(std::string textContains, int button, std::string titleContains = "",
+                      std::function<void()> answered = {});
   void expectYes(std::string textContains) { expectQuestion(std::move(textContains), 1); }
   void expectNo(std::string textContains) { expectQuestion(std::move(textContains), 2); }
   // A typed-text prompt: the text typed, or nullopt to cancel.
@@ -88,6 +91,7 @@ class Operator {
     int result = 0;
     std::string text;
     std::filesystem::path path;
+    std::function<void()> answered;
   };
   struct Action {
     long calls = 0;

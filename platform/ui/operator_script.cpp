@@ -1,9 +1,14 @@
 // Parses operator scripts into expectations and scripted actions.
 #include "ui/operator_script.h"
 
+#include "util/files.h"
+
 #include <charconv>
+#include <filesystem>
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -92,6 +97,21 @@ bool parseAction(Operator& op, std::string rest, std::function<void()>& action, 
       };
     } else if (verb == "edit") {
       if (rest.empty()) return why = "edit needs a value", false;
+      if (rest[0] == '<') {
+        // The value is what the file shows when the action runs (an outside
+        // instrument's reading).
+        const std::string path = trim(rest.substr(1));
+        if (path.empty()) return why = "edit <file needs a file name", false;
+        action = [&op, panel, ctrl, path, line] {
+          const std::optional<std::string> text = util::readFile(path);
+          if (!text) return op.reportFailure("scripted action failed: " + line + " (cannot read " + path + ")");
+          const int p = panelOf(op, panel);
+          std::string value = *text;
+          while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
+          if (!op.edit(p, ctrlId(p, ctrl), toValue(trim(value)))) reportRefusal(op, line);
+        };
+        return true;
+      }
       const Value v = toValue(rest);
       action = [&op, panel, ctrl, v, line] {
         const int p = panelOf(op, panel);
@@ -152,6 +172,18 @@ bool parseAction(Operator& op, std::string rest, std::function<void()>& action, 
     };
     return true;
   }
+  if (verb == "write") {
+    // What a person does on the bench, told to a simulated stand through a
+    // file: written whole (beside, then renamed), so a reader never sees it
+    // half-written.
+    const std::string path = word(rest);
+    if (path.empty()) return why = "write needs a file and a text", false;
+    const std::string text = unescape(rest);
+    action = [&op, path, text, line] {
+      if (!util::writeFileAtomic(path, text)) op.reportFailure("scripted action failed: " + line);
+    };
+    return true;
+  }
   if (verb == "close") {
     const std::string panel = word(rest);
     if (panel.empty() || !rest.empty()) return why = "close needs a panel", false;
@@ -164,8 +196,18 @@ bool parseAction(Operator& op, std::string rest, std::function<void()>& action, 
   return false;
 }
 
-bool parseExpect(std::string rest, std::function<void(Operator&)>& reg, std::string& why) {
+bool parseExpect(Operator& op, std::string rest, std::function<void(Operator&)>& reg, std::string& why) {
   const std::string kind = word(rest);
+  // A message or a question may carry "=> action": what the person does on
+  // answering it, before the program goes on.
+  std::function<void()> answered;
+  if (kind == "message" || kind == "yes" || kind == "no" || kind == "button") {
+    const auto a = rest.find("=>");
+    if (a != std::string::npos) {
+      if (!parseAction(op, trim(rest.substr(a + 2)), answered, why)) return false;
+      rest = trim(rest.substr(0, a));
+    }
+  }
   auto arrow = [&](std::string& lhs, std::string& rhs) {
     const auto a = rest.find("=>");
     if (a == std::string::npos) return false;
@@ -174,15 +216,14 @@ bool parseExpect(std::string rest, std::function<void(Operator&)>& reg, std::str
     return true;
   };
   if (kind == "message") {
-    reg = [rest](Operator& op) { op.expectMessage(rest); };
-  } else if (kind == "yes") {
-    reg = [rest](Operator& op) { op.expectYes(rest); };
-  } else if (kind == "no") {
-    reg = [rest](Operator& op) { op.expectNo(rest); };
+    reg = [rest, answered](Operator& op) { op.expectMessage(rest, "", answered); };
+  } else if (kind == "yes" || kind == "no") {
+    const int button = kind == "yes" ? 1 : 2;
+    reg = [rest, button, answered](Operator& op) { op.expectQuestion(rest, button, "", answered); };
   } else if (kind == "button") {
     int n;
     if (!toInt(word(rest), n) || n < 1 || n > 3) return why = "expect button needs 1, 2 or 3", false;
-    reg = [rest, n](Operator& op) { op.expectQuestion(rest, n); };
+    reg = [rest, n, answered](Operator& op) { op.expectQuestion(rest, n, "", answered); };
   } else if (kind == "prompt") {
     std::string text, typed;
     if (!arrow(text, typed)) return why = "expect prompt needs => and the typed text", false;
@@ -211,6 +252,8 @@ bool loadOperatorScriptText(Operator& op, const std::string& text, std::string* 
   std::istringstream in(text);
   std::string raw;
   int number = 0;
+  // Per file of "when appears" lines: whether it may fire the next line.
+  std::map<std::string, std::shared_ptr<bool>> armedFiles;
   while (std::getline(in, raw)) {
     ++number;
     std::string rest = trim(raw);
@@ -221,7 +264,32 @@ bool loadOperatorScriptText(Operator& op, const std::string& text, std::string* 
     std::function<void(Operator&)> reg;
     bool ok;
     if (verb == "expect") {
-      ok = parseExpect(probe, reg, why);
+      ok = parseExpect(op, probe, reg, why);
+    } else if (verb == "when") {
+      // when appears <file> <action>: fires inside event processing as soon
+      // as the file is there (an outside instrument shows a reading).  Once
+      // a line has fired on a file, the next one waits until the file has
+      // been gone and come back: one reading, one action, even when the
+      // action's own event processing would fire the next line at once.
+      const std::string cond = word(probe), path = word(probe);
+      if (cond != "appears" || path.empty()) {
+        if (error) *error = "line " + std::to_string(number) + ": when needs \"appears <file>\" and an action";
+        return false;
+      }
+      std::function<void()> action;
+      ok = parseAction(op, probe, action, why);
+      auto& armed = armedFiles[path];
+      if (!armed) armed = std::make_shared<bool>(true);
+      reg = [path, action, armed](Operator& o) {
+        o.when(
+            [path, armed] {
+              if (!std::filesystem::exists(path)) return *armed = true, false;
+              if (!*armed) return false;
+              *armed = false;
+              return true;
+            },
+            action);
+      };
     } else {
       long after = 0;
       std::string actionText = rest;

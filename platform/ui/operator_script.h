@@ -6,20 +6,29 @@
 //   expect yes <text>                a question, answered with its first button
 //   expect no <text>                 ... with its second button
 //   expect button <n> <text>         ... with button n
+//                                    (these four may end in "=> <action>": what
+//                                    the person does on answering, at once)
 //   expect prompt <text> => <typed>  a typed-text prompt ("=> cancel" cancels)
 //   expect file <title> => <path>    file selection ("=> cancel" cancels)
 //   expect failure <text>            the next popup fails to show
 //   press <PANEL> <CONTROL>          the operator's actions, in order; each runs
 //   edit <PANEL> <CONTROL> <value>   when the program next waits for the operator
+//                                    ("<file" as the value: what the file holds then)
 //   choose <PANEL> <CONTROL> <index>
 //   tick <PANEL> <CONTROL> <item> on|off
 //   menu <MENUBAR> <ITEM>
 //   close <PANEL>
+//   write <file> <text>              writes the file whole (a person's hands on a
+//                                    simulated bench)
 //   check <PANEL> <CONTROL> = <text>         the control's value reads <text>
 //   check <PANEL> <CONTROL> #<n> = <text>    item n of a list reads <text>
 //                                    ("\t" and "\n" stand for a tab and a line break)
 //   after <n> <action>               an action that fires inside event processing
 //                                    after n more rounds (a stop while a run goes on)
+//   when appears <file> <action>     an action that fires inside event processing
+//                                    as soon as the file is there; a further such
+//                                    line on that file waits until it has been
+//                                    gone and come back (a new reading)
 //
 // Panels, controls, menu bars and items are named by their resource
 // constants.  Expectations and actions keep their own order.  Texts are UTF-8.
