@@ -45,6 +45,7 @@ class HeadlessBackend final : public Backend {
   explicit HeadlessBackend(Operator& op) : op_(op) {}
 
   void panelChanged(int panel, Change what) override {
+    if (Backend* v = op_.view_.get()) v->panelChanged(panel, what);
     if (what != Change::Shown && what != Change::Hidden) {
       if (what == Change::Discarded) shown_.erase(panel);
       return;
@@ -65,7 +66,15 @@ class HeadlessBackend final : public Backend {
     op_.record(std::string(now ? "show " : "hide ") + op_.name(panel));
   }
 
+  void controlChanged(int panel, int ctrl, Change what) override {
+    if (Backend* v = op_.view_.get()) v->controlChanged(panel, ctrl, what);
+  }
+  void menuBarChanged(int menuBar) override {
+    if (Backend* v = op_.view_.get()) v->menuBarChanged(menuBar);
+  }
+
   void popupStackChanged() override {
+    if (Backend* v = op_.view_.get()) v->popupStackChanged();
     const auto& now = popupStack();
     for (int h : now)
       if (std::find(stack_.begin(), stack_.end(), h) == stack_.end()) op_.record("install " + op_.name(h));
@@ -77,9 +86,15 @@ class HeadlessBackend final : public Backend {
     stack_ = now;
   }
 
-  void pump(bool) override {}
+  // The view's window system gets its turn, but never blocks the run.
+  void pump(bool) override {
+    if (Backend* v = op_.view_.get()) v->pump(false);
+  }
   void processing() override { op_.fireReady(false, false); }
-  bool idle(bool timersPending) override { return op_.fireReady(true, timersPending); }
+  bool idle(bool timersPending) override {
+    if (op_.onIdle_) op_.onIdle_();
+    return op_.fireReady(true, timersPending);
+  }
   PopupReply popup(const PopupRequest& r) override { return op_.answer(r); }
 
  private:
@@ -97,7 +112,10 @@ Operator::Operator() {
 Operator::~Operator() {
   resetAll();
   setBackend(nullptr);
+  view_.reset();
 }
+
+void Operator::setView(std::unique_ptr<Backend> view) { view_ = std::move(view); }
 
 std::string Operator::name(int panel) const {
   const std::string c = panelConstant(panel);

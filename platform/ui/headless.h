@@ -12,6 +12,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -78,6 +79,13 @@ class Operator {
   // person does on answering (plugging the cables a question asks for) can
   // be modelled here.
   void onAnswer(std::function<void(const PopupRequest&, const PopupReply&)> hook) { onAnswer_ = std::move(hook); }
+  // A second backend that shows what the model holds (real widgets, for
+  // pictures of a scripted run): it gets every change notice and its window
+  // system's turn; popups stay the operator's.  Set it on an empty model.
+  void setView(std::unique_ptr<Backend> view);
+  // Called each time the run loop waits for the operator, before the next
+  // scripted action: the windows then show what the program has finished.
+  void onIdle(std::function<void()> hook) { onIdle_ = std::move(hook); }
   // Reports a failure found by whoever drives the operator (a script).
   void reportFailure(const std::string& what) { fail(what); }
   // Refusals of direct actions, with the reason, for test messages.
@@ -115,6 +123,8 @@ class Operator {
   std::vector<std::string> failures_;
   std::function<void(const std::string&)> onFailure_;
   std::function<void(const PopupRequest&, const PopupReply&)> onAnswer_;
+  std::function<void()> onIdle_;
+  std::unique_ptr<Backend> view_;
   std::string lastRefusal_;
 };
 

@@ -126,7 +126,11 @@ void TabHost::resizeEvent(QResizeEvent* event) {
 
 // ---- the backend ----
 
+// The one Qt backend of the process, whether installed or serving as a view.
+QtBackend* current = nullptr;
+
 QtBackend::QtBackend() {
+  current = this;
   dispatcher_ = QCoreApplication::eventDispatcher();
   // Panels and menu bars the model already holds get their widgets now.
   for (int h : panelHandles())
@@ -134,6 +138,7 @@ QtBackend::QtBackend() {
 }
 
 QtBackend::~QtBackend() {
+  if (current == this) current = nullptr;
   if (exiting || !QCoreApplication::instance()) return;
   for (auto& [h, v] : panels_)
     if (v.window && !v.window->parentWidget()) delete v.window.data();
@@ -506,11 +511,11 @@ PopupReply QtBackend::popup(const PopupRequest& r) {
 
 namespace {
 
-detail::QtBackend* installed() { return dynamic_cast<detail::QtBackend*>(&ui::backend()); }
+detail::QtBackend* installed() { return detail::current; }
 
 }  // namespace
 
-bool install() {
+bool makeApplication() {
   QCoreApplication* core = QCoreApplication::instance();
   if (!core) {
     // Made once and kept for the life of the process: the model's loops
@@ -527,8 +532,18 @@ bool install() {
   } else if (!qobject_cast<QApplication*>(core)) {
     return false;
   }
+  return true;
+}
+
+bool install() {
+  if (!makeApplication()) return false;
   ui::setBackend(std::make_unique<detail::QtBackend>());
   return true;
+}
+
+std::unique_ptr<ui::Backend> makeView() {
+  if (!makeApplication()) return nullptr;
+  return std::make_unique<detail::QtBackend>();
 }
 
 QWidget* widgetForPanel(int panel) {
@@ -555,6 +570,25 @@ bool grabPanel(int panel, const std::filesystem::path& png) {
   QCoreApplication::sendPostedEvents();
   const QPixmap picture = w->grab();
   return !picture.isNull() && picture.save(detail::qs(png.string()), "PNG");
+}
+
+int grabShownPanels(const std::filesystem::path& dir, const std::string& prefix) {
+  int written = 0;
+  for (int h : ui::panelHandles()) {
+    const ui::Panel* p = ui::findPanel(h);
+    if (!p || !p->displayed || p->tabPage) continue;
+    const ui::Panel* parent = p->parent ? ui::findPanel(p->parent) : nullptr;
+    if (p->parent && (!parent || !parent->displayed)) continue;
+    std::string name = prefix + p->constant;
+    for (const ui::Control& c : p->controls) {
+      if (c.kind != ui::Kind::Tab) continue;
+      const int* index = std::get_if<int>(&c.value);
+      if (!index || *index < 0 || std::size_t(*index) >= c.pages.size()) continue;
+      if (const ui::Panel* page = ui::findPanel(c.pages[std::size_t(*index)])) name += "_" + page->constant;
+    }
+    if (grabPanel(h, dir / (name + ".png"))) ++written;
+  }
+  return written;
 }
 
 }  // namespace ui::qt

@@ -11,6 +11,10 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
+#include <string>
+
+#include "ui/model.h"
 
 class QAction;
 class QWidget;
@@ -22,6 +26,10 @@ namespace ui::qt {
 // ui::setBackend; panels already in the model get their widgets.  False when
 // the process already has an application object that cannot show widgets.
 bool install();
+// The same widgets as a view only, for another backend to feed with the
+// model's change notices (the headless operator, to picture a scripted run):
+// it never answers popups.  nullptr when Qt cannot show widgets.
+std::unique_ptr<ui::Backend> makeView();
 
 // The widget showing a panel (its window for a top-level panel), or nullptr
 // when the Qt backend is not installed or the panel has no widget.
@@ -34,5 +42,9 @@ QWidget* widgetForControl(int panel, int ctrl);
 QAction* actionForMenuItem(int menuBar, int item);
 // Writes the picture of a panel (its client area with the menu bar) as PNG.
 bool grabPanel(int panel, const std::filesystem::path& png);
+// Writes a picture of every window shown now, named <prefix><constant>.png
+// (a panel with tab pages adds _<constant of the active page>); an older
+// picture of the same name is replaced.  Returns how many were written.
+int grabShownPanels(const std::filesystem::path& dir, const std::string& prefix);
 
 }  // namespace ui::qt

@@ -1,66 +1,16 @@
 // The real P_kivo binary in a folder of its own, run by a scripted operator
 // without windows, as a service engineer's session would go.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "util/files.h"
+#include "pkivo_process.h"
 #include "util/text.h"
 
 namespace {
 
 std::string read_source(const char* path) { return util::readFile(path).value_or(""); }
-
-class PkivoProcess : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() / ("pkivo_e2e_" + std::to_string(::getpid()) + "_" +
-                                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    std::filesystem::copy_file(PKIVO_EXE, dir / "P_kivo");
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-
-  void write(const std::string& name, const std::string& text) { std::ofstream(dir / name, std::ios::binary) << text; }
-  std::string read(const std::string& name) { return util::readFile(dir / name).value_or(""); }
-
-  // Runs P_kivo in the folder with the script; returns its exit code.
-  int run(const std::string& script) {
-    write("operator.txt", script);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir(dir.c_str()) != 0) _exit(120);
-      setenv("KIVO_UI", "headless", 1);
-      setenv("KIVO_OPERATOR_SCRIPT", (dir / "operator.txt").c_str(), 1);
-      setenv("KIVO_TRANSCRIPT", (dir / "transcript.txt").c_str(), 1);
-      setenv("KIVO_STAND_REPORT", (dir / "stand.txt").c_str(), 1);
-      // A copy of the program in the folder: its directory (where the
-      // protocol file goes) is the test's own.
-      execl((dir / "P_kivo").c_str(), "P_kivo", static_cast<char*>(nullptr));
-      _exit(121);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  std::vector<std::string> transcript() {
-    std::vector<std::string> lines;
-    std::istringstream in(read("transcript.txt"));
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
-    return lines;
-  }
-
-  std::filesystem::path dir;
-};
 
 TEST_F(PkivoProcess, StartsInDemoModeAndQuitsCleanly) {
   write("vux.ini", util::utf8ToCp1251("[DEFINES]\r\nNumOfInstrVXI=0\r\n; стенд без модуля\r\n"));

@@ -336,3 +336,90 @@ TEST_F(UiEvents, ARefusedScriptedActionIsAFailure) {
 }
 
 }  // namespace
+
+// ---- scripts that talk to outside instruments through files ----
+
+#include <filesystem>
+
+#include "util/files.h"
+
+namespace {
+
+std::filesystem::path instrumentDir() {
+  return std::filesystem::temp_directory_path() / ("ui_script_" + std::to_string(::getpid()));
+}
+
+// Shows three readings one after another, each until the operator has typed
+// it; between readings the instrument shows nothing.  A wiring question
+// comes first.
+std::vector<int> typedReadings;
+std::string benchSeen;
+int seenPanel = 0;
+
+int ReadingRun(int, int, int event, void*, int, int) {
+  if (event != EVENT_COMMIT) return 0;
+  const auto reading = instrumentDir() / "reading.txt";
+  confirmPopup("Стенд", "Подключите кабель");
+  benchSeen = util::readFile(instrumentDir() / "bench.txt").value_or("(none)");
+  for (int k = 1; k <= 3; ++k) {
+    util::writeFileAtomic(reading, std::to_string(k) + "\n");
+    int v = 0;
+    for (int polls = 0; polls < 100 && v != k; ++polls) {
+      processSystemEvents();
+      getCtrlVal(seenPanel, uitest::NUM, v);
+    }
+    typedReadings.push_back(v);
+    std::filesystem::remove(reading);
+    processSystemEvents();
+  }
+  return 0;
+}
+
+TEST_F(UiEvents, AScriptTypesEachNewReadingOnceAndActsOnAnswering) {
+  std::filesystem::remove_all(instrumentDir());
+  std::filesystem::create_directories(instrumentDir());
+  typedReadings.clear();
+  seenPanel = main;
+  installCtrlCallback(main, uitest::START, ReadingRun, nullptr);
+  const std::string d = instrumentDir().string();
+  std::string error;
+  ASSERT_TRUE(headless::loadOperatorScriptText(op,
+                                               "press MAIN START\n"
+                                               "expect yes кабель => write " + d + "/bench.txt cable\\tin\n"
+                                               "when appears " + d + "/reading.txt edit MAIN NUM <" + d + "/reading.txt\n"
+                                               "when appears " + d + "/reading.txt edit MAIN NUM <" + d + "/reading.txt\n"
+                                               "when appears " + d + "/reading.txt edit MAIN NUM <" + d + "/reading.txt\n",
+                                               &error))
+      << error;
+  op.then([] { quitUserInterface(0); });
+  EXPECT_EQ(runUserInterface(), 0);
+  EXPECT_EQ(benchSeen, "cable\tin") << "written before the program went on";
+  // Each line took one reading: none was typed twice into the same step.
+  EXPECT_EQ(typedReadings, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(op.pendingActions(), 0u);
+  EXPECT_TRUE(op.failures().empty());
+  std::filesystem::remove_all(instrumentDir());
+}
+
+TEST_F(UiEvents, BadInstrumentLinesAreNamed) {
+  for (const char* text : {"when exists f press MAIN START\n", "when appears\n", "edit MAIN NUM <\n", "write\n",
+                           "expect yes x => dance\n"}) {
+    std::string error;
+    EXPECT_FALSE(headless::loadOperatorScriptText(op, text, &error)) << text;
+    EXPECT_NE(error.find("line 1"), std::string::npos) << error;
+  }
+  EXPECT_EQ(op.pendingActions(), 0u);
+}
+
+TEST_F(UiEvents, AReadingFileThatIsGoneIsAFailure) {
+  std::vector<std::string> failures;
+  op.onFailure([&](const std::string& f) { failures.push_back(f); });
+  std::string error;
+  ASSERT_TRUE(headless::loadOperatorScriptText(op, "edit MAIN NUM </nonexistent/reading.txt\n", &error));
+  op.then([] { quitUserInterface(0); });
+  runUserInterface();
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_NE(failures[0].find("cannot read"), std::string::npos) << failures[0];
+}
+
+}  // namespace
