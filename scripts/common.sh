@@ -5,6 +5,8 @@ set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${KIVO_BUILD_DIR:-$ROOT/build}"
+# The AddressSanitizer and UndefinedBehaviorSanitizer build of test.sh.
+SANITIZE_BUILD="${KIVO_SANITIZE_BUILD_DIR:-$ROOT/build-asan}"
 
 step() { printf '\n==> %s\n' "$*"; }
 fail() { printf '\n*** FAILED: %s\n' "$*" >&2; exit 1; }
@@ -15,12 +17,15 @@ PACKAGES=(
   qt6-base-dev libqt6gui6 libfftw3-dev
   fonts-dejavu-core
 )
+# The fuzz build of bench/fuzz.sh: clang and its libFuzzer runtime.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
+# Installs what is missing of PACKAGES and of the packages given as arguments.
 install_packages() {
   step "checking packages"
   local missing=()
   local p
-  for p in "${PACKAGES[@]}"; do
+  for p in "${PACKAGES[@]}" "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   if [ ${#missing[@]} -eq 0 ]; then
@@ -35,9 +40,15 @@ install_packages() {
     || fail "apt-get install ${missing[*]}"
 }
 
-build_all() {
-  step "configuring in $BUILD"
-  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo || fail "cmake configure"
-  step "building"
-  cmake --build "$BUILD" -j "$(nproc)" || fail "build"
+# Configures and builds the tree in the folder $1; further arguments go to
+# cmake as they are (e.g. -DKIVO_SANITIZE=ON).
+build_in() {
+  local dir="$1"
+  shift
+  step "configuring in $dir"
+  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" || fail "cmake configure in $dir"
+  step "building in $dir"
+  cmake --build "$dir" -j "$(nproc)" || fail "build in $dir"
 }
+
+build_all() { build_in "$BUILD"; }

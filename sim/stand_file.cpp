@@ -267,6 +267,7 @@ void readModuleKeys(SectionKeys& keys, Resource& r, int number) {
     throw Bad{keys.where() + ": module data needs a КИВО module (type 0x39) "
                              "at that position"};
   }
+  std::set<unsigned long> registersGiven;
   for (const std::string& key : moduleKeys) {
     const std::string field = key.substr(prefix.size());
     const std::string value = *keys.take(key);
@@ -302,6 +303,10 @@ void readModuleKeys(SectionKeys& keys, Resource& r, int number) {
     } else if (field.rfind("reg", 0) == 0) {
       const auto address = parseUnsigned(field.substr(3), 0xFFFF);
       if (!address) throw Bad{keys.where() + ": unknown key"};
+      // Reg10 and Reg0xA name one register: given twice is a fault of the
+      // file, as any repeated key is.
+      if (!registersGiven.insert(*address).second)
+        throw Bad{keys.where() + ": the register is given twice"};
       p.module.registers[ViUInt16(*address)] = number16(keys, value);
     } else {
       throw Bad{keys.where() + ": unknown key"};

@@ -176,6 +176,8 @@ TEST_F(StandFile, MalformedFilesAreRefusedWithTheReason) {
        "Alias"},
       {"[VXI0::1::INSTR]\nCarrier = yes\nPosition2 = 57\nPosition2.RpzuSize = -4\n",
        "is no size"},
+      {"[VXI0::1::INSTR]\nCarrier = yes\nPosition2 = 57\nPosition2.Reg10 = 1\nPosition2.Reg0xA = 2\n",
+       "the register is given twice"},
       {"[Stand]\nSessionBase = 0\n", "SessionBase"},
       {"[Stand]\nSessionBase = many\n", "SessionBase"},
       {"[Faults]\nviOpen = 2\n", "viOpen"},
