@@ -264,21 +264,22 @@ void Stand::clearRuntime() {
   clearLog();
 }
 
-void Stand::vanish(std::string_view descriptor) {
+int Stand::existingResource(std::string_view descriptor) const {
   const int i = resourceIndex(descriptor);
   if (i < 0)
     throw std::invalid_argument("no resource \"" + std::string(descriptor) +
                                 "\"");
-  gone_.insert(i);
+  return i;
+}
+
+void Stand::vanish(std::string_view descriptor) {
+  gone_.insert(existingResource(descriptor));
 }
 
 void Stand::vanishOn(std::string_view operation, unsigned call,
                      std::string_view descriptor) {
-  const int i = resourceIndex(descriptor);
-  if (i < 0)
-    throw std::invalid_argument("no resource \"" + std::string(descriptor) +
-                                "\"");
-  vanishing_.push_back(Vanishing{std::string(operation), call, i});
+  vanishing_.push_back(
+      Vanishing{std::string(operation), call, existingResource(descriptor)});
 }
 
 }  // namespace sim

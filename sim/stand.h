@@ -315,6 +315,8 @@ class SIM_API Stand {
 
  private:
   ViSession allocate(SessionKind kind);
+  // resourceIndex, or std::invalid_argument for a descriptor the stand lacks.
+  int existingResource(std::string_view descriptor) const;
 
   std::map<ViSession, SessionInfo> sessions_;
   std::set<ViSession> used_;

@@ -1,25 +1,25 @@
 // Parses operator scripts into expectations and scripted actions.
 #include "ui/operator_script.h"
 
-#include "util/files.h"
-
 #include <charconv>
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <vector>
 
+#include "util/files.h"
+
 namespace ui::headless {
 
 namespace {
 
 std::string trim(std::string s) {
-  const auto b = s.find_first_not_of(" \t\r");
+  const auto b = s.find_first_not_of(" \t\r\n");
   if (b == std::string::npos) return {};
-  const auto e = s.find_last_not_of(" \t\r");
+  const auto e = s.find_last_not_of(" \t\r\n");
   return s.substr(b, e - b + 1);
 }
 
@@ -106,9 +106,7 @@ bool parseAction(Operator& op, std::string rest, std::function<void()>& action, 
           const std::optional<std::string> text = util::readFile(path);
           if (!text) return op.reportFailure("scripted action failed: " + line + " (cannot read " + path + ")");
           const int p = panelOf(op, panel);
-          std::string value = *text;
-          while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
-          if (!op.edit(p, ctrlId(p, ctrl), toValue(trim(value)))) reportRefusal(op, line);
+          if (!op.edit(p, ctrlId(p, ctrl), toValue(trim(*text)))) reportRefusal(op, line);
         };
         return true;
       }

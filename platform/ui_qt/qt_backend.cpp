@@ -513,8 +513,6 @@ namespace {
 
 detail::QtBackend* installed() { return detail::current; }
 
-}  // namespace
-
 bool makeApplication() {
   QCoreApplication* core = QCoreApplication::instance();
   if (!core) {
@@ -534,6 +532,8 @@ bool makeApplication() {
   }
   return true;
 }
+
+}  // namespace
 
 bool install() {
   if (!makeApplication()) return false;
