@@ -15,7 +15,7 @@
 #include "calibration.h"
 #include "common.h"
 #include "data.h"
-#include "sim/kivodrv.h"
+#include "drivers/kivodrv.h"
 #include "sim/physics.h"
 #include "sim/stand.h"
 #include "ui/headless.h"

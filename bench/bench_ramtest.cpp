@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "data.h"
-#include "sim/kivodrv.h"
-#include "sim/nestdrv.h"
+#include "drivers/kivodrv.h"
+#include "drivers/nestdrv.h"
 #include "sim/stand.h"
 #include "testRAM.h"
 #include "ui/headless.h"

@@ -5,7 +5,7 @@
 #include "P_kivo_uir.h"
 #include "calibration.h"
 #include "data.h"
-#include "sim/kivodrv.h"
+#include "drivers/kivodrv.h"
 #include "ui/ui.h"
 
 namespace {

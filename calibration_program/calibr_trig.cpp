@@ -11,8 +11,8 @@
 #include "calibration.h"
 #include "common.h"
 #include "data.h"
-#include "sim/kivodrv.h"
-#include "sim/nestdrv.h"
+#include "drivers/kivodrv.h"
+#include "drivers/nestdrv.h"
 #include "ui/ui.h"
 #include "util/clock.h"
 

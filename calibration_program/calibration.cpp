@@ -9,7 +9,7 @@
 #include "P_kivo_uir.h"
 #include "common.h"
 #include "data.h"
-#include "sim/kivodrv.h"
+#include "drivers/kivodrv.h"
 #include "ui/ui.h"
 
 static_assert(kReadRPZU == uir::CALIBR_kREAD && kWriteRPZU == uir::CALIBR_kWRITE,

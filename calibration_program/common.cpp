@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "P_kivo_uir.h"
-#include "sim/kivodrv.h"
+#include "drivers/kivodrv.h"
 #include "visa/visa.h"
 #include "data.h"
 #include "ui/ui.h"

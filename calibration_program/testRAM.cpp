@@ -12,7 +12,7 @@
 #include "P_kivo_uir.h"
 #include "common.h"
 #include "data.h"
-#include "sim/kivodrv.h"
+#include "drivers/kivodrv.h"
 #include "ui/ui.h"
 #include "util/dirs.h"
 #include "util/text.h"

@@ -3,7 +3,7 @@
 #include "P_kivo_uir.h"
 #include "common.h"
 #include "data.h"
-#include "sim/kivodrv.h"
+#include "drivers/kivodrv.h"
 #include "testRAM.h"
 #include "ui/ui.h"
 

@@ -1,6 +1,6 @@
 #include "sim/driver_session.h"
 
-#include "sim/drv_status.h"
+#include "drivers/drv_status.h"
 
 namespace sim {
 

@@ -1,6 +1,6 @@
 // Module driver: opening, binding to a carrier position, closing, reset,
 // revisions and status texts.
-#include "sim/kivodrv.h"
+#include "drivers/kivodrv.h"
 
 #include <cstdio>
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "sim/call.h"
-#include "sim/kivodrv.h"
+#include "drivers/kivodrv.h"
 #include "sim/status_text.h"
 
 using sim::CallScope;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "sim/call.h"
-#include "sim/kivodrv.h"
+#include "drivers/kivodrv.h"
 #include "sim/physics.h"
 
 using sim::CallScope;

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "sim/call.h"
-#include "sim/kivodrv.h"
+#include "drivers/kivodrv.h"
 
 using sim::CallScope;
 

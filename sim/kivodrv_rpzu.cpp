@@ -9,7 +9,7 @@
 #include <iostream>
 
 #include "sim/call.h"
-#include "sim/kivodrv.h"
+#include "drivers/kivodrv.h"
 
 using sim::CallScope;
 

@@ -1,7 +1,7 @@
 // Module-driver operations the simulated module does not carry out yet:
 // each is counted and logged, may meet an injected fault, clears its outputs
 // and answers VI_ERROR_NSUP_OPER.
-#include "sim/kivodrv.h"
+#include "drivers/kivodrv.h"
 #include "sim/call.h"
 
 namespace {

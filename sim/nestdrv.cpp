@@ -1,6 +1,6 @@
 // Carrier driver: carrier sessions, the positions' module types, and the
 // module-side operations that go through the carrier.
-#include "sim/nestdrv.h"
+#include "drivers/nestdrv.h"
 
 #include "sim/driver_session.h"
 #include "sim/physics.h"

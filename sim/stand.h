@@ -35,7 +35,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sim/drv_status.h"
+#include "drivers/drv_status.h"
 #include "sim/export.h"
 #include "sim/memory.h"
 #include "sim/unit.h"

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "sim/drv_status.h"
+#include "drivers/drv_status.h"
 
 namespace sim {
 

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "sim/kivodrv.h"
+#include "drivers/kivodrv.h"
 #include "sim/physics.h"
 #include "test_calibr_fixture.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "calibr_meas.h"
-#include "sim/kivodrv.h"
+#include "drivers/kivodrv.h"
 #include "sim/physics.h"
 #include "test_calibr_fixture.h"
 #include "util/clock.h"

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "sim/drv_status.h"
+#include "drivers/drv_status.h"
 #include "sim/physics.h"
 #include "sim/status_text.h"
 #include "test_calibr_fixture.h"

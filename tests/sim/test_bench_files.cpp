@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "sim/kivodrv.h"
-#include "sim/nestdrv.h"
+#include "drivers/kivodrv.h"
+#include "drivers/nestdrv.h"
 #include "sim/physics.h"
 #include "stand_fixture.h"
 #include "util/files.h"

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "dynlib/dynlib.h"
-#include "sim/kivodrv.h"
-#include "sim/nestdrv.h"
+#include "drivers/kivodrv.h"
+#include "drivers/nestdrv.h"
 #include "stand_fixture.h"
 
 namespace {

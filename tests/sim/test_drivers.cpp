@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "sim/call.h"
-#include "sim/kivodrv.h"
-#include "sim/nestdrv.h"
+#include "drivers/kivodrv.h"
+#include "drivers/nestdrv.h"
 #include "sim/status_text.h"
 #include "stand_fixture.h"
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/kivodrv.h"
-#include "sim/nestdrv.h"
+#include "drivers/kivodrv.h"
+#include "drivers/nestdrv.h"
 #include "sim/physics.h"
 #include "sim/stand_file.h"
 #include "stand_fixture.h"

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "sim/kivodrv.h"
-#include "sim/nestdrv.h"
+#include "drivers/kivodrv.h"
+#include "drivers/nestdrv.h"
 #include "sim/stand_file.h"
 #include "stand_fixture.h"
 #include "util/files.h"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sim/drv_status.h"
+#include "drivers/drv_status.h"
 #include "sim/stand_file.h"
 #include "stand_fixture.h"
 #include "util/files.h"

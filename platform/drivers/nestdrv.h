@@ -1,12 +1,12 @@
 /* Carrier driver (libraries nestdrv_32 and NESTDRV: libnestdrv_32.so and
- * libNESTDRV.so, built from the same sources), here driving the carriers
- * of the simulated stand. Statuses and texts follow the rules of
- * sim/kivodrv.h; kivodrv_error_message also gives this driver's texts.
+ * libNESTDRV.so): the contract both programs are written against.
+ * Statuses and texts follow the rules of drivers/kivodrv.h;
+ * kivodrv_error_message also gives this driver's texts.
  */
-#ifndef KIVO_SIM_NESTDRV_H
-#define KIVO_SIM_NESTDRV_H
+#ifndef KIVO_DRIVERS_NESTDRV_H
+#define KIVO_DRIVERS_NESTDRV_H
 
-#include "sim/drv_status.h"
+#include "drivers/drv_status.h"
 #include "visa/visa.h"
 
 #if defined(__GNUC__)
@@ -50,4 +50,4 @@ NESTDRV_API ViStatus nestdrv_m_get_attribute(ViSession moduleSession,
 } /* extern "C" */
 #endif
 
-#endif /* KIVO_SIM_NESTDRV_H */
+#endif /* KIVO_DRIVERS_NESTDRV_H */

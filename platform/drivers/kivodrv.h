@@ -1,23 +1,18 @@
-/* Module driver of the КИВО (library kivodrv_32, libkivodrv_32.so), here
- * driving the simulated stand.
+/* Module driver of the КИВО (library kivodrv_32, libkivodrv_32.so): the
+ * contract the calibration program and the front panel are written
+ * against. This project's implementation drives the simulated stand (sim/);
+ * a real driver of the same names could replace it.
  *
  * Every function returns a status: 0 success, negative an error, positive
- * a warning; errors are VISA or driver statuses (sim/drv_status.h), never
+ * a warning; errors are VISA or driver statuses (drivers/drv_status.h), never
  * -1. Texts go into the caller's 256-byte buffers, always terminated.
  * Module sessions are VISA sessions on the carrier's resource, numbered
  * above 400 unless the stand says otherwise.
- *
- * Working now: init, connect, close, reset, revision_query, error_message,
- * self_test and the testOK_off checks, writeCode and readCode, and the
- * calibration block (dataRPZU_Q, readDataRPZU, writeDataRPZU), and the
- * measurement set-up, registers, generator and acquisition on the simulated
- * module's physics (sim/physics.h). Every other function (tmp_Q) answers
- * VI_ERROR_NSUP_OPER, clears its outputs and is logged like the others.
  */
-#ifndef KIVO_SIM_KIVODRV_H
-#define KIVO_SIM_KIVODRV_H
+#ifndef KIVO_DRIVERS_KIVODRV_H
+#define KIVO_DRIVERS_KIVODRV_H
 
-#include "sim/drv_status.h"
+#include "drivers/drv_status.h"
 #include "visa/visa.h"
 
 #if defined(__GNUC__)
@@ -194,4 +189,4 @@ KIVODRV_API ViStatus kivodrv_offGenerator(ViSession session);
 } /* extern "C" */
 #endif
 
-#endif /* KIVO_SIM_KIVODRV_H */
+#endif /* KIVO_DRIVERS_KIVODRV_H */

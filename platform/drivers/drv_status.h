@@ -1,8 +1,8 @@
-/* Statuses of the simulated module and carrier drivers beyond the VISA
+/* Statuses of the module and carrier drivers beyond the VISA
  * ones: warnings from VI_INSTR_WARNING_OFFSET, errors from
  * VI_INSTR_ERROR_OFFSET. kivodrv_error_message gives a text for each. */
-#ifndef KIVO_SIM_DRV_STATUS_H
-#define KIVO_SIM_DRV_STATUS_H
+#ifndef KIVO_DRIVERS_DRV_STATUS_H
+#define KIVO_DRIVERS_DRV_STATUS_H
 
 #include "visa/visa.h"
 
@@ -27,4 +27,4 @@
 #define DRV_ERROR_OK_OFF2_FAILED ((ViStatus)(VI_INSTR_ERROR_OFFSET + 0x52))
 #define DRV_ERROR_OK_OFF3_FAILED ((ViStatus)(VI_INSTR_ERROR_OFFSET + 0x53))
 
-#endif /* KIVO_SIM_DRV_STATUS_H */
+#endif /* KIVO_DRIVERS_DRV_STATUS_H */
