@@ -130,6 +130,9 @@ enum Attr {
   ATTR_MARK_STATE,         // int 0/1: the item's check box
   ATTR_IMAGE_INDEX,        // int, index into the tree's image list, -1 = none
   ATTR_COLLAPSED,          // int 0/1
+  // picture controls
+  ATTR_IMAGE_NAME,         // string: the image shown, one the view draws itself: "plate:TEXT" (a name
+                           // plate reading TEXT) or "trace" (a signal trace on a screen); "" shows nothing
   ATTR_USER_BASE = 10000,
 };
 

@@ -227,6 +227,7 @@ void QtBackend::buildControl(PanelView& v, Control& c) {
     }
     case Kind::ListBox: {
       auto* l = new QListWidget(parent);
+      l->setItemDelegate(new ColumnDelegate(l));
       QObject::connect(l, &QListWidget::currentRowChanged, l,
                        [this, panel, ctrl](int i) { operatorChoose(panel, ctrl, i); });
       w = l;
@@ -269,13 +270,7 @@ void QtBackend::buildControl(PanelView& v, Control& c) {
       w = t;
       break;
     }
-    case Kind::Picture: {
-      auto* l = new QLabel(parent);
-      l->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-      l->setAlignment(Qt::AlignCenter);
-      w = l;
-      break;
-    }
+    case Kind::Picture: w = new PictureView(parent); break;
     case Kind::Decoration: {
       // A frame drawn behind the controls it groups; clicks go through it.
       auto* f = new QFrame(parent);
@@ -294,6 +289,7 @@ void QtBackend::buildControl(PanelView& v, Control& c) {
     case Kind::Timer: break;
   }
   CtrlView& cv = v.ctrls[c.id];
+  cv.panel = panel;
   cv.id = c.id;
   cv.kind = c.kind;
   cv.body = w;
@@ -421,7 +417,7 @@ void QtBackend::syncControl(CtrlView& cv, Control& c) {
     }
     case Kind::Tree: syncTree(cv, c); break;
     case Kind::Tab: syncTab(cv, c); break;
-    case Kind::Picture: static_cast<QLabel*>(w)->setText(literal(label)); break;  // the image itself is not held
+    case Kind::Picture: static_cast<PictureView*>(w)->setImage(qs(c.stringAttr(ATTR_IMAGE_NAME))); break;
     case Kind::Splitter: {
       auto* f = static_cast<QFrame*>(w);
       const bool across = c.intAttr(ATTR_WIDTH) >= c.intAttr(ATTR_HEIGHT);
@@ -456,6 +452,48 @@ void QtBackend::syncControl(CtrlView& cv, Control& c) {
     cv.label->setVisible(visible && !label.empty());
   }
   placeControl(cv, c);
+  // The columns of a list box follow its rows and the header above it.
+  if (c.kind == Kind::ListBox || c.kind == Kind::TextMessage) layoutColumns(cv.panel);
+}
+
+// Sets the column stops of every list box of the panel whose rows hold
+// tabs.  A text message just above a list box, starting where it starts and
+// written as fields apart by runs of spaces, is its column header: the
+// columns start under its fields where the rows leave room for that.
+void QtBackend::layoutColumns(int panel) {
+  Panel* p = findPanel(panel);
+  PanelView* v = view(panel);
+  if (!p || !v) return;
+  for (const Control& c : p->controls) {
+    if (c.kind != Kind::ListBox) continue;
+    CtrlView* cv = ctrlView(panel, c.id);
+    auto* list = cv ? qobject_cast<QListWidget*>(cv->body.data()) : nullptr;
+    auto* columns = list ? dynamic_cast<ColumnDelegate*>(list->itemDelegate()) : nullptr;
+    if (!columns) continue;
+    const QRect box = list->geometry();
+    const int origin = box.left() + ColumnDelegate::textOrigin(list);
+    std::vector<int> wanted;
+    for (const Control& h : p->controls) {
+      if (h.kind != Kind::TextMessage || !h.intAttr(ATTR_VISIBLE, 1)) continue;
+      CtrlView* hv = ctrlView(panel, h.id);
+      auto* header = hv ? qobject_cast<QLabel*>(hv->body.data()) : nullptr;
+      if (!header) continue;
+      const QRect at = header->geometry();
+      const int below = box.top() - (at.bottom() + 1);
+      if (std::abs(at.left() - box.left()) > 8 || below < 0 || below > 12) continue;
+      const std::vector<int> fields = headerFields(header->fontMetrics(), header->text());
+      if (fields.empty()) continue;
+      const int from = at.left() + header->contentsRect().left();
+      for (int f : fields) wanted.push_back(std::max(0, from + f - origin));
+      wanted[0] = 0;
+      break;
+    }
+    std::vector<int> stops = columnStops(list->fontMetrics(), cv->items, wanted);
+    if (stops != columns->stops()) {
+      columns->setStops(std::move(stops));
+      list->viewport()->update();
+    }
+  }
 }
 
 void QtBackend::placeControl(CtrlView& cv, const Control& c) {
