@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -65,6 +66,57 @@ bool labelInside(Kind k) {
 // Doubles beyond this are shown clamped: a spin box sizes itself to the
 // text of its limits, and the model's default range is the whole double.
 constexpr double kSpinLimit = 1e15;
+
+// A number as the operator types it: Acceptable when the text is one, of any
+// size (the range is applied on commit), Intermediate when more keys could
+// still make it one ("", "-", "1.", "1e-"), else Invalid.  The decimal point
+// may be typed as '.', ',' or the locale's own.  Too large a number reads as
+// an infinity, which the range brings to its end.
+QValidator::State readTyped(const QString& typed, const QLocale& locale, double& value) {
+  QString t = typed.trimmed();
+  t.replace(locale.decimalPoint(), QStringLiteral("."));
+  t.replace(QLatin1Char(','), QLatin1Char('.'));
+  static const QRegularExpression shape(QStringLiteral("^[+-]?[0-9]*\\.?[0-9]*([eE][+-]?[0-9]*)?$"));
+  if (!shape.match(t).hasMatch()) return QValidator::Invalid;
+  bool ok = false;
+  const double v = QLocale::c().toDouble(t, &ok);
+  if (!ok && !std::isinf(v)) return QValidator::Intermediate;
+  value = v;
+  return QValidator::Acceptable;
+}
+
+// The numeric controls take any typed number and bring it into the range on
+// Enter or on leaving the box, instead of refusing the keys that would leave
+// it; an integer control rounds a typed fraction, a double one keeps the
+// digits it shows.  A text that is no number gives the previous value back.
+class DoubleBox final : public QDoubleSpinBox {
+ public:
+  using QDoubleSpinBox::QDoubleSpinBox;
+  QValidator::State validate(QString& text, int&) const override {
+    double v = 0;
+    return readTyped(text, locale(), v);
+  }
+  double valueFromText(const QString& text) const override {
+    double v = 0;
+    if (readTyped(text, locale(), v) != QValidator::Acceptable) return value();
+    v = std::clamp(v, minimum(), maximum());
+    return QString::number(v, 'f', decimals()).toDouble();
+  }
+};
+
+class IntBox final : public QSpinBox {
+ public:
+  using QSpinBox::QSpinBox;
+  QValidator::State validate(QString& text, int&) const override {
+    double v = 0;
+    return readTyped(text, locale(), v);
+  }
+  int valueFromText(const QString& text) const override {
+    double v = 0;
+    if (readTyped(text, locale(), v) != QValidator::Acceptable) return value();
+    return clampInt(std::clamp(v, double(minimum()), double(maximum())));
+  }
+};
 
 // An indicator light: a round lamp, lit when the value is not zero.
 class Lamp final : public QWidget {
@@ -207,13 +259,13 @@ void QtBackend::buildControl(PanelView& v, Control& c) {
       // Without keyboard tracking the value changes on Enter, on leaving the
       // box and on each arrow step, not on every typed digit.
       if (c.kind == Kind::Numeric && c.type == VAL_DOUBLE) {
-        auto* s = new QDoubleSpinBox(parent);
+        auto* s = new DoubleBox(parent);
         s->setKeyboardTracking(false);
         QObject::connect(s, &QDoubleSpinBox::valueChanged, s,
                          [this, panel, ctrl](double x) { operatorValue(panel, ctrl, x); });
         w = s;
       } else {
-        auto* s = new QSpinBox(parent);
+        auto* s = new IntBox(parent);
         s->setKeyboardTracking(false);
         QObject::connect(s, &QSpinBox::valueChanged, s, [this, panel, ctrl](int x) { operatorValue(panel, ctrl, x); });
         w = s;

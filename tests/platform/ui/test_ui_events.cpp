@@ -101,6 +101,33 @@ TEST_F(UiEvents, AnEditSendsValueChangedThenCommit) {
   EXPECT_EQ(v, 10) << "typed values are kept in range";
 }
 
+TEST_F(UiEvents, ATypedNumberPastTheRangeIsBroughtToItsEnd) {
+  // NUM holds integers from 1 to 10 (5 before each edit), DBL doubles from
+  // -1 to 1 (0.5 before).
+  const struct {
+    int ctrl;
+    double typed, stored;
+  } cases[] = {
+      {uitest::NUM, 0, 1},      {uitest::NUM, -70, 1},    {uitest::NUM, 1, 1},    {uitest::NUM, 10, 10},
+      {uitest::NUM, 11, 10},    {uitest::NUM, 7, 7},      {uitest::NUM, 2.6, 3},  {uitest::NUM, 1e12, 10},
+      {uitest::DBL, -1.3, -1},  {uitest::DBL, -1, -1},    {uitest::DBL, 1, 1},    {uitest::DBL, 1.3, 1},
+      {uitest::DBL, 0.25, 0.25}, {uitest::DBL, -1e300, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.ctrl) + " typed " + std::to_string(c.typed));
+    setCtrlVal(main, c.ctrl, c.ctrl == uitest::NUM ? 5.0 : 0.5);
+    seen().clear();
+    ASSERT_TRUE(op.edit(main, c.ctrl, c.typed)) << op.lastRefusal();
+    double v = 0;
+    getCtrlVal(main, c.ctrl, v);
+    EXPECT_EQ(v, c.stored);
+    if (c.ctrl == uitest::NUM) {
+      ASSERT_EQ(seen().size(), 2u);
+      EXPECT_EQ(seen()[1].event, EVENT_COMMIT);
+    }
+  }
+}
+
 TEST_F(UiEvents, TicksChoicesTabsAndMenusReachTheirCallbacks) {
   insertTreeItem(main, uitest::TREE, VAL_CHILD, -1, VAL_LAST, "Тест 1", 0);
   ASSERT_TRUE(op.tick(main, uitest::TREE, 0, true));
