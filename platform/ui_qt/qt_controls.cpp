@@ -1,6 +1,7 @@
 // Control widgets: one Qt widget per control (and a QLabel above it where the
 // control's label is not part of the widget), brought up to date from the
 // model on every notice, and operator input handed back as model events.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -582,6 +583,19 @@ void QtBackend::syncTab(CtrlView& cv, Control& c) {
   // Without a size of its own the control takes its largest page's.
   host->setHint(pageWidth > 0 && pageHeight > 0 ? QSize(pageWidth + 4, pageHeight + bar->sizeHint().height() + 4)
                                                 : QSize(320, 200));
+}
+
+// The keyboard goes to the control's widget; its window comes forward when
+// it is shown and no modal window holds the input.  A hidden widget gets the
+// focus once it is shown.
+void QtBackend::focusControl(int panel, int ctrl) {
+  CtrlView* cv = ctrlView(panel, ctrl);
+  if (!cv || !cv->body) return;
+  QWidget* w = cv->body;
+  w->setFocus(Qt::OtherFocusReason);
+  QWidget* window = w->window();
+  QWidget* modal = QApplication::activeModalWidget();
+  if (window->isVisible() && (!modal || modal == window)) window->activateWindow();
 }
 
 void QtBackend::resync(int panel, int ctrl) {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,7 @@ class QtBackend final : public Backend {
   void buildMenuBar(PanelView& v, MenuBar* bar);
   void operatorClose(int panel);
   void operatorPick(int menuBar, int item, QAction* action);
+  void operatorFocus(QWidget* now);
   QWidget* dialogParent();
 
   // controls (qt_controls.cpp)
@@ -142,6 +144,7 @@ class QtBackend final : public Backend {
   void syncTab(CtrlView& cv, Control& c);
   void placeControl(CtrlView& cv, const Control& c);
   void resync(int panel, int ctrl);
+  void focusControl(int panel, int ctrl);
   void operatorPress(int panel, int ctrl);
   void operatorValue(int panel, int ctrl, const Value& v);
   void operatorText(int panel, int ctrl, const QString& text);
@@ -154,6 +157,7 @@ class QtBackend final : public Backend {
   int syncing_ = 0;
   std::map<int, PanelView> panels_;
   std::map<int, int> barPanel_;  // menu bar -> the panel that shows it
+  std::unique_ptr<QObject> focusWatch_;  // owns the connection to the focus changes
   std::atomic<QAbstractEventDispatcher*> dispatcher_{nullptr};
 };
 

@@ -325,6 +325,33 @@ TEST_F(QtBackendTest, ANumberTypedPastTheRangeIsBroughtToItsEndOnEnter) {
   EXPECT_EQ(dispatched().size(), 2u);
 }
 
+TEST_F(QtBackendTest, TheActiveControlHasTheKeyboard) {
+  auto* volts = widget<QDoubleSpinBox>(VOLTS);
+  ASSERT_EQ(ui::setActiveCtrl(panel, VOLTS), 0);
+  EXPECT_TRUE(QTest::qWaitForWindowActive(window)) << "its window comes forward";
+  EXPECT_TRUE(volts->hasFocus());
+  EXPECT_EQ(QApplication::focusWidget(), volts);
+  EXPECT_EQ(ui::getActiveCtrl(panel), VOLTS);
+  // Typed keys go there without a click.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(QApplication::focusWidget(), "0.4");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  double v = 0;
+  ui::getCtrlVal(panel, VOLTS, v);
+  EXPECT_EQ(v, 0.4);
+
+  // Where the operator moves the keyboard, the model follows.
+  widget<QPushButton>(START)->setFocus();
+  EXPECT_EQ(ui::getActiveCtrl(panel), START);
+  // A control on a tab page is that page panel's, not the tab control's.
+  auto* cycle = qobject_cast<QCheckBox*>(ui::qt::widgetForControl(page(0), 2));
+  ASSERT_NE(cycle, nullptr);
+  ASSERT_EQ(ui::setActiveCtrl(page(0), 2), 0);
+  EXPECT_TRUE(cycle->hasFocus());
+  EXPECT_EQ(ui::getActiveCtrl(page(0)), 2);
+  EXPECT_EQ(ui::getActiveCtrl(panel), START);
+}
+
 TEST_F(QtBackendTest, TickingATreeItemMarksItInTheModel) {
   auto* tree = widget<QTreeWidget>(CHECKS);
   ASSERT_EQ(tree->topLevelItemCount(), 2);
