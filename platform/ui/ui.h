@@ -201,6 +201,13 @@ int getCtrlAttribute(int panel, int ctrl, int attr, double& v);
 int getCtrlAttribute(int panel, int ctrl, int attr, std::string& v);
 int installCtrlCallback(int panel, int ctrl, CtrlCallback cb, void* callbackData);
 void* ctrlCallbackData(int panel, int ctrl);
+// The active control of a panel takes the keys typed while the panel's
+// window is active: setting it gives that control the keyboard focus (and
+// brings its window forward when it is shown), so the operator can type into
+// it at once.  getActiveCtrl returns its id, or 0 when none was made active
+// (by the program, or by the operator clicking or typing into a control).
+int setActiveCtrl(int panel, int ctrl);
+int getActiveCtrl(int panel);
 
 // Rings, list boxes and trees share the item functions; index -1 = the end.
 int insertListItem(int panel, int ctrl, int index, std::string_view label, const Value& value);

@@ -171,9 +171,13 @@ void TabHost::resizeEvent(QResizeEvent* event) {
 // The one Qt backend of the process, whether installed or serving as a view.
 QtBackend* current = nullptr;
 
-QtBackend::QtBackend() {
+QtBackend::QtBackend() : focusWatch_(std::make_unique<QObject>()) {
   current = this;
   dispatcher_ = QCoreApplication::eventDispatcher();
+  // Where the operator moves the keyboard, the model's active control follows.
+  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+    QObject::connect(app, &QApplication::focusChanged, focusWatch_.get(),
+                     [this](QWidget*, QWidget* now) { operatorFocus(now); });
   // Panels and menu bars the model already holds get their widgets now.
   for (int h : panelHandles())
     if (Panel* p = findPanel(h); p && p->parent == 0) buildPanel(*p);
@@ -181,7 +185,11 @@ QtBackend::QtBackend() {
 
 QtBackend::~QtBackend() {
   if (current == this) current = nullptr;
-  if (exiting || !QCoreApplication::instance()) return;
+  if (exiting || !QCoreApplication::instance()) {
+    (void)focusWatch_.release();  // left to the system with the widgets
+    return;
+  }
+  focusWatch_.reset();  // the focus moves as the windows go: nobody's input
   for (auto& [h, v] : panels_)
     if (v.window && !v.window->parentWidget()) delete v.window.data();
 }
@@ -327,7 +335,11 @@ void QtBackend::panelChanged(int panel, Change what) {
           if (CtrlView* cv = ctrlView(owner->handle, c.id)) syncControl(*cv, c);
 }
 
-void QtBackend::controlChanged(int panel, int ctrl, Change) {
+void QtBackend::controlChanged(int panel, int ctrl, Change what) {
+  if (what == Change::Focus) {
+    focusControl(panel, ctrl);
+    return;
+  }
   Panel* p = findPanel(panel);
   Control* c = p ? p->control(ctrl) : nullptr;
   CtrlView* cv = ctrlView(panel, ctrl);
@@ -342,6 +354,20 @@ void QtBackend::popupStackChanged() {
     if (Panel* p = findPanel(h)) syncPanel(v, *p);
     if (modal) bringToFront(v.window);
   }
+}
+
+// The innermost control widget that holds the focus widget (a spin box's
+// line edit is a child of the spin box; a tab control holds its pages).  A
+// view only shows the model: its windows' focus is nobody's input.
+void QtBackend::operatorFocus(QWidget* now) {
+  if (&ui::backend() != this) return;
+  for (QWidget* w = now; w; w = w->parentWidget())
+    for (auto& [h, v] : panels_)
+      for (auto& [id, cv] : v.ctrls)
+        if (cv.body == w) {
+          ui::operatorFocus(h, id);
+          return;
+        }
 }
 
 void QtBackend::operatorClose(int panel) {

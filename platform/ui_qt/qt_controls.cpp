@@ -1,6 +1,7 @@
 // Control widgets: one Qt widget per control (and a QLabel above it where the
 // control's label is not part of the widget), brought up to date from the
 // model on every notice, and operator input handed back as model events.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -12,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -65,6 +67,57 @@ bool labelInside(Kind k) {
 // Doubles beyond this are shown clamped: a spin box sizes itself to the
 // text of its limits, and the model's default range is the whole double.
 constexpr double kSpinLimit = 1e15;
+
+// A number as the operator types it: Acceptable when the text is one, of any
+// size (the range is applied on commit), Intermediate when more keys could
+// still make it one ("", "-", "1.", "1e-"), else Invalid.  The decimal point
+// may be typed as '.', ',' or the locale's own.  Too large a number reads as
+// an infinity, which the range brings to its end.
+QValidator::State readTyped(const QString& typed, const QLocale& locale, double& value) {
+  QString t = typed.trimmed();
+  t.replace(locale.decimalPoint(), QStringLiteral("."));
+  t.replace(QLatin1Char(','), QLatin1Char('.'));
+  static const QRegularExpression shape(QStringLiteral("^[+-]?[0-9]*\\.?[0-9]*([eE][+-]?[0-9]*)?$"));
+  if (!shape.match(t).hasMatch()) return QValidator::Invalid;
+  bool ok = false;
+  const double v = QLocale::c().toDouble(t, &ok);
+  if (!ok && !std::isinf(v)) return QValidator::Intermediate;
+  value = v;
+  return QValidator::Acceptable;
+}
+
+// The numeric controls take any typed number and bring it into the range on
+// Enter or on leaving the box, instead of refusing the keys that would leave
+// it; an integer control rounds a typed fraction, a double one keeps the
+// digits it shows.  A text that is no number gives the previous value back.
+class DoubleBox final : public QDoubleSpinBox {
+ public:
+  using QDoubleSpinBox::QDoubleSpinBox;
+  QValidator::State validate(QString& text, int&) const override {
+    double v = 0;
+    return readTyped(text, locale(), v);
+  }
+  double valueFromText(const QString& text) const override {
+    double v = 0;
+    if (readTyped(text, locale(), v) != QValidator::Acceptable) return value();
+    v = std::clamp(v, minimum(), maximum());
+    return QString::number(v, 'f', decimals()).toDouble();
+  }
+};
+
+class IntBox final : public QSpinBox {
+ public:
+  using QSpinBox::QSpinBox;
+  QValidator::State validate(QString& text, int&) const override {
+    double v = 0;
+    return readTyped(text, locale(), v);
+  }
+  int valueFromText(const QString& text) const override {
+    double v = 0;
+    if (readTyped(text, locale(), v) != QValidator::Acceptable) return value();
+    return clampInt(std::clamp(v, double(minimum()), double(maximum())));
+  }
+};
 
 // An indicator light: a round lamp, lit when the value is not zero.
 class Lamp final : public QWidget {
@@ -207,13 +260,13 @@ void QtBackend::buildControl(PanelView& v, Control& c) {
       // Without keyboard tracking the value changes on Enter, on leaving the
       // box and on each arrow step, not on every typed digit.
       if (c.kind == Kind::Numeric && c.type == VAL_DOUBLE) {
-        auto* s = new QDoubleSpinBox(parent);
+        auto* s = new DoubleBox(parent);
         s->setKeyboardTracking(false);
         QObject::connect(s, &QDoubleSpinBox::valueChanged, s,
                          [this, panel, ctrl](double x) { operatorValue(panel, ctrl, x); });
         w = s;
       } else {
-        auto* s = new QSpinBox(parent);
+        auto* s = new IntBox(parent);
         s->setKeyboardTracking(false);
         QObject::connect(s, &QSpinBox::valueChanged, s, [this, panel, ctrl](int x) { operatorValue(panel, ctrl, x); });
         w = s;
@@ -568,6 +621,19 @@ void QtBackend::syncTab(CtrlView& cv, Control& c) {
   // Without a size of its own the control takes its largest page's.
   host->setHint(pageWidth > 0 && pageHeight > 0 ? QSize(pageWidth + 4, pageHeight + bar->sizeHint().height() + 4)
                                                 : QSize(320, 200));
+}
+
+// The keyboard goes to the control's widget; its window comes forward when
+// it is shown and no modal window holds the input.  A hidden widget gets the
+// focus once it is shown.
+void QtBackend::focusControl(int panel, int ctrl) {
+  CtrlView* cv = ctrlView(panel, ctrl);
+  if (!cv || !cv->body) return;
+  QWidget* w = cv->body;
+  w->setFocus(Qt::OtherFocusReason);
+  QWidget* window = w->window();
+  QWidget* modal = QApplication::activeModalWidget();
+  if (window->isVisible() && (!modal || modal == window)) window->activateWindow();
 }
 
 void QtBackend::resync(int panel, int ctrl) {

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,7 @@ class QtBackend final : public Backend {
   void buildMenuBar(PanelView& v, MenuBar* bar);
   void operatorClose(int panel);
   void operatorPick(int menuBar, int item, QAction* action);
+  void operatorFocus(QWidget* now);
   QWidget* dialogParent();
 
   // controls (qt_controls.cpp)
@@ -230,6 +232,7 @@ class QtBackend final : public Backend {
   void placeControl(CtrlView& cv, const Control& c);
   void layoutColumns(int panel);
   void resync(int panel, int ctrl);
+  void focusControl(int panel, int ctrl);
   void operatorPress(int panel, int ctrl);
   void operatorValue(int panel, int ctrl, const Value& v);
   void operatorText(int panel, int ctrl, const QString& text);
@@ -243,6 +246,7 @@ class QtBackend final : public Backend {
   std::map<int, PanelView> panels_;
   QPointer<QWidget> front_;  // the panel window shown last
   std::map<int, int> barPanel_;  // menu bar -> the panel that shows it
+  std::unique_ptr<QObject> focusWatch_;  // owns the connection to the focus changes
   std::atomic<QAbstractEventDispatcher*> dispatcher_{nullptr};
 };
 

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -72,7 +73,7 @@ int RecordPanel(int panel, int event, void*, int d1, int d2) {
 void RecordMenu(int, int item, void*, int) { seen().push_back({"menu", item, 0, 0}); }
 
 // Controls of MAIN, by id.
-enum { START = 2, HALT, LEVEL, CHECKS, LOG, TAB };
+enum { START = 2, HALT, LEVEL, CHECKS, LOG, TAB, VOLTS };
 
 const ui::Resource& resource() {
   using namespace ui;
@@ -101,6 +102,9 @@ const ui::Resource& resource() {
                         .top = 26, .left = 220, .width = 240, .height = 160},
                        {.constant = "TAB", .kind = Kind::Tab, .top = 200, .left = 10, .width = 450,
                         .height = 120, .callback = "Record", .pages = {"PAGE_SET", "PAGE_RES"}},
+                       {.constant = "VOLTS", .kind = Kind::Numeric, .label = "Уровень, В", .value = 0.0,
+                        .top = 64, .left = 110, .width = 100, .callback = "Record",
+                        .attrs = {{ATTR_MIN_VALUE, -1.25}, {ATTR_MAX_VALUE, 1.25}, {ATTR_PRECISION, 3}}},
                    }},
               {.constant = "DLG",
                .title = "Подтверждение",
@@ -297,6 +301,89 @@ TEST_F(QtBackendTest, NumericEditSendsValueChangedThenCommit) {
   EXPECT_EQ(level->maximum(), 10);
   EXPECT_EQ(level->value(), 10);
   EXPECT_TRUE(dispatched().empty());
+}
+
+TEST_F(QtBackendTest, ANumberTypedPastTheRangeIsBroughtToItsEndOnEnter) {
+  // LEVEL holds integers from 0 to 20, VOLTS doubles from -1.25 to 1.25
+  // shown with three digits.  Each case starts from a value it does not end
+  // at, so that the commit is a change.
+  const struct {
+    int ctrl;
+    const char* typed;
+    double stored;
+  } cases[] = {
+      {LEVEL, "-5", 0},       {LEVEL, "0", 0},         {LEVEL, "20", 20},       {LEVEL, "25", 20},
+      {LEVEL, "13", 13},      {LEVEL, "99999999999", 20}, {LEVEL, "7.6", 8},
+      {VOLTS, "1.3", 1.25},   {VOLTS, "-3", -1.25},    {VOLTS, "1.25", 1.25},   {VOLTS, "-1.25", -1.25},
+      {VOLTS, "0.5", 0.5},    {VOLTS, "0,75", 0.75},   {VOLTS, "1e400", 1.25},  {VOLTS, "0.12345", 0.123},
+      {VOLTS, "-.5", -0.5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.ctrl == LEVEL ? "LEVEL" : "VOLTS") + " typed " + c.typed);
+    auto* box = widget<QAbstractSpinBox>(c.ctrl);
+    ui::setCtrlVal(panel, c.ctrl, c.stored == 1 ? 2 : 1);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, c.typed);
+    EXPECT_EQ(box->text(), QString(c.typed)) << "every key is taken";
+    QTest::keyClick(box, Qt::Key_Return);
+    const std::string who = "MAIN." + std::to_string(c.ctrl);
+    EXPECT_EQ(dispatched(), (std::vector<Seen>{{who, ui::EVENT_VAL_CHANGED, 0, 0}, {who, ui::EVENT_COMMIT, 0, 0}}));
+    double v = 0;
+    ui::getCtrlVal(panel, c.ctrl, v);
+    EXPECT_DOUBLE_EQ(v, c.stored);
+    double shown = 0;
+    if (auto* d = qobject_cast<QDoubleSpinBox*>(box)) shown = d->value();
+    if (auto* i = qobject_cast<QSpinBox*>(box)) shown = i->value();
+    EXPECT_DOUBLE_EQ(shown, c.stored);
+  }
+
+  // A text that is no number gives the value back; leaving the box commits
+  // as Enter does.
+  auto* volts = widget<QDoubleSpinBox>(VOLTS);
+  ui::setCtrlVal(panel, VOLTS, -0.5);
+  QTest::keyClick(volts, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(volts, "x-");
+  EXPECT_EQ(volts->text(), QString("-")) << "a letter is refused";
+  QTest::keyClick(volts, Qt::Key_Return);
+  EXPECT_DOUBLE_EQ(volts->value(), -0.5);
+  dispatched();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  volts->setFocus();
+  QTest::keyClick(volts, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(volts, "2");
+  widget<QPushButton>(START)->setFocus();
+  double v = 0;
+  ui::getCtrlVal(panel, VOLTS, v);
+  EXPECT_EQ(v, 1.25);
+  EXPECT_EQ(dispatched().size(), 2u);
+}
+
+TEST_F(QtBackendTest, TheActiveControlHasTheKeyboard) {
+  auto* volts = widget<QDoubleSpinBox>(VOLTS);
+  ASSERT_EQ(ui::setActiveCtrl(panel, VOLTS), 0);
+  EXPECT_TRUE(QTest::qWaitForWindowActive(window)) << "its window comes forward";
+  EXPECT_TRUE(volts->hasFocus());
+  EXPECT_EQ(QApplication::focusWidget(), volts);
+  EXPECT_EQ(ui::getActiveCtrl(panel), VOLTS);
+  // Typed keys go there without a click.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(QApplication::focusWidget(), "0.4");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  double v = 0;
+  ui::getCtrlVal(panel, VOLTS, v);
+  EXPECT_EQ(v, 0.4);
+
+  // Where the operator moves the keyboard, the model follows.
+  widget<QPushButton>(START)->setFocus();
+  EXPECT_EQ(ui::getActiveCtrl(panel), START);
+  // A control on a tab page is that page panel's, not the tab control's.
+  auto* cycle = qobject_cast<QCheckBox*>(ui::qt::widgetForControl(page(0), 2));
+  ASSERT_NE(cycle, nullptr);
+  ASSERT_EQ(ui::setActiveCtrl(page(0), 2), 0);
+  EXPECT_TRUE(cycle->hasFocus());
+  EXPECT_EQ(ui::getActiveCtrl(page(0)), 2);
+  EXPECT_EQ(ui::getActiveCtrl(panel), START);
 }
 
 TEST_F(QtBackendTest, TickingATreeItemMarksItInTheModel) {
