@@ -83,8 +83,8 @@ double readDouble(int panel, int ctrl) {
 
 // The driver's current ADC words of a channel (digitizer, level 0, no
 // filter) into a set of AdcRegBlock.
-void loadDriverWords(int ch) {
-  for (int w = 0; w < 8; ++w) AdcRegBlock[ch][w] = DriverBlock->adcReg[w][ch][0][0];
+void loadDriverWords(int ch, int set) {
+  for (int w = 0; w < 8; ++w) AdcRegBlock[set][w] = DriverBlock->adcReg[w][ch][0][0];
 }
 
 // One step of the DES pages: the page's codes into AdcRegBlock and
@@ -103,11 +103,12 @@ int RunDesStep() {
       DesValues[i] = readDouble(panel, kDesValueFields[step][i]);
     }
   } else if (page == 4) {
-    loadDriverWords(0);
+    // The driver gets set 0, so the step's channel goes there.
+    loadDriverWords(step, 0);
     AdcRegBlock[0][kAdcDesTime] = readWord(panel, kDesTimeFields[step]);
   } else {  // page code 8: both channels' delays, measured on the first
     for (int ch = 0; ch < 2; ++ch) {
-      loadDriverWords(ch);
+      loadDriverWords(ch, ch);
       AdcRegBlock[ch][kAdcApDelay] = readWord(panel, kApDelayFields[ch]);
       AdcRegBlock[ch][kAdcAutosync] = readWord(panel, kAutosyncFields[ch]);
     }
