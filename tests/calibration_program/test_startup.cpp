@@ -167,6 +167,19 @@ TEST_F(Startup, EachOptionOfVuxCfgIsRecalledOnItsOwn) {
   }
 }
 
+TEST_F(Startup, AnOptionsFileThatCannotBeWrittenIsToldAtShutdownAndTheProgramEndsWithZero) {
+  writeCp1251("vux.ini", "[DEFINES]\n");
+  std::filesystem::create_directory(dir / "vux.cfg");
+  const std::string told = "Не удалось сохранить параметры в файл vux.cfg: на месте файла находится папка";
+  expectDemoStartup();
+  quitWhenStarted();
+  op.expectMessage(told, "Сообщение оператору");
+  EXPECT_EQ(WinMain(), 0);
+  ASSERT_FALSE(op.transcript().empty());
+  EXPECT_EQ(op.transcript().back(), "message «Сообщение оператору» " + told);
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "vux.cfg"));
+}
+
 TEST_F(Startup, TheVersionAndSelectionWindowsOpenFromTheMenuAndClose) {
   writeCp1251("vux.ini", "[DEFINES]\n");
   expectDemoStartup();
