@@ -13,7 +13,7 @@
 #include "calibration.h"
 #include "common.h"
 #include "data.h"
-#include "sim/kivodrv.h"
+#include "drivers/kivodrv.h"
 #include "ui/ui.h"
 
 namespace {
