@@ -90,31 +90,40 @@ QValidator::State readTyped(const QString& typed, const QLocale& locale, double&
 // Enter or on leaving the box, instead of refusing the keys that would leave
 // it; an integer control rounds a typed fraction, a double one keeps the
 // digits it shows.  A text that is no number gives the previous value back.
-class DoubleBox final : public QDoubleSpinBox {
+// Both boxes accept what readTyped accepts; valueFromText turns the typed
+// number into the box's value, or gives the previous one back.
+template <class Box>
+class TypedBox : public Box {
  public:
-  using QDoubleSpinBox::QDoubleSpinBox;
+  using Box::Box;
   QValidator::State validate(QString& text, int&) const override {
     double v = 0;
-    return readTyped(text, locale(), v);
+    return readTyped(text, this->locale(), v);
   }
+
+ protected:
+  bool typed(const QString& text, double& v) const {
+    return readTyped(text, this->locale(), v) == QValidator::Acceptable;
+  }
+};
+
+class DoubleBox final : public TypedBox<QDoubleSpinBox> {
+ public:
+  using TypedBox::TypedBox;
   double valueFromText(const QString& text) const override {
     double v = 0;
-    if (readTyped(text, locale(), v) != QValidator::Acceptable) return value();
+    if (!typed(text, v)) return value();
     v = std::clamp(v, minimum(), maximum());
     return QString::number(v, 'f', decimals()).toDouble();
   }
 };
 
-class IntBox final : public QSpinBox {
+class IntBox final : public TypedBox<QSpinBox> {
  public:
-  using QSpinBox::QSpinBox;
-  QValidator::State validate(QString& text, int&) const override {
-    double v = 0;
-    return readTyped(text, locale(), v);
-  }
+  using TypedBox::TypedBox;
   int valueFromText(const QString& text) const override {
     double v = 0;
-    if (readTyped(text, locale(), v) != QValidator::Acceptable) return value();
+    if (!typed(text, v)) return value();
     return clampInt(std::clamp(v, double(minimum()), double(maximum())));
   }
 };
