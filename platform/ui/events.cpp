@@ -243,6 +243,17 @@ int processDrawEvents() {
   return UI_OK;
 }
 
+bool waitForOperator(double seconds) {
+  State& s = S();
+  dispatchPending();
+  if (!s.queue.empty() || deferredPending() || s.quit) return true;
+  const double timer = nextTimerIn();
+  if (!s.backend->idle(timer >= 0) && timer < 0) return false;
+  if (!s.queue.empty() || deferredPending()) return true;
+  util::delay(timer >= 0 ? std::min(seconds, timer) : seconds);
+  return true;
+}
+
 int postDeferredCall(DeferredCallback fn, void* data) {
   if (!fn) return UI_ERR_VALUE;
   {
