@@ -413,13 +413,16 @@ ui::Resource build() {
                                        {ATTR_CTRL_MODE, VAL_INDICATOR}}},
               {.constant = "RESET", .kind = Kind::CommandButton, .label = "Сброс", .top = 84, .left = 460,
                .width = 150, .height = 28, .callback = "ResetCallback"},
-              {.constant = "PICTURE_2", .kind = Kind::Picture, .top = 6, .left = 10, .width = 28, .height = 28},
+              // the module's name plate and a signal trace at the two ends of the title line
+              {.constant = "PICTURE_2", .kind = Kind::Picture, .top = 6, .left = 10, .width = 64, .height = 28,
+               .attrs = {{ATTR_IMAGE_NAME, std::string("plate:КИВО")}}},
               {.constant = "NAME_2", .kind = Kind::TextMessage, .value = std::string("Панель  калибровки  КИВО"),
-               .top = 10, .left = 46, .width = 808, .height = 22,
+               .top = 10, .left = 84, .width = 756, .height = 22,
                .attrs = {{ATTR_TEXT_COLOR, kNavy}, {ATTR_TEXT_POINT_SIZE, 13}}},
               {.constant = "DECORATION", .kind = Kind::Decoration, .top = 156, .left = 456, .width = 434,
                .height = 186},
-              {.constant = "PICTURE", .kind = Kind::Picture, .top = 6, .left = 862, .width = 28, .height = 28},
+              {.constant = "PICTURE", .kind = Kind::Picture, .top = 6, .left = 850, .width = 40, .height = 28,
+               .attrs = {{ATTR_IMAGE_NAME, std::string("trace")}}},
               {.constant = "SPLITTER", .kind = Kind::Splitter, .top = 350, .left = 10, .width = 880, .height = 4},
               {.constant = "CIKL", .kind = Kind::CheckBox, .label = "Цикл.", .value = 0, .top = 88, .left = 630,
                .width = 90, .height = 20},
@@ -461,6 +464,8 @@ ui::Resource build() {
       .constant = "SELM",
       .title = "Выбор модуля",
       .top = 0, .left = 0, .height = 22, .width = 592,
+      // one row of the selection window, stacked under the others: no title bar
+      .attrs = {{ATTR_TITLEBAR_VISIBLE, 0}},
       .controls =
           {
               {.constant = "SELM", .kind = Kind::Ring, .top = 1, .left = 160, .width = 428, .height = 20,

@@ -177,6 +177,8 @@ int CalibrGnptLevels() {
     DrvStatus = kivodrv_setGenerator(session, 2, 1, static_cast<ViInt16>(st.range), 3, values, kGnptPeriod);
     if (DrvStatus < 0) break;
     ShowVoltagePrompt(2);
+    // The reading is typed at once, without a click into the field first.
+    ui::setActiveCtrl(CalibState->pagePanel, uir::TBL5_kINPUT);
 
     // The operator reads the voltmeter and types the voltage. A level step
     // divides by it, so a zero (or a non-number anywhere) is no reading:

@@ -124,6 +124,9 @@ void ShowWaitMessage(const std::string& line1, const std::string& line2) {
   ui::setCtrlVal(MSGP, uir::MSGP_MSG1, line1);
   ui::setCtrlVal(MSGP, uir::MSGP_MSG2, line2);
   ui::installPopup(MSGP);
+  // The caller goes on working without processing events (discovery, a
+  // reset of the instruments): let the window paint its text first.
+  ui::processSystemEvents();
 }
 
 void HideWaitMessage() { ui::removePopup(0); }

@@ -98,6 +98,14 @@ void launchWithFile(const char* setting, const char* fallback, const std::string
     OperatorMessage(std::string("Не удалось запустить ") + what + " \"" + program + "\": " + error);
 }
 
+// The folder of the protocol file, where its dialogs open: the current one
+// while the file has no folder of its own (test.log before any is opened).
+std::filesystem::path protocolFolder() {
+  std::error_code ec;
+  const std::filesystem::path file = std::filesystem::absolute(ProtFile.fileName, ec);
+  return ec ? util::currentDir() : file.parent_path();
+}
+
 }  // namespace
 
 std::optional<std::string> ReadInstrConfig(const std::filesystem::path& path) {
@@ -473,7 +481,7 @@ KIVO_MENU_CALLBACK(prot_file) {
     ProtFile.fileName = (util::programDir() / "vux.log").string();
   } else {
     ui::FileSelectRequest request;
-    request.defaultDir = util::currentDir();
+    request.defaultDir = protocolFolder();
     request.defaultFile = "vux.log";
     request.filter = "*.log";
     request.title = "Выбор файла протокола";
@@ -505,7 +513,7 @@ KIVO_MENU_CALLBACK(print_log) {
 KIVO_MENU_CALLBACK(file_view) {
   (void)menuBar, (void)menuItem, (void)callbackData, (void)panel;
   ui::FileSelectRequest request;
-  request.defaultDir = util::currentDir();
+  request.defaultDir = protocolFolder();
   request.defaultFile = "vux.log";
   request.filter = "*.log;*.txt";
   request.title = "Выбор файла для просмотра";

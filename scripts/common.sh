@@ -14,7 +14,7 @@ fail() { printf '\n*** FAILED: %s\n' "$*" >&2; exit 1; }
 PACKAGES=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev libqt6gui6 libfftw3-dev
+  qt6-base-dev libqt6gui6 qt6-translations-l10n libfftw3-dev
   fonts-dejavu-core
 )
 # The fuzz build of bench/fuzz.sh: clang and its libFuzzer runtime.

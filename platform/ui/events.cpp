@@ -124,6 +124,11 @@ int operatorSetValue(int panel, int ctrl, const Value& v) {
   return store(*p, *c, v);
 }
 
+void operatorFocus(int panel, int ctrl) {
+  Panel* p = findPanel(panel);
+  if (p && p->control(ctrl)) p->activeCtrl = ctrl;
+}
+
 bool panelOperable(int panel, std::string* why) {
   auto no = [&](const char* reason) {
     if (why) *why = reason;

@@ -156,6 +156,7 @@ bool Operator::press(int panel, int ctrl) {
   std::string why;
   const std::string what = "press " + name(panel) + "." + std::to_string(ctrl);
   if (!operable(panel, ctrl, &why)) return refuse(what, why);
+  operatorFocus(panel, ctrl);  // the control a person works takes the keyboard
   queueCtrlEvent(panel, ctrl, EVENT_COMMIT);
   processSystemEvents();
   return true;
@@ -165,6 +166,7 @@ bool Operator::edit(int panel, int ctrl, const Value& value) {
   std::string why;
   const std::string what = "edit " + name(panel) + "." + std::to_string(ctrl);
   if (!operable(panel, ctrl, &why)) return refuse(what, why);
+  operatorFocus(panel, ctrl);
   if (operatorSetValue(panel, ctrl, value) < 0) return refuse(what, "the control cannot take that value");
   queueCtrlEvent(panel, ctrl, EVENT_VAL_CHANGED);
   queueCtrlEvent(panel, ctrl, EVENT_COMMIT);
@@ -176,6 +178,7 @@ bool Operator::choose(int panel, int ctrl, int index) {
   std::string why;
   const std::string what = "choose " + name(panel) + "." + std::to_string(ctrl);
   if (!operable(panel, ctrl, &why)) return refuse(what, why);
+  operatorFocus(panel, ctrl);
   Control* c = findPanel(panel)->control(ctrl);
   if (c->kind == Kind::Tab) {
     int old = 0;
@@ -199,6 +202,7 @@ bool Operator::tick(int panel, int ctrl, int item, bool on) {
   std::string why;
   const std::string what = "tick " + name(panel) + "." + std::to_string(ctrl) + "[" + std::to_string(item) + "]";
   if (!operable(panel, ctrl, &why)) return refuse(what, why);
+  operatorFocus(panel, ctrl);
   if (setTreeItemAttribute(panel, ctrl, item, ATTR_MARK_STATE, on ? 1 : 0) < 0) return refuse(what, "no such item");
   queueCtrlEvent(panel, ctrl, EVENT_MARK_STATE_CHANGE, item, on ? 1 : 0);
   processSystemEvents();

@@ -779,4 +779,17 @@ void* ctrlCallbackData(int panel, int ctrl) {
   return c ? c->callbackData : nullptr;
 }
 
+int setActiveCtrl(int panel, int ctrl) {
+  LOCATE(panel, ctrl);
+  (void)c;
+  p->activeCtrl = ctrl;
+  notifyCtrl(panel, ctrl, Change::Focus);
+  return UI_OK;
+}
+
+int getActiveCtrl(int panel) {
+  Panel* p = findPanel(panel);
+  return p ? p->activeCtrl : UI_ERR_PANEL;
+}
+
 }  // namespace ui

@@ -58,6 +58,7 @@ struct Panel {
   std::map<int, Value> attrs;  // title and the rest
   std::vector<Control> controls;  // control id n is controls[n - 2]
   int menuBar = 0;
+  int activeCtrl = 0;  // the control with the keyboard, 0: none made active
 
   Control* control(int id);
   std::string title() const;
@@ -88,7 +89,8 @@ struct MenuBar {
 };
 
 // Change notices the backend renders; "what" names the changed part.
-enum class Change { Created, Discarded, Shown, Hidden, Geometry, Title, Attribute, Value, Items, Lines, Menu };
+// Focus: a control became its panel's active control (setActiveCtrl).
+enum class Change { Created, Discarded, Shown, Hidden, Geometry, Title, Attribute, Value, Items, Lines, Menu, Focus };
 
 struct PopupRequest {
   enum class Type { Message, Generic, Prompt, FileSelect } type = Type::Message;
@@ -149,6 +151,9 @@ void queueCall(std::function<void()> fn);
 // The operator changed a value in place (typing, ticking, choosing); the
 // model stores it, coerced as setCtrlVal would, without an event.
 int operatorSetValue(int panel, int ctrl, const Value& v);
+// The operator moved the keyboard to a control (clicking it, tabbing to it):
+// it becomes its panel's active control, without a change notice.
+void operatorFocus(int panel, int ctrl);
 // True when the control takes operator input now: shown, not dimmed, not an
 // indicator, and inside the active popup if one is up.
 bool operable(int panel, int ctrl, std::string* why = nullptr);

@@ -136,6 +136,22 @@ bool parseAction(Operator& op, std::string rest, std::function<void()>& action, 
     return true;
   }
   if (verb == "check") {
+    // check active PANEL CONTROL: the control that has the panel's keyboard
+    std::string probe = rest;
+    if (word(probe) == "active") {
+      const std::string panel = word(probe), ctrl = word(probe);
+      if (panel.empty() || ctrl.empty() || !probe.empty())
+        return why = "check active needs a panel and a control", false;
+      action = [&op, panel, ctrl, line] {
+        const int p = panelOf(op, panel);
+        const int active = getActiveCtrl(p);
+        if (active >= 0 && active == ctrlId(p, ctrl)) return;
+        const Control* c = active > 0 ? findPanel(p)->control(active) : nullptr;
+        const std::string found = active < 0 ? errorText(active) : c ? c->constant : "none";
+        op.reportFailure("scripted check failed: " + line + " (found " + found + ")");
+      };
+      return true;
+    }
     // check PANEL CONTROL = text, or check PANEL CONTROL #index = text (an item's label)
     const std::string panel = word(rest), ctrl = word(rest);
     int item = -1;

@@ -23,6 +23,9 @@
 //   check <PANEL> <CONTROL> = <text>         the control's value reads <text>
 //   check <PANEL> <CONTROL> #<n> = <text>    item n of a list reads <text>
 //                                    ("\t" and "\n" stand for a tab and a line break)
+//   check active <PANEL> <CONTROL>           the control has the panel's keyboard
+//                                    (the program made it active, or the operator
+//                                    last worked it)
 //   after <n> <action>               an action that fires inside event processing
 //                                    after n more rounds (a stop while a run goes on)
 //   when appears <file> <action>     an action that fires inside event processing

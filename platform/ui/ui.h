@@ -130,6 +130,9 @@ enum Attr {
   ATTR_MARK_STATE,         // int 0/1: the item's check box
   ATTR_IMAGE_INDEX,        // int, index into the tree's image list, -1 = none
   ATTR_COLLAPSED,          // int 0/1
+  // picture controls
+  ATTR_IMAGE_NAME,         // string: the image shown, one the view draws itself: "plate:TEXT" (a name
+                           // plate reading TEXT) or "trace" (a signal trace on a screen); "" shows nothing
   ATTR_USER_BASE = 10000,
 };
 
@@ -198,6 +201,13 @@ int getCtrlAttribute(int panel, int ctrl, int attr, double& v);
 int getCtrlAttribute(int panel, int ctrl, int attr, std::string& v);
 int installCtrlCallback(int panel, int ctrl, CtrlCallback cb, void* callbackData);
 void* ctrlCallbackData(int panel, int ctrl);
+// The active control of a panel takes the keys typed while the panel's
+// window is active: setting it gives that control the keyboard focus (and
+// brings its window forward when it is shown), so the operator can type into
+// it at once.  getActiveCtrl returns its id, or 0 when none was made active
+// (by the program, or by the operator clicking or typing into a control).
+int setActiveCtrl(int panel, int ctrl);
+int getActiveCtrl(int panel);
 
 // Rings, list boxes and trees share the item functions; index -1 = the end.
 int insertListItem(int panel, int ctrl, int index, std::string_view label, const Value& value);

@@ -8,15 +8,18 @@
 #include <QFileDialog>
 #include <QFrame>
 #include <QInputDialog>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTimer>
+#include <QTranslator>
 #include <algorithm>
 #include <cstdlib>
 
@@ -63,6 +66,15 @@ void bringToFront(QWidget* w) {
   w->activateWindow();
 }
 
+// Where a file dialog opens: the folder asked for, or the nearest folder
+// above it that still exists.
+std::filesystem::path startDir(std::filesystem::path dir) {
+  std::error_code ec;
+  dir = std::filesystem::absolute(dir, ec);
+  while (!std::filesystem::is_directory(dir, ec) && dir.has_relative_path()) dir = dir.parent_path();
+  return dir;
+}
+
 bool inPopupStack(int panel) {
   const auto& stack = popupStack();
   return std::find(stack.begin(), stack.end(), panel) != stack.end();
@@ -86,9 +98,39 @@ void PanelWidget::setMenuBar(QMenuBar* bar, int height) {
   arrange();
 }
 
+void PanelWidget::setTitleBar(bool on) {
+  if (titled_ == on) return;
+  titled_ = on;
+  arrange();
+  update();
+}
+
+QMargins PanelWidget::frame() const {
+  if (!titled_) return {};
+  return {kFrameWidth, kFrameWidth + titleBarHeight(font()), kFrameWidth, kFrameWidth};
+}
+
 void PanelWidget::arrange() {
-  if (menuBar_) menuBar_->setGeometry(0, 0, width(), menuHeight_);
-  client_->setGeometry(0, menuHeight_, width(), std::max(0, height() - menuHeight_));
+  const QRect inside = rect().marginsRemoved(frame());
+  if (menuBar_) menuBar_->setGeometry(inside.left(), inside.top(), inside.width(), menuHeight_);
+  client_->setGeometry(inside.left(), inside.top() + menuHeight_, inside.width(),
+                       std::max(0, inside.height() - menuHeight_));
+}
+
+void PanelWidget::paintEvent(QPaintEvent* event) {
+  QWidget::paintEvent(event);
+  if (!titled_) return;
+  QPainter p(this);
+  drawPanelFrame(p, rect(), palette());
+  drawTitleBar(p, QRect(kFrameWidth, kFrameWidth, width() - 2 * kFrameWidth, titleBarHeight(font())), windowTitle(),
+               font(), palette());
+}
+
+void PanelWidget::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // The strip shows the title, and its height follows the font.
+  if (event->type() == QEvent::WindowTitleChange) update();
+  if (event->type() == QEvent::FontChange) arrange();
 }
 
 void PanelWidget::closeEvent(QCloseEvent* event) {
@@ -129,9 +171,13 @@ void TabHost::resizeEvent(QResizeEvent* event) {
 // The one Qt backend of the process, whether installed or serving as a view.
 QtBackend* current = nullptr;
 
-QtBackend::QtBackend() {
+QtBackend::QtBackend() : focusWatch_(std::make_unique<QObject>()) {
   current = this;
   dispatcher_ = QCoreApplication::eventDispatcher();
+  // Where the operator moves the keyboard, the model's active control follows.
+  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+    QObject::connect(app, &QApplication::focusChanged, focusWatch_.get(),
+                     [this](QWidget*, QWidget* now) { operatorFocus(now); });
   // Panels and menu bars the model already holds get their widgets now.
   for (int h : panelHandles())
     if (Panel* p = findPanel(h); p && p->parent == 0) buildPanel(*p);
@@ -139,7 +185,11 @@ QtBackend::QtBackend() {
 
 QtBackend::~QtBackend() {
   if (current == this) current = nullptr;
-  if (exiting || !QCoreApplication::instance()) return;
+  if (exiting || !QCoreApplication::instance()) {
+    (void)focusWatch_.release();  // left to the system with the widgets
+    return;
+  }
+  focusWatch_.reset();  // the focus moves as the windows go: nobody's input
   for (auto& [h, v] : panels_)
     if (v.window && !v.window->parentWidget()) delete v.window.data();
 }
@@ -213,6 +263,7 @@ void QtBackend::syncPanel(PanelView& v, Panel& p) {
   w->setWindowTitle(qs(title));
   w->setAccessibleName(qs(title.empty() ? p.constant : title));
   const bool topLevel = p.parent == 0;
+  w->setTitleBar(!topLevel && !p.tabPage && panelInt(p, ATTR_TITLEBAR_VISIBLE, 1));
   if (topLevel) {
     Qt::WindowFlags flags = Qt::Window;
     if (!panelInt(p, ATTR_TITLEBAR_VISIBLE, 1))
@@ -231,8 +282,12 @@ void QtBackend::syncPanel(PanelView& v, Panel& p) {
   if (p.tabPage && w->parentWidget()) {
     w->setGeometry(static_cast<QFrame*>(w->parentWidget())->contentsRect());
   } else {
+    // The panel's position and size are those of its client area (with the
+    // menu band); a drawn frame and title strip lie around it.
     const int menu = w->menuBar() ? panelInt(p, ATTR_MENU_HEIGHT, 22) : 0;
-    w->setGeometry(p.left, p.top, p.width, p.height + menu);
+    const QMargins f = w->frame();
+    w->setGeometry(p.left - f.left(), p.top - f.top(), p.width + f.left() + f.right(),
+                   p.height + menu + f.top() + f.bottom());
   }
   w->arrange();
   w->setEnabled(!panelInt(p, ATTR_DIMMED));
@@ -268,7 +323,10 @@ void QtBackend::panelChanged(int panel, Change what) {
   PanelView* v = view(panel);
   if (!v) return;
   syncPanel(*v, *p);
-  if (what == Change::Shown) bringToFront(v->window);
+  if (what == Change::Shown) {
+    bringToFront(v->window);
+    if (!v->window->parentWidget()) front_ = v->window.data();
+  }
   // A page's title is the text of its tab.
   if (what == Change::Title && p->tabPage)
     if (Panel* owner = findPanel(p->parent))
@@ -277,7 +335,11 @@ void QtBackend::panelChanged(int panel, Change what) {
           if (CtrlView* cv = ctrlView(owner->handle, c.id)) syncControl(*cv, c);
 }
 
-void QtBackend::controlChanged(int panel, int ctrl, Change) {
+void QtBackend::controlChanged(int panel, int ctrl, Change what) {
+  if (what == Change::Focus) {
+    focusControl(panel, ctrl);
+    return;
+  }
   Panel* p = findPanel(panel);
   Control* c = p ? p->control(ctrl) : nullptr;
   CtrlView* cv = ctrlView(panel, ctrl);
@@ -292,6 +354,20 @@ void QtBackend::popupStackChanged() {
     if (Panel* p = findPanel(h)) syncPanel(v, *p);
     if (modal) bringToFront(v.window);
   }
+}
+
+// The innermost control widget that holds the focus widget (a spin box's
+// line edit is a child of the spin box; a tab control holds its pages).  A
+// view only shows the model: its windows' focus is nobody's input.
+void QtBackend::operatorFocus(QWidget* now) {
+  if (&ui::backend() != this) return;
+  for (QWidget* w = now; w; w = w->parentWidget())
+    for (auto& [h, v] : panels_)
+      for (auto& [id, cv] : v.ctrls)
+        if (cv.body == w) {
+          ui::operatorFocus(h, id);
+          return;
+        }
 }
 
 void QtBackend::operatorClose(int panel) {
@@ -413,10 +489,17 @@ void QtBackend::wake() {
 
 // ---- popups ----
 
+// The window a popup belongs to: the active popup panel, else the window
+// that has the focus, else (offscreen, or while the program is not in
+// front) the panel window shown last, else any shown panel window.
 QWidget* QtBackend::dialogParent() {
   if (const int top = activePopup())
-    if (PanelView* v = view(top)) return v->window->window();
-  return QApplication::activeWindow();
+    if (PanelView* v = view(top); v && v->window->window()->isVisible()) return v->window->window();
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  if (front_ && front_->isVisible()) return front_;
+  for (auto& [h, v] : panels_)
+    if (v.window && !v.window->parentWidget() && v.window->isVisible()) return v.window;
+  return nullptr;
 }
 
 PopupReply QtBackend::popup(const PopupRequest& r) {
@@ -424,18 +507,18 @@ PopupReply QtBackend::popup(const PopupRequest& r) {
   QWidget* parent = dialogParent();
   switch (r.type) {
     case PopupRequest::Type::Message: {
-      QMessageBox box(parent);
+      Placed<QMessageBox> box(parent);
       box.setWindowTitle(qs(r.title));
       box.setText(qs(r.text));
       box.setIcon(QMessageBox::NoIcon);
-      QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-      box.setDefaultButton(ok);
-      box.setEscapeButton(ok);
+      box.setStandardButtons(QMessageBox::Ok);  // its text in the toolkit's translation
+      box.setDefaultButton(QMessageBox::Ok);
+      box.setEscapeButton(QMessageBox::Ok);
       box.exec();
       return {0, {}, {}};
     }
     case PopupRequest::Type::Generic: {
-      QMessageBox box(parent);
+      Placed<QMessageBox> box(parent);
       box.setWindowTitle(qs(r.title));
       box.setText(qs(r.text));
       box.setIcon(QMessageBox::NoIcon);
@@ -458,7 +541,7 @@ PopupReply QtBackend::popup(const PopupRequest& r) {
       return {button(r.escapeButton) ? r.escapeButton : last, {}, {}};
     }
     case PopupRequest::Type::Prompt: {
-      QInputDialog dlg(parent);
+      Placed<QInputDialog> dlg(parent);
       dlg.setWindowTitle(qs(r.title));
       dlg.setLabelText(qs(r.text));
       dlg.setInputMode(QInputDialog::TextInput);
@@ -469,9 +552,9 @@ PopupReply QtBackend::popup(const PopupRequest& r) {
     }
     case PopupRequest::Type::FileSelect: {
       const FileSelectRequest& f = r.file;
-      QFileDialog dlg(parent, qs(r.title.empty() ? f.title : r.title));
+      Placed<QFileDialog> dlg(parent, qs(r.title.empty() ? f.title : r.title));
       dlg.setOption(QFileDialog::DontUseNativeDialog);
-      const QString dir = f.defaultDir.empty() ? QString() : qs(f.defaultDir.string());
+      const QString dir = f.defaultDir.empty() ? QString() : qs(startDir(f.defaultDir).string());
       if (!dir.isEmpty()) dlg.setDirectory(dir);
       // "*.log;*.txt" is one filter of two patterns.
       QStringList patterns;
@@ -523,6 +606,13 @@ bool makeApplication() {
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv);
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    // The program speaks Russian, and so should the toolkit's own dialogs
+    // and buttons (when the translations are installed).
+    auto* translator = new QTranslator(qApp);
+    if (translator->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+      QCoreApplication::installTranslator(translator);
+    else
+      delete translator;
     // Registered after the model's state exists, so it runs before that
     // state (and the backend it owns) is destroyed at exit.
     (void)ui::backend();
@@ -572,6 +662,22 @@ bool grabPanel(int panel, const std::filesystem::path& png) {
   return !picture.isNull() && picture.save(detail::qs(png.string()), "PNG");
 }
 
+bool grabWindow(QWidget* window, const std::filesystem::path& png) {
+  if (!window) return false;
+  QCoreApplication::sendPostedEvents();
+  const QPixmap body = window->grab();
+  if (body.isNull()) return false;
+  const int f = detail::kFrameWidth, bar = detail::titleBarHeight(window->font());
+  QPixmap picture(body.width() + 2 * f, body.height() + bar + 2 * f);
+  picture.fill(window->palette().color(QPalette::Window));
+  QPainter p(&picture);
+  p.drawPixmap(f, f + bar, body);
+  detail::drawPanelFrame(p, picture.rect(), window->palette());
+  detail::drawTitleBar(p, QRect(f, f, body.width(), bar), window->windowTitle(), window->font(), window->palette());
+  p.end();
+  return picture.save(detail::qs(png.string()), "PNG");
+}
+
 int grabShownPanels(const std::filesystem::path& dir, const std::string& prefix) {
   int written = 0;
   for (int h : ui::panelHandles()) {
@@ -586,6 +692,12 @@ int grabShownPanels(const std::filesystem::path& dir, const std::string& prefix)
       if (!index || *index < 0 || std::size_t(*index) >= c.pages.size()) continue;
       if (const ui::Panel* page = ui::findPanel(c.pages[std::size_t(*index)])) name += "_" + page->constant;
     }
+    // Child panels shown over it as windows of their own.
+    for (int child : p->children)
+      if (const ui::Panel* cp = ui::findPanel(child); cp && cp->displayed && !cp->tabPage)
+        if (const detail::PanelView* v = installed() ? installed()->view(child) : nullptr;
+            v && v->window->hasTitleBar())
+          name += "_" + cp->constant;
     if (grabPanel(h, dir / (name + ".png"))) ++written;
   }
   return written;

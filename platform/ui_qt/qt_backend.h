@@ -40,10 +40,15 @@ QWidget* widgetForControl(int panel, int ctrl);
 // The action of a menu bar entry: an item, the menu action of a menu, or the
 // command action of a menu without entries; nullptr when there is none.
 QAction* actionForMenuItem(int menuBar, int item);
-// Writes the picture of a panel (its client area with the menu bar) as PNG.
+// Writes the picture of a panel (its client area with the menu bar; a child
+// panel with its frame and title strip) as PNG.
 bool grabPanel(int panel, const std::filesystem::path& png);
+// Writes the picture of a window (a popup, say) with a title strip above it
+// as a window system shows one; offscreen nobody draws it otherwise.
+bool grabWindow(QWidget* window, const std::filesystem::path& png);
 // Writes a picture of every window shown now, named <prefix><constant>.png
-// (a panel with tab pages adds _<constant of the active page>); an older
+// (a panel with tab pages adds _<constant of the active page>, one with
+// child panels shown over it with title bars _<constant of each>); an older
 // picture of the same name is replaced.  Returns how many were written.
 int grabShownPanels(const std::filesystem::path& dir, const std::string& prefix);
 

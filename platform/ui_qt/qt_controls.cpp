@@ -1,6 +1,7 @@
 // Control widgets: one Qt widget per control (and a QLabel above it where the
 // control's label is not part of the widget), brought up to date from the
 // model on every notice, and operator input handed back as model events.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -12,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -65,6 +67,57 @@ bool labelInside(Kind k) {
 // Doubles beyond this are shown clamped: a spin box sizes itself to the
 // text of its limits, and the model's default range is the whole double.
 constexpr double kSpinLimit = 1e15;
+
+// A number as the operator types it: Acceptable when the text is one, of any
+// size (the range is applied on commit), Intermediate when more keys could
+// still make it one ("", "-", "1.", "1e-"), else Invalid.  The decimal point
+// may be typed as '.', ',' or the locale's own.  Too large a number reads as
+// an infinity, which the range brings to its end.
+QValidator::State readTyped(const QString& typed, const QLocale& locale, double& value) {
+  QString t = typed.trimmed();
+  t.replace(locale.decimalPoint(), QStringLiteral("."));
+  t.replace(QLatin1Char(','), QLatin1Char('.'));
+  static const QRegularExpression shape(QStringLiteral("^[+-]?[0-9]*\\.?[0-9]*([eE][+-]?[0-9]*)?$"));
+  if (!shape.match(t).hasMatch()) return QValidator::Invalid;
+  bool ok = false;
+  const double v = QLocale::c().toDouble(t, &ok);
+  if (!ok && !std::isinf(v)) return QValidator::Intermediate;
+  value = v;
+  return QValidator::Acceptable;
+}
+
+// The numeric controls take any typed number and bring it into the range on
+// Enter or on leaving the box, instead of refusing the keys that would leave
+// it; an integer control rounds a typed fraction, a double one keeps the
+// digits it shows.  A text that is no number gives the previous value back.
+class DoubleBox final : public QDoubleSpinBox {
+ public:
+  using QDoubleSpinBox::QDoubleSpinBox;
+  QValidator::State validate(QString& text, int&) const override {
+    double v = 0;
+    return readTyped(text, locale(), v);
+  }
+  double valueFromText(const QString& text) const override {
+    double v = 0;
+    if (readTyped(text, locale(), v) != QValidator::Acceptable) return value();
+    v = std::clamp(v, minimum(), maximum());
+    return QString::number(v, 'f', decimals()).toDouble();
+  }
+};
+
+class IntBox final : public QSpinBox {
+ public:
+  using QSpinBox::QSpinBox;
+  QValidator::State validate(QString& text, int&) const override {
+    double v = 0;
+    return readTyped(text, locale(), v);
+  }
+  int valueFromText(const QString& text) const override {
+    double v = 0;
+    if (readTyped(text, locale(), v) != QValidator::Acceptable) return value();
+    return clampInt(std::clamp(v, double(minimum()), double(maximum())));
+  }
+};
 
 // An indicator light: a round lamp, lit when the value is not zero.
 class Lamp final : public QWidget {
@@ -207,13 +260,13 @@ void QtBackend::buildControl(PanelView& v, Control& c) {
       // Without keyboard tracking the value changes on Enter, on leaving the
       // box and on each arrow step, not on every typed digit.
       if (c.kind == Kind::Numeric && c.type == VAL_DOUBLE) {
-        auto* s = new QDoubleSpinBox(parent);
+        auto* s = new DoubleBox(parent);
         s->setKeyboardTracking(false);
         QObject::connect(s, &QDoubleSpinBox::valueChanged, s,
                          [this, panel, ctrl](double x) { operatorValue(panel, ctrl, x); });
         w = s;
       } else {
-        auto* s = new QSpinBox(parent);
+        auto* s = new IntBox(parent);
         s->setKeyboardTracking(false);
         QObject::connect(s, &QSpinBox::valueChanged, s, [this, panel, ctrl](int x) { operatorValue(panel, ctrl, x); });
         w = s;
@@ -227,6 +280,7 @@ void QtBackend::buildControl(PanelView& v, Control& c) {
     }
     case Kind::ListBox: {
       auto* l = new QListWidget(parent);
+      l->setItemDelegate(new ColumnDelegate(l));
       QObject::connect(l, &QListWidget::currentRowChanged, l,
                        [this, panel, ctrl](int i) { operatorChoose(panel, ctrl, i); });
       w = l;
@@ -269,13 +323,7 @@ void QtBackend::buildControl(PanelView& v, Control& c) {
       w = t;
       break;
     }
-    case Kind::Picture: {
-      auto* l = new QLabel(parent);
-      l->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-      l->setAlignment(Qt::AlignCenter);
-      w = l;
-      break;
-    }
+    case Kind::Picture: w = new PictureView(parent); break;
     case Kind::Decoration: {
       // A frame drawn behind the controls it groups; clicks go through it.
       auto* f = new QFrame(parent);
@@ -294,6 +342,7 @@ void QtBackend::buildControl(PanelView& v, Control& c) {
     case Kind::Timer: break;
   }
   CtrlView& cv = v.ctrls[c.id];
+  cv.panel = panel;
   cv.id = c.id;
   cv.kind = c.kind;
   cv.body = w;
@@ -421,7 +470,7 @@ void QtBackend::syncControl(CtrlView& cv, Control& c) {
     }
     case Kind::Tree: syncTree(cv, c); break;
     case Kind::Tab: syncTab(cv, c); break;
-    case Kind::Picture: static_cast<QLabel*>(w)->setText(literal(label)); break;  // the image itself is not held
+    case Kind::Picture: static_cast<PictureView*>(w)->setImage(qs(c.stringAttr(ATTR_IMAGE_NAME))); break;
     case Kind::Splitter: {
       auto* f = static_cast<QFrame*>(w);
       const bool across = c.intAttr(ATTR_WIDTH) >= c.intAttr(ATTR_HEIGHT);
@@ -456,6 +505,48 @@ void QtBackend::syncControl(CtrlView& cv, Control& c) {
     cv.label->setVisible(visible && !label.empty());
   }
   placeControl(cv, c);
+  // The columns of a list box follow its rows and the header above it.
+  if (c.kind == Kind::ListBox || c.kind == Kind::TextMessage) layoutColumns(cv.panel);
+}
+
+// Sets the column stops of every list box of the panel whose rows hold
+// tabs.  A text message just above a list box, starting where it starts and
+// written as fields apart by runs of spaces, is its column header: the
+// columns start under its fields where the rows leave room for that.
+void QtBackend::layoutColumns(int panel) {
+  Panel* p = findPanel(panel);
+  PanelView* v = view(panel);
+  if (!p || !v) return;
+  for (const Control& c : p->controls) {
+    if (c.kind != Kind::ListBox) continue;
+    CtrlView* cv = ctrlView(panel, c.id);
+    auto* list = cv ? qobject_cast<QListWidget*>(cv->body.data()) : nullptr;
+    auto* columns = list ? dynamic_cast<ColumnDelegate*>(list->itemDelegate()) : nullptr;
+    if (!columns) continue;
+    const QRect box = list->geometry();
+    const int origin = box.left() + ColumnDelegate::textOrigin(list);
+    std::vector<int> wanted;
+    for (const Control& h : p->controls) {
+      if (h.kind != Kind::TextMessage || !h.intAttr(ATTR_VISIBLE, 1)) continue;
+      CtrlView* hv = ctrlView(panel, h.id);
+      auto* header = hv ? qobject_cast<QLabel*>(hv->body.data()) : nullptr;
+      if (!header) continue;
+      const QRect at = header->geometry();
+      const int below = box.top() - (at.bottom() + 1);
+      if (std::abs(at.left() - box.left()) > 8 || below < 0 || below > 12) continue;
+      const std::vector<int> fields = headerFields(header->fontMetrics(), header->text());
+      if (fields.empty()) continue;
+      const int from = at.left() + header->contentsRect().left();
+      for (int f : fields) wanted.push_back(std::max(0, from + f - origin));
+      wanted[0] = 0;
+      break;
+    }
+    std::vector<int> stops = columnStops(list->fontMetrics(), cv->items, wanted);
+    if (stops != columns->stops()) {
+      columns->setStops(std::move(stops));
+      list->viewport()->update();
+    }
+  }
 }
 
 void QtBackend::placeControl(CtrlView& cv, const Control& c) {
@@ -530,6 +621,19 @@ void QtBackend::syncTab(CtrlView& cv, Control& c) {
   // Without a size of its own the control takes its largest page's.
   host->setHint(pageWidth > 0 && pageHeight > 0 ? QSize(pageWidth + 4, pageHeight + bar->sizeHint().height() + 4)
                                                 : QSize(320, 200));
+}
+
+// The keyboard goes to the control's widget; its window comes forward when
+// it is shown and no modal window holds the input.  A hidden widget gets the
+// focus once it is shown.
+void QtBackend::focusControl(int panel, int ctrl) {
+  CtrlView* cv = ctrlView(panel, ctrl);
+  if (!cv || !cv->body) return;
+  QWidget* w = cv->body;
+  w->setFocus(Qt::OtherFocusReason);
+  QWidget* window = w->window();
+  QWidget* modal = QApplication::activeModalWidget();
+  if (window->isVisible() && (!modal || modal == window)) window->activateWindow();
 }
 
 void QtBackend::resync(int panel, int ctrl) {

@@ -3,12 +3,15 @@
 // qt_backend.cpp; control widgets and their input in qt_controls.cpp.
 #pragma once
 
+#include <QMargins>
 #include <QPointer>
 #include <QSize>
+#include <QStyledItemDelegate>
 #include <QWidget>
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,9 +19,14 @@
 
 class QAbstractEventDispatcher;
 class QAction;
+class QFont;
+class QFontMetrics;
 class QFrame;
 class QLabel;
+class QListWidget;
 class QMenuBar;
+class QPainter;
+class QPalette;
 class QTabBar;
 class QTreeWidgetItem;
 
@@ -31,6 +39,8 @@ std::string us(const QString& s);
 // The widget of a panel: the menu bar band on top and the client area below,
 // which holds the controls and child panels at absolute positions.  A close
 // request goes to the model; the window itself never closes on its own.
+// A child panel with a title bar draws its own frame and title strip around
+// them (a window gets its frame from the window system).
 class PanelWidget final : public QWidget {
  public:
   PanelWidget(QWidget* parent, std::function<void()> onClose);
@@ -38,17 +48,94 @@ class PanelWidget final : public QWidget {
   QMenuBar* menuBar() const { return menuBar_; }
   // Replaces the menu bar (nullptr: none) and lays the band out again.
   void setMenuBar(QMenuBar* bar, int height);
+  // Turns the drawn frame and title strip on or off.
+  void setTitleBar(bool on);
+  bool hasTitleBar() const { return titled_; }
+  // Where the menu band and the client area sit inside the widget: the
+  // frame and the title strip, or nothing.
+  QMargins frame() const;
   void arrange();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   std::function<void()> onClose_;
   QWidget* client_;
   QMenuBar* menuBar_ = nullptr;
   int menuHeight_ = 0;
+  bool titled_ = false;
+};
+
+// ---- the look of things (qt_look.cpp) ----
+
+// The frame and title strip of a child panel, also drawn above pictures of
+// windows (offscreen there is no window system to draw one).
+constexpr int kFrameWidth = 2;
+int titleBarHeight(const QFont& font);
+void drawTitleBar(QPainter& p, const QRect& bar, const QString& title, const QFont& font, const QPalette& pal);
+void drawPanelFrame(QPainter& p, const QRect& outer, const QPalette& pal);
+
+// A picture control: draws the image the model names (ATTR_IMAGE_NAME);
+// nothing, not even a frame, for none or one the view does not know.
+class PictureView final : public QWidget {
+ public:
+  explicit PictureView(QWidget* parent) : QWidget(parent) {}
+  void setImage(const QString& name);
+  const QString& image() const { return image_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString image_;
+};
+bool knownImage(const QString& name);
+
+// List box rows whose columns are joined by tabs: each column starts at a
+// stop of its own, so that columns line up whatever the font.
+class ColumnDelegate final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  // Column starts in pixels from where the first column's text starts.
+  void setStops(std::vector<int> stops) { stops_ = std::move(stops); }
+  const std::vector<int>& stops() const { return stops_; }
+  // Where the first column's text starts, from the list's left edge.
+  static int textOrigin(const QListWidget* list);
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ private:
+  int stop(int column, const QFontMetrics& fm) const;
+  std::vector<int> stops_;
+};
+// The column stops of rows: each column starts past the widest text of the
+// one before it, and at the wanted stop where one is given and further on.
+std::vector<int> columnStops(const QFontMetrics& fm, const std::vector<std::string>& rows,
+                             const std::vector<int>& wanted);
+// A column header written with runs of spaces: the offsets of its fields
+// from the header's own left edge, in its font; empty when it has fewer
+// than two fields.
+std::vector<int> headerFields(const QFontMetrics& fm, const QString& header);
+
+// Popups: wide enough for the title and the window buttons beside it,
+// centred over the parent's window when there is one, and inside the screen.
+void fitTitleAndCentre(QWidget* dialog);
+
+// A dialog of the view's popups, sized and placed once it knows its size.
+template <class Dialog>
+class Placed final : public Dialog {
+ public:
+  using Dialog::Dialog;
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    Dialog::showEvent(event);
+    fitTitleAndCentre(this);
+  }
 };
 
 // A tab control: the tab strip on top and the frame that holds the widgets
@@ -73,6 +160,7 @@ class TabHost final : public QWidget {
 };
 
 struct CtrlView {
+  int panel = 0;
   int id = 0;
   Kind kind = Kind::CommandButton;
   QPointer<QWidget> body;
@@ -133,6 +221,7 @@ class QtBackend final : public Backend {
   void buildMenuBar(PanelView& v, MenuBar* bar);
   void operatorClose(int panel);
   void operatorPick(int menuBar, int item, QAction* action);
+  void operatorFocus(QWidget* now);
   QWidget* dialogParent();
 
   // controls (qt_controls.cpp)
@@ -141,7 +230,9 @@ class QtBackend final : public Backend {
   void syncTree(CtrlView& cv, Control& c);
   void syncTab(CtrlView& cv, Control& c);
   void placeControl(CtrlView& cv, const Control& c);
+  void layoutColumns(int panel);
   void resync(int panel, int ctrl);
+  void focusControl(int panel, int ctrl);
   void operatorPress(int panel, int ctrl);
   void operatorValue(int panel, int ctrl, const Value& v);
   void operatorText(int panel, int ctrl, const QString& text);
@@ -153,7 +244,9 @@ class QtBackend final : public Backend {
 
   int syncing_ = 0;
   std::map<int, PanelView> panels_;
+  QPointer<QWidget> front_;  // the panel window shown last
   std::map<int, int> barPanel_;  // menu bar -> the panel that shows it
+  std::unique_ptr<QObject> focusWatch_;  // owns the connection to the focus changes
   std::atomic<QAbstractEventDispatcher*> dispatcher_{nullptr};
 };
 

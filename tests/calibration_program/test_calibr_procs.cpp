@@ -9,6 +9,7 @@
 #include "drivers/kivodrv.h"
 #include "sim/physics.h"
 #include "test_calibr_fixture.h"
+#include "ui/operator_script.h"
 #include "util/clock.h"
 
 namespace {
@@ -118,6 +119,26 @@ TEST_F(CalibrProcsTest, GnptLevelStepRefusesAZeroReadingAndKeepsWaiting) {
   const auto set = sim::stand().log("kivodrv_setGenerator");
   ASSERT_EQ(set.size(), 1u);
   EXPECT_EQ(intVal(pagePanel(0), uir::TBL5_kCHECK2), 1);
+}
+
+TEST_F(CalibrProcsTest, GnptTheReadingIsTypedStraightIntoTheVoltageField) {
+  open(5, nominal());
+  select(0, uir::TBL5_kCHECK1);
+  ASSERT_EQ(ui::getActiveCtrl(pagePanel(0)), uir::TBL5_kCHECK1) << "the box just ticked has the keyboard";
+  // The voltmeter shows its reading in a file while the generator is on.
+  const std::string volts = (dir / "volt.txt").string();
+  ::setenv("KIVO_VOLTMETER", volts.c_str(), 1);
+  std::string error;
+  ASSERT_TRUE(ui::headless::loadOperatorScriptText(op,
+                                                   "when appears " + volts + " check active TBL5 kINPUT\n"
+                                                   "after 1 edit TBL5 kINPUT <" + volts + "\n",
+                                                   &error))
+      << error;
+  start();
+  ::unsetenv("KIVO_VOLTMETER");
+  EXPECT_EQ(op.pendingActions(), 0u);
+  EXPECT_FALSE(sim::measuring().generator.on);
+  EXPECT_EQ(doubleVal(pagePanel(0), uir::TBL5_kD1), WorkBlock->gnptZero[0]);
 }
 
 TEST_F(CalibrProcsTest, GnptReleasedDuringTheWaitStoresNothing) {

@@ -3,16 +3,26 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
 #include <QWidget>
+#include <algorithm>
+#include <cstdlib>
 
+#include "../platform/ui_qt/picture_ink.h"
 #include "calibration.h"
+#include "common.h"
 #include "pkivo_fixture.h"
 #include "ui/model.h"
 #include "ui_qt/qt_backend.h"
 
 namespace {
+
+QImage picture(QWidget* w) { return w->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
 TEST(PkivoQt, TheMainWindowRendersWithEveryControl) {
   ASSERT_TRUE(ui::qt::install());
@@ -30,12 +40,96 @@ TEST(PkivoQt, TheMainWindowRendersWithEveryControl) {
   ASSERT_TRUE(ui::qt::grabPanel(MP, png));
   EXPECT_GT(std::filesystem::file_size(png), 10000u);
   for (int id = uir::MP_TEST; id <= uir::MP_CHAN; ++id) EXPECT_NE(ui::qt::widgetForControl(MP, id), nullptr) << id;
+  // Both pictures of the title line are drawn, over most of their frames.
+  const QImage main = picture(ui::qt::widgetForPanel(MP));
+  const QRgb background = ui::qt::widgetForPanel(MP)->palette().color(QPalette::Window).rgb();
+  for (int id : {uir::MP_PICTURE, uir::MP_PICTURE_2}) {
+    QWidget* w = ui::qt::widgetForControl(MP, id);
+    const QRect r = w->geometry().translated(w->parentWidget()->pos());
+    EXPECT_GT(picture_ink::pixelsOtherThan(main, r, background), r.width() * r.height() * 3 / 4) << id;
+  }
+  ui::insertListItem(INFOP, uir::INFOP_LIST, -1, "KIVO\tkivodrv 1.0\tопределен", 0);
   for (int panel : {CFGP, INFOP, SELP}) {
     ui::displayPanel(panel);
     ui::processSystemEvents();
     ASSERT_TRUE(ui::qt::grabPanel(panel, std::filesystem::path(PKIVO_PNG_DIR) /
                                              ("P_kivo_" + ui::panelConstant(panel) + ".png")));
   }
+  // The version list's columns start under the words of the header above it.
+  QWidget* info = ui::qt::widgetForPanel(INFOP);
+  const QImage versions = picture(info);
+  auto starts = [&](const QRect& r) {
+    std::vector<int> xs;
+    const QRgb background = versions.pixel(r.right(), r.center().y());
+    for (auto [first, last] : picture_ink::inkRuns(versions, r, background)) xs.push_back(first);
+    return xs;
+  };
+  const std::vector<int> header = starts(ui::qt::widgetForControl(INFOP, uir::INFOP_TEXTMSG_2)->geometry());
+  auto* list = qobject_cast<QListWidget*>(ui::qt::widgetForControl(INFOP, uir::INFOP_LIST));
+  const QRect item = list->visualItemRect(list->item(0)).intersected(list->viewport()->rect());
+  const QRect rowArea = QRect(list->viewport()->mapTo(info, item.topLeft()), item.size()).adjusted(0, 1, -2, -1);
+  const std::vector<int> row = starts(rowArea);
+  ASSERT_EQ(header.size(), 3u);
+  for (std::size_t column : {1, 2}) {
+    const int at = header[column];
+    EXPECT_TRUE(std::any_of(row.begin(), row.end(), [&](int x) { return std::abs(x - at) <= 3; }))
+        << "column " << column << " at " << at;
+  }
+  ResetProgramState();
+  ui::setBackend(nullptr);
+}
+
+// The calibration panel over the main window, as "Калибровка" opens it: a
+// window of its own with its title, and nothing of the main window's
+// controls showing between its title strip and its pages.
+TEST(PkivoQt, TheCalibrationPanelCoversItsPlaceOnTheMainWindow) {
+  ASSERT_TRUE(ui::qt::install());
+  ResetProgramState();
+  ASSERT_EQ(LoadPanels(), 0);
+  WorkBlock = std::make_unique<CalibrationBlock>();
+  CalibState = std::make_unique<CalibStateRecord>();
+  CalibState->step = -1;
+  ui::setPanelAttribute(MP, ui::ATTR_TITLE, "Панель калибровки модуля КИВО");
+  ui::displayPanel(MP);
+  ui::setPanelPos(CALIBR, 86, 5);
+  ui::displayPanel(CALIBR);
+  ShowCalibrPage(0, 0);
+  ShowColorLegend();
+  ui::processSystemEvents();
+  QWidget* main = ui::qt::widgetForPanel(MP);
+  QWidget* calibr = ui::qt::widgetForPanel(CALIBR);
+  ASSERT_TRUE(main && calibr);
+  QWidget* client = calibr->parentWidget();
+  const QRect over = calibr->geometry();  // in the main window's client area
+  // Its pages are where the program put the panel; its title strip above.
+  EXPECT_EQ(ui::qt::widgetForControl(CALIBR, uir::CALIBR_TAB)->mapTo(client, QPoint(0, 0)), QPoint(5 + 4, 86 + 4));
+  EXPECT_LT(over.top(), 86 - 12);
+  EXPECT_TRUE(client->rect().contains(over)) << "inside the main window";
+  // Whatever of the main window's controls it reaches, it hides whole.
+  for (int id : {uir::MP_RESET, uir::MP_CIKL, uir::MP_PROGRESS, uir::MP_LOG})
+    EXPECT_TRUE(over.contains(ui::qt::widgetForControl(MP, id)->geometry())) << id;
+  const QImage whole = picture(main);
+  EXPECT_EQ(whole.copy(QRect(calibr->mapTo(main, QPoint(0, 0)), calibr->size())), picture(calibr));
+  ASSERT_TRUE(ui::qt::grabPanel(MP, std::filesystem::path(PKIVO_PNG_DIR) / "P_kivo_MP_CALIBR.png"));
+
+  // A question of the program over it: the whole title fits, the box
+  // stands over the main window.
+  QRect box;
+  int titleWidth = 0;
+  QTimer::singleShot(0, [&] {
+    QWidget* w = QApplication::activeModalWidget();
+    ASSERT_NE(w, nullptr);
+    box = w->frameGeometry();
+    QFont bold = w->font();
+    bold.setBold(true);
+    titleWidth = QFontMetrics(bold).horizontalAdvance(w->windowTitle());
+    ASSERT_TRUE(ui::qt::grabWindow(w, std::filesystem::path(PKIVO_PNG_DIR) / "P_kivo_popup.png"));
+    for (QPushButton* b : w->findChildren<QPushButton*>())
+      if (b->text() == QString("Нет")) b->click();
+  });
+  EXPECT_EQ(AskOperator("Очистить также файл протокола ?"), 1);
+  EXPECT_GE(box.width(), titleWidth + 100);
+  EXPECT_TRUE(main->frameGeometry().contains(box.center()));
   ResetProgramState();
   ui::setBackend(nullptr);
 }

@@ -134,7 +134,7 @@ TEST_F(Session, PicturesEveryWindowTheSessionOpens) {
     found.insert(e.path().filename().string());
     EXPECT_GT(std::filesystem::file_size(e.path()), 1000u) << e.path();
   }
-  for (const char* name : {"P_kivo_MP.png", "P_kivo_SELP.png", "P_kivo_INFOP.png", "P_kivo_CFGP.png",
+  for (const char* name : {"P_kivo_MP.png", "P_kivo_MP_CALIBR.png", "P_kivo_SELP.png", "P_kivo_INFOP.png", "P_kivo_CFGP.png",
                            "P_kivo_CALIBR_TBL5.png", "P_kivo_CALIBR_TBL1.png", "P_kivo_CALIBR_TBL2.png",
                            "P_kivo_CALIBR_TBL3.png", "P_kivo_CALIBR_TBL4.png", "P_kivo_CALIBR_TBL6.png",
                            "P_kivo_CALIBR_TBL7.png"})

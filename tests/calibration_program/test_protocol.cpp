@@ -95,6 +95,21 @@ TEST_F(Protocol, AssigningTheFileTwiceLeavesOneMenuItemNamingTheSecond) {
   EXPECT_EQ(bytes("b.log"), util::utf8ToCp1251("строка") + "\r\n");
 }
 
+TEST_F(Protocol, TheProtocolDialogsOpenInTheFolderOfTheProtocolFile) {
+  std::vector<std::filesystem::path> offered;
+  op.onAnswer([&](const ui::PopupRequest& r, const ui::PopupReply&) { offered.push_back(r.file.defaultDir); });
+  const std::filesystem::path elsewhere = dir / "протоколы";
+  std::filesystem::create_directories(elsewhere);
+  // No file yet: the current folder.  Then the folder of the file chosen.
+  op.expectFile("Выбор файла протокола", elsewhere / "b.log");
+  op.expectFile("Выбор файла для просмотра", std::nullopt);
+  op.expectFile("Выбор файла протокола", std::nullopt);
+  EXPECT_TRUE(op.pickMenu(MNU, uir::MNU_LOG_ITEM_6));
+  EXPECT_TRUE(op.pickMenu(MNU, uir::MNU_LOG_ITEM_9));
+  EXPECT_TRUE(op.pickMenu(MNU, uir::MNU_LOG_ITEM_6));
+  EXPECT_EQ(offered, (std::vector<std::filesystem::path>{dir, elsewhere, elsewhere}));
+}
+
 TEST_F(Protocol, AFileThatCannotOpenIsSaidInTheBoxAndStillNamedInTheMenu) {
   std::filesystem::create_directories(dir / "folder.log");
   op.expectFile("Выбор файла протокола", dir / "folder.log");

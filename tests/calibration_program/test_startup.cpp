@@ -38,6 +38,25 @@ TEST_F(Startup, WithoutAModuleTheProgramStartsInDemoModeAndShutsDownInOrder) {
   EXPECT_EQ(LogMenuItem, -1);
 }
 
+TEST_F(Startup, EachWaitMessageIsPaintedBeforeTheWorkItAnnounces) {
+  writeCp1251("vux.ini", "[DEFINES]\nNumOfInstrVXI=0\n");
+  expectDemoStartup();
+  // Events are processed while the message is up, and for the first one
+  // before discovery opened the resource manager.
+  std::vector<std::string> painted;
+  for (int k = 0; k < 2; ++k)
+    op.when([] { return ui::activePopup() == MSGP; },
+            [&painted] {
+              std::string line;
+              ui::getCtrlVal(MSGP, uir::MSGP_MSG1, line);
+              painted.push_back(line + (ResourceManager == 0 ? " (nothing opened)" : ""));
+            });
+  quitWhenStarted();
+  EXPECT_EQ(WinMain(), 0);
+  EXPECT_EQ(painted, (std::vector<std::string>{"Подождите, идет инициализация инструментов... (nothing opened)",
+                                               "Подождите, идет сброс инструментов..."}));
+}
+
 TEST_F(Startup, AFaultyConfigurationShowsOnlyItsMessageAndEndsWithMinusOne) {
   const std::string lib = "Driver=libkivodrv_math.so\n";
   const std::string ok = "ModelCode=0x39\nName=KIVO\nPrefix=kivodrv\n" + lib;

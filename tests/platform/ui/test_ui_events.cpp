@@ -101,6 +101,50 @@ TEST_F(UiEvents, AnEditSendsValueChangedThenCommit) {
   EXPECT_EQ(v, 10) << "typed values are kept in range";
 }
 
+TEST_F(UiEvents, ATypedNumberPastTheRangeIsBroughtToItsEnd) {
+  // NUM holds integers from 1 to 10 (5 before each edit), DBL doubles from
+  // -1 to 1 (0.5 before).
+  const struct {
+    int ctrl;
+    double typed, stored;
+  } cases[] = {
+      {uitest::NUM, 0, 1},      {uitest::NUM, -70, 1},    {uitest::NUM, 1, 1},    {uitest::NUM, 10, 10},
+      {uitest::NUM, 11, 10},    {uitest::NUM, 7, 7},      {uitest::NUM, 2.6, 3},  {uitest::NUM, 1e12, 10},
+      {uitest::DBL, -1.3, -1},  {uitest::DBL, -1, -1},    {uitest::DBL, 1, 1},    {uitest::DBL, 1.3, 1},
+      {uitest::DBL, 0.25, 0.25}, {uitest::DBL, -1e300, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.ctrl) + " typed " + std::to_string(c.typed));
+    setCtrlVal(main, c.ctrl, c.ctrl == uitest::NUM ? 5.0 : 0.5);
+    seen().clear();
+    ASSERT_TRUE(op.edit(main, c.ctrl, c.typed)) << op.lastRefusal();
+    double v = 0;
+    getCtrlVal(main, c.ctrl, v);
+    EXPECT_EQ(v, c.stored);
+    if (c.ctrl == uitest::NUM) {
+      ASSERT_EQ(seen().size(), 2u);
+      EXPECT_EQ(seen()[1].event, EVENT_COMMIT);
+    }
+  }
+}
+
+TEST_F(UiEvents, TheActiveControlIsTheProgramsChoiceOrWhatTheOperatorLastWorked) {
+  EXPECT_EQ(getActiveCtrl(main), 0);
+  EXPECT_EQ(setActiveCtrl(main, uitest::NUM), UI_OK);
+  EXPECT_EQ(getActiveCtrl(main), uitest::NUM);
+  EXPECT_EQ(setActiveCtrl(main, 99), UI_ERR_CONTROL);
+  EXPECT_EQ(setActiveCtrl(main, 0), UI_ERR_CONTROL);
+  EXPECT_EQ(setActiveCtrl(12345, uitest::NUM), UI_ERR_PANEL);
+  EXPECT_EQ(getActiveCtrl(12345), UI_ERR_PANEL);
+  EXPECT_EQ(getActiveCtrl(main), uitest::NUM) << "a refused call moves nothing";
+  EXPECT_EQ(getActiveCtrl(dlg), 0) << "each panel has its own";
+
+  ASSERT_TRUE(op.press(main, uitest::START));
+  EXPECT_EQ(getActiveCtrl(main), uitest::START);
+  EXPECT_FALSE(op.press(main, uitest::MSG));
+  EXPECT_EQ(getActiveCtrl(main), uitest::START) << "a refused action moves no keyboard";
+}
+
 TEST_F(UiEvents, TicksChoicesTabsAndMenusReachTheirCallbacks) {
   insertTreeItem(main, uitest::TREE, VAL_CHILD, -1, VAL_LAST, "Тест 1", 0);
   ASSERT_TRUE(op.tick(main, uitest::TREE, 0, true));
@@ -304,6 +348,26 @@ TEST_F(UiEvents, AScriptDrivesTheOperator) {
   EXPECT_EQ(seen().front().event, EVENT_COMMIT);
 }
 
+TEST_F(UiEvents, AScriptChecksTheActiveControl) {
+  std::vector<std::string> failures;
+  op.onFailure([&](const std::string& f) { failures.push_back(f); });
+  setActiveCtrl(main, uitest::START);
+  std::string error;
+  ASSERT_TRUE(headless::loadOperatorScriptText(op,
+                                               "check active MAIN START\n"
+                                               "edit MAIN DBL 0.25\n"
+                                               "check active MAIN NUM\n"
+                                               "check active DLG OK\n",
+                                               &error))
+      << error;
+  op.then([] { quitUserInterface(0); });
+  runUserInterface();
+  // Another control there, or none, is a failure.
+  ASSERT_EQ(failures.size(), 2u);
+  EXPECT_NE(failures[0].find("check active MAIN NUM (found DBL)"), std::string::npos) << failures[0];
+  EXPECT_NE(failures[1].find("check active DLG OK (found none)"), std::string::npos) << failures[1];
+}
+
 TEST_F(UiEvents, ABadScriptLineIsNamedAndNothingIsTaken) {
   const std::pair<const char*, const char*> cases[] = {
       {"expect sometimes x\n", "line 2"},
@@ -312,6 +376,8 @@ TEST_F(UiEvents, ABadScriptLineIsNamedAndNothingIsTaken) {
       {"after x press MAIN START\n", "line 2"},
       {"expect prompt no arrow\n", "line 2"},
       {"dance MAIN\n", "line 2"},
+      {"check active MAIN\n", "line 2"},
+      {"check active MAIN START = 1\n", "line 2"},
   };
   for (const auto& [text, where] : cases) {
     std::string error;

@@ -6,9 +6,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -16,6 +19,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -23,6 +27,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -35,6 +40,7 @@
 
 #include "ui/model.h"
 #include "ui/resource.h"
+#include "picture_ink.h"
 #include "ui_qt/qt_backend.h"
 
 namespace {
@@ -67,7 +73,7 @@ int RecordPanel(int panel, int event, void*, int d1, int d2) {
 void RecordMenu(int, int item, void*, int) { seen().push_back({"menu", item, 0, 0}); }
 
 // Controls of MAIN, by id.
-enum { START = 2, HALT, LEVEL, CHECKS, LOG, TAB };
+enum { START = 2, HALT, LEVEL, CHECKS, LOG, TAB, VOLTS };
 
 const ui::Resource& resource() {
   using namespace ui;
@@ -96,6 +102,9 @@ const ui::Resource& resource() {
                         .top = 26, .left = 220, .width = 240, .height = 160},
                        {.constant = "TAB", .kind = Kind::Tab, .top = 200, .left = 10, .width = 450,
                         .height = 120, .callback = "Record", .pages = {"PAGE_SET", "PAGE_RES"}},
+                       {.constant = "VOLTS", .kind = Kind::Numeric, .label = "Уровень, В", .value = 0.0,
+                        .top = 64, .left = 110, .width = 100, .callback = "Record",
+                        .attrs = {{ATTR_MIN_VALUE, -1.25}, {ATTR_MAX_VALUE, 1.25}, {ATTR_PRECISION, 3}}},
                    }},
               {.constant = "DLG",
                .title = "Подтверждение",
@@ -118,6 +127,35 @@ const ui::Resource& resource() {
                        {.constant = "ARM", .kind = Kind::ToggleButton, .label = "Взвод", .top = 110,
                         .left = 150, .width = 120, .height = 26, .callback = "Record",
                         .attrs = {{ATTR_ON_TEXT, std::string("Взведено")}}},
+                   }},
+              // a child panel over MAIN, and one without a title bar
+              {.constant = "SUB",
+               .title = "Дочерняя панель",
+               .top = 60, .left = 210, .height = 90, .width = 200,
+               .controls = {{.constant = "SUB_OK", .kind = Kind::CommandButton, .label = "Готово",
+                             .top = 30, .left = 50, .width = 100, .height = 26}}},
+              {.constant = "ROW",
+               .title = "Строка",
+               .top = 250, .left = 300, .height = 30, .width = 150,
+               .attrs = {{ATTR_TITLEBAR_VISIBLE, 0}}},
+              {.constant = "LOOK",
+               .title = "Вид",
+               .top = 100, .left = 100, .height = 200, .width = 420,
+               .controls =
+                   {
+                       {.constant = "PLATE", .kind = Kind::Picture, .top = 10, .left = 10, .width = 64,
+                        .height = 28, .attrs = {{ATTR_IMAGE_NAME, std::string("plate:КИВО")}}},
+                       {.constant = "TRACE", .kind = Kind::Picture, .top = 10, .left = 90, .width = 40,
+                        .height = 28, .attrs = {{ATTR_IMAGE_NAME, std::string("trace")}}},
+                       {.constant = "BLANK", .kind = Kind::Picture, .top = 10, .left = 150, .width = 40,
+                        .height = 28},
+                       {.constant = "UNKNOWN", .kind = Kind::Picture, .top = 10, .left = 210, .width = 40,
+                        .height = 28, .attrs = {{ATTR_IMAGE_NAME, std::string("no such image")}}},
+                       {.constant = "HEADER", .kind = Kind::TextMessage,
+                        .value = std::string("Имя                  Ж                Ж"), .top = 50, .left = 10,
+                        .width = 400, .height = 18},
+                       {.constant = "ROWS", .kind = Kind::ListBox, .top = 70, .left = 10, .width = 400,
+                        .height = 120},
                    }},
               {.constant = "PAGE_SET", .title = "Настройки",
                .controls = {{.constant = "CYCLE", .kind = Kind::CheckBox, .label = "Циклически",
@@ -263,6 +301,89 @@ TEST_F(QtBackendTest, NumericEditSendsValueChangedThenCommit) {
   EXPECT_EQ(level->maximum(), 10);
   EXPECT_EQ(level->value(), 10);
   EXPECT_TRUE(dispatched().empty());
+}
+
+TEST_F(QtBackendTest, ANumberTypedPastTheRangeIsBroughtToItsEndOnEnter) {
+  // LEVEL holds integers from 0 to 20, VOLTS doubles from -1.25 to 1.25
+  // shown with three digits.  Each case starts from a value it does not end
+  // at, so that the commit is a change.
+  const struct {
+    int ctrl;
+    const char* typed;
+    double stored;
+  } cases[] = {
+      {LEVEL, "-5", 0},       {LEVEL, "0", 0},         {LEVEL, "20", 20},       {LEVEL, "25", 20},
+      {LEVEL, "13", 13},      {LEVEL, "99999999999", 20}, {LEVEL, "7.6", 8},
+      {VOLTS, "1.3", 1.25},   {VOLTS, "-3", -1.25},    {VOLTS, "1.25", 1.25},   {VOLTS, "-1.25", -1.25},
+      {VOLTS, "0.5", 0.5},    {VOLTS, "0,75", 0.75},   {VOLTS, "1e400", 1.25},  {VOLTS, "0.12345", 0.123},
+      {VOLTS, "-.5", -0.5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.ctrl == LEVEL ? "LEVEL" : "VOLTS") + " typed " + c.typed);
+    auto* box = widget<QAbstractSpinBox>(c.ctrl);
+    ui::setCtrlVal(panel, c.ctrl, c.stored == 1 ? 2 : 1);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, c.typed);
+    EXPECT_EQ(box->text(), QString(c.typed)) << "every key is taken";
+    QTest::keyClick(box, Qt::Key_Return);
+    const std::string who = "MAIN." + std::to_string(c.ctrl);
+    EXPECT_EQ(dispatched(), (std::vector<Seen>{{who, ui::EVENT_VAL_CHANGED, 0, 0}, {who, ui::EVENT_COMMIT, 0, 0}}));
+    double v = 0;
+    ui::getCtrlVal(panel, c.ctrl, v);
+    EXPECT_DOUBLE_EQ(v, c.stored);
+    double shown = 0;
+    if (auto* d = qobject_cast<QDoubleSpinBox*>(box)) shown = d->value();
+    if (auto* i = qobject_cast<QSpinBox*>(box)) shown = i->value();
+    EXPECT_DOUBLE_EQ(shown, c.stored);
+  }
+
+  // A text that is no number gives the value back; leaving the box commits
+  // as Enter does.
+  auto* volts = widget<QDoubleSpinBox>(VOLTS);
+  ui::setCtrlVal(panel, VOLTS, -0.5);
+  QTest::keyClick(volts, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(volts, "x-");
+  EXPECT_EQ(volts->text(), QString("-")) << "a letter is refused";
+  QTest::keyClick(volts, Qt::Key_Return);
+  EXPECT_DOUBLE_EQ(volts->value(), -0.5);
+  dispatched();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  volts->setFocus();
+  QTest::keyClick(volts, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(volts, "2");
+  widget<QPushButton>(START)->setFocus();
+  double v = 0;
+  ui::getCtrlVal(panel, VOLTS, v);
+  EXPECT_EQ(v, 1.25);
+  EXPECT_EQ(dispatched().size(), 2u);
+}
+
+TEST_F(QtBackendTest, TheActiveControlHasTheKeyboard) {
+  auto* volts = widget<QDoubleSpinBox>(VOLTS);
+  ASSERT_EQ(ui::setActiveCtrl(panel, VOLTS), 0);
+  EXPECT_TRUE(QTest::qWaitForWindowActive(window)) << "its window comes forward";
+  EXPECT_TRUE(volts->hasFocus());
+  EXPECT_EQ(QApplication::focusWidget(), volts);
+  EXPECT_EQ(ui::getActiveCtrl(panel), VOLTS);
+  // Typed keys go there without a click.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(QApplication::focusWidget(), "0.4");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  double v = 0;
+  ui::getCtrlVal(panel, VOLTS, v);
+  EXPECT_EQ(v, 0.4);
+
+  // Where the operator moves the keyboard, the model follows.
+  widget<QPushButton>(START)->setFocus();
+  EXPECT_EQ(ui::getActiveCtrl(panel), START);
+  // A control on a tab page is that page panel's, not the tab control's.
+  auto* cycle = qobject_cast<QCheckBox*>(ui::qt::widgetForControl(page(0), 2));
+  ASSERT_NE(cycle, nullptr);
+  ASSERT_EQ(ui::setActiveCtrl(page(0), 2), 0);
+  EXPECT_TRUE(cycle->hasFocus());
+  EXPECT_EQ(ui::getActiveCtrl(page(0)), 2);
+  EXPECT_EQ(ui::getActiveCtrl(panel), START);
 }
 
 TEST_F(QtBackendTest, TickingATreeItemMarksItInTheModel) {
@@ -530,11 +651,18 @@ TEST_F(QtBackendTest, FileSelectionTellsANewFileFromAnExistingOne) {
     EXPECT_EQ(shownDir, QString::fromStdString(dir.string()));
     EXPECT_EQ(filters, (QStringList{"*.log *.txt", "*"}));
   }
-  QTimer::singleShot(0, [] { qobject_cast<QDialog*>(QApplication::activeModalWidget())->reject(); });
+  // A start folder that is gone opens the nearest one above it that is there.
+  QString shownDir;
+  QTimer::singleShot(0, [&] {
+    auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    shownDir = dlg->directory().absolutePath();
+    dlg->reject();
+  });
   ui::FileSelectRequest open;
-  open.defaultDir = dir;
+  open.defaultDir = dir / "gone" / "deeper";
   std::filesystem::path chosen;
   EXPECT_EQ(ui::fileSelectPopup(open, chosen), ui::VAL_NO_FILE_SELECTED);
+  EXPECT_EQ(shownDir, QString::fromStdString(dir.string()));
 }
 
 TEST_F(QtBackendTest, RunLoopWakesForACallPostedFromAnotherThread) {
@@ -556,6 +684,185 @@ TEST_F(QtBackendTest, PanelPictureIsWrittenAsPng) {
   ASSERT_TRUE(ui::qt::grabPanel(panel, png));
   ASSERT_TRUE(std::filesystem::exists(png));
   EXPECT_GT(std::filesystem::file_size(png), 0u);
+}
+
+QImage picture(QWidget* w) { return w->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+TEST_F(QtBackendTest, AChildPanelHasItsTitleStripAndHidesWhatLiesBeneath) {
+  const int sub = ui::loadPanel(panel, resource(), "SUB");
+  const int row = ui::loadPanel(panel, resource(), "ROW");
+  ui::displayPanel(sub);
+  ui::displayPanel(row);
+  QWidget* child = ui::qt::widgetForPanel(sub);
+  ASSERT_NE(child, nullptr);
+  QWidget* host = child->parentWidget();
+  // The client area is where the program put the panel; the frame and the
+  // title strip lie around it, the strip above.
+  auto* inside = child->findChild<QWidget*>("client", Qt::FindDirectChildrenOnly);
+  ASSERT_NE(inside, nullptr);
+  EXPECT_EQ(inside->mapTo(host, QPoint(0, 0)), QPoint(210, 60));
+  EXPECT_EQ(inside->size(), QSize(200, 90));
+  const QRect outer = child->geometry();
+  EXPECT_GE(60 - outer.top(), QFontMetrics(child->font()).height()) << "room for the title";
+  EXPECT_TRUE(outer.contains(QRect(210, 60, 200, 90)));
+  EXPECT_LT(outer.left(), 210);
+  // A panel without a title bar is its client area alone.
+  EXPECT_EQ(ui::qt::widgetForPanel(row)->geometry(), QRect(300, 250, 150, 30));
+
+  // Where the child lies, the window shows the child and nothing of the
+  // text box beneath it, title strip and frame included.
+  const QImage whole = picture(window);
+  const QImage own = picture(child);
+  EXPECT_EQ(whole.copy(QRect(child->mapTo(window, QPoint(0, 0)), child->size())), own);
+  // The strip reads the title.
+  const QRect strip(0, 0, child->width(), inside->mapTo(child, QPoint(0, 0)).y());
+  ui::setPanelAttribute(sub, ui::ATTR_TITLE, "");
+  EXPECT_NE(picture(child).copy(strip), own.copy(strip));
+  ui::setPanelAttribute(sub, ui::ATTR_TITLE, "Дочерняя панель");
+  EXPECT_EQ(picture(child).copy(strip), own.copy(strip));
+  ASSERT_TRUE(ui::qt::grabPanel(panel, std::filesystem::path(KIVO_TEST_OUTPUT_DIR) / "child_panel.png"));
+}
+
+enum { PLATE = 2, TRACE, BLANK, UNKNOWN, HEADER, ROWS };
+
+TEST_F(QtBackendTest, PicturesDrawTheImageTheModelNamesAndNoFrameWithoutOne) {
+  const int look = ui::loadPanel(0, resource(), "LOOK");
+  ui::displayPanel(look);
+  QWidget* lookWindow = ui::qt::widgetForPanel(look);
+  const QImage shot = picture(lookWindow);
+  const QRgb background = lookWindow->palette().color(QPalette::Window).rgb();
+  auto area = [&](int ctrl) { return ui::qt::widgetForControl(look, ctrl)->geometry(); };
+  for (int ctrl : {PLATE, TRACE}) {
+    SCOPED_TRACE(ctrl);
+    const QRect r = area(ctrl);
+    EXPECT_GT(picture_ink::pixelsOtherThan(shot, r, background), r.width() * r.height() * 3 / 4);
+  }
+  // The plate reads its text: ink between the screws, in the middle band.
+  const QRect plate = area(PLATE);
+  const QRgb metal = shot.pixel(plate.center().x(), plate.top() + 3);
+  EXPECT_FALSE(picture_ink::inkRuns(shot, plate.adjusted(12, 10, -12, -10), metal).empty());
+  for (int ctrl : {BLANK, UNKNOWN}) EXPECT_EQ(picture_ink::pixelsOtherThan(shot, area(ctrl), background), 0) << ctrl;
+
+  // An image named at run time is drawn at once.
+  ui::setCtrlAttribute(look, BLANK, ui::ATTR_IMAGE_NAME, "trace");
+  EXPECT_EQ(picture(ui::qt::widgetForControl(look, BLANK)), picture(ui::qt::widgetForControl(look, TRACE)));
+  ASSERT_TRUE(ui::qt::grabPanel(look, std::filesystem::path(KIVO_TEST_OUTPUT_DIR) / "pictures.png"));
+}
+
+TEST_F(QtBackendTest, TabbedListRowsShowAlignedColumnsUnderTheirHeader) {
+  const int look = ui::loadPanel(0, resource(), "LOOK");
+  for (const char* row : {"W\tЖ\tЖ", "WW\tЖ\tЖ", "Я\tЖ\tЖ"}) ui::insertListItem(look, ROWS, -1, row, 0);
+  ui::displayPanel(look);
+  QWidget* lookWindow = ui::qt::widgetForPanel(look);
+  auto* list = qobject_cast<QListWidget*>(ui::qt::widgetForControl(look, ROWS));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->item(1)->text(), QString("WW\tЖ\tЖ"));  // the text as the model holds it
+
+  // The x of each drawn word of the header and of a row.
+  auto starts = [&](const QImage& shot, const QRect& r) {
+    std::vector<int> xs;
+    const QRgb background = shot.pixel(r.right() - 2, r.center().y());
+    for (auto [first, last] : picture_ink::inkRuns(shot, r, background)) xs.push_back(first);
+    return xs;
+  };
+  auto rowRect = [&](int i) {
+    const QRect r = list->visualItemRect(list->item(i)).intersected(list->viewport()->rect());
+    return QRect(list->viewport()->mapTo(lookWindow, r.topLeft()), r.size()).adjusted(0, 1, -1, -1);
+  };
+  QImage shot = picture(lookWindow);
+  const std::vector<int> header = starts(shot, ui::qt::widgetForControl(look, HEADER)->geometry());
+  ASSERT_EQ(header.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const std::vector<int> row = starts(shot, rowRect(i));
+    ASSERT_EQ(row.size(), 3u);
+    EXPECT_NEAR(row[1], header[1], 2);
+    EXPECT_NEAR(row[2], header[2], 2);
+  }
+
+  // A first column wider than the header leaves room for: the columns move
+  // past its widest text, still in line with each other.
+  ui::insertListItem(look, ROWS, -1, "WWWWWWWWWWWWWWWWWWWWWW\tЖ\tЖ", 0);
+  shot = picture(lookWindow);
+  const std::vector<int> wide = starts(shot, rowRect(3));
+  ASSERT_EQ(wide.size(), 3u);
+  EXPECT_GT(wide[1], header[2]);
+  for (int i = 0; i < 3; ++i) {
+    const std::vector<int> row = starts(shot, rowRect(i));
+    ASSERT_EQ(row.size(), 3u) << i;
+    EXPECT_EQ(row[1], wide[1]) << i;
+    EXPECT_EQ(row[2], wide[2]) << i;
+  }
+  ASSERT_TRUE(ui::qt::grabPanel(look, std::filesystem::path(KIVO_TEST_OUTPUT_DIR) / "list_columns.png"));
+}
+
+TEST_F(QtBackendTest, PopupsShowTheirWholeTitleCentredOverTheirWindow) {
+  const QString title = "Сообщение оператору";
+  QFont bold = QApplication::font();
+  bold.setBold(true);
+  const int titleWidth = QFontMetrics(bold).horizontalAdvance(title);
+  const std::filesystem::path dir = std::filesystem::path(KIVO_TEST_OUTPUT_DIR);
+  const struct {
+    const char* name;
+    std::function<void()> open;
+  } popups[] = {
+      {"message", [] { ui::messagePopup("Сообщение оператору", "Да"); }},
+      {"question", [] { ui::genericMessagePopup("Сообщение оператору", "?", "Да", "Нет", "", 1, 1, 2); }},
+      {"prompt",
+       [] {
+         std::string typed;
+         ui::promptPopup("Сообщение оператору", "№", typed, 4);
+       }},
+      {"file",
+       [] {
+         ui::FileSelectRequest f;
+         f.title = "Сообщение оператору";
+         std::filesystem::path chosen;
+         ui::fileSelectPopup(f, chosen);
+       }},
+  };
+  for (const auto& popup : popups) {
+    SCOPED_TRACE(popup.name);
+    QRect box;
+    QTimer::singleShot(0, [&] {
+      QWidget* w = QApplication::activeModalWidget();
+      ASSERT_NE(w, nullptr);
+      box = w->frameGeometry();
+      ASSERT_TRUE(ui::qt::grabWindow(w, dir / (std::string("popup_") + popup.name + ".png")));
+      qobject_cast<QDialog*>(w)->reject();
+    });
+    popup.open();
+    EXPECT_GE(box.width(), titleWidth + 100);
+    // Centred over the window, as far as the screen lets it be.
+    const QRect screen = window->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(box));
+    const QPoint centre = window->frameGeometry().center();
+    const int left = std::clamp(centre.x() - box.width() / 2, screen.left(), screen.right() + 1 - box.width());
+    const int top = std::clamp(centre.y() - box.height() / 2, screen.top(), screen.bottom() + 1 - box.height());
+    EXPECT_LE((box.topLeft() - QPoint(left, top)).manhattanLength(), 4)
+        << box.left() << "," << box.top() << " not " << left << "," << top;
+  }
+}
+
+TEST_F(QtBackendTest, TheToolkitsOwnButtonsSpeakRussian) {
+  if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_ru.qm"))
+    GTEST_SKIP() << "the toolkit's Russian translations are not installed";
+  QStringList prompt, file;
+  auto buttons = [](QStringList& into) {
+    QWidget* w = QApplication::activeModalWidget();
+    for (QPushButton* b : w->findChildren<QPushButton*>()) into << b->text().remove('&');
+    qobject_cast<QDialog*>(w)->reject();
+  };
+  QTimer::singleShot(0, [&] { buttons(prompt); });
+  std::string typed;
+  ui::promptPopup("Модуль", "Номер модуля", typed, 4);
+  EXPECT_TRUE(prompt.contains("Отмена")) << prompt.join(", ").toStdString();
+  QTimer::singleShot(0, [&] { buttons(file); });
+  ui::FileSelectRequest request;
+  std::filesystem::path chosen;
+  ui::fileSelectPopup(request, chosen);
+  EXPECT_TRUE(file.contains("Отмена")) << file.join(", ").toStdString();
+  EXPECT_TRUE(file.contains("Открыть")) << file.join(", ").toStdString();
 }
 
 }  // namespace
