@@ -3,6 +3,7 @@
 // callbacks are those the program relies on.
 #include "P_kivo_uir.h"
 
+#include "calibr_step.h"
 #include "calibration.h"
 #include "common.h"
 #include "tests.h"

@@ -1,7 +1,6 @@
-// The measurement engine of the calibration panel: the start toggle, one
-// calibration step of the active page, the module's set-up for one
-// measurement, the acquisition of one record, its split by ADC core, the
-// stop poll, and the code adjustment with its protocol line.
+// The measurement engine of the calibration panel: the module's set-up for
+// one measurement, the acquisition of one record, its split by ADC core,
+// the stop poll, and the code adjustment with its protocol line.
 #pragma once
 
 #include <cstdint>
@@ -36,9 +35,6 @@ constexpr double kRecordWait = 10.0;
 // Puts the engine's state back to its program-start values.
 void ResetCalibrMeas();
 
-// on = 1: one step of the active page; on = 0: the operator's stop (the
-// module stopped, the page redrawn). Returns the step's status.
-int RunCalibrStep(int on);
 // Sets the module up for one measurement from the selectors and the page.
 int ConfigCalibrMeas();
 // One record into WaveBuf and WaveValue; reconfigure first stops the module
@@ -53,11 +49,3 @@ int IsCalibrStopped();
 // Moves *code by the rule `kind` from the measured value and writes the
 // value and the new code to the protocol.
 void StepCalibrCode(int kind, int bitIndex, double value, double ref, double centre, std::uint16_t* code);
-
-// The search procedures of the pages "ГНПТ", "Смещение нуля ", "Смещение
-// нуля и диапазона АЦП", "ГИПФ" and "Калибровка уровней ".
-int CalibrGnptLevels();
-int CalibrZeroOffset();
-int CalibrAdcZeroRange();
-int CalibrGipf();
-int CalibrTrigLevels();

@@ -11,6 +11,7 @@
 #include "P_kivo_uir.h"
 #include "calibr_code.h"
 #include "calibr_meas.h"
+#include "calibr_procs.h"
 #include "calibration.h"
 #include "common.h"
 #include "data.h"
@@ -56,7 +57,11 @@ struct GnptStep {
   double level;  // test level, V; 0 for the zero step
 };
 constexpr GnptStep kGnptSteps[6] = {{1, 0.0}, {1, 0.3}, {1, -0.3}, {2, 0.0}, {2, 1.0}, {2, -1.0}};
-constexpr double kGnptCodesPerVolt = 65536.0 / 2.5;
+// 65536 generator codes span 2.5 V. Conversions multiply by the codes
+// before they divide by the span: the other order changes the last bit of
+// some results.
+constexpr double kGnptCodes = 65536.0;
+constexpr double kGnptSpan = 2.5;
 constexpr double kGnptMidCode = 32768.0;
 constexpr double kGnptPeriod = 0.001;
 
@@ -170,7 +175,7 @@ int CalibrGnptLevels() {
     if (all) setBox(uir::TBL5_kCHECK1 + r, 1);
 
     double value = kGnptMidCode;
-    if (!zeroStep) value = kGnptCodesPerVolt * st.level + kGnptMidCode - WorkBlock->gnptZero[slot];
+    if (!zeroStep) value = kGnptCodes * st.level / kGnptSpan + kGnptMidCode - WorkBlock->gnptZero[slot];
     const double values[3] = {value, value, value};
 
     CalibState->voltageEntered = 0;
@@ -200,7 +205,7 @@ int CalibrGnptLevels() {
       const double v = CalibState->typedVoltage;
       double result = 0;
       if (zeroStep) {
-        result = kGnptCodesPerVolt * v * WorkBlock->gnptKPlus[slot];
+        result = kGnptCodes * v / kGnptSpan * WorkBlock->gnptKPlus[slot];
         WorkBlock->gnptZero[slot] = result;
       } else if (st.level > 0) {
         result = st.level / v;

@@ -8,6 +8,7 @@
 
 #include "P_kivo_uir.h"
 #include "calibr_meas.h"
+#include "calibr_procs.h"
 #include "calibration.h"
 #include "common.h"
 #include "data.h"

@@ -1,6 +1,8 @@
 // The calibration panel CALIBR: the transfers of the calibration block,
 // opening and closing the panel, page changes and step selection, the
-// display of the working block on the pages, and the calibration procedures.
+// display of the working block on the pages, and the page controls the
+// calibration steps use (the steps: calibr_step.h; their procedures:
+// calibr_procs.h).
 #pragma once
 
 #include <vector>
@@ -64,7 +66,6 @@ KIVO_CTRL_CALLBACK(CallbackStartGen);
 
 // ---- calibration steps ----
 
-KIVO_CTRL_CALLBACK(CStartCallback);
 // Fills the text box of page "ГНПТ": 1 the connection prompt, 2 the entry
 // prompt.
 void ShowVoltagePrompt(int mode);

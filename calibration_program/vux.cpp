@@ -1,8 +1,12 @@
 #include "vux.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <filesystem>
+#include <system_error>
 
 #include "P_kivo_uir.h"
 #include "tests.h"
@@ -26,6 +30,7 @@ bool runActive = false;
 namespace {
 
 const char* const kProgramTitle = "Панель калибровки модуля КИВО";
+const char* const kOptionsFile = "vux.cfg";
 // Values of vux.ini are read through buffers of this size (127 characters).
 constexpr std::size_t kValueBuffer = 128;
 constexpr std::size_t kCableBuffer = 200;
@@ -257,6 +262,20 @@ int LoadPanels() {
   return 0;
 }
 
+namespace {
+
+// Why the options could not be written to their file, in the operator's
+// words: what stands in the way when the save has failed.
+std::string SaveFailureReason(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec)) return "на месте файла находится папка";
+  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+  if (::access(folder.c_str(), W_OK) != 0) return "папка недоступна для записи";
+  return "ошибка записи на диск";
+}
+
+}  // namespace
+
 int WinMain() {
   if (LoadPanels() < 0) return -1;
   if (const auto fault = ReadInstrConfig("vux.ini")) {
@@ -275,7 +294,9 @@ int WinMain() {
   if (ModulesFound <= 0)
     ui::messagePopup("Сообщение оператору", "Модуль КИВО не найден, панель запускается в демо режиме");
 
-  ui::recallPanelState(CFGP, "vux.cfg");  // missing or unreadable: the defaults stay
+  // Each option on its own: one its box cannot take keeps the default, and
+  // so do all of them when the file is missing or not in ini form.
+  ui::recallPanelState(CFGP, kOptionsFile);
   copyOptions();
   UpdateVersionList();
   BuildTestTree();
@@ -291,7 +312,11 @@ int WinMain() {
 
   ui::runUserInterface();
 
-  ui::savePanelState(CFGP, "vux.cfg");
+  // A save that fails loses the options of this run; the operator is told
+  // before the program ends (still with 0: the session itself went well).
+  if (ui::savePanelState(CFGP, kOptionsFile) < 0)
+    ui::messagePopup("Сообщение оператору", std::string("Не удалось сохранить параметры в файл ") + kOptionsFile +
+                                                ": " + SaveFailureReason(kOptionsFile));
   if (ProtFile.isOpen) CloseProtFile();
   CloseInstruments();
   FreeDrivers();

@@ -6,9 +6,12 @@
 // loaded CFGP. The program-wide state is put back (ResetProgramState) before
 // each input.
 //
-// Checked: a file that is refused changes no control; one that is taken
-// leaves every control with a value it can hold, and the file shutdown then
-// writes is taken again at the next start with the same values.
+// Checked: a file that is refused whole changes no control. Of one that is
+// read, every control keeps its default unless the file has an entry for it,
+// at least as many controls with an entry keep their defaults as the recall
+// says it left, every control holds a value it can hold, and the file
+// shutdown then writes is taken again at the next start, all of it, with the
+// same values.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,6 +20,7 @@
 #include "P_kivo_uir.h"
 #include "data.h"
 #include "fuzz_support.h"
+#include "ini/ini.h"
 #include "ui/model.h"
 #include "ui/ui.h"
 #include "util/dirs.h"
@@ -82,11 +86,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<ui::Value> defaults = values(CFGP);
   const int rc = ui::recallPanelState(CFGP, file);
   const std::vector<ui::Value> recalled = values(CFGP);
-  if (rc != ui::UI_OK) {
+  if (rc < 0) {
     FUZZ_CHECK(rc == ui::UI_ERR_FILE, std::to_string(rc));
     checkSame(defaults, recalled, "a refused file changed the panel");
     return 0;
   }
+  // Each value on its own: a control changes only through an entry of its
+  // own, and one whose entry was not taken keeps its default.
+  ini::IniText entries;
+  FUZZ_CHECK(entries.readFromFile(file) == ini::kOk, "a file the recall read is no ini file");
+  int keptWithEntry = 0;
+  std::size_t i = 0;
+  for (const ui::Control& c : ui::findPanel(CFGP)->controls) {
+    ui::Value v;
+    if (!c.holdsValue() || ui::getCtrlVal(CFGP, c.id, v) < 0) continue;
+    std::string raw;
+    const bool hasEntry = c.kind != ui::Kind::TextBox && !c.constant.empty() &&
+                          entries.getRawString("CFGP", c.constant, raw, 4096) == 1;
+    const bool keptDefault = i < defaults.size() && defaults[i] == v;
+    FUZZ_CHECK(hasEntry || keptDefault, c.constant + " changed without an entry of its own");
+    if (hasEntry && keptDefault) ++keptWithEntry;
+    ++i;
+  }
+  FUZZ_CHECK(rc <= keptWithEntry, std::to_string(rc) + " entries left, " + std::to_string(keptWithEntry) +
+                                      " controls with an entry at their defaults");
   checkHoldable(CFGP);
 
   // Shutdown writes the state; the next start takes it back unchanged.

@@ -4,10 +4,12 @@
 //   ERROSC=0
 //   V=10240
 //
-// One entry per control that holds a value, named by its constant.  A file
-// is restored only when every entry it holds is one its control can take;
-// otherwise nothing changes, so a damaged or foreign file never leaves a
-// panel half restored.
+// One entry per control that holds a value, named by its constant.  Each
+// entry is restored on its own: an entry its control cannot take (out of
+// range, not a number, no such item) leaves that control as it is, and the
+// others are still restored, so one bad value never costs the rest.  A file
+// that is not in ini form, or holds no section of the panel, changes
+// nothing.
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -114,17 +116,15 @@ int recallPanelState(int panel, const std::filesystem::path& file) {
   const std::string section = p->constant.empty() ? "PANEL" : p->constant;
   ini::IniText text;
   if (text.readFromFile(file) != ini::kOk || !text.hasSection(section)) return UI_ERR_FILE;
-  std::vector<std::pair<int, Value>> values;
+  int kept = 0;
   for (const auto& c : p->controls) {
     if (!c.holdsValue() || c.kind == Kind::TextBox || c.constant.empty()) continue;
     std::string raw;
     if (text.getRawString(section, c.constant, raw, 4096) != 1) continue;  // absent: keep
     Value v;
-    if (!acceptable(c, raw, v)) return UI_ERR_FILE;
-    values.emplace_back(c.id, std::move(v));
+    if (!acceptable(c, raw, v) || setCtrlVal(panel, c.id, v) < 0) ++kept;
   }
-  for (auto& [id, v] : values) setCtrlVal(panel, id, v);
-  return UI_OK;
+  return kept;
 }
 
 }  // namespace ui

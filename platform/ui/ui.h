@@ -324,8 +324,10 @@ int postDeferredCall(DeferredCallback fn, void* callbackData);
 // The values of a panel's controls, one entry per control that holds a value,
 // in ini form under the panel's constant.  The file is written atomically.
 int savePanelState(int panel, const std::filesystem::path& file);
-// Restores them.  A file that cannot be read, or that holds a value its
-// control cannot take, changes nothing and returns UI_ERR_FILE.
+// Restores them, each entry on its own: an entry its control cannot take
+// leaves that control as it is.  Returns the number of such entries (0:
+// all taken).  A file that cannot be read, is not in ini form or holds no
+// section of the panel changes nothing and returns UI_ERR_FILE.
 int recallPanelState(int panel, const std::filesystem::path& file);
 
 // Discards every panel, menu bar, popup and pending event (between tests,

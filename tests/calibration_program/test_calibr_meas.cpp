@@ -169,22 +169,33 @@ TEST_F(CalibrMeas, PageThreeSendsAndStoresTheTypedCodesOfItsChannel) {
   }
 }
 
-TEST_F(CalibrMeas, PageFourReplacesOnlyDesTimeOfTheDriversWords) {
-  openOn(4, uir::TBL4_kCHECK1);
-  DriverBlock->adcReg[kAdcApDelay][0][0][0] = 0x1234;  // the driver's words differ from the working copy
-  ASSERT_TRUE(op.edit(CalibState->pagePanel, uir::TBL4_kNUM1, 0xBEEF));
-  const CalibrationBlock before = *WorkBlock;
-  std::array<std::uint16_t, 8> sent = blockWords(*DriverBlock, 0);
-  sent[kAdcDesTime] = 0xBEEF;
-  ASSERT_TRUE(pressToggle(uir::CALIBR_kStart));
+TEST_F(CalibrMeas, PageFourSendsTheDriversWordsOfItsChannelWithOnlyDesTimeReplaced) {
+  const struct {
+    int channel, box, field;
+  } cases[] = {{0, uir::TBL4_kCHECK1, uir::TBL4_kNUM1}, {1, uir::TBL4_kCHECK2, uir::TBL4_kNUM2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("channel " + std::to_string(c.channel));
+    ResetProgramState();
+    openOn(4, c.box);
+    // The driver's words differ between the channels and from the working copy.
+    for (int w = 0; w < 8; ++w) {
+      DriverBlock->adcReg[w][0][0][0] = std::uint16_t(0x1100 + w);
+      DriverBlock->adcReg[w][1][0][0] = std::uint16_t(0x0A00 + w);
+    }
+    ASSERT_TRUE(op.edit(CalibState->pagePanel, c.field, 0xBEEF));
+    const CalibrationBlock before = *WorkBlock;
+    std::array<std::uint16_t, 8> sent = blockWords(*DriverBlock, c.channel);
+    sent[kAdcDesTime] = 0xBEEF;
+    ASSERT_TRUE(pressToggle(uir::CALIBR_kStart));
 
-  char expected[120];
-  std::snprintf(expected, sizeof expected, "0, 0, 0, {0x%X, 0x%X, 0x%X, 0x%X, 0x%X, 0x%X, 0x%X, 0x%X}", sent[0],
-                sent[1], sent[2], sent[3], sent[4], sent[5], sent[6], sent[7]);
-  EXPECT_EQ(args("kivodrv_setRG_ADC"), (std::vector<std::string>{expected}));
-  CalibrationBlock after = before;
-  after.adcReg[kAdcDesTime][0][0][0] = 0xBEEF;
-  EXPECT_TRUE(sameBytes(*WorkBlock, after)) << "one word stored, nothing else";
+    char expected[120];
+    std::snprintf(expected, sizeof expected, "%d, 0, 0, {0x%X, 0x%X, 0x%X, 0x%X, 0x%X, 0x%X, 0x%X, 0x%X}", c.channel,
+                  sent[0], sent[1], sent[2], sent[3], sent[4], sent[5], sent[6], sent[7]);
+    EXPECT_EQ(args("kivodrv_setRG_ADC"), (std::vector<std::string>{expected}));
+    CalibrationBlock after = before;
+    after.adcReg[kAdcDesTime][c.channel][0][0] = 0xBEEF;
+    EXPECT_TRUE(sameBytes(*WorkBlock, after)) << "one word stored, nothing else";
+  }
 }
 
 TEST_F(CalibrMeas, PageCodeEightSendsTheFirstChannelAndStoresTheDelaysOfBoth) {

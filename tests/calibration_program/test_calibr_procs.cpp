@@ -2,6 +2,7 @@
 // нуля и диапазона АЦП", run from the start toggle against a simulated unit
 // whose hidden imperfections the stored codes must cancel.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -104,6 +105,51 @@ TEST_P(GnptSeeds, TwoRunsOfAllStepsCancelTheGeneratorsOffsetAndGains) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Units, GnptSeeds, ::testing::Values(1u, 77u, 0xC0FFEEu));
+
+TEST_F(CalibrProcsTest, GnptStepsSendAndStoreTheFormulasEvaluatedLeftToRight) {
+  // The expected values are written as the formulas read: 65536 × V first,
+  // then / 2.5, then the rest.
+  const struct {
+    const char* what;
+    int step;
+    double zero, kPlus;  // of the step's range, as WorkBlock holds them
+    double typed;
+    double sent, result;
+  } cases[] = {
+      {"zero, range 1", 0, 9.0, 1.0, 0.0007, 32768.0, 65536.0 * 0.0007 / 2.5 * 1.0},
+      {"zero, range 2", 3, 9.0, 1.0015, 0.0123, 32768.0, 65536.0 * 0.0123 / 2.5 * 1.0015},
+      {"+0.3 V, range 1", 1, 12.5, 1.0, 0.3015, 65536.0 * 0.3 / 2.5 + 32768.0 - 12.5, 0.3 / 0.3015},
+      {"-0.3 V, range 1", 2, -3.75, 1.0, -0.2987, 65536.0 * -0.3 / 2.5 + 32768.0 - -3.75, -0.3 / -0.2987},
+      {"+1 V, range 2", 4, 0.5, 1.0, 1.0021, 65536.0 * 1.0 / 2.5 + 32768.0 - 0.5, 1.0 / 1.0021},
+      {"-1 V, range 2", 5, -7.25, 1.0, -1.004, 65536.0 * -1.0 / 2.5 + 32768.0 - -7.25, -1.0 / -1.004},
+  };
+  // The zero reading of 0.7 mV is one that the other order (65536 / 2.5
+  // first) changes in its last bit.
+  ASSERT_NE(cases[0].result, 65536.0 / 2.5 * 0.0007 * 1.0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetProgramState();
+    open(5, nominal());
+    select(0, uir::TBL5_kCHECK1 + c.step);
+    const int slot = c.step / 3;
+    WorkBlock->gnptZero[slot] = c.zero;
+    WorkBlock->gnptKPlus[slot] = c.kPlus;
+    op.when([] { return generatorSetUps() == 1; },
+            [this, &c] { EXPECT_TRUE(op.edit(pagePanel(0), uir::TBL5_kINPUT, c.typed)) << op.lastRefusal(); });
+    start();
+
+    char sent[160];
+    std::snprintf(sent, sizeof sent, "2, 1, %d, 3, {%.17g, %.17g, %.17g}, 0.001", slot + 1, c.sent, c.sent, c.sent);
+    const auto set = sim::stand().log("kivodrv_setGenerator");
+    ASSERT_EQ(set.size(), 1u);
+    EXPECT_EQ(set[0].args, sent);
+    const double stored = c.step % 3 == 0   ? WorkBlock->gnptZero[slot]
+                          : c.step % 3 == 1 ? WorkBlock->gnptKPlus[slot]
+                                            : WorkBlock->gnptKMinus[slot];
+    EXPECT_EQ(stored, c.result);
+    EXPECT_EQ(doubleVal(pagePanel(0), uir::TBL5_kD1 + c.step), c.result);
+  }
+}
 
 TEST_F(CalibrProcsTest, GnptLevelStepRefusesAZeroReadingAndKeepsWaiting) {
   open(5, nominal());

@@ -140,17 +140,63 @@ TEST_F(Startup, OptionsComeBackFromVuxCfgButStopAtFirstErrorNeverDoes) {
   ASSERT_EQ(WinMain(), 0);
 }
 
-TEST_F(Startup, ACorruptVuxCfgLeavesTheDefaults) {
+TEST_F(Startup, EachOptionOfVuxCfgIsRecalledOnItsOwn) {
+  // The good entries of every file: boxes off their defaults, block size 2048.
+  const std::string good = "[CFGP]\nERROSC=1\nENABLEOSC=1\nTYPLOG=1\n";
+  const struct {
+    const char* what;
+    std::string file;
+    int typlog, errosc, reset, v;  // what start-up leaves on the panel
+  } cases[] = {
+      {"block size above its range", good + "RESET_STATE=0\nV=60000\n", 1, 1, 0, 10240},
+      {"negative block size", good + "RESET_STATE=0\nV=-5\n", 1, 1, 0, 10240},
+      {"block size 0", good + "RESET_STATE=0\nV=0\n", 1, 1, 0, 10240},
+      {"block size not a number", good + "RESET_STATE=0\nV=10k\n", 1, 1, 0, 10240},
+      {"a box that is neither on nor off", good + "RESET_STATE=7\nV=2048\n", 1, 1, 1, 2048},
+      {"not in ini form at all", "TYPLOG=1\nRESET_STATE=0\nV=2048\n", 0, 0, 1, 10240},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetProgramState();
+    writeCp1251("vux.ini", "[DEFINES]\n");
+    writeCp1251("vux.cfg", c.file);
+    expectDemoStartup();
+    op.then([this, &c] {
+      int typlog = -1, errosc = -1, reset = -1, v = -1;
+      ui::getCtrlVal(CFGP, uir::CFGP_TYPLOG, typlog);
+      ui::getCtrlVal(CFGP, uir::CFGP_ERROSC, errosc);
+      ui::getCtrlVal(CFGP, uir::CFGP_RESET_STATE, reset);
+      ui::getCtrlVal(CFGP, uir::CFGP_V, v);
+      EXPECT_EQ(typlog, c.typlog);
+      EXPECT_EQ(errosc, c.errosc);
+      EXPECT_EQ(reset, c.reset);
+      EXPECT_EQ(v, c.v);
+      EXPECT_EQ(cfgTypLog, c.typlog);
+      EXPECT_EQ(cfgErrOsc, c.errosc);
+      EXPECT_EQ(cfgEnableOsc, c.errosc);
+      EXPECT_EQ(cfgResetState, c.reset);
+      op.press(MP, uir::MP_QUITBUTTON);
+    });
+    ASSERT_EQ(WinMain(), 0);
+    // Shutdown writes the state the program ran with.
+    const std::string written = bytes("vux.cfg");
+    EXPECT_NE(written.find("TYPLOG=" + std::to_string(c.typlog) + "\r\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("RESET_STATE=" + std::to_string(c.reset) + "\r\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("V=" + std::to_string(c.v) + "\r\n"), std::string::npos) << written;
+  }
+}
+
+TEST_F(Startup, AnOptionsFileThatCannotBeWrittenIsToldAtShutdownAndTheProgramEndsWithZero) {
   writeCp1251("vux.ini", "[DEFINES]\n");
-  writeCp1251("vux.cfg", "[CFGP]\nTYPLOG=1\nRESET_STATE=0\nV=999999\n");
+  std::filesystem::create_directory(dir / "vux.cfg");
+  const std::string told = "Не удалось сохранить параметры в файл vux.cfg: на месте файла находится папка";
   expectDemoStartup();
-  op.then([this] {
-    EXPECT_EQ(cfgTypLog, 0);
-    EXPECT_EQ(cfgResetState, 1);
-    op.press(MP, uir::MP_QUITBUTTON);
-  });
-  ASSERT_EQ(WinMain(), 0);
-  EXPECT_NE(bytes("vux.cfg").find("V=10240"), std::string::npos) << "shutdown writes the state it ran with";
+  quitWhenStarted();
+  op.expectMessage(told, "Сообщение оператору");
+  EXPECT_EQ(WinMain(), 0);
+  ASSERT_FALSE(op.transcript().empty());
+  EXPECT_EQ(op.transcript().back(), "message «Сообщение оператору» " + told);
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "vux.cfg"));
 }
 
 TEST_F(Startup, TheVersionAndSelectionWindowsOpenFromTheMenuAndClose) {

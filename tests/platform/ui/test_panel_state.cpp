@@ -52,15 +52,12 @@ TEST_F(PanelState, ValuesSurviveASaveAndRecall) {
   EXPECT_NE(text->find("NUM=9"), std::string::npos);
 }
 
-TEST_F(PanelState, ABadFileChangesNothing) {
+TEST_F(PanelState, AFileThatIsNoStateOfThePanelChangesNothing) {
   const std::pair<const char*, std::string> cases[] = {
       {"missing", ""},
-      {"not ini", "garbage without sections\n"},
+      {"not ini", "garbage without sections\nCHK=1\n"},
+      {"an item before the first section", "CHK=1\n[MAIN]\nNUM=7\n"},
       {"another panel", "[DLG]\nNUM=3\n"},
-      {"out of range", "[MAIN]\nCHK=1\nNUM=11\n"},
-      {"not a number", "[MAIN]\nCHK=1\nNUM=abc\n"},
-      {"box not 0 or 1", "[MAIN]\nCHK=2\n"},
-      {"no such ring value", "[MAIN]\nRING=3\n"},
   };
   for (const auto& [what, content] : cases) {
     std::filesystem::remove(file);
@@ -72,8 +69,41 @@ TEST_F(PanelState, ABadFileChangesNothing) {
     EXPECT_EQ(n, 5) << what;
     EXPECT_EQ(chk, 0) << what;
   }
+}
+
+TEST_F(PanelState, AValueItsControlCannotTakeLeavesThatControlAndTheOthersAreRecalled) {
+  // Each file holds one bad entry among good ones for NUM, DBL, CHK and RING.
+  const struct {
+    const char* what;
+    const char* file;
+    int num, chk, ring;
+    double dbl;
+  } cases[] = {
+      {"number above its range", "NUM=11\nDBL=-0.25\nCHK=1\nRING=2\n", 5, 1, 2, -0.25},
+      {"number below its range", "NUM=0\nDBL=-0.25\nCHK=1\nRING=2\n", 5, 1, 2, -0.25},
+      {"not a number", "NUM=abc\nDBL=-0.25\nCHK=1\nRING=2\n", 5, 1, 2, -0.25},
+      {"a fraction for an integer", "NUM=7.5\nDBL=-0.25\nCHK=1\nRING=2\n", 5, 1, 2, -0.25},
+      {"real out of range", "NUM=7\nDBL=1.5\nCHK=1\nRING=2\n", 7, 1, 2, 0.5},
+      {"box not 0 or 1", "NUM=7\nDBL=-0.25\nCHK=7\nRING=2\n", 7, 0, 2, -0.25},
+      {"no such ring value", "NUM=7\nDBL=-0.25\nCHK=1\nRING=3\n", 7, 1, 1, -0.25},
+  };
+  for (const auto& c : cases) {
+    const int p = loadPanel(0, uitest::resource(), "MAIN");
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << "[MAIN]\n" << c.file;
+    EXPECT_EQ(recallPanelState(p, file), 1) << c.what << ": one entry not taken";
+    int n = 0, chk = 0, ring = 0;
+    double d = 0;
+    getCtrlVal(p, uitest::NUM, n);
+    getCtrlVal(p, uitest::DBL, d);
+    getCtrlVal(p, uitest::CHK, chk);
+    getCtrlVal(p, uitest::RING, ring);
+    EXPECT_EQ(n, c.num) << c.what;
+    EXPECT_EQ(d, c.dbl) << c.what;
+    EXPECT_EQ(chk, c.chk) << c.what;
+    EXPECT_EQ(ring, c.ring) << c.what;
+  }
   // Entries the file lacks keep their values; unknown entries are ignored.
-  std::ofstream(file, std::ios::binary) << "[MAIN]\r\nCHK=1\r\nOLD=7\r\n";
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << "[MAIN]\r\nCHK=1\r\nOLD=7\r\n";
   EXPECT_EQ(recallPanelState(main, file), 0);
   int n = 0, chk = 0;
   getCtrlVal(main, uitest::NUM, n);
