@@ -47,18 +47,14 @@ void runControls(Globals* g, bool running) {
   ui::processSystemEvents();
 }
 
-// What the progress thread posts: the slide value for the instance that
-// was running when it was posted. The instance may be gone by the time it
-// runs; then it does nothing.
-struct SlidePost {
-  Globals* g;
-  double percent;
-};
-
+// What the progress thread posts: the instance itself, whose slide then
+// shows what the thread last measured. Nothing is allocated for a post, so
+// a post the event loop drops (an instance torn down, a loop that ends)
+// leaves nothing behind; one that runs after the instance is gone, or after
+// its operation ended, does nothing.
 void applySlide(void* data) {
-  const SlidePost* p = static_cast<SlidePost*>(data);
-  if (IsInstance(p->g) && p->g->progressThread != 0) setSlide(p->g, p->percent);
-  delete p;
+  Globals* g = static_cast<Globals*>(data);
+  if (IsInstance(g) && g->progressThread != 0) setSlide(g, percentOf(g));
 }
 
 void learn(Globals* g) {
@@ -71,6 +67,10 @@ void learn(Globals* g) {
 
 void procSTART(Globals* g, int kind, int count, const char* text, int colour) {
   if (!IsInstance(g)) return;
+  // The run state comes first: a progress thread started below reads it on
+  // its first pass, and must not take an idle instance for a stopped one.
+  g->runBusy = 1;
+  g->stopFlag = g->quitRequest != 0 ? 1 : 0;
   if (kind >= 0 && kind < PROC_KINDS) {
     learn(g);
     g->procElapsed = 0;
@@ -91,8 +91,6 @@ void procSTART(Globals* g, int kind, int count, const char* text, int colour) {
   } else {
     g->procKind = kind;
   }
-  g->runBusy = 1;
-  g->stopFlag = g->quitRequest != 0 ? 1 : 0;
   runControls(g, true);
 }
 
@@ -102,7 +100,7 @@ int procPROGRESS(void* data) {
     g->stopFlag = (g->quitRequest != 0 || g->runBusy == 0) ? 1 : 0;
     g->procElapsed = std::min(util::timer() - g->procStart, double(g->procExpected));
     // Only the UI thread touches controls: the slide value is posted.
-    ui::postDeferredCall(applySlide, new SlidePost{g, percentOf(g)});
+    ui::postDeferredCall(applySlide, g);
     // The tick paces the thread in real time; the elapsed time comes from
     // the program's clock.
     std::this_thread::sleep_for(std::chrono::duration<double>(PROC_TICK));

@@ -202,6 +202,29 @@ TEST_F(UiEvents, ScriptedPopupsAreAnsweredInOrder) {
   EXPECT_EQ(op.transcript()[3], "question «Панель» Прервать проверку? -> Нет");
 }
 
+// Enter and Escape press the popup's own enter and escape buttons, whatever
+// their numbers; a popup without an escape button cannot be escaped.
+TEST(UiEventsAlone, EnterAndEscapePressThePopupsOwnButtons) {
+  headless::Operator op;
+  std::vector<std::string> failures;
+  op.onFailure([&](const std::string& f) { failures.push_back(f); });
+  op.expectEnter("Сохранить", "Панель");
+  op.expectEscape("Сохранить");
+  op.expectEnter("Готово");
+  op.expectEscape("Готово");
+  EXPECT_EQ(genericMessagePopup("Панель", "Сохранить?", "Да", "Нет", "Отмена", 1, 2, 3), 2);
+  EXPECT_EQ(genericMessagePopup("Панель", "Сохранить?", "Да", "Нет", "Отмена", 1, 2, 3), 3);
+  EXPECT_EQ(genericMessagePopup("Панель", "Готово", "OK", "", "", 1, 1, 0), 1);
+  EXPECT_TRUE(failures.empty());
+  EXPECT_EQ(op.transcript()[0], "question «Панель» Сохранить? -> Нет (Enter)");
+  EXPECT_EQ(op.transcript()[1], "question «Панель» Сохранить? -> Отмена (Escape)");
+  // The fourth: nothing answers Escape.
+  EXPECT_EQ(genericMessagePopup("Панель", "Готово", "OK", "", "", 1, 1, 0), 1) << "the safe answer";
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_NE(failures[0].find("cannot be answered with Escape"), std::string::npos) << failures[0];
+  EXPECT_EQ(op.pendingPopups(), 0u);
+}
+
 TEST(UiEventsAlone, ASurprisePopupFailsAndGetsTheSafeAnswer) {
   headless::Operator op;
   std::vector<std::string> failures;
