@@ -179,15 +179,18 @@ namespace {
 
 void runDeferred() {
   State& s = S();
-  std::deque<std::pair<DeferredCallback, void*>> calls;
+  std::vector<std::pair<DeferredCallback, void*>> calls;
   {
     std::lock_guard<std::mutex> lock(s.deferredMutex);
-    calls.swap(s.deferred);
+    if (s.deferred.empty()) return;  // the common case costs no allocation
+    calls.assign(s.deferred.begin(), s.deferred.end());
+    s.deferred.clear();
   }
   for (auto& [fn, data] : calls) queueCall([fn = fn, data = data] { fn(data); });
 }
 
 void queueDueTimers() {
+  if (S().timerControls <= 0) return;
   const double now = util::timer();
   for (auto& [h, p] : S().panels) {
     for (auto& c : p.controls) {
@@ -201,6 +204,7 @@ void queueDueTimers() {
 
 // Seconds until the next timer tick, or -1 when no timer runs.
 double nextTimerIn() {
+  if (S().timerControls <= 0) return -1;
   double best = -1;
   const double now = util::timer();
   for (auto& [h, p] : S().panels)
@@ -246,6 +250,17 @@ int processSystemEvents() {
 int processDrawEvents() {
   S().backend->pump(false);
   return UI_OK;
+}
+
+bool waitForOperator(double seconds) {
+  State& s = S();
+  dispatchPending();
+  if (!s.queue.empty() || deferredPending() || s.quit) return true;
+  const double timer = nextTimerIn();
+  if (!s.backend->idle(timer >= 0) && timer < 0) return false;
+  if (!s.queue.empty() || deferredPending()) return true;
+  util::delay(timer >= 0 ? std::min(seconds, timer) : seconds);
+  return true;
 }
 
 int postDeferredCall(DeferredCallback fn, void* data) {
@@ -309,6 +324,7 @@ void resetAll() {
   s.quitCode = 0;
   s.nextPanel = 1;
   s.nextBar = 1;
+  s.timerControls = 0;
 }
 
 }  // namespace ui

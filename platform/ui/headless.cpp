@@ -243,6 +243,16 @@ void Operator::expectQuestion(std::string text, int button, std::string title, s
       {PopupRequest::Type::Generic, std::move(title), std::move(text), button, {}, {}, std::move(answered)});
 }
 
+void Operator::expectEnter(std::string text, std::string title, std::function<void()> answered) {
+  popups_.push_back({PopupRequest::Type::Generic, std::move(title), std::move(text), 0, {}, {}, std::move(answered),
+                     Key::Enter});
+}
+
+void Operator::expectEscape(std::string text, std::string title, std::function<void()> answered) {
+  popups_.push_back({PopupRequest::Type::Generic, std::move(title), std::move(text), 0, {}, {}, std::move(answered),
+                     Key::Escape});
+}
+
 void Operator::expectPrompt(std::string message, std::optional<std::string> typed) {
   popups_.push_back({PopupRequest::Type::Prompt, {}, std::move(message), typed ? 1 : 0, typed.value_or(""), {}, {}});
 }
@@ -287,13 +297,26 @@ PopupReply Operator::respond(const PopupRequest& r) {
     record(shown + " -> failed to show");
     return {UI_ERR_POPUP, {}, {}};
   }
+  if (e.key != Key::None) {
+    // The key presses the popup's own button for it; a popup that has none
+    // for that key stays up for a person, so the script is wrong.
+    const bool enter = e.key == Key::Enter;
+    const int b = enter ? r.enterButton : r.escapeButton;
+    if (b < 1 || b > 3 || r.buttons[b - 1].empty()) {
+      fail(std::string("popup cannot be answered with ") + (enter ? "Enter" : "Escape") + ": " + shown);
+      record(shown + " -> (safe answer)");
+      return safeAnswer(r);
+    }
+    e.result = b;
+  }
   if (e.answered) e.answered();
   switch (r.type) {
     case PopupRequest::Type::Message: record(shown); return {0, {}, {}};
     case PopupRequest::Type::Generic: {
       const int b = e.result;
       const std::string label = b >= 1 && b <= 3 ? r.buttons[b - 1] : "?";
-      record(shown + " -> " + label);
+      const char* key = e.key == Key::Enter ? " (Enter)" : e.key == Key::Escape ? " (Escape)" : "";
+      record(shown + " -> " + label + key);
       return {b, {}, {}};
     }
     case PopupRequest::Type::Prompt:

@@ -51,6 +51,11 @@ class Operator {
                       std::function<void()> answered = {});
   void expectYes(std::string textContains) { expectQuestion(std::move(textContains), 1); }
   void expectNo(std::string textContains) { expectQuestion(std::move(textContains), 2); }
+  // A popup with buttons answered from the keyboard: Enter presses its
+  // enter button, Escape its escape button. A popup without that button
+  // cannot be answered so: a failure of the script.
+  void expectEnter(std::string textContains, std::string titleContains = "", std::function<void()> answered = {});
+  void expectEscape(std::string textContains, std::string titleContains = "", std::function<void()> answered = {});
   // A typed-text prompt: the text typed, or nullopt to cancel.
   void expectPrompt(std::string messageContains, std::optional<std::string> typed);
   // File selection: the chosen path, or nullopt to cancel.
@@ -93,6 +98,8 @@ class Operator {
 
  private:
   friend class HeadlessBackend;
+  // How a question is answered: a button by its number, or a key.
+  enum class Key { None, Enter, Escape };
   struct Expected {
     PopupRequest::Type type;
     std::string titleContains, textContains;
@@ -100,6 +107,7 @@ class Operator {
     std::string text;
     std::filesystem::path path;
     std::function<void()> answered;
+    Key key = Key::None;
   };
   struct Action {
     long calls = 0;

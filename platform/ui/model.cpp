@@ -284,7 +284,10 @@ int createPanel(int parent, const Resource& res, const PanelDef& def) {
     } else {
       c.value = 0;
     }
-    if (c.kind == Kind::Timer) c.nextTick = util::timer() + c.doubleAttr(ATTR_INTERVAL, 1.0);
+    if (c.kind == Kind::Timer) {
+      c.nextTick = util::timer() + c.doubleAttr(ATTR_INTERVAL, 1.0);
+      ++s.timerControls;
+    }
     c.defaultValue = c.value;
     p.controls.push_back(std::move(c));
   }
@@ -482,6 +485,8 @@ int discardPanel(int panel) {
   const bool wasPopup = std::find(s.popups.begin(), s.popups.end(), panel) != s.popups.end();
   s.popups.erase(std::remove(s.popups.begin(), s.popups.end(), panel), s.popups.end());
   notifyPanel(panel, Change::Discarded);
+  for (const Control& c : p->controls)
+    if (c.kind == Kind::Timer) --s.timerControls;
   s.panels.erase(panel);
   s.order.erase(std::remove(s.order.begin(), s.order.end(), panel), s.order.end());
   if (wasPopup) s.backend->popupStackChanged();

@@ -36,6 +36,10 @@ struct State {
   bool quit = false;
   int quitCode = 0;
   long processCalls = 0;
+  // Timer controls in the model: event processing looks for due ticks only
+  // while there are any, so a poll costs the same however many panels are
+  // loaded.
+  int timerControls = 0;
   std::unique_ptr<Backend> backend = std::make_unique<NullBackend>();
 };
 

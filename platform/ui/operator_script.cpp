@@ -70,7 +70,49 @@ std::string valueText(const Value& v) {
 }
 
 // Resolved when the action runs: panels may not exist when the script loads.
-int panelOf(Operator& op, const std::string& name) { return op.panel(name); }
+// "NAME@n" is the n-th live panel loaded from the constant NAME, in the
+// order they were loaded (the windows of a second instance of a plug-in).
+int panelOf(Operator& op, const std::string& name) {
+  const std::size_t at = name.find('@');
+  if (at == std::string::npos) return op.panel(name);
+  int n = 0;
+  if (!toInt(name.substr(at + 1), n) || n < 1) return UI_ERR_PANEL;
+  const std::string constant = name.substr(0, at);
+  for (int h : panelHandles())
+    if (panelConstant(h) == constant && --n == 0) return h;
+  return UI_ERR_PANEL;
+}
+
+// Attributes a script can check, by the name it uses.
+struct NamedAttr {
+  const char* name;
+  int attr;
+  bool colour;
+};
+constexpr NamedAttr kPanelAttrs[] = {{"title", ATTR_TITLE, false}, {"top", ATTR_TOP, false},
+                                     {"left", ATTR_LEFT, false},   {"height", ATTR_HEIGHT, false},
+                                     {"width", ATTR_WIDTH, false}};
+constexpr NamedAttr kCtrlAttrs[] = {
+    {"label", ATTR_LABEL_TEXT, false}, {"dimmed", ATTR_DIMMED, false}, {"visible", ATTR_VISIBLE, false},
+    {"color", ATTR_BACK_COLOR, true},  {"textcolor", ATTR_TEXT_COLOR, true}, {"top", ATTR_TOP, false},
+    {"left", ATTR_LEFT, false},        {"width", ATTR_WIDTH, false},   {"height", ATTR_HEIGHT, false}};
+
+template <std::size_t N>
+const NamedAttr* findAttr(const NamedAttr (&table)[N], const std::string& name) {
+  for (const NamedAttr& a : table)
+    if (name == a.name) return &a;
+  return nullptr;
+}
+
+// A colour reads as 0xRRGGBB, everything else as its value.
+std::string attrText(const Value& v, bool colour) {
+  if (const int* i = std::get_if<int>(&v); i && colour) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%06X", unsigned(*i) & 0xFFFFFFu);
+    return buf;
+  }
+  return valueText(v);
+}
 
 int menuBarOf(const std::string& name) {
   for (int h : menuBarHandles())
@@ -152,8 +194,50 @@ bool parseAction(Operator& op, std::string rest, std::function<void()>& action, 
       };
       return true;
     }
-    // check PANEL CONTROL = text, or check PANEL CONTROL #index = text (an item's label)
-    const std::string panel = word(rest), ctrl = word(rest);
+    // check PANEL :ATTR = text: an attribute of a panel ("shown" whether it
+    // is on screen).
+    const std::string panel = word(rest);
+    if (!rest.empty() && rest[0] == ':') {
+      const std::string name = word(rest).substr(1);
+      const NamedAttr* a = findAttr(kPanelAttrs, name);
+      if ((!a && name != "shown") || rest.rfind("=", 0) != 0)
+        return why = "check needs PANEL :title|shown|top|left|height|width = text", false;
+      const std::string expected = unescape(trim(rest.substr(1)));
+      action = [&op, panel, a, expected, line] {
+        const int p = panelOf(op, panel);
+        std::string actual;
+        int rc = findPanel(p) ? 0 : UI_ERR_PANEL;
+        if (rc == 0 && !a) {
+          actual = panelShown(p) ? "1" : "0";
+        } else if (rc == 0) {
+          Value v;
+          rc = getPanelAttribute(p, a->attr, v);
+          actual = attrText(v, false);
+        }
+        if (rc < 0 || actual != expected)
+          op.reportFailure("scripted check failed: " + line + " (found \"" + (rc < 0 ? errorText(rc) : actual) + "\")");
+      };
+      return true;
+    }
+    // check PANEL CONTROL = text, check PANEL CONTROL #index = text (an
+    // item's label), or check PANEL CONTROL :ATTR = text
+    const std::string ctrl = word(rest);
+    if (!rest.empty() && rest[0] == ':') {
+      const NamedAttr* a = findAttr(kCtrlAttrs, word(rest).substr(1));
+      if (!a || panel.empty() || ctrl.empty() || rest.rfind("=", 0) != 0)
+        return why = "check needs PANEL CONTROL :label|dimmed|visible|color|textcolor|top|left|width|height = text",
+               false;
+      const std::string expected = unescape(trim(rest.substr(1)));
+      action = [&op, panel, ctrl, a, expected, line] {
+        const int p = panelOf(op, panel);
+        Value v;
+        const int rc = getCtrlAttribute(p, ctrlId(p, ctrl), a->attr, v);
+        const std::string actual = attrText(v, a->colour);
+        if (rc < 0 || actual != expected)
+          op.reportFailure("scripted check failed: " + line + " (found \"" + (rc < 0 ? errorText(rc) : actual) + "\")");
+      };
+      return true;
+    }
     int item = -1;
     if (!rest.empty() && rest[0] == '#') {
       if (!toInt(word(rest).substr(1), item) || item < 0) return why = "check needs #index with a number", false;

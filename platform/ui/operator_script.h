@@ -23,6 +23,11 @@
 //   check <PANEL> <CONTROL> = <text>         the control's value reads <text>
 //   check <PANEL> <CONTROL> #<n> = <text>    item n of a list reads <text>
 //                                    ("\t" and "\n" stand for a tab and a line break)
+//   check <PANEL> :<attr> = <text>   a panel's title, shown (1 on screen, else 0),
+//                                    top, left, height or width
+//   check <PANEL> <CONTROL> :<attr> = <text>
+//                                    a control's label, dimmed, visible, color or
+//                                    textcolor (0xRRGGBB), top, left, width or height
 //   check active <PANEL> <CONTROL>           the control has the panel's keyboard
 //                                    (the program made it active, or the operator
 //                                    last worked it)
@@ -34,7 +39,7 @@
 //                                    gone and come back (a new reading)
 //
 // Panels, controls, menu bars and items are named by their resource
-// constants.  Expectations and actions keep their own order.  Texts are UTF-8.
+// constants; <PANEL>@<n> is the n-th live panel loaded from that constant.  Expectations and actions keep their own order.  Texts are UTF-8.
 #pragma once
 
 #include <filesystem>

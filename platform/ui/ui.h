@@ -309,6 +309,12 @@ void quitUserInterface(int code);
 // callback; callbacks run nested.
 int processSystemEvents();
 int processDrawEvents();
+// For a loop a program runs itself (process events, rest, again): the rest
+// counts as waiting for the operator, so a headless script's next action
+// fires here and pictures of the windows are taken. Rests up to seconds on
+// the clock. False when no input can ever come (a headless script that has
+// ended, with no timer running): the loop should then end.
+bool waitForOperator(double seconds);
 // Runs fn(data) on the user-interface thread from the event loop.  May be
 // called from any thread.
 int postDeferredCall(DeferredCallback fn, void* callbackData);

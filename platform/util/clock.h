@@ -3,6 +3,7 @@
 // without waiting.
 #pragma once
 
+#include <atomic>
 #include <ctime>
 #include <string>
 
@@ -45,9 +46,11 @@ class FakeClock : public Clock {
   double slept() const { return slept_; }
 
  private:
-  double monotonic_ = 0;
-  double wall_ = 0;  // seconds since 1970-01-01 00:00:00 local
-  double slept_ = 0;
+  // Atomic, so that a worker thread that reads the time (a progress thread)
+  // while the test's thread moves it sees whole values.
+  std::atomic<double> monotonic_ = 0;
+  std::atomic<double> wall_ = 0;  // seconds since 1970-01-01 00:00:00 local
+  std::atomic<double> slept_ = 0;
 };
 
 // Monotonic seconds from clock().

@@ -2,7 +2,6 @@
 // without windows, as a service engineer's session would go.
 #pragma once
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "scripted_process.h"
 #include "util/files.h"
 
 class PkivoProcess : public ::testing::Test {
@@ -35,22 +35,9 @@ class PkivoProcess : public ::testing::Test {
   // returns its exit code.
   int run(const std::string& script, const std::map<std::string, std::string>& env = {}) {
     write("operator.txt", script);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir(dir.c_str()) != 0) _exit(120);
-      setenv("KIVO_UI", "headless", 1);
-      setenv("KIVO_OPERATOR_SCRIPT", (dir / "operator.txt").c_str(), 1);
-      setenv("KIVO_TRANSCRIPT", (dir / "transcript.txt").c_str(), 1);
-      setenv("KIVO_STAND_REPORT", (dir / "stand.txt").c_str(), 1);
-      for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-      // A copy of the program in the folder: its directory (where the
-      // protocol file goes) is the test's own.
-      execl((dir / "P_kivo").c_str(), "P_kivo", static_cast<char*>(nullptr));
-      _exit(121);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // A copy of the program in the folder: its directory (where the
+    // protocol file goes) is the test's own.
+    return testsupport::runScripted(dir / "P_kivo", dir, {}, env);
   }
   std::vector<std::string> transcript() { return lines(read("transcript.txt")); }
   static std::vector<std::string> lines(const std::string& text) {

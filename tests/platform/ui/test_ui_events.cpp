@@ -202,6 +202,29 @@ TEST_F(UiEvents, ScriptedPopupsAreAnsweredInOrder) {
   EXPECT_EQ(op.transcript()[3], "question «Панель» Прервать проверку? -> Нет");
 }
 
+// Enter and Escape press the popup's own enter and escape buttons, whatever
+// their numbers; a popup without an escape button cannot be escaped.
+TEST(UiEventsAlone, EnterAndEscapePressThePopupsOwnButtons) {
+  headless::Operator op;
+  std::vector<std::string> failures;
+  op.onFailure([&](const std::string& f) { failures.push_back(f); });
+  op.expectEnter("Сохранить", "Панель");
+  op.expectEscape("Сохранить");
+  op.expectEnter("Готово");
+  op.expectEscape("Готово");
+  EXPECT_EQ(genericMessagePopup("Панель", "Сохранить?", "Да", "Нет", "Отмена", 1, 2, 3), 2);
+  EXPECT_EQ(genericMessagePopup("Панель", "Сохранить?", "Да", "Нет", "Отмена", 1, 2, 3), 3);
+  EXPECT_EQ(genericMessagePopup("Панель", "Готово", "OK", "", "", 1, 1, 0), 1);
+  EXPECT_TRUE(failures.empty());
+  EXPECT_EQ(op.transcript()[0], "question «Панель» Сохранить? -> Нет (Enter)");
+  EXPECT_EQ(op.transcript()[1], "question «Панель» Сохранить? -> Отмена (Escape)");
+  // The fourth: nothing answers Escape.
+  EXPECT_EQ(genericMessagePopup("Панель", "Готово", "OK", "", "", 1, 1, 0), 1) << "the safe answer";
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_NE(failures[0].find("cannot be answered with Escape"), std::string::npos) << failures[0];
+  EXPECT_EQ(op.pendingPopups(), 0u);
+}
+
 TEST(UiEventsAlone, ASurprisePopupFailsAndGetsTheSafeAnswer) {
   headless::Operator op;
   std::vector<std::string> failures;
@@ -368,6 +391,68 @@ TEST_F(UiEvents, AScriptChecksTheActiveControl) {
   EXPECT_NE(failures[1].find("check active DLG OK (found none)"), std::string::npos) << failures[1];
 }
 
+TEST_F(UiEvents, AScriptChecksPanelAndControlAttributesAndTheNthPanelOfAConstant) {
+  std::vector<std::string> failures;
+  op.onFailure([&](const std::string& f) { failures.push_back(f); });
+  const int second = loadPanel(0, uitest::resource(), "MAIN");
+  ASSERT_GT(second, 0);
+  setPanelAttribute(second, ATTR_TITLE, std::string("Вторая"));
+  displayPanel(main);
+  setCtrlAttribute(main, uitest::START, ATTR_BACK_COLOR, 0xFF0000);
+  setCtrlAttribute(main, uitest::NUM, ATTR_DIMMED, 1);
+  std::string error;
+  ASSERT_TRUE(headless::loadOperatorScriptText(op,
+                                               "check MAIN :title = Главная\n"
+                                               "check MAIN@2 :title = Вторая\n"
+                                               "check MAIN@1 :shown = 1\n"
+                                               "check MAIN@2 :shown = 0\n"
+                                               "check MAIN :width = 500\n"
+                                               "check MAIN START :label = С Т А Р Т\n"
+                                               "check MAIN START :color = 0xFF0000\n"
+                                               "check MAIN NUM :dimmed = 1\n"
+                                               "check MAIN NUM :visible = 1\n"
+                                               // the failing ones name what they found
+                                               "check MAIN@2 :title = Главная\n"
+                                               "check MAIN START :color = 0x66CC00\n"
+                                               "check MAIN@3 :shown = 1\n",
+                                               &error))
+      << error;
+  op.then([] { quitUserInterface(0); });
+  runUserInterface();
+  ASSERT_EQ(failures.size(), 3u);
+  EXPECT_NE(failures[0].find("(found \"Вторая\")"), std::string::npos) << failures[0];
+  EXPECT_NE(failures[1].find("(found \"0xFF0000\")"), std::string::npos) << failures[1];
+  EXPECT_NE(failures[2].find("MAIN@3"), std::string::npos) << failures[2];
+}
+
+TEST_F(UiEvents, AProgramsOwnLoopWaitsForTheOperatorAndLearnsWhenNoInputCanCome) {
+  std::vector<std::string> failures;
+  op.onFailure([&](const std::string& f) { failures.push_back(f); });
+  util::FakeClock fake(2030, 1, 1);
+  util::setClock(&fake);
+  int idles = 0;
+  op.onIdle([&] { ++idles; });
+  bool closed = false;
+  op.then([&] { closed = true; });
+  // A loop of the program's own (events, a rest, again): the rest is where
+  // the script's next action fires.
+  int rounds = 0;
+  while (!closed && rounds < 100) {
+    processSystemEvents();
+    ASSERT_TRUE(waitForOperator(0.02));
+    ++rounds;
+  }
+  EXPECT_TRUE(closed);
+  EXPECT_GE(idles, 1);
+  // With the script ended and no timer, no input can ever come: the loop
+  // is told so instead of spinning for ever, and the script is told why.
+  EXPECT_FALSE(waitForOperator(0.02));
+  EXPECT_NEAR(fake.slept(), 0.02 * rounds, 1e-9);  // each round rested on the clock
+  util::setClock(nullptr);
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_NE(failures[0].find("no action left"), std::string::npos) << failures[0];
+}
+
 TEST_F(UiEvents, ABadScriptLineIsNamedAndNothingIsTaken) {
   const std::pair<const char*, const char*> cases[] = {
       {"expect sometimes x\n", "line 2"},
@@ -378,6 +463,8 @@ TEST_F(UiEvents, ABadScriptLineIsNamedAndNothingIsTaken) {
       {"dance MAIN\n", "line 2"},
       {"check active MAIN\n", "line 2"},
       {"check active MAIN START = 1\n", "line 2"},
+      {"check MAIN :colour = 1\n", "line 2"},
+      {"check MAIN START :size = 1\n", "line 2"},
   };
   for (const auto& [text, where] : cases) {
     std::string error;

@@ -1,0 +1,149 @@
+// The front panel's run-state poll and its idle loop.
+//
+// BM_procSTATUS_idle: one procSTATUS with nothing pending, with the
+// instance's panels and 60 further panels of 10 controls loaded (a panel's
+// worth of windows), against BM_copy_1024_doubles, the copy of 1,024
+// doubles that a long loop does between two polls. The goal: at most 1.
+//
+// The idle loop: a built panel's own event loop (events, 20 ms rest) in
+// offscreen windows for two seconds; the processor time it takes, as a
+// share of the wall time. The goal: under 2 %.
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "data/progress.h"
+#include "drivers/nestdrv.h"
+#include "gp/gp.h"
+#include "kivo.h"
+#include "kivo_internal.h"
+#include "sim/stand.h"
+#include "ui/headless.h"
+#include "ui/resource.h"
+#include "ui_qt/qt_backend.h"
+
+namespace {
+
+Globals* instance = nullptr;
+ViSession carrier = VI_NULL;
+
+const ui::Resource& tenControls() {
+  static const ui::Resource res = [] {
+    ui::Resource r;
+    r.name = "bench.uir";
+    ui::PanelDef p{.constant = "P", .title = "Панель", .height = 200, .width = 300};
+    for (int i = 0; i < 10; ++i)
+      p.controls.push_back({.constant = "C" + std::to_string(i), .kind = ui::Kind::Numeric, .value = 0.5,
+                            .top = 10 + 18 * i, .left = 10, .width = 80, .height = 16});
+    r.panels.push_back(p);
+    return r;
+  }();
+  return res;
+}
+
+Globals* openInstance() {
+  intptr_t handle = 0;
+  if (kivo_init(carrier, 2, 1, 0, &handle) != 0 || handle == 0) return nullptr;
+  return reinterpret_cast<Globals*>(handle);
+}
+
+void BM_procSTATUS_idle(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(procSTATUS(instance));
+}
+
+void BM_copy_1024_doubles(benchmark::State& state) {
+  std::vector<double> from(1024, 0.5), to(1024);
+  for (auto _ : state) {
+    std::copy(from.begin(), from.end(), to.begin());
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+BENCHMARK(BM_procSTATUS_idle);
+BENCHMARK(BM_copy_1024_doubles);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs)
+      if (!r.error_occurred) seconds[r.benchmark_name()] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> seconds;
+};
+
+double cpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// A built panel left alone for two seconds in offscreen windows; a second
+// thread asks it to close, as a host would.
+void idleLoop() {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  if (!ui::qt::install()) {
+    std::printf("idle loop: no offscreen windows\n");
+    return;
+  }
+  Globals* g = openInstance();
+  if (!g) {
+    std::printf("idle loop: no instance\n");
+    return;
+  }
+  constexpr double kSeconds = 2.0;
+  intptr_t handle = reinterpret_cast<intptr_t>(g);
+  std::thread closer([&handle] {
+    std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds + 0.5));
+    kivo_close(&handle);
+  });
+  // The first half second builds the windows; the share counts from then.
+  double cpu0 = 0, wall0 = 0;
+  std::thread sampler([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    cpu0 = cpuSeconds();
+    wall0 = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  });
+  kivo_display(g);
+  const double cpu1 = cpuSeconds();
+  const double wall1 = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  closer.join();
+  sampler.join();
+  std::printf("idle loop: %.2f %% of a processor over %.1f s (goal: under 2 %%)\n",
+              100.0 * (cpu1 - cpu0) / (wall1 - wall0), wall1 - wall0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  sim::installStand(sim::defaultStand());
+  if (nestdrv_init("VXI0::1::INSTR", VI_FALSE, VI_FALSE, &carrier) < 0) return 2;
+  {
+    ui::headless::Operator op;
+    instance = openInstance();
+    if (!instance || gpLoad(instance) != 0) return 2;
+    for (int i = 0; i < 60; ++i) ui::loadPanel(0, tenControls(), "P");
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto poll = reporter.seconds.find("BM_procSTATUS_idle");
+    const auto copy = reporter.seconds.find("BM_copy_1024_doubles");
+    if (poll != reporter.seconds.end() && copy != reporter.seconds.end() && copy->second > 0)
+      std::printf("procSTATUS idle / copy of 1024 doubles: %.2f (goal: at most 1)\n", poll->second / copy->second);
+    oscFree(instance);
+  }
+  idleLoop();
+  nestdrv_close(carrier);
+  benchmark::Shutdown();
+  return 0;
+}

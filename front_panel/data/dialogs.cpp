@@ -1,0 +1,100 @@
+#include "data/dialogs.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "drivers/kivodrv.h"
+#include "ui/ui.h"
+
+namespace {
+
+constexpr const char* kTitle = "КИВО";
+
+std::string vformat(const char* format, va_list args) {
+  va_list copy;
+  va_copy(copy, args);
+  const int n = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  if (n <= 0) return {};
+  std::string text(std::size_t(n) + 1, '\0');
+  std::vsnprintf(text.data(), text.size(), format, args);
+  text.resize(std::size_t(n));
+  return text;
+}
+
+bool english(const Globals* g) { return g && g->language != 0; }
+
+int ask(Globals* g, const std::string& text) {
+  const bool en = english(g);
+  const int r = ui::genericMessagePopup(kTitle, text, en ? "OK" : "Да", en ? "Cancel" : "Нет", "", 1, 1, 2);
+  // A popup that could not be shown counts as declined.
+  return r == 1 ? 0 : 1;
+}
+
+// Value texts of the three kinds: first and second value.
+const char* const kTimeTexts[3][2] = {
+    {"время измерения: %s c", "период дискретизации: %s c"},
+    {"диапазон спектра: %s Гц", "период дискретизации: %s Гц"},
+    {"количество отрезков гистограммы: %s Гц", ""},
+};
+
+// text with each "%s" in turn replaced by the next of the given texts; the
+// texts are inserted as they are, never read as formats.
+std::string substitute(std::string_view format, std::initializer_list<std::string_view> texts) {
+  std::string out;
+  auto next = texts.begin();
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's' && next != texts.end()) {
+      out += *next++;
+      ++i;
+    } else {
+      out += format[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+int MessageforOperatorOK(Globals*, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const std::string text = vformat(format, args);
+  va_end(args);
+  return ui::genericMessagePopup(kTitle, text, "OK", "", "", 1, 1, 0);
+}
+
+int MessageforOperator(Globals* g, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const std::string text = vformat(format, args);
+  va_end(args);
+  return ask(g, text);
+}
+
+std::string MessageTimeText(int kind, int which, double value) {
+  if (kind < 0 || kind > 2 || which < 0 || which > 1) return {};
+  return substitute(kTimeTexts[kind][which], {strFormat(2, &value, 3)});
+}
+
+int MessageforOperatorTime(Globals* g, int kind, const char* format, double first, double second) {
+  const std::string a = MessageTimeText(kind, 0, first);
+  const std::string b = MessageTimeText(kind, 1, second);
+  return ask(g, substitute(format ? format : "", {a, b}));
+}
+
+void errMsg(Globals* g, uint32_t session, const char* text) {
+  ViSession s = VI_NULL;
+  std::string title = kTitle;
+  if (IsInstance(g))
+    for (int i = 0; i < g->devCount && i < 5; ++i)
+      if (g->devices[i].session == session) {
+        s = session;
+        title = g->devices[i].name;
+        break;
+      }
+  ViChar message[KIVODRV_TEXT_SIZE] = {};
+  kivodrv_error_message(s, IsInstance(g) ? ViStatus(g->drvStatus) : VI_SUCCESS, message);
+  message[KIVODRV_TEXT_SIZE - 1] = '\0';
+  ui::genericMessagePopup(title, std::string(text ? text : "") + "   " + message, "OK", "", "", 1, 1, 0);
+}

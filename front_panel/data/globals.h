@@ -1,0 +1,162 @@
+// The instance record of the front panel: everything the panel knows about
+// one module. One record per module, made zero-filled by NewGlobals, handed
+// to the host as its handle and freed by the teardown at the end of the
+// first kivo_display. No global variable holds it: callbacks find it again
+// through their callback data (GetGlobals, GetTBarGlobals, GetMnuGlobals).
+//
+// The record is large (every table has its full size), so it lives on the
+// heap only. Records of windows, toolbars, signals and analyses that are
+// built later keep their full place here as placeholders.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "gp/panel_config.h"
+
+// Second 32-bit word of every instance.
+constexpr int32_t INSTANCE_MAGIC = 0x1039;
+// Mezzanine type of the КИВО module.
+constexpr int16_t KIVO_MODULE_TYPE = 57;
+// Size of the module driver's calibration image.
+constexpr int32_t CALIB_IMAGE_SIZE = 944;
+// Progress kinds: -1 (the acquisition loop) and 0 to 11.
+constexpr int PROC_KINDS = 12;
+
+// One row of the device table: one module on its carrier.
+struct DeviceEntry {
+  int16_t type = 0;
+  std::string rsrcName;  // the carrier's VISA resource name
+  std::string name;      // "КИВО <panelTitle>"
+  uint32_t carrierSession = 0;
+  uint32_t session = 0;  // 0 not open; calls on it only for values above 1
+  uint16_t position = 0;
+  int16_t inUse = 0;
+  int16_t ready = 0;
+};
+
+// One module input.
+struct ChannelRec {
+  DeviceEntry* device = nullptr;
+  int16_t input = 0;
+  int16_t coupling = 0;
+  int16_t bandwidth = 0;
+  double inputAux = 0;
+  double measValue = 0;
+};
+
+// Placeholders of records that later windows and analyses fill in. Each
+// keeps the fields the code already uses.
+struct ToolItem {
+  int32_t fields[24] = {};
+};
+struct GraphRec {
+  int32_t panel = 0;   // the graph window's panel
+  int32_t ySteps = 0;  // vertical steps per screen
+  double yMin = 0, yMax = 0;
+  int32_t fields[256] = {};
+};
+struct BasePanelRef {
+  void* node = nullptr;
+};
+struct FormulaTable {
+  int32_t fields[512] = {};
+};
+struct SignalRec {
+  int32_t fields[128] = {};
+};
+struct MsrRow {
+  int32_t fields[32] = {};
+};
+
+struct Globals {
+  int32_t workMode = 0;
+  int32_t magic = 0;  // INSTANCE_MAGIC
+  uint32_t moduleSession = 0;
+  int32_t panelState = 0;  // 0 windows not built, -1 being built, 1 built
+  int32_t hostPanel = 0;
+  std::string panelTitle;  // "мез.№ <position> на <carrier>"
+  PanelConfig config = {};
+  // window handles
+  int32_t mainPanel = 0, imagesPanel = 0, mainMenuBar = 0, armPanel = 0, aboutPanel = 0;
+  int32_t fnPanels[8] = {};
+  // run state; the progress thread reads these, so each is atomic
+  std::atomic<int32_t> quitRequest = 0;
+  std::atomic<int32_t> runBusy = 0;
+  int32_t settingsDirty = 0;
+  int32_t dataStale = 0;
+  int32_t fnShown[8] = {};
+  BasePanelRef fnNode[8] = {};
+  std::atomic<int16_t> stopFlag = 0;
+  int32_t language = 0;
+  int32_t nextLanguage = 0;
+  ToolItem toolItems[200] = {};
+  GraphRec graphs[4] = {};
+  BasePanelRef bpRoot = {};
+  BasePanelRef nodes[32] = {};
+  // progress (see data/progress.h)
+  std::atomic<int32_t> progressThread = 0;  // non-zero while the progress thread is to run
+  std::thread progressPool;                 // the one thread of the progress pool
+  int32_t procKind = 0;
+  std::atomic<double> procExpected = 0;
+  std::atomic<double> procElapsed = 0;
+  std::atomic<double> procStart = 0;
+  int32_t procCount = 0;
+  double procUnitTime[PROC_KINDS] = {};
+  // devices and signals
+  int32_t devCount = 0;
+  DeviceEntry devices[5] = {};
+  int32_t kindCount[3] = {};
+  ChannelRec channels[2] = {};
+  FormulaTable formulas[2] = {};
+  SignalRec signalPool[3][2] = {};
+  SignalRec* kindList[3] = {};
+  MsrRow msrRows[31] = {};
+  int32_t pulseFields[64] = {};
+  std::string tempDir;  // the instance's temporary directory
+  bool tempDirMade = false;  // made by this instance: only then is it emptied and removed
+  std::string lastDir;  // the project directory, later the file dialogs' last one
+  std::atomic<int32_t> drvStatus = 0;
+  void* calibImage = nullptr;
+  int32_t calibSize = 0;
+  int32_t checkCount = 0;
+  // the panel's own calibration block when the driver gives none
+  unsigned char ownCalibImage[CALIB_IMAGE_SIZE] = {};
+};
+
+// The instance record's first two words keep their places: the lookups of
+// other code recognise an instance by its second word.
+static_assert(offsetof(Globals, workMode) == 0);
+static_assert(offsetof(Globals, magic) == 4);
+
+// Allocates a zero-filled instance with its magic and initial axis records,
+// and enters it in the registry of live instances; nullptr when memory runs
+// out.
+Globals* NewGlobals();
+// Takes the instance out of the registry and frees it.
+void FreeGlobals(Globals* g);
+// True for a live instance: the registry decides, never a word read
+// through a pointer that may be freed or of another type.
+bool IsInstance(const void* p);
+
+// Window-tree nodes register with their owner, so that a node given as
+// callback data leads to its instance.
+void RegisterNode(const void* node, Globals* owner);
+void UnregisterNode(const void* node);
+
+// The instance of a panel or control callback: the callback data itself,
+// or the panel's callback data (an instance, or a node of the window tree).
+Globals* GetGlobals(void* callbackData, int panel);
+// The instance of a toolbar item callback: the callback data, or the
+// toolbar's own callback data.
+Globals* GetTBarGlobals(void* callbackData, void* toolbarData);
+// The instance of a menu callback.
+Globals* GetMnuGlobals(void* callbackData, int menuBar, int panel);
+// Index 0 to 3 of the graph whose window is panel; -1 when none is.
+int GetGraphs(Globals* g, int panel);
+
+// For tests: the next NewGlobals fails as if memory ran out.
+void FailNextNewGlobals();

@@ -1,0 +1,114 @@
+// The registry of live instances and window-tree nodes, and the lookups
+// that lead a callback to its instance.
+//
+// A handle or callback data is recognised by membership in the registry,
+// never by reading a word through the pointer: a freed instance, a stale
+// handle or callback data of another type (a signal record given to a menu
+// item) is then simply not an instance.
+#include <map>
+#include <mutex>
+#include <new>
+#include <set>
+
+#include "data/globals.h"
+#include "ui/model.h"
+
+namespace {
+
+std::mutex registryMutex;
+std::set<const void*>& instances() {
+  static std::set<const void*> s;
+  return s;
+}
+std::map<const void*, Globals*>& nodes() {
+  static std::map<const void*, Globals*> m;
+  return m;
+}
+bool failNext = false;
+
+// The owner of a live window-tree node, or nullptr.
+Globals* nodeOwner(const void* p) {
+  if (!p) return nullptr;
+  std::lock_guard lock(registryMutex);
+  const auto it = nodes().find(p);
+  if (it == nodes().end()) return nullptr;
+  return instances().count(it->second) ? it->second : nullptr;
+}
+
+Globals* asInstance(void* p) { return IsInstance(p) ? static_cast<Globals*>(p) : nullptr; }
+
+}  // namespace
+
+Globals* NewGlobals() {
+  if (failNext) {
+    failNext = false;
+    return nullptr;
+  }
+  Globals* g = new (std::nothrow) Globals();
+  if (!g) return nullptr;
+  g->magic = INSTANCE_MAGIC;
+  pcInitAxes(g->config);
+  std::lock_guard lock(registryMutex);
+  instances().insert(g);
+  return g;
+}
+
+void FreeGlobals(Globals* g) {
+  if (!g) return;
+  {
+    std::lock_guard lock(registryMutex);
+    instances().erase(g);
+    for (auto it = nodes().begin(); it != nodes().end();)
+      it = it->second == g ? nodes().erase(it) : std::next(it);
+  }
+  delete g;
+}
+
+bool IsInstance(const void* p) {
+  if (!p) return false;
+  std::lock_guard lock(registryMutex);
+  return instances().count(p) != 0;
+}
+
+void RegisterNode(const void* node, Globals* owner) {
+  std::lock_guard lock(registryMutex);
+  nodes()[node] = owner;
+}
+
+void UnregisterNode(const void* node) {
+  std::lock_guard lock(registryMutex);
+  nodes().erase(node);
+}
+
+void FailNextNewGlobals() { failNext = true; }
+
+Globals* GetGlobals(void* callbackData, int panel) {
+  if (Globals* g = asInstance(callbackData)) return g;
+  void* data = ui::panelCallbackData(panel);
+  if (!data) return nullptr;
+  if (Globals* g = asInstance(data)) return g;
+  return nodeOwner(data);
+}
+
+Globals* GetTBarGlobals(void* callbackData, void* toolbarData) {
+  if (Globals* g = asInstance(callbackData)) return g;
+  return asInstance(toolbarData);
+}
+
+Globals* GetMnuGlobals(void* callbackData, int menuBar, int panel) {
+  if (Globals* g = asInstance(callbackData)) return g;
+  if (Globals* g = nodeOwner(callbackData)) return g;
+  if (panel != 0)
+    if (Globals* g = GetGlobals(callbackData, panel)) return g;
+  // The panel the menu bar belongs to: where its last pick came from.
+  if (const ui::MenuBar* bar = ui::findMenuBar(menuBar); bar && bar->panel != 0 && bar->panel != panel)
+    return GetGlobals(callbackData, bar->panel);
+  return nullptr;
+}
+
+int GetGraphs(Globals* g, int panel) {
+  if (!IsInstance(g)) return -1;
+  for (int i = 0; i < 4; ++i)
+    if (g->graphs[i].panel != 0 && g->graphs[i].panel == panel) return i;
+  return -1;
+}

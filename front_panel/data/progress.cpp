@@ -1,0 +1,134 @@
+#include "data/progress.h"
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+
+#include "ui/ui.h"
+#include "util/clock.h"
+
+namespace {
+
+constexpr int kGoRunning = 0xFF0000;
+constexpr int kGoIdle = 0x66CC;
+
+// A control of the time graph's window, or 0 when the window is not built.
+int graphCtrl(const Globals* g, const char* constant) {
+  if (g->graphs[0].panel <= 0) return 0;
+  const int id = ui::ctrlId(g->graphs[0].panel, constant);
+  return id > 0 ? id : 0;
+}
+
+void showSlide(Globals* g, bool on) {
+  const int panel = g->graphs[0].panel;
+  for (const char* c : {"SLIDE", "TEXT"})
+    if (const int id = graphCtrl(g, c)) ui::setCtrlAttribute(panel, id, ui::ATTR_VISIBLE, on ? 1 : 0);
+}
+
+void setSlide(Globals* g, double percent) {
+  if (const int id = graphCtrl(g, "SLIDE")) ui::setCtrlVal(g->graphs[0].panel, id, percent);
+}
+
+double percentOf(const Globals* g) {
+  const double expected = g->procExpected;
+  return expected > 0 ? 100.0 * g->procElapsed / expected : 0.0;
+}
+
+// The start controls in their run or idle state: the run button of the
+// control panel (and the start and stop items of the trigger toolbar,
+// once it exists).
+void runControls(Globals* g, bool running) {
+  if (g->armPanel > 0)
+    if (const int go = ui::ctrlId(g->armPanel, "GO"); go > 0) {
+      ui::setCtrlAttribute(g->armPanel, go, ui::ATTR_BACK_COLOR, running ? kGoRunning : kGoIdle);
+      const char* label = running ? (g->language ? "STOP" : "СТОП") : (g->language ? "START" : "ПУСК");
+      ui::setCtrlAttribute(g->armPanel, go, ui::ATTR_LABEL_TEXT, std::string(label));
+    }
+  ui::processSystemEvents();
+}
+
+// What the progress thread posts: the instance itself, whose slide then
+// shows what the thread last measured. Nothing is allocated for a post, so
+// a post the event loop drops (an instance torn down, a loop that ends)
+// leaves nothing behind; one that runs after the instance is gone, or after
+// its operation ended, does nothing.
+void applySlide(void* data) {
+  Globals* g = static_cast<Globals*>(data);
+  if (IsInstance(g) && g->progressThread != 0) setSlide(g, percentOf(g));
+}
+
+void learn(Globals* g) {
+  // A count of 0 teaches nothing.
+  if (g->procKind >= 0 && g->procKind < PROC_KINDS && g->procCount > 0)
+    g->procUnitTime[g->procKind] = g->procElapsed / g->procCount;
+}
+
+}  // namespace
+
+void procSTART(Globals* g, int kind, int count, const char* text, int colour) {
+  if (!IsInstance(g)) return;
+  // The run state comes first: a progress thread started below reads it on
+  // its first pass, and must not take an idle instance for a stopped one.
+  g->runBusy = 1;
+  g->stopFlag = g->quitRequest != 0 ? 1 : 0;
+  if (kind >= 0 && kind < PROC_KINDS) {
+    learn(g);
+    g->procElapsed = 0;
+    g->procKind = kind;
+    g->procCount = count;
+    g->procStart = util::timer();
+    const double unit = g->procUnitTime[kind];
+    g->procExpected = std::min(unit > 0 ? count * unit : PROC_DEFAULT_TIME, PROC_MAX_TIME);
+    setSlide(g, percentOf(g));
+    if (const int id = graphCtrl(g, "SLIDE"))
+      ui::setCtrlAttribute(g->graphs[0].panel, id, ui::ATTR_BACK_COLOR, colour);
+    if (const int id = graphCtrl(g, "TEXT")) ui::setCtrlVal(g->graphs[0].panel, id, std::string(text ? text : ""));
+    if (g->progressThread == 0 && g->procExpected >= PROC_DEFAULT_TIME) {
+      showSlide(g, true);
+      g->progressThread = 1;
+      g->progressPool = std::thread(procPROGRESS, g);
+    }
+  } else {
+    g->procKind = kind;
+  }
+  runControls(g, true);
+}
+
+int procPROGRESS(void* data) {
+  Globals* g = static_cast<Globals*>(data);
+  while (g->progressThread != 0) {
+    g->stopFlag = (g->quitRequest != 0 || g->runBusy == 0) ? 1 : 0;
+    g->procElapsed = std::min(util::timer() - g->procStart, double(g->procExpected));
+    // Only the UI thread touches controls: the slide value is posted.
+    ui::postDeferredCall(applySlide, g);
+    // The tick paces the thread in real time; the elapsed time comes from
+    // the program's clock.
+    std::this_thread::sleep_for(std::chrono::duration<double>(PROC_TICK));
+  }
+  return 0;
+}
+
+void procSTOP(Globals* g) {
+  if (!IsInstance(g)) return;
+  if (g->stopFlag == 0 && g->procKind >= 0) {
+    if (g->procElapsed != 0) learn(g);
+    g->procKind = -1;
+  }
+  g->procElapsed = 0;
+  if (g->progressThread != 0 || g->progressPool.joinable()) {
+    g->progressThread = 0;
+    if (g->progressPool.joinable()) g->progressPool.join();
+    showSlide(g, false);
+  }
+  if (g->config.cycleMode != 0 && g->runBusy != 0 && g->quitRequest == 0) return;
+  g->runBusy = 0;
+  g->stopFlag = 1;
+  runControls(g, false);
+}
+
+int procSTATUS(Globals* g) {
+  if (!IsInstance(g)) return 1;
+  ui::processSystemEvents();
+  g->stopFlag = (g->quitRequest != 0 || g->runBusy == 0) ? 1 : 0;
+  return g->stopFlag != 0;
+}

@@ -1,0 +1,37 @@
+// Run state and progress of long operations. procSTART marks an operation
+// as running and, when it is expected to take 3 s or more, starts a
+// progress thread that moves the progress slide; procSTATUS processes
+// pending events and says whether to stop; procSTOP ends the operation and
+// learns how long one unit of it took, which gives the next operation of
+// that kind its expected duration.
+#pragma once
+
+#include "data/globals.h"
+
+// Expected duration when nothing is learnt, and the threshold from which
+// the progress thread runs; the cap of the expected duration; the tick.
+constexpr double PROC_DEFAULT_TIME = 3.0;
+constexpr double PROC_MAX_TIME = 100.0;
+constexpr double PROC_TICK = 0.1;
+
+// Operation kinds (the unit count the callers pass is in brackets).
+enum ProcKind {
+  PROC_ACQUISITION = -1,  // the acquisition loop (0, untimed)
+  PROC_READ_FILE = 1,     // reading a signal file (record length)
+  PROC_WRITE_FILE = 2,    // writing a signal file (record length)
+  PROC_SPECTRUM = 5,      // building a spectrum (record or analysed length)
+  PROC_HISTOGRAM = 6,     // building a histogram (samples)
+  PROC_MEASURE = 7,       // the measurement table (analysed length)
+  PROC_PULSES = 8,        // pulse analysis (analysed length)
+  PROC_READ_RECORD = 9,   // one record from the module (record length)
+  PROC_FORMULA = 10,      // a signal from a formula (record length)
+  PROC_CHECK = 11,        // a check (record length)
+};
+
+void procSTART(Globals* g, int kind, int count, const char* text, int colour);
+void procSTOP(Globals* g);
+// 1 when the running operation must stop (a quit request, or the run
+// state cleared), else 0.
+int procSTATUS(Globals* g);
+// The progress thread's body: runs until procSTOP clears progressThread.
+int procPROGRESS(void* g);

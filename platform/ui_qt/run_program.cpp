@@ -1,0 +1,73 @@
+#include "ui_qt/run_program.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "ui/headless.h"
+#include "ui/operator_script.h"
+#include "ui_qt/qt_backend.h"
+
+namespace ui::qt {
+
+namespace {
+
+int runHeadless(const char* program, const char* prefix, const std::function<int()>& body,
+                const std::function<void()>& after) {
+  headless::Operator op;
+  op.onFailure([program](const std::string& what) { std::fprintf(stderr, "%s: %s\n", program, what.c_str()); });
+  if (const char* pictures = std::getenv("KIVO_PICTURES"); pictures && *pictures) {
+    std::unique_ptr<Backend> view = makeView();
+    if (!view) {
+      std::fprintf(stderr, "%s: no display for the pictures of the windows\n", program);
+      return 2;
+    }
+    op.setView(std::move(view));
+    const std::filesystem::path dir = pictures;
+    const std::string p = prefix;
+    op.onIdle([dir, p] { grabShownPanels(dir, p); });
+  }
+  if (const char* script = std::getenv("KIVO_OPERATOR_SCRIPT"); script && *script) {
+    std::string error;
+    if (!headless::loadOperatorScript(op, script, &error)) {
+      std::fprintf(stderr, "%s: operator script %s: %s\n", program, script, error.c_str());
+      return 3;
+    }
+  }
+  const int rc = body();
+  bool scriptFailed = !op.failures().empty();
+  if (op.pendingPopups() > 0) {
+    std::fprintf(stderr, "%s: %zu expected popups never came\n", program, op.pendingPopups());
+    scriptFailed = true;
+  }
+  if (op.pendingActions() > 0) {
+    std::fprintf(stderr, "%s: %zu scripted actions never ran\n", program, op.pendingActions());
+    scriptFailed = true;
+  }
+  if (const char* path = std::getenv("KIVO_TRANSCRIPT"); path && *path) {
+    std::ofstream out(path, std::ios::binary);
+    for (const auto& line : op.transcript()) out << line << '\n';
+  }
+  if (after) after();
+  return scriptFailed ? 3 : rc;
+}
+
+}  // namespace
+
+int runProgram(const char* program, const char* picturePrefix, const std::function<int()>& body,
+               const std::function<void()>& after) {
+  const char* mode = std::getenv("KIVO_UI");
+  if (mode && std::string(mode) == "headless") return runHeadless(program, picturePrefix, body, after);
+  if (!install()) {
+    std::fprintf(stderr, "%s: no display for the windows (set DISPLAY, or run under xvfb-run)\n", program);
+    return 2;
+  }
+  const int rc = body();
+  if (after) after();
+  return rc;
+}
+
+}  // namespace ui::qt
