@@ -25,6 +25,7 @@
 #include "gp/gp.h"
 #include "kivo.h"
 #include "kivo_internal.h"
+#include "ratio_reporter.h"
 #include "sim/stand.h"
 #include "ui/headless.h"
 #include "ui/resource.h"
@@ -71,15 +72,6 @@ void BM_copy_1024_doubles(benchmark::State& state) {
 BENCHMARK(BM_procSTATUS_idle);
 BENCHMARK(BM_copy_1024_doubles);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (!r.error_occurred) seconds[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> seconds;
-};
 
 double cpuSeconds() {
   timespec t{};
@@ -136,10 +128,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 60; ++i) ui::loadPanel(0, tenControls(), "P");
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto poll = reporter.seconds.find("BM_procSTATUS_idle");
-    const auto copy = reporter.seconds.find("BM_copy_1024_doubles");
-    if (poll != reporter.seconds.end() && copy != reporter.seconds.end() && copy->second > 0)
-      std::printf("procSTATUS idle / copy of 1024 doubles: %.2f (goal: at most 1)\n", poll->second / copy->second);
+    reporter.printRatio("BM_procSTATUS_idle", "BM_copy_1024_doubles", "procSTATUS idle / copy of 1024 doubles", "at most 1");
     oscFree(instance);
   }
   idleLoop();

@@ -18,6 +18,7 @@
 #include "data.h"
 #include "drivers/kivodrv.h"
 #include "drivers/nestdrv.h"
+#include "ratio_reporter.h"
 #include "sim/stand.h"
 #include "testRAM.h"
 #include "ui/headless.h"
@@ -90,16 +91,6 @@ void BM_BareLoop(benchmark::State& state) {
 BENCHMARK(BM_RamTest)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BareLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Keeps each run's time per iteration, for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (!r.error_occurred) seconds[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> seconds;
-};
 
 }  // namespace
 
@@ -110,10 +101,6 @@ int main(int argc, char** argv) {
   std::printf("range %u K words, block %u K words, all %d types\n", kRangeK, kBlockK, kRamTypes);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto test = reporter.seconds.find("BM_RamTest/iterations:3");
-  const auto bare = reporter.seconds.find("BM_BareLoop/iterations:3");
-  if (test != reporter.seconds.end() && bare != reporter.seconds.end() && bare->second > 0)
-    std::printf("RamTest / bare loop: %.2f (goal: at most 2)\n", test->second / bare->second);
-  benchmark::Shutdown();
+  reporter.printRatio("BM_RamTest/iterations:3", "BM_BareLoop/iterations:3", "RamTest / bare loop", "at most 2");
   return 0;
 }

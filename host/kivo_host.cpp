@@ -48,8 +48,9 @@ void showResult(const char* what, int32_t result) {
   ui::setCtrlVal(host.panel, host_uir::HOST_RESULT, std::string(what) + " " + std::to_string(result));
 }
 
-// Makes an instance and runs its panel until it closes.
-void openPanel() {
+// Makes an instance and runs its panel until it closes; false when
+// kivo_init made none (the operator is told).
+bool openPanel() {
   intptr_t handle = host.panel;
   const int32_t rc = host.kivo.init(host.carrier, host.position, 1, 0, &handle);
   showResult("kivo_init", rc);
@@ -57,7 +58,7 @@ void openPanel() {
     char text[128];
     std::snprintf(text, sizeof text, "Панель КИВО не создана (kivo_init: %d)", int(rc));
     ui::messagePopup("Хост панели КИВО", text);
-    return;
+    return false;
   }
   host.handle = handle;
   host.running = true;
@@ -66,6 +67,7 @@ void openPanel() {
   host.running = false;
   host.handle = 0;
   showResult("kivo_display", shown);
+  return true;
 }
 
 int closePanel() {
@@ -129,21 +131,10 @@ int runHost(const char* resource, int position) {
     return 2;
   }
   ui::displayPanel(host.panel);
-  intptr_t handle = host.panel;
-  const int32_t rc = host.kivo.init(host.carrier, host.position, 1, 0, &handle);
-  showResult("kivo_init", rc);
-  if (handle == 0) {
-    char text[128];
-    std::snprintf(text, sizeof text, "Панель КИВО не создана (kivo_init: %d)", int(rc));
-    ui::messagePopup("Хост панели КИВО", text);
+  if (!openPanel()) {
     closeAll();
     return 1;
   }
-  host.handle = handle;
-  host.running = true;
-  showResult("kivo_display", host.kivo.display(reinterpret_cast<void*>(handle)));
-  host.running = false;
-  host.handle = 0;
   if (!host.exitRequested) ui::runUserInterface();
   closeAll();
   return 0;
