@@ -9,6 +9,7 @@
 #include "data/dialogs.h"
 #include "gp_uir.h"
 #include "ini/ini.h"
+#include "ui/model.h"
 #include "ui/resource.h"
 
 namespace {
@@ -43,6 +44,9 @@ bool failNextCreate = false;
 // theirs, not the operator's, and pass straight to the windows' own
 // callbacks.
 int layoutDepth = 0;
+// The window a layout is sizing and moving right now when it lays out
+// children of its own: the tree does not hear those changes.
+const void* placing = nullptr;
 
 const ui::Resource& resource() { return treeResource ? *treeResource : gp_uir::resource(); }
 
@@ -58,8 +62,8 @@ struct Geometry {
   int top = 0, left = 0, height = 0, width = 0;
 };
 Geometry readGeometry(int panel) {
-  return {panelInt(panel, ui::ATTR_TOP), panelInt(panel, ui::ATTR_LEFT), panelInt(panel, ui::ATTR_HEIGHT),
-          panelInt(panel, ui::ATTR_WIDTH)};
+  const ui::Panel* p = ui::findPanel(panel);
+  return p ? Geometry{p->top, p->left, p->height, p->width} : Geometry{};
 }
 void takeGeometry(BasePanel* n, const Geometry& g) {
   n->top = g.top;
@@ -323,7 +327,7 @@ void bp_setPosBP(BasePanel* n) {
     for (int i = 0; i < n->nChildren; ++i) {
       BasePanel* c = n->children[i];
       if (!c->visible) {
-        ui::hidePanel(c->panel);
+        if (const ui::Panel* p = ui::findPanel(c->panel); p && p->displayed) ui::hidePanel(c->panel);
         continue;
       }
       if (!places) continue;
@@ -346,13 +350,19 @@ void bp_setPosBP(BasePanel* n) {
       c->height = std::max(c->height, 1);
       c->width = std::max(c->width, 1);
       // Windows that lay out children of their own do not hear the layout
-      // move them; the others' own callbacks hear it as no change of the
-      // tree, which already holds the new geometry.
-      if (c->kind != BP_PLAIN) ui::installPanelCallback(c->panel, nullptr, c);
-      ui::setPanelSize(c->panel, c->height, c->width);
-      ui::setPanelPos(c->panel, c->top, c->left);
-      ui::installPanelCallback(c->panel, bp_pBaseCallback, c);
-      ui::displayPanel(c->panel);
+      // move them (as if their callback were detached); the others' own
+      // callbacks hear it as no change of the tree, which already holds the
+      // new geometry. A window already in place is left alone.
+      const ui::Panel* p = ui::findPanel(c->panel);
+      const bool shown = p && p->displayed;
+      if (!p || !sameGeometry(c, {p->top, p->left, p->height, p->width})) {
+        const void* outer = placing;
+        placing = c->kind != BP_PLAIN ? c : nullptr;
+        ui::setPanelSize(c->panel, c->height, c->width);
+        ui::setPanelPos(c->panel, c->top, c->left);
+        placing = outer;
+      }
+      if (!shown) ui::displayPanel(c->panel);
       if (c->nChildren > 0) bp_setPosBP(c);
       bp_setScrollBP(c);
       y += c->height + kGap;
@@ -364,7 +374,7 @@ void bp_setPosBP(BasePanel* n) {
     if (n->fixedHeight != 0) n->height = n->fixedHeight;
     ui::setPanelSize(n->panel, n->height, n->width);
     bp_setScrollBP(n);
-    ui::displayPanel(n->panel);
+    if (const ui::Panel* p = ui::findPanel(n->panel); p && !p->displayed) ui::displayPanel(n->panel);
   }
   --layoutDepth;
 }
@@ -427,6 +437,7 @@ int bp_delBP(BasePanel* n) {
 }
 
 int bp_pBaseCallback(int panel, int event, void* callbackData, int d1, int d2) {
+  if (callbackData && callbackData == placing) return 0;
   BasePanel* n = liveNode(callbackData);
   if (!n) return 0;
   switch (event) {

@@ -585,25 +585,17 @@ int getPanelAttribute(int panel, int attr, std::string& v) {
   return UI_OK;
 }
 
-namespace {
-
-// The panel's callback hears a change of its geometry at once; the panel
-// may be gone when it returns.
-void raiseGeometryEvent(int panel, int event) {
-  Panel* p = findPanel(panel);
-  if (p && p->callback) p->callback(panel, event, p->callbackData, 0, 0);
-}
-
-}  // namespace
-
 int setPanelPos(int panel, int top, int left) {
   Panel* p = findPanel(panel);
   if (!p) return UI_ERR_PANEL;
   if (p->top == top && p->left == left) return UI_OK;
   p->top = top;
   p->left = left;
+  // The callback installed now hears the change at once.
+  const PanelCallback cb = p->callback;
+  void* data = p->callbackData;
   notifyPanel(panel, Change::Geometry);
-  raiseGeometryEvent(panel, EVENT_PANEL_MOVE);
+  if (cb) cb(panel, EVENT_PANEL_MOVE, data, 0, 0);
   return UI_OK;
 }
 
@@ -614,8 +606,10 @@ int setPanelSize(int panel, int height, int width) {
   if (p->height == height && p->width == width) return UI_OK;
   p->height = height;
   p->width = width;
+  const PanelCallback cb = p->callback;
+  void* data = p->callbackData;
   notifyPanel(panel, Change::Geometry);
-  raiseGeometryEvent(panel, EVENT_PANEL_SIZE);
+  if (cb) cb(panel, EVENT_PANEL_SIZE, data, 0, 0);
   return UI_OK;
 }
 
