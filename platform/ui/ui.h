@@ -76,6 +76,8 @@ enum class Kind {
   IndicatorLight,
   Selector,
   Timer,
+  Graph,  // stored and shown as a frame; plotting comes with the graph control
+  Table,  // stored and shown as an empty grid; cells come with the table's users
 };
 
 enum DataType { VAL_INTEGER = 0, VAL_DOUBLE = 1, VAL_STRING = 2 };
