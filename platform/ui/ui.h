@@ -134,7 +134,8 @@ enum Attr {
   ATTR_COLLAPSED,          // int 0/1
   // picture controls
   ATTR_IMAGE_NAME,         // string: the image shown, one the view draws itself: "plate:TEXT" (a name
-                           // plate reading TEXT) or "trace" (a signal trace on a screen); "" shows nothing
+                           // plate reading TEXT), "trace" (a signal trace on a screen) or "icon:NAME" (a
+                           // small glyph drawn for NAME); "" shows nothing
   ATTR_USER_BASE = 10000,
 };
 
