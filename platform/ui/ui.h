@@ -76,6 +76,8 @@ enum class Kind {
   IndicatorLight,
   Selector,
   Timer,
+  Graph,  // stored and shown as a frame; plotting comes with the graph control
+  Table,  // stored and shown as an empty grid; cells come with the table's users
 };
 
 enum DataType { VAL_INTEGER = 0, VAL_DOUBLE = 1, VAL_STRING = 2 };
@@ -134,7 +136,8 @@ enum Attr {
   ATTR_COLLAPSED,          // int 0/1
   // picture controls
   ATTR_IMAGE_NAME,         // string: the image shown, one the view draws itself: "plate:TEXT" (a name
-                           // plate reading TEXT) or "trace" (a signal trace on a screen); "" shows nothing
+                           // plate reading TEXT), "trace" (a signal trace on a screen) or "icon:NAME" (a
+                           // small glyph drawn for NAME); "" shows nothing
   ATTR_USER_BASE = 10000,
 };
 
