@@ -5,6 +5,13 @@
 // worth of windows), against BM_copy_1024_doubles, the copy of 1,024
 // doubles that a long loop does between two polls. The goal: at most 1.
 //
+// BM_TreeLayout: a layout of a window tree shaped as the instance's (the
+// main window side by side with the control panel, the stacked graphs, two
+// function windows of eight shown, the trigger toolbar), the main window
+// alternating between two sizes, against BM_TreeLayoutReference, the same
+// size and position calls made directly on panels of no tree. The goal:
+// at most 2.
+//
 // The idle loop: a built panel's own event loop (events, 20 ms rest) in
 // offscreen windows for two seconds; the processor time it takes, as a
 // share of the wall time. The goal: under 2 %.
@@ -15,11 +22,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bp.h"
 #include "data/progress.h"
 #include "drivers/nestdrv.h"
 #include "gp/gp.h"
@@ -71,6 +80,82 @@ void BM_copy_1024_doubles(benchmark::State& state) {
 
 BENCHMARK(BM_procSTATUS_idle);
 BENCHMARK(BM_copy_1024_doubles);
+
+// The tree and, per main-window size, the geometry calls its layout makes.
+struct Placement {
+  int panel, height, width, top, left;
+};
+BasePanel* treeRoot = nullptr;
+const int treeSizes[2][2] = {{700, 1100}, {640, 1000}};
+std::vector<Placement> placements[2];
+
+void buildTree(Globals* g) {
+  auto add = [&](BasePanel* parent, int kind, double weight, int visible, int fh, int fw) {
+    return bp_createBP(g, treeRoot, parent, 0, kind, -1, fh, fw, weight, visible, 0, 0, 0, kind == BP_FLOATING,
+                       nullptr);
+  };
+  treeRoot = add(nullptr, BP_SIDE_BY_SIDE, 1.0, 1, 0, 0);
+  treeRoot->topInset = 28;
+  BasePanel* stack = add(treeRoot, BP_STACKED, 1.0, 1, 0, 0);
+  BasePanel* arm = add(treeRoot, BP_PLAIN, 0.27, 1, 1, 1);
+  arm->width = 120;
+  BasePanel* graph = add(stack, BP_PLAIN, 1.0, 1, 0, 0);
+  add(graph, BP_FLOATING, 1.0, 0, 144, 216);
+  BasePanel* func = add(stack, BP_SIDE_BY_SIDE, 0.6, 1, 0, 0);
+  for (int i = 0; i < 8; ++i) add(func, i == 4 ? BP_PLAIN : BP_SIDE_BY_SIDE, 1.0, i < 2, i == 4, 0);
+  BasePanel* trg = add(stack, BP_PLAIN, 1.2, 1, 1, 1);
+  trg->height = 48;
+  bp_loadBP(trg);
+  bp_loadBP(arm);
+  bp_loadBP(func->children[0]);
+  // What the layout does at each size, recorded to be replayed directly.
+  std::function<void(BasePanel*, std::vector<Placement>&)> walk = [&](BasePanel* n, std::vector<Placement>& out) {
+    for (int i = 0; i < n->nChildren; ++i) {
+      BasePanel* c = n->children[i];
+      if (!c->visible) continue;
+      out.push_back({0, c->height, c->width, c->top, c->left});
+      walk(c, out);
+    }
+  };
+  const int top = ui::newPanel(0, "", 0, 0, 10, 10);
+  for (int k = 0; k < 2; ++k) {
+    treeRoot->height = treeSizes[k][0];
+    treeRoot->width = treeSizes[k][1];
+    bp_setPosBP(treeRoot);
+    placements[k].push_back({0, treeRoot->height, treeRoot->width, 0, 0});
+    walk(treeRoot, placements[k]);
+  }
+  // Panels of no tree for the reference, one per placed window.
+  for (std::size_t i = 0; i < placements[0].size(); ++i) {
+    const int panel = ui::newPanel(i == 0 ? 0 : top, "", 0, 0, 10, 10);
+    ui::displayPanel(panel);
+    placements[0][i].panel = placements[1][i].panel = panel;
+  }
+}
+
+void BM_TreeLayout(benchmark::State& state) {
+  int k = 0;
+  for (auto _ : state) {
+    k ^= 1;
+    treeRoot->height = treeSizes[k][0];
+    treeRoot->width = treeSizes[k][1];
+    bp_setPosBP(treeRoot);
+  }
+}
+
+void BM_TreeLayoutReference(benchmark::State& state) {
+  int k = 0;
+  for (auto _ : state) {
+    k ^= 1;
+    for (const Placement& p : placements[k]) {
+      ui::setPanelSize(p.panel, p.height, p.width);
+      ui::setPanelPos(p.panel, p.top, p.left);
+    }
+  }
+}
+
+BENCHMARK(BM_TreeLayout);
+BENCHMARK(BM_TreeLayoutReference);
 
 
 double cpuSeconds() {
@@ -126,9 +211,14 @@ int main(int argc, char** argv) {
     instance = openInstance();
     if (!instance || gpLoad(instance) != 0) return 2;
     for (int i = 0; i < 60; ++i) ui::loadPanel(0, tenControls(), "P");
+    buildTree(instance);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("BM_procSTATUS_idle", "BM_copy_1024_doubles", "procSTATUS idle / copy of 1024 doubles", "at most 1");
+    reporter.printRatio("BM_procSTATUS_idle", "BM_copy_1024_doubles", "procSTATUS idle / copy of 1024 doubles",
+                        "at most 1");
+    reporter.printRatio("BM_TreeLayout", "BM_TreeLayoutReference", "tree layout / the same calls made directly",
+                        "at most 2");
+    bp_delBP(treeRoot);
     oscFree(instance);
   }
   idleLoop();

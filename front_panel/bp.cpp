@@ -1,15 +1,555 @@
 #include "bp.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <new>
 #include <system_error>
 
 #include "data/dialogs.h"
+#include "gp_uir.h"
 #include "ini/ini.h"
+#include "ui/model.h"
+#include "ui/resource.h"
 
 namespace {
 constexpr const char* kSection = "DEFINES";
 constexpr const char* kItem = "Language";
+
+// Frame styles of the tree's windows: an empty panel inside a window, and
+// the thin frame of docked and floating windows.
+constexpr int kFrameInner = 4;
+constexpr int kFrameWindow = 6;
+constexpr int kFrameThickness = 2;
+// Pixels between two docked windows.
+constexpr int kGap = 2;
+// A dragged border leaves a window at least this many pixels.
+constexpr int kMinDragSize = 100;
+// A stacked child computed taller than this gets the whole available height.
+constexpr int kTallLimit = 1000;
+// A floating window outside its resized parent lands this far inside.
+constexpr int kPullInside = 10;
+// Menu items 3 to 10 of MFUNC stand for the function windows 0 to 7.
+constexpr int kFirstFunctionItem = 3;
+constexpr int kFunctionWindows = 8;
+// The trigger toolbar's "Сброс панели" item, its fifth row.
+constexpr int kResetPanelItem = 5;
+// The arrow buttons of ARM and its two widths.
+constexpr int kArmExpanded = 120;
+constexpr int kArmCollapsed = 10;
+
+const ui::Resource* treeResource = nullptr;
+bool failNextCreate = false;
+// Layouts in progress: geometry events they cause on docked windows are
+// theirs, not the operator's, and pass straight to the windows' own
+// callbacks.
+int layoutDepth = 0;
+// The window a layout is sizing and moving right now when it lays out
+// children of its own: the tree does not hear those changes.
+const void* placing = nullptr;
+
+const ui::Resource& resource() { return treeResource ? *treeResource : gp_uir::resource(); }
+
+BasePanel* liveNode(void* p) { return bp_owner(p) ? static_cast<BasePanel*>(p) : nullptr; }
+
+int panelInt(int panel, int attr) {
+  int v = 0;
+  ui::getPanelAttribute(panel, attr, v);
+  return v;
+}
+
+struct Geometry {
+  int top = 0, left = 0, height = 0, width = 0;
+};
+Geometry readGeometry(int panel) {
+  const ui::Panel* p = ui::findPanel(panel);
+  return p ? Geometry{p->top, p->left, p->height, p->width} : Geometry{};
+}
+void takeGeometry(BasePanel* n, const Geometry& g) {
+  n->top = g.top;
+  n->left = g.left;
+  n->height = g.height;
+  n->width = g.width;
+}
+bool sameGeometry(const BasePanel* n, const Geometry& g) {
+  return n->top == g.top && n->left == g.left && n->height == g.height && n->width == g.width;
+}
+
+// Adds a visible docked child's share to its parent's sums.
+void addToSums(BasePanel* parent, const BasePanel* child) {
+  if (parent->kind == BP_STACKED && child->fixedHeight != 0)
+    parent->fixedSum += child->height;
+  else if (parent->kind == BP_SIDE_BY_SIDE && child->fixedWidth != 0)
+    parent->fixedSum += child->width;
+  else
+    parent->weightSum += child->weight;
+}
+
+// Recounts node's sums and visible children, then its parents' up to the
+// root or a floating node.
+void recount(BasePanel* p) {
+  while (p) {
+    p->fixedSum = 0;
+    p->weightSum = 0;
+    int count = 0;
+    for (int i = 0; i < p->nChildren; ++i) {
+      const BasePanel* c = p->children[i];
+      if (!c->visible) continue;
+      ++count;
+      addToSums(p, c);
+    }
+    for (int i = 0; i < p->nFloating; ++i)
+      if (p->floating[i]->visible) ++count;
+    p->nVisible = count;
+    p->visible = (p->nChildren == 0 && p->nFloating == 0) || count != 0 ? 1 : 0;
+    if (!p->parent || p->kind == BP_FLOATING) break;
+    p = p->parent;
+  }
+}
+
+// Shuts the panel's callbacks off the record and frees it with its whole
+// subtree.
+void freeSubtree(BasePanel* n, bool discardPanels) {
+  for (int i = 0; i < n->nChildren; ++i) freeSubtree(n->children[i], false);
+  for (int i = 0; i < n->nFloating; ++i) freeSubtree(n->floating[i], false);
+  if (ui::panelCallbackData(n->panel) == n) ui::installPanelCallback(n->panel, nullptr, nullptr);
+  if (discardPanels) ui::discardPanel(n->panel);  // its children's panels go with it
+  UnregisterNode(n);
+  delete n;
+}
+
+// Takes n out of its parent's list and renumbers the later siblings.
+void unlink(BasePanel* n) {
+  BasePanel* p = n->parent;
+  const bool floats = n->kind == BP_FLOATING;
+  BasePanel** list = floats ? p->floating : p->children;
+  int& count = floats ? p->nFloating : p->nChildren;
+  for (int i = n->index; i + 1 < count; ++i) {
+    list[i] = list[i + 1];
+    list[i]->index = i;
+  }
+  list[--count] = nullptr;
+}
+
+// What the window's close control does: hide it and turn its "shown"
+// indicator off.
+void closeWindow(Globals* g, BasePanel* n) {
+  bp_hideBP(n);
+  if (!bp_owner(n)) return;  // the window's callbacks may have ended the instance
+  for (int i = 0; i < kFunctionWindows; ++i) {
+    if (g->fnNode[i].node != n) continue;
+    g->fnShown[i] = 0;
+    if (g->mfuncMenuBar > 0)
+      ui::setMenuBarAttribute(g->mfuncMenuBar, kFirstFunctionItem + i, ui::ATTR_CHECKED, 0);
+  }
+}
+
+// Clears the drawing of one graph. The graph control and its plots do not
+// exist yet, so there is nothing to delete: the next redraw draws every
+// signal anew either way.
+void clearGraphDrawing(Globals*, int /*graph*/) {}
+
+// The nearest visible docked sibling before (after) n.
+BasePanel* neighbour(const BasePanel* n, bool before) {
+  const BasePanel* p = n->parent;
+  if (before) {
+    for (int i = n->index - 1; i >= 0; --i)
+      if (p->children[i]->visible) return p->children[i];
+  } else {
+    for (int i = n->index + 1; i < p->nChildren; ++i)
+      if (p->children[i]->visible) return p->children[i];
+  }
+  return nullptr;
+}
+
+// Puts the panel back where the node says it is, without hearing it.
+void putBack(BasePanel* n) {
+  ui::installPanelCallback(n->panel, nullptr, n);
+  ui::setPanelSize(n->panel, n->height, n->width);
+  ui::setPanelPos(n->panel, n->top, n->left);
+  ui::installPanelCallback(n->panel, bp_pBaseCallback, n);
+}
+
+// The operator dragged a border of a docked window, or moved it: the
+// weight moves between it and the neighbour whose border moved, or the
+// window is put back.
+void dragged(BasePanel* n, const Geometry& now) {
+  BasePanel* p = n->parent;
+  const bool across = p->kind == BP_SIDE_BY_SIDE;
+  if (!across && p->kind != BP_STACKED) return;
+  const int newSize = across ? now.width : now.height;
+  const int oldSize = across ? n->width : n->height;
+  if (newSize == oldSize) {
+    // A move: the layout puts the window back in its place.
+    n->top = now.top;
+    if (across)
+      n->width = now.width;
+    else
+      n->height = now.height;
+    bp_setPosBP(n->root);
+    return;
+  }
+  const bool edgeBefore = across ? now.left != n->left : now.top != n->top;
+  BasePanel* other = neighbour(n, edgeBefore);
+  const bool fixed = across ? (n->fixedWidth != 0 || (other && other->fixedWidth != 0))
+                            : (n->fixedHeight != 0 || (other && other->fixedHeight != 0));
+  // A stored size of 0 or less gives no ratio to move weight by.
+  if (!other || fixed || oldSize <= 0) {
+    putBack(n);
+    return;
+  }
+  const int size = std::max(newSize, kMinDragSize);
+  other->weight += n->weight;
+  n->weight *= static_cast<double>(size) / oldSize;
+  other->weight -= n->weight;
+  bp_setPosBP(p);
+}
+
 }  // namespace
+
+Globals* bp_owner(const void* node) { return GetNodeOwner(node); }
+void bp_useResource(const ui::Resource* res) { treeResource = res; }
+void bp_failNextCreate() { failNextCreate = true; }
+
+BasePanel* bp_createBP(Globals* owner, BasePanel* root, BasePanel* parent, int uirPanel, int kind, int position,
+                       int height, int width, double weight, int visible, int imagesPanel, int closeTemplate,
+                       int localize, int titleBar, int* panelOut) {
+  const bool floats = kind == BP_FLOATING;
+  if (parent && (floats ? parent->nFloating : parent->nChildren) >= BP_MAX_CHILDREN) return nullptr;
+  if (failNextCreate) {
+    failNextCreate = false;
+    return nullptr;
+  }
+  BasePanel* n = new (std::nothrow) BasePanel();
+  if (!n) return nullptr;
+
+  const int parentPanel = parent ? parent->panel : 0;
+  if (uirPanel == 0) {
+    n->panel = ui::newPanel(parentPanel, "", 0, 0, 400, 400);
+    if (parentPanel > 0) ui::setPanelAttribute(n->panel, ui::ATTR_FRAME_STYLE, kFrameInner);
+  } else {
+    n->panel = ui::loadPanel(parentPanel, resource(), uirPanel);
+    // The language file is applied by the localisation layer when it loads
+    // the panel; until that layer exists the panel keeps its own texts.
+    (void)localize;
+  }
+  takeGeometry(n, readGeometry(n->panel));
+
+  n->owner = owner;
+  n->root = root ? root : n;
+  n->kind = kind;
+  n->visible = visible;
+  n->parent = parent;
+  n->hasTitleBar = titleBar;
+  n->fixedHeight = height;
+  n->fixedWidth = width;
+  n->weight = weight;
+
+  n->uirCallback = ui::panelCallback(n->panel);
+  n->uirCallbackData = ui::panelCallbackData(n->panel);
+  ui::installPanelCallback(n->panel, kind != BP_PLAIN ? bp_pBaseCallback : n->uirCallback, n);
+  n->topInset = panelInt(n->panel, ui::ATTR_MENU_HEIGHT);
+
+  if (n->hasTitleBar) ui::getPanelAttribute(n->panel, ui::ATTR_TITLE, n->title);
+  ui::setPanelAttribute(n->panel, ui::ATTR_TITLEBAR_VISIBLE, n->hasTitleBar ? 1 : 0);
+  if (floats) {
+    if (n->fixedHeight == 0) n->fixedHeight = 100;
+    if (n->fixedWidth == 0) n->fixedWidth = 100;
+    n->height = n->fixedHeight;
+    n->width = n->fixedWidth;
+    if (parent) {
+      ui::setPanelAttribute(n->panel, ui::ATTR_FRAME_STYLE, kFrameWindow);
+      ui::setPanelAttribute(n->panel, ui::ATTR_FRAME_THICKNESS, kFrameThickness);
+      ui::setPanelAttribute(n->panel, ui::ATTR_FLOATING, 1);
+    }
+    ui::setPanelAttribute(n->panel, ui::ATTR_TITLE, n->title);
+    ui::setPanelAttribute(n->panel, ui::ATTR_TITLEBAR_VISIBLE, n->hasTitleBar ? 1 : 0);
+    ui::installPanelCallback(n->panel, bp_pBaseCallback, n);
+  }
+  // A close button is a copy of a control of the picture library; windows
+  // with a title bar inside a parent close through their own controls.
+  // Copying controls at run time comes with the control layer's copy
+  // function; until then windows are closed through their close requests.
+  (void)imagesPanel;
+  (void)closeTemplate;
+
+  if (parent) {
+    if (n->visible && !floats) addToSums(parent, n);
+    if (floats) {
+      n->index = parent->nFloating;
+      parent->floating[parent->nFloating++] = n;
+    } else {
+      const int count = parent->nChildren;
+      if (position < 0 || position >= count) {
+        n->index = count;
+        parent->children[count] = n;
+      } else {
+        for (int i = count; i > position; --i) {
+          parent->children[i] = parent->children[i - 1];
+          parent->children[i]->index = i;
+        }
+        n->index = position;
+        parent->children[position] = n;
+      }
+      ++parent->nChildren;
+      if (parent->kind == BP_STACKED || parent->kind == BP_SIDE_BY_SIDE) {
+        ui::setPanelAttribute(n->panel, ui::ATTR_FRAME_STYLE, kFrameWindow);
+        ui::setPanelAttribute(n->panel, ui::ATTR_FRAME_THICKNESS, kFrameThickness);
+        ui::setPanelAttribute(n->panel, ui::ATTR_TITLE, n->title);
+        ui::setPanelAttribute(n->panel, ui::ATTR_TITLEBAR_VISIBLE, n->hasTitleBar ? 1 : 0);
+        ui::installPanelCallback(n->panel, bp_pBaseCallback, n);
+        takeGeometry(n, readGeometry(n->panel));
+      }
+    }
+  }
+  RegisterNode(n, owner);
+  if (panelOut) *panelOut = n->panel;
+  return n;
+}
+
+void bp_loadBP(BasePanel* node) {
+  if (!node) return;
+  recount(node->kind == BP_FLOATING ? node : node->parent);
+}
+
+void bp_setPosBP(BasePanel* n) {
+  if (!n) return;
+  ++layoutDepth;
+  if (n->nChildren > 0) {
+    const int availHeight = n->height - n->topInset;
+    const int availWidth = n->width;
+    int shown = 0;  // the gaps lie between the visible docked windows
+    for (int i = 0; i < n->nChildren; ++i)
+      if (n->children[i]->visible) ++shown;
+    const double gaps = kGap * (shown - 1);
+    const bool places = n->kind == BP_STACKED || n->kind == BP_SIDE_BY_SIDE;
+    int y = n->topInset, x = 0;
+    for (int i = 0; i < n->nChildren; ++i) {
+      BasePanel* c = n->children[i];
+      if (!c->visible) {
+        if (const ui::Panel* p = ui::findPanel(c->panel); p && p->displayed) ui::hidePanel(c->panel);
+        continue;
+      }
+      if (!places) continue;
+      auto share = [&](int avail) {
+        if (n->weightSum <= 0) return 0;
+        return static_cast<int>(std::lround((avail - n->fixedSum - gaps) * c->weight / n->weightSum));
+      };
+      if (n->kind == BP_STACKED) {
+        c->height = c->fixedHeight != 0 ? c->height : share(availHeight);
+        c->width = availWidth;
+        c->top = y;
+        c->left = 0;
+        if (c->height > kTallLimit) c->height = availHeight;
+      } else {
+        c->width = c->fixedWidth != 0 ? c->width : share(availWidth);
+        c->height = availHeight;
+        c->top = n->topInset;
+        c->left = x;
+      }
+      c->height = std::max(c->height, 1);
+      c->width = std::max(c->width, 1);
+      // Windows that lay out children of their own do not hear the layout
+      // move them (as if their callback were detached); the others' own
+      // callbacks hear it as no change of the tree, which already holds the
+      // new geometry. A window already in place is left alone.
+      const ui::Panel* p = ui::findPanel(c->panel);
+      const bool shown = p && p->displayed;
+      if (!p || !sameGeometry(c, {p->top, p->left, p->height, p->width})) {
+        const void* outer = placing;
+        placing = c->kind != BP_PLAIN ? c : nullptr;
+        ui::setPanelSize(c->panel, c->height, c->width);
+        ui::setPanelPos(c->panel, c->top, c->left);
+        placing = outer;
+      }
+      if (!shown) ui::displayPanel(c->panel);
+      if (c->nChildren > 0) bp_setPosBP(c);
+      bp_setScrollBP(c);
+      y += c->height + kGap;
+      x += c->width + kGap;
+    }
+  }
+  if (n->visible) {
+    if (n->fixedWidth != 0) n->width = n->fixedWidth;
+    if (n->fixedHeight != 0) n->height = n->fixedHeight;
+    ui::setPanelSize(n->panel, n->height, n->width);
+    bp_setScrollBP(n);
+    if (const ui::Panel* p = ui::findPanel(n->panel); p && !p->displayed) ui::displayPanel(n->panel);
+  }
+  --layoutDepth;
+}
+
+void bp_setScrollBP(BasePanel* n) {
+  if (!n || n->closeButton == 0) return;
+  n->width = panelInt(n->panel, ui::ATTR_WIDTH);
+  int buttonWidth = 0;
+  ui::getCtrlAttribute(n->panel, n->closeButton, ui::ATTR_WIDTH, buttonWidth);
+  ui::setCtrlAttribute(n->panel, n->closeButton, ui::ATTR_TOP, 0);
+  ui::setCtrlAttribute(n->panel, n->closeButton, ui::ATTR_LEFT, n->width - buttonWidth + 2);
+  if (n->toolbarPanel > 0) ui::setPanelAttribute(n->toolbarPanel, ui::ATTR_WIDTH, n->width - buttonWidth);
+}
+
+void bp_hideBP(BasePanel* n) {
+  if (!n) return;
+  n->visible = 0;
+  if (n->kind == BP_FLOATING) {
+    ui::hidePanel(n->panel);
+    return;
+  }
+  bp_loadBP(n);
+  bp_setPosBP(n->root);
+}
+
+void bp_displayBP(BasePanel* n) {
+  if (!n) return;
+  n->visible = 1;
+  if (n->closeButton != 0) {
+    int buttonWidth = 0;
+    ui::getCtrlAttribute(n->panel, n->closeButton, ui::ATTR_WIDTH, buttonWidth);
+    ui::setCtrlAttribute(n->panel, n->closeButton, ui::ATTR_TOP, 0);
+    ui::setCtrlAttribute(n->panel, n->closeButton, ui::ATTR_LEFT, n->width - buttonWidth + 2);
+    if (n->toolbarPanel > 0) ui::setPanelAttribute(n->toolbarPanel, ui::ATTR_WIDTH, n->width - buttonWidth);
+  }
+  bp_loadBP(n);
+  bp_setPosBP(n->kind == BP_FLOATING ? n : n->root);
+  if (n->uirCallback) n->uirCallback(n->panel, ui::EVENT_PANEL_SIZE, n->uirCallbackData, 0, 0);
+}
+
+int bp_delBP(BasePanel* n) {
+  if (!n) return 0;
+  if (!n->parent) {
+    // The teardown: the records go; the panels go with the main window.
+    freeSubtree(n, false);
+    return 0;
+  }
+  if (n->kind == BP_FLOATING ? n->nFloating > 0 : n->nChildren > 0) {
+    BasePanel** list = n->kind == BP_FLOATING ? n->floating : n->children;
+    int& count = n->kind == BP_FLOATING ? n->nFloating : n->nChildren;
+    while (count > 0) bp_delBP(list[0]);
+    recount(n);
+    return 0;
+  }
+  BasePanel* parent = n->parent;
+  unlink(n);
+  freeSubtree(n, true);
+  recount(parent);
+  return 0;
+}
+
+int bp_pBaseCallback(int panel, int event, void* callbackData, int d1, int d2) {
+  if (callbackData && callbackData == placing) return 0;
+  BasePanel* n = liveNode(callbackData);
+  if (!n) return 0;
+  switch (event) {
+    case ui::EVENT_PANEL_SIZE:
+    case ui::EVENT_PANEL_MOVE: {
+      const Geometry now = readGeometry(panel);
+      if (n->kind == BP_FLOATING) {
+        n->top = now.top;
+        n->left = now.left;
+        if (n->fixedHeight == 0) n->height = now.height;
+        if (n->fixedWidth == 0) n->width = now.width;
+        if (n->uirCallback) n->uirCallback(panel, event, n, d1, d2);
+        return 0;
+      }
+      if (event == ui::EVENT_PANEL_SIZE) {
+        for (int i = 0; i < n->nFloating; ++i) {
+          BasePanel* f = n->floating[i];
+          int top = f->top, left = f->left;
+          if (left > now.width) left = now.width - kPullInside;
+          if (top > now.height) top = now.height - kPullInside;
+          if (top != f->top || left != f->left) {
+            f->top = top;
+            f->left = left;
+            ui::setPanelPos(f->panel, top, left);
+          }
+        }
+      }
+      // A layout moving the window, or an event that changes nothing,
+      // leaves the tree as it is.
+      if (layoutDepth == 0 && !sameGeometry(n, now)) {
+        if (!n->parent || n->parent->nChildren <= 1) {
+          takeGeometry(n, now);
+          bp_setPosBP(n->root);
+        } else {
+          dragged(n, now);
+        }
+      }
+      if (n->uirCallback && bp_owner(n)) n->uirCallback(panel, event, n, d1, d2);
+      return 0;
+    }
+    case ui::EVENT_GOT_FOCUS:
+      if (n->uirCallback) n->uirCallback(panel, event, n->uirCallbackData, d1, d2);
+      return 0;
+    case ui::EVENT_CLOSE: {
+      if (n->uirCallback) n->uirCallback(panel, event, n->uirCallbackData, d1, d2);
+      // The instance keeps pointers to every node: a close request hides
+      // the window as its close control does, and the record stays. The
+      // main window's own callback decides what its close means.
+      Globals* g = bp_owner(n);
+      if (g && n->parent) closeWindow(g, n);
+      return 0;
+    }
+    default: return 0;
+  }
+}
+
+int bp_ClosePanelCallback(int panel, int, int event, void* callbackData, int, int) {
+  if (event != ui::EVENT_COMMIT || !callbackData) return 0;
+  Globals* g = GetGlobals(nullptr, panel);
+  BasePanel* n = liveNode(callbackData);
+  if (!g || !n || n->owner != g) return 0;
+  closeWindow(g, n);
+  return 0;
+}
+
+int MoveLRCallback(int panel, int control, int event, void*, int, int) {
+  if (event != ui::EVENT_COMMIT) return 0;
+  BasePanel* n = liveNode(ui::panelCallbackData(panel));
+  if (!n) return 0;
+  const int expand = ui::ctrlId(panel, "mLEFT");
+  const int collapse = ui::ctrlId(panel, "mRIGHT");
+  if (control != expand && control != collapse) return 0;
+  ui::setCtrlAttribute(panel, control, ui::ATTR_VISIBLE, 0);
+  ui::setCtrlAttribute(panel, control == expand ? collapse : expand, ui::ATTR_VISIBLE, 1);
+  n->width = control == expand ? kArmExpanded : kArmCollapsed;
+  bp_loadBP(n);
+  bp_setPosBP(n->root);
+  return 0;
+}
+
+void MFUNCallback(int menuBar, int menuItem, void* callbackData, int) {
+  if (!IsInstance(callbackData)) return;
+  Globals* g = static_cast<Globals*>(callbackData);
+  const int index = menuItem - kFirstFunctionItem;
+  if (index < 0 || index >= kFunctionWindows) return;
+  int checked = 0;
+  ui::getMenuBarAttribute(menuBar, menuItem, ui::ATTR_CHECKED, checked);
+  checked = !checked;
+  ui::setMenuBarAttribute(menuBar, menuItem, ui::ATTR_CHECKED, checked);
+  g->fnShown[index] = checked;
+  BasePanel* n = liveNode(g->fnNode[index].node);
+  if (!n) return;
+  if (checked)
+    bp_displayBP(n);
+  else
+    bp_hideBP(n);
+}
+
+int MBPCallback(int toolbar, int item, int, void* callbackData, int, int) {
+  // The toolbar's own callback data and the item's value come with the
+  // toolbar control; the reset item is a command and has no value.
+  Globals* g = GetTBarGlobals(callbackData, nullptr);
+  if (!g) return 0;
+  return cfgBP(g, toolbar, item, 0);
+}
+
+int cfgBP(Globals* g, int, int item, int) {
+  if (!IsInstance(g)) return 0;
+  if (item == kResetPanelItem)
+    for (int graph = 0; graph < 3; ++graph) clearGraphDrawing(g, graph);
+  return 0;
+}
 
 std::filesystem::path LanguageFilePath() {
   std::filesystem::path base;

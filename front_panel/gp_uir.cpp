@@ -1,5 +1,7 @@
-// Positions and sizes are this panel's own layout; constants, numbers,
-// kinds, texts and callbacks are those the panel relies on.
+// The front panel's panel resource. Positions and sizes are this panel's
+// own layout (a flow of each panel's controls, left to right and row by row,
+// so that no two shown controls overlap); constants, numbers, kinds, texts
+// and callbacks are those the panel relies on.
 #include "gp_uir.h"
 
 #include <algorithm>
@@ -7,6 +9,7 @@
 #include <vector>
 
 #include "gp/gp.h"
+#include "gp_callbacks.h"
 
 namespace gp_uir {
 
@@ -14,22 +17,191 @@ namespace {
 
 using namespace ui;
 
+// A control kind of the table; frames are decorations marked as frames.
+struct K {
+  constexpr K(Kind k, bool f = false) : kind(k), frame(f) {}
+  Kind kind;
+  bool frame;
+};
+constexpr K kFrame{Kind::Decoration, true};
+
+struct Row {
+  const char* constant;
+  K kind;
+  const char* text;      // the face text of a text message, else the label
+  const char* callback;  // "" for none
+};
+
+int textWidth(std::string_view s) {
+  int chars = 0;
+  for (unsigned char c : s)
+    if ((c & 0xC0) != 0x80) ++chars;
+  return chars * 7 + 8;
+}
+
+// Kinds whose label the view draws above the control, not on it.
+bool labelAbove(Kind k) {
+  switch (k) {
+    case Kind::CommandButton:
+    case Kind::PictureButton:
+    case Kind::ToggleButton:
+    case Kind::CheckBox:
+    case Kind::TextMessage:
+    case Kind::Splitter:
+    case Kind::Timer: return false;
+    default: return true;
+  }
+}
+
+constexpr int kMargin = 4;
+constexpr int kLabelHeight = 16;
+
+// The size a control of this kind takes in a panel of the given width.
+std::pair<int, int> controlSize(const CtrlDef& c, int panelWidth) {
+  const int full = panelWidth - 2 * kMargin;
+  const std::string text = c.kind == Kind::TextMessage ? std::get<std::string>(c.value) : c.label;
+  int w = 0, h = 22;
+  switch (c.kind) {
+    case Kind::CommandButton: w = std::max(28, textWidth(text) + 8), h = 24; break;
+    case Kind::PictureButton: w = 20, h = 20; break;
+    case Kind::ToggleButton: w = std::max(28, textWidth(text)), h = 24; break;
+    case Kind::Numeric: w = 88; break;
+    case Kind::Ring: w = 100; break;
+    case Kind::TextMessage: w = textWidth(text), h = 18; break;
+    case Kind::String: w = 220; break;
+    case Kind::Slide: w = 100, h = 20; break;
+    case Kind::Selector: w = 50; break;
+    case Kind::IndicatorLight: w = 16, h = 16; break;
+    case Kind::Picture: w = 32, h = 32; break;
+    case Kind::Decoration: w = 24, h = 12; break;
+    case Kind::Splitter: w = 60, h = 6; break;
+    case Kind::Graph: w = full, h = 240; break;
+    case Kind::Table: w = full, h = 160; break;
+    case Kind::TextBox: w = full, h = 200; break;
+    case Kind::Tree: w = panelWidth >= 300 ? full : 60, h = panelWidth >= 300 ? 300 : 120; break;
+    default: w = 60; break;
+  }
+  return {std::min(w, full), h};
+}
+
+// Lays the controls out left to right, starting a new row where one does
+// not fit; a hidden control takes the place of the shown one before it.
+// Returns the height the panel needs.
+int flow(std::vector<CtrlDef>& controls, int width) {
+  int x = kMargin, y = kMargin, rowHeight = 0;
+  const CtrlDef* previous = nullptr;
+  for (auto& c : controls) {
+    const bool hidden = std::any_of(c.attrs.begin(), c.attrs.end(), [](const auto& a) {
+      return a.first == ATTR_VISIBLE && a.second == Value(0);
+    });
+    if (hidden && previous) {
+      c.top = previous->top, c.left = previous->left, c.width = previous->width, c.height = previous->height;
+      continue;
+    }
+    auto [w, h] = controlSize(c, width);
+    const int above = labelAbove(c.kind) && !c.label.empty() ? kLabelHeight : 0;
+    const int box = std::min(std::max(w, above ? textWidth(c.label) : 0), width - 2 * kMargin);
+    if (x > kMargin && x + box > width - kMargin) {
+      x = kMargin;
+      y += rowHeight + kMargin;
+      rowHeight = 0;
+    }
+    c.left = x, c.top = y + above, c.width = w, c.height = h;
+    x += box + kMargin;
+    rowHeight = std::max(rowHeight, above + h);
+    previous = &c;
+  }
+  return y + rowHeight + kMargin;
+}
+
+CtrlDef control(const Row& r) {
+  CtrlDef c{.constant = r.constant, .kind = r.kind.kind, .callback = r.callback};
+  switch (c.kind) {
+    case Kind::TextMessage: c.value = std::string(r.text); break;
+    case Kind::String: c.label = r.text, c.value = std::string(); break;
+    case Kind::Numeric: c.label = r.text, c.value = 0.0; break;
+    case Kind::Slide:
+      c.value = 0.0;
+      c.attrs = {{ATTR_MIN_VALUE, 0.0}, {ATTR_MAX_VALUE, 100.0}};
+      break;
+    default: c.label = r.text; break;
+  }
+  if (r.kind.frame) c.attrs.insert(c.attrs.end(), {{ATTR_FRAME_ROLE, 1}});
+  return c;
+}
+
+struct Builder {
+  Resource res;
+
+  PanelDef& add(int number, const char* constant, const char* title, const char* callback, int width,
+                std::vector<Row> rows) {
+    PanelDef p{.constant = constant, .title = title, .top = 40, .left = 40, .width = width, .callback = callback,
+               .number = number};
+    for (const auto& r : rows) p.controls.push_back(control(r));
+    // The control panel shows the arrow that moves it to the left; the one
+    // that moves it back stays hidden in the same place until then.
+    if (p.constant == "ARM")
+      for (auto& c : p.controls)
+        if (c.constant == "mLEFT") c.attrs.insert(c.attrs.end(), {{ATTR_VISIBLE, 0}});
+    p.height = p.controls.empty() ? 60 : flow(p.controls, width);
+    res.panels.push_back(std::move(p));
+    return res.panels.back();
+  }
+
+  void bar(int number, const char* constant, std::vector<MenuDef> menus) {
+    qualify(constant, constant, menus);
+    res.menuBars.push_back({.constant = constant, .menus = std::move(menus), .number = number});
+  }
+
+  // An entry's full constant joins the bar's, the constant of the menu that
+  // holds it and its own; a menu of the bar joins only the bar's and its own.
+  static void qualify(const std::string& bar, const std::string& menu, std::vector<MenuDef>& entries) {
+    for (auto& e : entries) {
+      const std::string own = e.constant;
+      e.constant = menu + "_" + own;
+      if (e.type == MenuType::Menu)
+        qualify(bar, bar + "_" + own, e.items);
+      else
+        qualify(bar, menu, e.items);  // the submenu an item opens
+    }
+  }
+};
+
+MenuDef menu(const char* constant, const char* label, std::vector<MenuDef> items) {
+  return {.constant = constant, .type = MenuType::Menu, .label = label, .items = std::move(items)};
+}
+MenuDef menu(const char* constant, const char* label, const char* callback, std::vector<MenuDef> items) {
+  return {.constant = constant, .type = MenuType::Menu, .label = label, .callback = callback,
+          .items = std::move(items)};
+}
+MenuDef item(const char* constant, const char* label, const char* callback = "") {
+  return {.constant = constant, .type = MenuType::Item, .label = label, .callback = callback};
+}
+// An item that opens a submenu.
+MenuDef item(const char* constant, const char* label, const char* callback, MenuDef submenu) {
+  return {.constant = constant, .type = MenuType::Item, .label = label, .callback = callback,
+          .items = {std::move(submenu)}};
+}
+MenuDef item(const char* constant, const char* label, MenuDef submenu) {
+  return item(constant, label, "", std::move(submenu));
+}
+MenuDef sep(const char* constant) { return {.constant = constant, .type = MenuType::Separator, .label = "m-"}; }
+
 // The picture library: never shown; toolbars and windows copy its controls
-// or take their bitmaps. Controls are numbered from 2 in list order, so the
-// list is built in number order.
-PanelDef images() {
+// or take their bitmaps. Every picture shows a glyph drawn for its name.
+void images(Builder& b) {
   struct Entry {
     int number;
-    CtrlDef def;
+    Row row;
   };
   std::vector<Entry> entries = {
-      {2, {.constant = "RING22", .kind = Kind::Ring}},
-      {3, {.constant = "EXIT", .kind = Kind::PictureButton}},
-      {23, {.constant = "CH", .kind = Kind::ToggleButton, .label = "1"}},
-      {103, {.constant = "CHH", .kind = Kind::CommandButton, .label = "ch"}},
-      {104, {.constant = "OSN2", .kind = Kind::Picture}},
-      {105, {.constant = "SPLITTER", .kind = Kind::Splitter}},
-      {108, {.constant = "RING", .kind = Kind::Ring, .label = "Untitled Control"}},
+      {2, {"RING22", Kind::Ring, "", "ProcREJIM"}},
+      {3, {"EXIT", Kind::PictureButton, "", "bp_ClosePanelCallback"}},
+      {23, {"CH", Kind::ToggleButton, "1", "CHCallback"}},
+      {103, {"CHH", Kind::CommandButton, "ch", "ARMXCallback"}},
+      {104, {"OSN2", Kind::Picture, "", ""}},
+      {105, {"SPLITTER", Kind::Splitter, "", "sgDrvrCallback"}},
+      {108, {"RING", Kind::Ring, "Untitled Control", ""}},
   };
   const std::pair<const char*, int> pictures[] = {
       {"CIKL", 4},        {"ARM", 5},       {"STOP", 6},     {"GO", 7},         {"FILTR", 8},   {"IMP", 9},
@@ -50,30 +222,656 @@ PanelDef images() {
       {"RESET", 94},      {"HST", 95},      {"MOVE0_2", 96}, {"MOVE0", 97},     {"LINZA", 98},  {"Y", 99},
       {"RSCR", 100},      {"OSC", 101},     {"X", 102},      {"FZI", 106},      {"PRD", 107},
   };
-  for (const auto& [constant, number] : pictures)
-    entries.push_back({number, {.constant = constant, .kind = Kind::Picture, .width = 16, .height = 16}});
-  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.number < b.number; });
-  PanelDef p{.constant = "IMAGES", .title = "Картинки", .top = 0, .left = 0, .height = 200, .width = 400,
-             .number = IMAGES};
-  for (auto& e : entries) p.controls.push_back(std::move(e.def));
-  return p;
+  for (const auto& [constant, number] : pictures) entries.push_back({number, {constant, Kind::Picture, "", ""}});
+  std::sort(entries.begin(), entries.end(), [](const Entry& x, const Entry& y) { return x.number < y.number; });
+  std::vector<Row> rows;
+  for (const auto& e : entries) rows.push_back(e.row);
+  PanelDef& p = b.add(IMAGES, "IMAGES", "Картинки", "", 400, rows);
+  for (auto& c : p.controls)
+    if (c.kind == Kind::Picture || c.kind == Kind::PictureButton)
+      c.attrs.push_back({ATTR_IMAGE_NAME, "icon:" + c.constant});
+}
+
+void panels(Builder& b) {
+  // ABOUT
+  b.add(1, "ABOUT", "  Версии программы  ", "ClosePanel", 360,
+      {
+          {"SOFT_VERSION", Kind::String, "панели КИВО", ""},
+          {"PICTURE_2", Kind::Picture, "", ""},
+          {"CERT_MSG", Kind::String, "Метрологически значимая часть", ""},
+          {"DRVR_VERSION_2", Kind::String, "драйвера НЕСТ", ""},
+          {"DRVR_VERSION", Kind::String, "драйвера КИВО", ""},
+          {"TEXTMSG_3", Kind::TextMessage, "", ""},
+          {"PICTURE", Kind::Picture, "", ""},
+      });
+  // ARM
+  b.add(2, "ARM", "Панель управления", "", 120,
+      {
+          {"mRIGHT", Kind::PictureButton, "", "MoveLRCallback"},
+          {"mLEFT", Kind::PictureButton, "", "MoveLRCallback"},
+          {"D", Kind::Numeric, "", ""},
+          {"GO_3", Kind::CommandButton, "Чтение", "GO2Callback"},
+          {"GO", Kind::CommandButton, "ПУСК", "GOCallback"},
+          {"INT", Kind::Numeric, "Интервал измерений", ""},
+          {"PICTURE_2", Kind::Picture, "", ""},
+          {"DECORATION_6", Kind::Decoration, "", ""},
+          {"STRING_19", Kind::TextMessage, "КАНАЛЫ", ""},
+          {"STRING_3", Kind::TextMessage, "УСИЛЕНИЕ", ""},
+          {"STRING_17", Kind::TextMessage, "мс", ""},
+          {"STRING_9", Kind::TextMessage, "ЭКРАНА", ""},
+          {"PICTURE_3", Kind::Picture, "", ""},
+          {"STRING_10", Kind::TextMessage, "ОЧИСТ", ""},
+          {"STRING_8", Kind::TextMessage, " УСТ.", ""},
+          {"STRING_6", Kind::TextMessage, "НАЧ.", ""},
+          {"STRING", Kind::TextMessage, "ЗАПУСК", ""},
+          {"TRG", Kind::IndicatorLight, "", ""},
+          {"STRING_2", Kind::TextMessage, "РАЗВЕРТКА", ""},
+          {"WAIT", Kind::IndicatorLight, "", ""},
+          {"AUTO", Kind::Selector, "", "AutoCallback"},
+          {"AUTOTRIG", Kind::Selector, "", "AutoTrigCallback"},
+          {"STRING_18", Kind::TextMessage, "ЦИКЛ.", ""},
+          {"EXIT", Kind::CommandButton, "ВЫХОД", "ExitCallback"},
+          {"TOGGLEBUTTON_7", Kind::CommandButton, "", ""},
+          {"STRING_13", Kind::TextMessage, "АВТО", ""},
+          {"STRING_14", Kind::TextMessage, "ЖДУЩ", ""},
+          {"PICTURE", Kind::Picture, "", ""},
+          {"STRING_16", Kind::TextMessage, "ОЖИД", ""},
+          {"WORK", Kind::TextMessage, "ЗАПУСК", ""},
+          {"REJIM", Kind::Selector, "", "RejimCallback"},
+          {"LEVEL", Kind::Slide, "", "ARMCallback"},
+          {"TIME_2", Kind::Slide, "", "ARMCallback"},
+          {"TIME", Kind::Slide, "", "ARMCallback"},
+          {"B2", Kind::Selector, "Вход АЦП", "ProcParamRejim1"},
+          {"DECORATION_4", Kind::Decoration, "", ""},
+          {"B1", Kind::Selector, "Выход ИРАиФ", "ProcParamRejim1"},
+          {"DECORATION", Kind::Decoration, "", ""},
+          {"VOLT", Kind::Selector, "Диапазон, дБм", "ARMCallback"},
+          {"DECORATION_7", Kind::Decoration, "", ""},
+          {"T0", Kind::Slide, "", "ARMCallback"},
+          {"DECORATION_5", Kind::Decoration, "", ""},
+          {"TOGGLEBUTTON_9", Kind::CommandButton, "", "PrintCallback"},
+          {"TOGGLEBUTTON_8", Kind::CommandButton, "", "ClearCallback"},
+      });
+  // CLC
+  b.add(8, "CLC", "Ввод формулы", "", 260,
+      {
+          {"F", Kind::Ring, "", "CLCCallback"},
+          {"SO", Kind::CommandButton, "(", "CLCCallback"},
+          {"K", Kind::Numeric, "Точки усредн.", ""},
+          {"N", Kind::Numeric, "Шум, %", ""},
+          {"SC", Kind::CommandButton, ")", "CLCCallback"},
+          {"PL", Kind::CommandButton, "+", "CLCCallback"},
+          {"MN", Kind::CommandButton, "-", "CLCCallback"},
+          {"AST", Kind::CommandButton, "*", "CLCCallback"},
+          {"SLS", Kind::CommandButton, "/", "CLCCallback"},
+          {"PW", Kind::CommandButton, "^", "CLCCallback"},
+          {"X", Kind::CommandButton, "t", "CLCCallback"},
+          {"I", Kind::CommandButton, "i", "CLCCallback"},
+          {"PI", Kind::CommandButton, "pi", "CLCCallback"},
+          {"E", Kind::CommandButton, "e", "CLCCallback"},
+          {"C1", Kind::CommandButton, "1", "CLCCallback"},
+          {"C2", Kind::CommandButton, "2", "CLCCallback"},
+          {"C3", Kind::CommandButton, "3", "CLCCallback"},
+          {"C4", Kind::CommandButton, "4", "CLCCallback"},
+          {"C5", Kind::CommandButton, "5", "CLCCallback"},
+          {"C6", Kind::CommandButton, "6", "CLCCallback"},
+          {"C7", Kind::CommandButton, "7", "CLCCallback"},
+          {"C8", Kind::CommandButton, "8", "CLCCallback"},
+          {"C9", Kind::CommandButton, "9", "CLCCallback"},
+          {"C0", Kind::CommandButton, "0", "CLCCallback"},
+          {"PM", Kind::CommandButton, "±", "CLCCallback"},
+          {"PNT_2", Kind::CommandButton, ".", "CLCCallback"},
+      });
+  // CLC2
+  b.add(9, "CLC2", "Ввод формулы", "", 280,
+      {
+          {"U", Kind::Numeric, "Амплитуда, В", "fnCLCallback"},
+          {"F", Kind::Numeric, "Частота, Гц", "fnCLCallback"},
+          {"K", Kind::Numeric, "Точки усредн.", ""},
+          {"N", Kind::Numeric, "Шум, %", ""},
+          {"P", Kind::Numeric, "Фаза, град", "fnCLCallback"},
+          {"D", Kind::Numeric, "Скважность", "fnCLCallback"},
+      });
+  // FRM1
+  b.add(11, "FRM1", "Формат и точность", "", 100,
+      {
+          {"FORMAT", Kind::Ring, "", "FRMCallback"},
+      });
+  // FRM2
+  b.add(12, "FRM2", "Формат и точность", "", 100,
+      {
+          {"D", Kind::Numeric, "", "FRMCallback"},
+      });
+  // GCMM
+  b.add(13, "GCMM", "Формат и точность", "", 100,
+      {
+          {"COMM", Kind::Ring, "", ""},
+      });
+  // GMOD
+  b.add(15, "GMOD", "Режим генератора", "", 100,
+      {
+          {"MODE", Kind::Ring, "", "MGnrCallback"},
+      });
+  // GNR
+  b.add(16, "GNR", "Генератор сигнала", "CloseGPanel", 400,
+      {
+          {"EXIT", Kind::PictureButton, "", "bp_ClosePanelCallback"},
+      });
+  // GNR_GIPF
+  b.add(17, "GNR_GIPF", "Генератор сигнала", "", 300,
+      {
+          {"UN", Kind::Numeric, "-", ""},
+          {"F", Kind::Numeric, "Период", ""},
+          {"UP", Kind::Numeric, "+", ""},
+          {"U0", Kind::Numeric, "0", ""},
+          {"TEXTS_5", Kind::TextMessage, "В", ""},
+          {"TEXTS_4", Kind::TextMessage, "В", ""},
+          {"TEXTS_3", Kind::TextMessage, "В", ""},
+          {"TEXTS_2", Kind::TextMessage, "с", ""},
+          {"TEXTS_6", Kind::TextMessage, "Напряжение", ""},
+      });
+  // GNR_GLN
+  b.add(18, "GNR_GLN", "Генератор сигнала", "", 300,
+      {
+          {"TEXTS_2", Kind::TextMessage, "с", ""},
+          {"S", Kind::Numeric, "Период", ""},
+      });
+  // GNR_GNPT
+  b.add(19, "GNR_GNPT", "Генератор сигнала", "", 300,
+      {
+          {"U0", Kind::Numeric, "", ""},
+          {"TEXTS_3", Kind::TextMessage, "В", ""},
+          {"TEXTS_6", Kind::TextMessage, "Напряжение", ""},
+      });
+  // GP
+  b.add(20, "GP", "График", "CloseGPanel", 640,
+      {
+          {"TEXT", Kind::TextMessage, "", ""},
+          {"STARTH", Kind::PictureButton, "", "ScrolCallback"},
+          {"SLIDE", Kind::Slide, "", ""},
+          {"GRAPH", Kind::Graph, "", "gpGraphCallback"},
+          {"ENDH", Kind::PictureButton, "", "ScrolCallback"},
+          {"STARTW", Kind::PictureButton, "", "ScrolCallback"},
+          {"ENDW", Kind::PictureButton, "", "ScrolCallback"},
+          {"STARTW2", Kind::PictureButton, "", "MoveScrolCallback"},
+          {"STARTH2", Kind::PictureButton, "", "MoveScrolCallback"},
+          {"ENDH2", Kind::PictureButton, "", "MoveScrolCallback"},
+          {"ENDW2", Kind::PictureButton, "", "MoveScrolCallback"},
+          {"HW", kFrame, "", ""},
+          {"EH2", kFrame, "", ""},
+          {"EH", kFrame, "", ""},
+          {"SH2", kFrame, "", ""},
+          {"SH", kFrame, "", ""},
+          {"EW2", kFrame, "", ""},
+          {"EW", kFrame, "", ""},
+          {"SW2", kFrame, "", ""},
+          {"SW", kFrame, "", ""},
+          {"PCH", Kind::Decoration, "", ""},
+      });
+  // HST
+  b.add(21, "HST", "Оконный навигатор", "", 400,
+      {
+          {"EXIT", Kind::PictureButton, "", "bp_ClosePanelCallback"},
+          {"GRAPH", Kind::Graph, "", "gpGraphCallback"},
+      });
+  // IMP
+  b.add(23, "IMP", "Измерение импульсов", "CloseGPanel", 500,
+      {
+          {"TABLE", Kind::Table, "", ""},
+      });
+  // LOG
+  b.add(24, "LOG", "Протокол проверки", "CloseGPanel", 500,
+      {
+          {"LOG", Kind::TextBox, "", ""},
+      });
+  // MAIN
+  b.add(25, "MAIN", "КИВО", "CloseMainPanel", 1100, {});
+  // MSR
+  b.add(26, "MSR", "Измерение сигналов", "CloseGPanel", 500,
+      {
+          {"TABLE", Kind::Table, "", "MSRTableCallback"},
+      });
+  // PADD
+  b.add(27, "PADD", "Параметр", "", 100,
+      {
+          {"PADD", Kind::Ring, "", "PADDCallback"},
+      });
+  // PANEL
+  b.add(28, "PANEL", "Untitled Panel", "", 320,
+      {
+          {"TEXTMSG", Kind::TextMessage, "Ждите, идет самоконтроль!", ""},
+      });
+  // PCRS
+  b.add(30, "PCRS", "Привязка курсоров", "", 160,
+      {
+          {"Q", Kind::PictureButton, "", "ClosePCRSPanel"},
+          {"STRING_27", Kind::TextMessage, "курсоров", ""},
+          {"STRING_26", Kind::TextMessage, "Привязка", ""},
+      });
+  // PDF
+  b.add(31, "PDF", "Параметр", "", 100,
+      {
+          {"DF", Kind::Numeric, "", "TimeCallback"},
+      });
+  // PDT
+  b.add(32, "PDT", "Параметр", "", 100,
+      {
+          {"DT", Kind::Numeric, "", "TimeCallback"},
+      });
+  // PFFTU
+  b.add(37, "PFFTU", "Параметр", "", 100,
+      {
+          {"FFTU", Kind::Numeric, "", ""},
+      });
+  // PIM0
+  b.add(38, "PIM0", "Параметр", "", 100,
+      {
+          {"OFF", Kind::Numeric, "", ""},
+      });
+  // PIMN
+  b.add(39, "PIMN", "Параметр", "", 100,
+      {
+          {"NUM", Kind::Numeric, "", ""},
+      });
+  // PIMP
+  b.add(40, "PIMP", "Параметр", "", 100,
+      {
+          {"IMP", Kind::Numeric, "", ""},
+      });
+  // PIMU
+  b.add(41, "PIMU", "Параметр", "", 100,
+      {
+          {"PU", Kind::Numeric, "", ""},
+      });
+  // PK
+  b.add(42, "PK", "  Привязка курсоров  ", "", 160,
+      {
+          {"EXIT", Kind::PictureButton, "", "bp_ClosePanelCallback"},
+          {"RADIOGROUP2", Kind::Tree, "", "CollbakPriwjazCursor"},
+          {"RADIOGROUP1", Kind::Tree, "", "CollbakPriwjazCursor"},
+          {"STRING1", Kind::TextMessage, "С1", ""},
+          {"STRING7", Kind::TextMessage, "Экран", ""},
+          {"STRING6", Kind::TextMessage, "M2", ""},
+          {"STRING5", Kind::TextMessage, "M1", ""},
+          {"STRING4", Kind::TextMessage, "F2", ""},
+          {"STRING3", Kind::TextMessage, "F1", ""},
+          {"STRING2", Kind::TextMessage, "С2", ""},
+      });
+  // PLV1
+  b.add(43, "PLV1", "Параметр", "", 100,
+      {
+          {"LEVEL", Kind::Numeric, "", "LevelCallback"},
+      });
+  // PMSRP
+  b.add(45, "PMSRP", "Параметр", "", 100,
+      {
+          {"MSRP", Kind::Ring, "", "MSRPCallback"},
+      });
+  // PMSRR
+  b.add(46, "PMSRR", "Параметр", "", 100,
+      {
+          {"MSRR", Kind::Numeric, "", "PMSRRCallback"},
+      });
+  // PN
+  b.add(47, "PN", "Параметр", "", 100,
+      {
+          {"NUM", Kind::Numeric, "", ""},
+      });
+  // PQ
+  b.add(51, "PQ", "Параметры", "", 240,
+      {
+          {"Q", Kind::PictureButton, "", "CloseQPanel"},
+          {"TOP", Kind::TextMessage, "", ""},
+      });
+  // PT
+  b.add(52, "PT", "Параметр", "", 100,
+      {
+          {"TIME", Kind::Numeric, "", "TimeCallback"},
+      });
+  // PT0
+  b.add(53, "PT0", "Параметр", "", 100,
+      {
+          {"TIME", Kind::Numeric, "", "TimeCallback"},
+      });
+  // PTTR
+  b.add(54, "PTTR", "Параметр", "", 100,
+      {
+          {"TIME", Kind::Numeric, "", "TimeCallback"},
+      });
+  // PX1
+  b.add(55, "PX1", "Параметр", "", 100,
+      {
+          {"X1", Kind::Numeric, "", ""},
+      });
+  // PX2
+  b.add(56, "PX2", "Параметр", "", 100,
+      {
+          {"X2", Kind::Numeric, "", ""},
+      });
+  // TMP
+  b.add(59, "TMP", "  Опрос температуры  ", "CloseGPanel", 380,
+      {
+          {"EXIT", Kind::PictureButton, "", "bp_ClosePanelCallback"},
+          {"DECORATION_3", Kind::Decoration, "", ""},
+          {"DECORATION_2", Kind::Decoration, "", ""},
+          {"DECORATION", Kind::Decoration, "", ""},
+          {"TEXTMSG_16", Kind::TextMessage, "С", ""},
+          {"TEXTMSG_17", Kind::TextMessage, "о", ""},
+          {"TEXTMSG_14", Kind::TextMessage, "С", ""},
+          {"TEXTMSG_15", Kind::TextMessage, "о", ""},
+          {"TEXTMSG_12", Kind::TextMessage, "С", ""},
+          {"TEXTMSG_13", Kind::TextMessage, "о", ""},
+          {"TEXTMSG_10", Kind::TextMessage, "С", ""},
+          {"TEXTMSG_11", Kind::TextMessage, "о", ""},
+          {"TEXTMSG_8", Kind::TextMessage, "С", ""},
+          {"TEXTMSG_9", Kind::TextMessage, "о", ""},
+          {"TEXTMSG_6", Kind::TextMessage, "С", ""},
+          {"TEXTMSG_7", Kind::TextMessage, "о", ""},
+          {"OPROS_TEMPERATURY", Kind::CommandButton, "Опрос температуры", "CollbakTemper"},
+          {"RING3_2", Kind::Numeric, "Плата", ""},
+          {"RING3_1", Kind::Numeric, "АЦП", ""},
+          {"RING2_2", Kind::Numeric, "Плата", ""},
+          {"RING2_1", Kind::Numeric, "АЦП", ""},
+          {"RING1_2", Kind::Numeric, "Плата", ""},
+          {"RING1_1", Kind::Numeric, "Контроллер", ""},
+          {"TEXTMSG", Kind::TextMessage, "Альтера", ""},
+          {"TEXTMSG_2", Kind::TextMessage, "Канал 1", ""},
+          {"TEXTMSG_3", Kind::TextMessage, "Канал 2", ""},
+      });
+  // TOOL
+  b.add(60, "TOOL", "Подложка", "", 400, {});
+  // TOOL2
+  b.add(61, "TOOL2", "Подложка", "", 400, {});
+  // TST
+  b.add(63, "TST", "Проверка", "CloseGPanel", 400,
+      {
+          {"TEST", Kind::Tree, "", ""},
+      });}
+
+void menuBars(Builder& b) {
+  b.bar(1, "MADD",
+      {
+           menu("CH", "Каналы", "MADDCallback",
+           {
+               sep("S0"),
+               item("MT", "Добавить реальный сигнал"),
+               item("OS", "Добавить математический сигнал", "MADDCallback"),
+               item("FL", "Добавить сигнал из файла", "MADDCallback"),
+               sep("S1"),
+               item("DEL", "Удалить все сигналы", "MADDCallback"),
+               sep("SEPARATOR"),
+           }),
+      });
+  b.bar(2, "MADD1",
+      {
+           menu("CH", "Каналы",
+           {
+               sep("S0"),
+               item("ALL", "Выбрать все сигналы", "MADDCallback"),
+               item("CANCEL", "Отменить выбор", "MADDCallback"),
+               sep("SEPARATOR"),
+           }),
+      });
+  b.bar(5, "MENU",
+      {
+           menu("FILE", "Файл",
+           {
+               item("OPEN", "Открыть конфигурацию панели", "RUXCallback"),
+               item("SAVE", "Сохранить конфигурацию панели", "RUXCallback"),
+               item("PRINT", "Печать", "RUXCallback", menu("SUBMENU", "",
+                   {
+                   item("OSC", "Осциллограммы", "RUXCallback"),
+                   item("FFT", "Спектрограммы", "RUXCallback"),
+                   item("GST", "Гистограммы", "RUXCallback"),
+                   item("MSR", "Параметров сигнала", "RUXCallback"),
+                   item("IMP", "Параметров импульсов", "RUXCallback"),
+                   })),
+               sep("SEPARATOR_2"),
+               item("CLOSE", "Выход", "RUXCallback"),
+           }),
+           menu("INSTR", "Утилиты",
+           {
+               item("RESET", "Сброс", "MInstrCallback"),
+               item("CNFG", "Конфигурация", "MInstrCallback"),
+               item("PROVERKA", "Проверка", "MInstrCallback", menu("SUBMENU_2", "",
+                   {
+                   item("SELF", "Самоконтроль", "MInstrCallback"),
+                   item("OK1", "ОК отключен 1", "MInstrCallback"),
+                   item("OK2", "ОК отключен 2", "MInstrCallback"),
+                   item("OK3", "ОК отключен 3", "MInstrCallback"),
+                   })),
+               sep("SEPARATOR"),
+               item("TEST", "Тестовый режим", "MInstrCallback"),
+               item("FLTR", "Фильтр", "MInstrCallback"),
+               item("ITP", "Интерполяция", "MInstrCallback"),
+               item("SNH", "Синхроподстройка", "MInstrCallback"),
+           }),
+           menu("TOOL", "Опции",
+           {
+               item("DT", "Данные", menu("SUBMENU_3", "",
+                   {
+                   item("R64", "Real64", "RUXCallback"),
+                   item("R32", "Real32", "RUXCallback"),
+                   item("I16", "Int16", "RUXCallback"),
+                   })),
+               item("LAN", "Язык ", menu("SUBMENU_4", "",
+                   {
+                   item("RUS", "Русский", "RUXCallback"),
+                   item("ENG", "Английский (США)", "RUXCallback"),
+                   })),
+           }),
+           menu("HLP", "Справка",
+           {
+               item("VRS", "Версия", "MInstrCallback"),
+               item("HLP", "О панели...", "MInstrCallback"),
+           }),
+      });
+  b.bar(7, "MFFTW",
+      {
+           menu("SP", "Окна",
+           {
+               item("None", "None", "MFFTWCallback"),
+               item("Hanning", "Hanning", "MFFTWCallback"),
+               item("Hamming", "Hamming", "MFFTWCallback"),
+               item("BlackHarris", "BlackHarris", "MFFTWCallback"),
+               item("ExactBlack", "ExactBlack", "MFFTWCallback"),
+               item("Blackman", "Blackman", "MFFTWCallback"),
+               item("FlatTop", "FlatTop", "MFFTWCallback"),
+           }),
+      });
+  b.bar(8, "MFFTY",
+      {
+           menu("SP", "Y",
+           {
+               item("0", " В", "MFFTYCallback"),
+               item("1", "дБ", "MFFTYCallback"),
+               item("2", "дБм", "MFFTYCallback"),
+           }),
+      });
+  b.bar(9, "MFNC",
+      {
+           menu("RANG", "Диапазон",
+           {
+               item("0", "1 ГГц", "MFNCCallback"),
+               item("1", "470 МГц", "MFNCCallback"),
+           }),
+      });
+  b.bar(10, "MFUNC",
+      {
+           menu("1", "Дополнительные функции", "MFUNCallback",
+           {
+               item("FFT", "Спектрограмма", "MFUNCallback"),
+               item("GST", "Гистограмма", "MFUNCallback"),
+               item("MSR", "Измерение сигналов", "MFUNCallback"),
+               item("IMP", "Измерение импульсов", "MFUNCallback"),
+               item("GNR", "Генератор сигнала", "MFUNCallback"),
+               item("TMP", "Опрос температуры", "MFUNCallback"),
+               item("TST", "Проверка", "MFUNCallback"),
+               item("LOG", "Протокол проверки", "MFUNCallback"),
+           }),
+      });
+  b.bar(11, "MIMP",
+      {
+           menu("MENU", "Menu 1",
+           {
+               item("1", "Положит.импульсы", "MIMPCallback"),
+               item("2", "Отрицат.импульсы", "MIMPCallback"),
+               item("3", "Все импульсы", "MIMPCallback"),
+           }),
+      });
+  b.bar(12, "MMSTR",
+      {
+           menu("MSTR", "Мастер",
+           {
+           }),
+      });
+  b.bar(13, "MMT",
+      {
+           menu("MENU", "Menu 1",
+           {
+               item("1", "Синусоидальная форма", "MIMPCallback"),
+               item("2", "Прямоугольная форма", "MIMPCallback"),
+               item("3", "Треугольная форма", "MIMPCallback"),
+               item("4", "Введите формулу", "MIMPCallback"),
+           }),
+      });
+  b.bar(14, "MRNG",
+      {
+           menu("RANG", "Диапазон",
+           {
+               item("0", "0 дБм", "MRNGCallback"),
+               item("1", "10 дБм", "MRNGCallback"),
+           }),
+      });
+  b.bar(16, "MSAVE",
+      {
+           menu("CH", "Каналы", "MSAVECallback",
+           {
+               sep("SEPARATOR"),
+               item("ALL", "Сохранить все сигналы", "MSAVECallback"),
+           }),
+      });
+  b.bar(17, "MSRC",
+      {
+           menu("SRCE", "Источник",
+           {
+               item("0", "Программа", "MSRCCallback"),
+               item("1", "Канал 1", "MSRCCallback"),
+               item("2", "Канал 2", "MSRCCallback"),
+               item("3", "ЗАПУСК ВХ", "MSRCCallback"),
+           }),
+      });
+  b.bar(18, "MSRCG",
+      {
+           menu("SRCE", "Источник ОЧ",
+           {
+               item("0", "внутр.", "MSRCGCallback"),
+               item("1", "внутр.->", "MSRCGCallback"),
+               item("2", "внешн.", "MSRCGCallback"),
+               item("3", "внешн.->", "MSRCGCallback"),
+           }),
+      });
+  b.bar(19, "MSRCM",
+      {
+           menu("SRCE", "Режим запуска",
+           {
+               item("0", "Перепад", "MSRCMCallback"),
+               item("1", "Рант", "MSRCMCallback"),
+               item("2", "Окно", "MSRCMCallback"),
+               item("3", "Уровни", "MSRCMCallback"),
+               item("4", "Импульс", "MSRCMCallback"),
+               item("5", "Интервал", "MSRCMCallback"),
+           }),
+      });
+  b.bar(20, "MTRG",
+      {
+           menu("SRCE", "Режим длительности запуска",
+           {
+               item("0", "<", "MTRGCallback"),
+               item("1", ">", "MTRGCallback"),
+               item("2", "< >", "MTRGCallback"),
+           }),
+      });
+  b.bar(21, "MXX",
+      {
+           menu("MENU", "Menu 1",
+           {
+               item("1", "Вся область", "MIMPCallback"),
+               item("2", "Область экрана", "MIMPCallback"),
+               item("3", "Область между курсорами", "MIMPCallback"),
+               item("4", "Область отрезка", "MIMPCallback"),
+           }),
+      });}
+
+Callbacks callbacks() {
+  Callbacks c;
+  c.panels = {
+      {"ClosePanel", ClosePanel},
+      {"CloseGPanel", CloseGPanel},
+      {"CloseMainPanel", CloseMainPanel},
+  };
+  c.controls = {
+      {"ARMCallback", ARMCallback},
+      {"ARMXCallback", ARMXCallback},
+      {"AutoCallback", AutoCallback},
+      {"AutoTrigCallback", AutoTrigCallback},
+      {"CHCallback", CHCallback},
+      {"CLCCallback", CLCCallback},
+      {"ClearCallback", ClearCallback},
+      {"ClosePCRSPanel", ClosePCRSPanel},
+      {"CloseQPanel", CloseQPanel},
+      {"CollbakPriwjazCursor", CollbakPriwjazCursor},
+      {"CollbakTemper", CollbakTemper},
+      {"ExitCallback", ExitCallback},
+      {"FRMCallback", FRMCallback},
+      {"GO2Callback", GO2Callback},
+      {"GOCallback", GOCallback},
+      {"LevelCallback", LevelCallback},
+      {"MGnrCallback", MGnrCallback},
+      {"MSRPCallback", MSRPCallback},
+      {"MSRTableCallback", MSRTableCallback},
+      {"MoveLRCallback", MoveLRCallback},
+      {"MoveScrolCallback", MoveScrolCallback},
+      {"PADDCallback", PADDCallback},
+      {"PMSRRCallback", PMSRRCallback},
+      {"PrintCallback", PrintCallback},
+      {"ProcParamRejim1", ProcParamRejim1},
+      {"ProcREJIM", ProcREJIM},
+      {"RejimCallback", RejimCallback},
+      {"ScrolCallback", ScrolCallback},
+      {"TimeCallback", TimeCallback},
+      {"bp_ClosePanelCallback", bp_ClosePanelCallback},
+      {"fnCLCallback", fnCLCallback},
+      {"gpGraphCallback", gpGraphCallback},
+      {"sgDrvrCallback", sgDrvrCallback},
+  };
+  c.menus = {
+      {"MADDCallback", MADDCallback},
+      {"MFFTWCallback", MFFTWCallback},
+      {"MFFTYCallback", MFFTYCallback},
+      {"MFNCCallback", MFNCCallback},
+      {"MFUNCallback", MFUNCallback},
+      {"MIMPCallback", MIMPCallback},
+      {"MInstrCallback", MInstrCallback},
+      {"MRNGCallback", MRNGCallback},
+      {"MSAVECallback", MSAVECallback},
+      {"MSRCCallback", MSRCCallback},
+      {"MSRCGCallback", MSRCGCallback},
+      {"MSRCMCallback", MSRCMCallback},
+      {"MTRGCallback", MTRGCallback},
+      {"RUXCallback", RUXCallback},
+  };
+  return c;
 }
 
 Resource build() {
-  Resource res;
-  res.name = "gp.uir";
-  res.panels.push_back(images());
-  res.panels.push_back({.constant = "MAIN", .title = "КИВО", .top = 40, .left = 40, .height = 700, .width = 1100,
-                        .callback = "CloseMainPanel", .number = MAIN});
-  res.panels.push_back({.constant = "PANEL",
-                        .title = "Untitled Panel",
-                        .top = 200, .left = 300, .height = 80, .width = 320,
-                        .controls = {{.constant = "TEXTMSG", .kind = Kind::TextMessage,
-                                      .value = std::string("Ждите, идет самоконтроль!"), .top = 30, .left = 20,
-                                      .width = 280, .height = 20}},
-                        .number = PANEL});
-  res.callbacks.panels = {{"CloseMainPanel", CloseMainPanel}};
-  return res;
+  Builder b;
+  b.res.name = "gp.uir";
+  panels(b);
+  images(b);
+  menuBars(b);
+  b.res.callbacks = callbacks();
+  return std::move(b.res);
 }
 
 }  // namespace
@@ -81,6 +879,41 @@ Resource build() {
 const Resource& resource() {
   static const Resource res = build();
   return res;
+}
+
+const char* kindName(const CtrlDef& c) {
+  for (const auto& [attr, value] : c.attrs)
+    if (attr == ATTR_FRAME_ROLE && value == Value(1)) return "frame";
+  switch (c.kind) {
+    case Kind::CommandButton: return "command button";
+    case Kind::PictureButton: return "picture button";
+    case Kind::ToggleButton: return "toggle button";
+    case Kind::CheckBox: return "check box";
+    case Kind::Numeric: return "numeric";
+    case Kind::Ring: return "ring";
+    case Kind::ListBox: return "list box";
+    case Kind::TextBox: return "text box";
+    case Kind::TextMessage: return "text message";
+    case Kind::String: return "string";
+    case Kind::Slide: return "slide";
+    case Kind::Tree: return "tree";
+    case Kind::Tab: return "tab";
+    case Kind::Picture: return "picture";
+    case Kind::Decoration: return "decoration";
+    case Kind::Splitter: return "splitter";
+    case Kind::IndicatorLight: return "indicator light";
+    case Kind::Selector: return "selector";
+    case Kind::Timer: return "timer";
+    case Kind::Graph: return "graph";
+    case Kind::Table: return "table";
+  }
+  return "";
+}
+
+std::string controlText(const CtrlDef& c) {
+  if (c.kind == Kind::TextMessage && std::holds_alternative<std::string>(c.value))
+    return std::get<std::string>(c.value);
+  return c.label;
 }
 
 }  // namespace gp_uir

@@ -218,6 +218,14 @@ int oscFree(Globals* g) {
   gpRemoveTempDir(g);
   if (g->hostPanel != 0) ui::displayPanel(g->hostPanel);
   gpClose(g);
+  // The window tree's records go first, while their panels still stand;
+  // the panels go with the main window.
+  if (BasePanel* root = static_cast<BasePanel*>(g->bpRoot.node)) {
+    bp_delBP(root);
+    g->bpRoot.node = nullptr;
+    for (BasePanelRef& r : g->fnNode) r.node = nullptr;
+    for (BasePanelRef& r : g->nodes) r.node = nullptr;
+  }
   if (g->panelState != 0) {
     if (g->aboutPanel > 0) ui::discardPanel(g->aboutPanel);
     if (g->imagesPanel > 0) ui::discardPanel(g->imagesPanel);

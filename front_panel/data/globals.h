@@ -90,6 +90,7 @@ struct Globals {
   int32_t dataStale = 0;
   int32_t fnShown[8] = {};
   BasePanelRef fnNode[8] = {};
+  int32_t mfuncMenuBar = 0;  // the time graph's pull-down of function windows (MFUNC), once loaded
   std::atomic<int16_t> stopFlag = 0;
   int32_t language = 0;
   int32_t nextLanguage = 0;
@@ -146,6 +147,8 @@ bool IsInstance(const void* p);
 // callback data leads to its instance.
 void RegisterNode(const void* node, Globals* owner);
 void UnregisterNode(const void* node);
+// The live instance that owns a registered node, or nullptr.
+Globals* GetNodeOwner(const void* node);
 
 // The instance of a panel or control callback: the callback data itself,
 // or the panel's callback data (an instance, or a node of the window tree).

@@ -80,6 +80,8 @@ void UnregisterNode(const void* node) {
   nodes().erase(node);
 }
 
+Globals* GetNodeOwner(const void* node) { return nodeOwner(node); }
+
 void FailNextNewGlobals() { failNext = true; }
 
 Globals* GetGlobals(void* callbackData, int panel) {

@@ -119,6 +119,31 @@ void queueMenuPick(int menuBar, int item) {
   });
 }
 
+int operatorResize(int panel, int top, int left, int height, int width) {
+  Panel* p = findPanel(panel);
+  if (!p) return UI_ERR_PANEL;
+  if (height < 0 || width < 0) return UI_ERR_VALUE;
+  if (p->top == top && p->left == left && p->height == height && p->width == width) return UI_OK;
+  p->top = top;
+  p->left = left;
+  p->height = height;
+  p->width = width;
+  notifyPanel(panel, Change::Geometry);
+  queuePanelEvent(panel, EVENT_PANEL_SIZE);
+  return UI_OK;
+}
+
+int operatorMove(int panel, int top, int left) {
+  Panel* p = findPanel(panel);
+  if (!p) return UI_ERR_PANEL;
+  if (p->top == top && p->left == left) return UI_OK;
+  p->top = top;
+  p->left = left;
+  notifyPanel(panel, Change::Geometry);
+  queuePanelEvent(panel, EVENT_PANEL_MOVE);
+  return UI_OK;
+}
+
 int operatorSetValue(int panel, int ctrl, const Value& v) {
   LOCATE(panel, ctrl);
   return store(*p, *c, v);
@@ -165,6 +190,8 @@ bool operable(int panel, int ctrl, std::string* why) {
     case Kind::Picture:
     case Kind::Decoration:
     case Kind::Splitter:
+    case Kind::Graph:
+    case Kind::Table:
     case Kind::Timer: return no("the control takes no input");
     default: return true;
   }

@@ -234,6 +234,25 @@ bool Operator::closePanel(int panel) {
   return true;
 }
 
+bool Operator::resize(int panel, int top, int left, int height, int width) {
+  std::string why;
+  const std::string what = "resize " + name(panel);
+  if (!panelOperable(panel, &why)) return refuse(what, why);
+  if (height < 0 || width < 0) return refuse(what, "a negative size");
+  operatorResize(panel, top, left, height, width);
+  processSystemEvents();
+  return true;
+}
+
+bool Operator::move(int panel, int top, int left) {
+  std::string why;
+  const std::string what = "move " + name(panel);
+  if (!panelOperable(panel, &why)) return refuse(what, why);
+  operatorMove(panel, top, left);
+  processSystemEvents();
+  return true;
+}
+
 void Operator::expectMessage(std::string text, std::string title, std::function<void()> answered) {
   popups_.push_back({PopupRequest::Type::Message, std::move(title), std::move(text), 0, {}, {}, std::move(answered)});
 }

@@ -37,6 +37,11 @@ class Operator {
   bool tick(int panel, int ctrl, int item, bool on);   // a tree item's check box
   bool pickMenu(int menuBar, int item);
   bool closePanel(int panel);                          // the window's close box
+  // A border drag: the panel's proposed geometry (a drag of its left or top
+  // edge moves that edge); EVENT_PANEL_SIZE follows.
+  bool resize(int panel, int top, int left, int height, int width);
+  // A move by the title bar; EVENT_PANEL_MOVE follows.
+  bool move(int panel, int top, int left);
   // The same, addressed by constant names (panel by its resource constant;
   // the first shown panel of that constant wins).
   int panel(const std::string& constant) const;

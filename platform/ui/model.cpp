@@ -240,6 +240,7 @@ int createPanel(int parent, const Resource& res, const PanelDef& def) {
   p.attrs[ATTR_CLOSE_ITEM_VISIBLE] = 0;
   p.attrs[ATTR_DIMMED] = 0;
   p.attrs[ATTR_MENU_HEIGHT] = 0;
+  p.attrs[ATTR_FLOATING] = 0;
   for (const auto& [a, v] : def.attrs) p.attrs[a] = v;
   if (!def.callback.empty()) p.callback = res.callbacks.panels.find(def.callback)->second;
   s.order.push_back(h);
@@ -533,6 +534,15 @@ int setPanelAttribute(int panel, int attr, const Value& v) {
     case ATTR_VISIBLE: return asDouble(v) != 0 ? displayPanel(panel) : hidePanel(panel);
     case ATTR_MENU_HEIGHT:
     case ATTR_PANEL_PARENT: return UI_ERR_ATTRIBUTE;
+    case ATTR_FLOATING:
+      if (!isNumber(v)) return UI_ERR_VALUE;
+      // Only a child panel floats inside a parent; a floating window has no
+      // close box.
+      if (p->parent == 0 && asDouble(v) != 0) return UI_ERR_ATTRIBUTE;
+      p->attrs[attr] = asDouble(v) != 0 ? 1 : 0;
+      if (asDouble(v) != 0) p->attrs[ATTR_CLOSE_ITEM_VISIBLE] = 0;
+      notifyPanel(panel, Change::Attribute);
+      return UI_OK;
     default:
       p->attrs[attr] = v;
       notifyPanel(panel, Change::Attribute);
@@ -578,9 +588,14 @@ int getPanelAttribute(int panel, int attr, std::string& v) {
 int setPanelPos(int panel, int top, int left) {
   Panel* p = findPanel(panel);
   if (!p) return UI_ERR_PANEL;
+  if (p->top == top && p->left == left) return UI_OK;
   p->top = top;
   p->left = left;
+  // The callback installed now hears the change at once.
+  const PanelCallback cb = p->callback;
+  void* data = p->callbackData;
   notifyPanel(panel, Change::Geometry);
+  if (cb) cb(panel, EVENT_PANEL_MOVE, data, 0, 0);
   return UI_OK;
 }
 
@@ -588,9 +603,13 @@ int setPanelSize(int panel, int height, int width) {
   Panel* p = findPanel(panel);
   if (!p) return UI_ERR_PANEL;
   if (height < 0 || width < 0) return UI_ERR_VALUE;
+  if (p->height == height && p->width == width) return UI_OK;
   p->height = height;
   p->width = width;
+  const PanelCallback cb = p->callback;
+  void* data = p->callbackData;
   notifyPanel(panel, Change::Geometry);
+  if (cb) cb(panel, EVENT_PANEL_SIZE, data, 0, 0);
   return UI_OK;
 }
 
@@ -600,6 +619,11 @@ int installPanelCallback(int panel, PanelCallback cb, void* data) {
   p->callback = cb;
   p->callbackData = data;
   return UI_OK;
+}
+
+PanelCallback panelCallback(int panel) {
+  Panel* p = findPanel(panel);
+  return p ? p->callback : nullptr;
 }
 
 void* panelCallbackData(int panel) {

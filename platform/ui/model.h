@@ -147,6 +147,12 @@ const std::vector<int>& popupStack();      // bottom first
 void queueCtrlEvent(int panel, int ctrl, int event, int eventData1 = 0, int eventData2 = 0);
 void queuePanelEvent(int panel, int event, int eventData1 = 0, int eventData2 = 0);
 void queueMenuPick(int menuBar, int item);
+// The operator dragged a border of the panel (or moved it by its title
+// bar): the model takes the proposed geometry at once and queues
+// EVENT_PANEL_SIZE (EVENT_PANEL_MOVE) for the panel's callback, which may
+// accept it or put the panel back.  Nothing is queued when nothing changed.
+int operatorResize(int panel, int top, int left, int height, int width);
+int operatorMove(int panel, int top, int left);
 void queueCall(std::function<void()> fn);
 // The operator changed a value in place (typing, ticking, choosing); the
 // model stores it, coerced as setCtrlVal would, without an event.

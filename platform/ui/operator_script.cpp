@@ -290,6 +290,25 @@ bool parseAction(Operator& op, std::string rest, std::function<void()>& action, 
     };
     return true;
   }
+  if (verb == "resize" || verb == "move") {
+    const std::string panel = word(rest);
+    const int count = verb == "resize" ? 4 : 2;
+    int n[4] = {};
+    for (int i = 0; i < count; ++i)
+      if (!toInt(word(rest), n[i])) return why = verb + (count == 4 ? " needs a panel, top, left, height and width"
+                                                                    : " needs a panel, top and left"), false;
+    if (panel.empty() || !rest.empty()) return why = verb + " takes a panel and " + std::to_string(count) + " numbers", false;
+    if (count == 4) {
+      action = [&op, panel, n0 = n[0], n1 = n[1], n2 = n[2], n3 = n[3], line] {
+        if (!op.resize(panelOf(op, panel), n0, n1, n2, n3)) reportRefusal(op, line);
+      };
+    } else {
+      action = [&op, panel, n0 = n[0], n1 = n[1], line] {
+        if (!op.move(panelOf(op, panel), n0, n1)) reportRefusal(op, line);
+      };
+    }
+    return true;
+  }
   why = "unknown action \"" + verb + "\"";
   return false;
 }

@@ -18,6 +18,11 @@
 //   tick <PANEL> <CONTROL> <item> on|off
 //   menu <MENUBAR> <ITEM>
 //   close <PANEL>
+//   resize <PANEL> <top> <left> <height> <width>
+//                                    the operator drags a border of the panel to
+//                                    that geometry (EVENT_PANEL_SIZE follows)
+//   move <PANEL> <top> <left>        the operator moves the panel by its title bar
+//                                    (EVENT_PANEL_MOVE follows)
 //   write <file> <text>              writes the file whole (a person's hands on a
 //                                    simulated bench)
 //   check <PANEL> <CONTROL> = <text>         the control's value reads <text>

@@ -76,6 +76,8 @@ enum class Kind {
   IndicatorLight,
   Selector,
   Timer,
+  Graph,  // stored and shown as a frame; plotting comes with the graph control
+  Table,  // stored and shown as an empty grid; cells come with the table's users
 };
 
 enum DataType { VAL_INTEGER = 0, VAL_DOUBLE = 1, VAL_STRING = 2 };
@@ -123,6 +125,8 @@ enum Attr {
   ATTR_MENU_HEIGHT,        // read only: height of the menu bar band
   ATTR_WAIT_CURSOR,
   ATTR_PANEL_PARENT,       // read only
+  ATTR_FLOATING,           // int 0/1: a child panel with its title bar, moved inside its parent by the title
+                           // bar, with no close box
   // menu items
   ATTR_CHECKED,            // int 0/1
   ATTR_ITEM_NAME,          // string (the item's label)
@@ -132,7 +136,8 @@ enum Attr {
   ATTR_COLLAPSED,          // int 0/1
   // picture controls
   ATTR_IMAGE_NAME,         // string: the image shown, one the view draws itself: "plate:TEXT" (a name
-                           // plate reading TEXT) or "trace" (a signal trace on a screen); "" shows nothing
+                           // plate reading TEXT), "trace" (a signal trace on a screen) or "icon:NAME" (a
+                           // small glyph drawn for NAME); "" shows nothing
   ATTR_USER_BASE = 10000,
 };
 
@@ -171,9 +176,15 @@ int setPanelAttribute(int panel, int attr, const Value& v);
 int getPanelAttribute(int panel, int attr, Value& v);
 int getPanelAttribute(int panel, int attr, int& v);
 int getPanelAttribute(int panel, int attr, std::string& v);
+// Both raise their event (EVENT_PANEL_MOVE, EVENT_PANEL_SIZE) at once, to
+// the panel callback installed at the moment of the call, and only when the
+// position or size changes: a caller that must not hear its own changes
+// removes the callback around them.
 int setPanelPos(int panel, int top, int left);
 int setPanelSize(int panel, int height, int width);
 int installPanelCallback(int panel, PanelCallback cb, void* callbackData);
+// The installed panel callback (nullptr when none) and its data.
+PanelCallback panelCallback(int panel);
 void* panelCallbackData(int panel);
 // The resource constant a panel was loaded from ("" for run-time panels).
 std::string panelConstant(int panel);

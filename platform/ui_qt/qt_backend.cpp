@@ -420,7 +420,17 @@ void QtBackend::buildMenuBar(PanelView& v, MenuBar* bar) {
     QMenu* in = nullptr;
     if (n.parent != 0) {
       auto m = menus.find(n.parent);
-      if (m == menus.end()) continue;
+      if (m == menus.end()) {
+        // A menu held by an item is that item's submenu: the item opens it.
+        auto owner = v.actions.find(n.parent);
+        if (!n.isMenu || owner == v.actions.end() || owner->second->menu()) continue;
+        auto* sub = new QMenu(owner->second->text(), mb);
+        sub->setObjectName(qs(n.constant));
+        owner->second->setMenu(sub);
+        menus[n.id] = sub;
+        v.actions[n.id] = sub->menuAction();
+        continue;
+      }
       in = m->second;
     }
     QAction* a = nullptr;

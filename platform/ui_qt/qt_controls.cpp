@@ -18,6 +18,7 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTreeWidget>
 #include <algorithm>
 #include <climits>
@@ -348,6 +349,13 @@ void QtBackend::buildControl(PanelView& v, Control& c) {
       break;
     }
     case Kind::IndicatorLight: w = new Lamp(parent); break;
+    case Kind::Graph: {
+      auto* f = new QFrame(parent);
+      f->setFrameStyle(QFrame::Box | QFrame::Plain);
+      w = f;
+      break;
+    }
+    case Kind::Table: w = new QTableWidget(parent); break;
     case Kind::Timer: break;
   }
   CtrlView& cv = v.ctrls[c.id];
@@ -488,6 +496,8 @@ void QtBackend::syncControl(CtrlView& cv, Control& c) {
     }
     case Kind::IndicatorLight: static_cast<Lamp*>(w)->setOn(num(c.value) != 0); break;
     case Kind::Decoration:
+    case Kind::Graph:
+    case Kind::Table:
     case Kind::Timer: break;
   }
 

@@ -133,12 +133,60 @@ void drawTrace(QPainter& p, const QRectF& r) {
   p.drawPath(wave);
 }
 
+// A small glyph for a named picture: an arrow for a direction, a triangle
+// for go, a square for stop, a cross for close, else the first letters of
+// the name on a rounded tile.
+void drawIcon(QPainter& p, const QRectF& r, const QString& name) {
+  const QRectF box = r.adjusted(1, 1, -1, -1);
+  const QColor ink(0x20, 0x30, 0x60);
+  p.setPen(QPen(ink.lighter(160), 1));
+  p.setBrush(QColor(0xE8, 0xEC, 0xF4));
+  p.drawRoundedRect(box, 3, 3);
+  const QRectF in = box.adjusted(box.width() * 0.2, box.height() * 0.2, -box.width() * 0.2, -box.height() * 0.2);
+  const QString key = name.toUpper().remove(QRegularExpression(QStringLiteral("^M(?=UP|DOWN)")));
+  auto polygon = [&](std::initializer_list<QPointF> pts) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink);
+    p.drawPolygon(QPolygonF(pts));
+  };
+  if (key == QLatin1String("LEFT")) {
+    polygon({{in.right(), in.top()}, {in.left(), in.center().y()}, {in.right(), in.bottom()}});
+  } else if (key == QLatin1String("RIGHT") || key == QLatin1String("GO")) {
+    polygon({{in.left(), in.top()}, {in.right(), in.center().y()}, {in.left(), in.bottom()}});
+  } else if (key == QLatin1String("UP")) {
+    polygon({{in.left(), in.bottom()}, {in.center().x(), in.top()}, {in.right(), in.bottom()}});
+  } else if (key == QLatin1String("DOWN")) {
+    polygon({{in.left(), in.top()}, {in.center().x(), in.bottom()}, {in.right(), in.top()}});
+  } else if (key == QLatin1String("STOP")) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xB0, 0x20, 0x20));
+    p.drawRect(in);
+  } else if (key == QLatin1String("CLOSE") || key == QLatin1String("EXIT")) {
+    p.setPen(QPen(ink, std::max(1.5, in.width() / 6), Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(in.topLeft(), in.bottomRight());
+    p.drawLine(in.topRight(), in.bottomLeft());
+  } else {
+    QString letters = name;
+    letters.remove(QLatin1Char('_'));
+    letters = letters.left(3);
+    QFont f = p.font();
+    f.setBold(true);
+    f.setPixelSize(std::max(6, static_cast<int>(box.height() * (letters.size() > 2 ? 0.34 : 0.45))));
+    p.setFont(f);
+    p.setPen(ink);
+    p.drawText(box, Qt::AlignCenter, letters);
+  }
+}
+
 const QString kPlate = QStringLiteral("plate:");
 const QString kTrace = QStringLiteral("trace");
+const QString kIcon = QStringLiteral("icon:");
 
 }  // namespace
 
-bool knownImage(const QString& name) { return name.startsWith(kPlate) || name == kTrace; }
+bool knownImage(const QString& name) {
+  return name.startsWith(kPlate) || name == kTrace || (name.startsWith(kIcon) && name.size() > kIcon.size());
+}
 
 void PictureView::setImage(const QString& name) {
   if (name == image_) return;
@@ -155,6 +203,8 @@ void PictureView::paintEvent(QPaintEvent*) {
   const QRectF r(rect());
   if (image_ == kTrace)
     drawTrace(p, r);
+  else if (image_.startsWith(kIcon))
+    drawIcon(p, r, image_.mid(kIcon.size()));
   else
     drawPlate(p, r, image_.mid(kPlate.size()));
 }

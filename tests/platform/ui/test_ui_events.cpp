@@ -576,3 +576,121 @@ TEST_F(UiEvents, AReadingFileThatIsGoneIsAFailure) {
 }
 
 }  // namespace
+
+// ---- panel geometry events ----
+
+namespace {
+
+struct GeometrySeen {
+  int panel, event, top, left, height, width;
+};
+std::vector<GeometrySeen>& geometrySeen() {
+  static std::vector<GeometrySeen> s;
+  return s;
+}
+int RecordGeometry(int panel, int event, void*, int, int) {
+  const Panel* p = findPanel(panel);
+  geometrySeen().push_back({panel, event, p->top, p->left, p->height, p->width});
+  return 0;
+}
+// Puts the panel back to 10, 10, 50 x 60 whatever was asked, without
+// hearing its own changes.
+int PutBack(int panel, int event, void*, int, int) {
+  RecordGeometry(panel, event, nullptr, 0, 0);
+  installPanelCallback(panel, nullptr, nullptr);
+  setPanelPos(panel, 10, 10);
+  setPanelSize(panel, 50, 60);
+  installPanelCallback(panel, PutBack, nullptr);
+  return 0;
+}
+
+}  // namespace
+
+TEST_F(UiEvents, ProgramSizesAndMovesRaiseTheirEventsAtOnceAndOnlyOnChange) {
+  geometrySeen().clear();
+  const int child = newPanel(main, "", 10, 10, 50, 60);
+  int data = 0;
+  ASSERT_EQ(installPanelCallback(child, RecordGeometry, &data), 0);
+  EXPECT_EQ(panelCallback(child), &RecordGeometry);
+  EXPECT_EQ(panelCallbackData(child), &data);
+  EXPECT_EQ(panelCallback(9999), nullptr);
+
+  setPanelSize(child, 50, 60);  // unchanged
+  setPanelPos(child, 10, 10);
+  EXPECT_TRUE(geometrySeen().empty());
+  setPanelSize(child, 70, 60);
+  ASSERT_EQ(geometrySeen().size(), 1u);  // raised inside the call, nothing queued
+  EXPECT_EQ(geometrySeen()[0].event, EVENT_PANEL_SIZE);
+  EXPECT_EQ(geometrySeen()[0].height, 70);
+  setPanelAttribute(child, ATTR_LEFT, 30);
+  ASSERT_EQ(geometrySeen().size(), 2u);
+  EXPECT_EQ(geometrySeen()[1].event, EVENT_PANEL_MOVE);
+  EXPECT_EQ(geometrySeen()[1].left, 30);
+  processSystemEvents();
+  EXPECT_EQ(geometrySeen().size(), 2u);
+
+  // The callback installed at the moment of the call hears it: none, none.
+  installPanelCallback(child, nullptr, nullptr);
+  setPanelSize(child, 80, 80);
+  EXPECT_EQ(geometrySeen().size(), 2u);
+}
+
+TEST_F(UiEvents, OperatorBorderDragsAndMovesProposeGeometryTheCallbackMayPutBack) {
+  geometrySeen().clear();
+  const int child = newPanel(main, "", 10, 10, 50, 60);
+  displayPanel(child);
+  installPanelCallback(child, PutBack, nullptr);
+  ASSERT_TRUE(op.resize(child, 10, 5, 50, 65));  // the left edge dragged 5 px out
+  ASSERT_EQ(geometrySeen().size(), 1u);
+  EXPECT_EQ(geometrySeen()[0].event, EVENT_PANEL_SIZE);
+  EXPECT_EQ(geometrySeen()[0].left, 5);
+  EXPECT_EQ(geometrySeen()[0].width, 65);
+  const Panel* p = findPanel(child);
+  EXPECT_EQ(p->left, 10);
+  EXPECT_EQ(p->width, 60);
+  ASSERT_TRUE(op.move(child, 20, 25));
+  ASSERT_EQ(geometrySeen().size(), 2u);
+  EXPECT_EQ(geometrySeen()[1].event, EVENT_PANEL_MOVE);
+  EXPECT_EQ(geometrySeen()[1].top, 20);
+  EXPECT_EQ(p->top, 10);
+  // Unchanged geometry is no drag; a hidden window cannot be dragged.
+  ASSERT_TRUE(op.resize(child, 10, 10, 50, 60));
+  EXPECT_EQ(geometrySeen().size(), 2u);
+  hidePanel(child);
+  EXPECT_FALSE(op.resize(child, 0, 0, 10, 10));
+  EXPECT_FALSE(op.move(child, 0, 0));
+}
+
+TEST_F(UiEvents, AScriptDragsBordersAndMovesPanels) {
+  geometrySeen().clear();
+  installPanelCallback(main, RecordGeometry, nullptr);
+  std::string error;
+  ASSERT_TRUE(headless::loadOperatorScriptText(op,
+                                               "resize MAIN 40 40 300 450\n"
+                                               "move MAIN 5 6\n"
+                                               "check MAIN :height = 300\n"
+                                               "check MAIN :left = 6\n",
+                                               &error))
+      << error;
+  op.then([] { quitUserInterface(0); });
+  EXPECT_EQ(runUserInterface(), 0);
+  ASSERT_EQ(geometrySeen().size(), 2u);
+  EXPECT_EQ(geometrySeen()[0].event, EVENT_PANEL_SIZE);
+  EXPECT_EQ(geometrySeen()[1].event, EVENT_PANEL_MOVE);
+  for (const char* bad : {"resize MAIN 1 2 3\n", "move MAIN 1\n", "resize MAIN 1 2 3 x\n", "move MAIN 1 2 3\n"})
+    EXPECT_FALSE(headless::loadOperatorScriptText(op, bad, &error)) << bad;
+}
+
+TEST_F(UiEvents, AFloatingPanelIsAChildWithoutACloseBox) {
+  const int child = newPanel(main, "Навигатор", 10, 10, 50, 60);
+  setPanelAttribute(child, ATTR_CLOSE_ITEM_VISIBLE, 1);
+  ASSERT_EQ(setPanelAttribute(child, ATTR_FLOATING, 1), 0);
+  int v = -1;
+  getPanelAttribute(child, ATTR_FLOATING, v);
+  EXPECT_EQ(v, 1);
+  getPanelAttribute(child, ATTR_CLOSE_ITEM_VISIBLE, v);
+  EXPECT_EQ(v, 0);
+  EXPECT_EQ(setPanelAttribute(main, ATTR_FLOATING, 1), UI_ERR_ATTRIBUTE);
+  getPanelAttribute(main, ATTR_FLOATING, v);
+  EXPECT_EQ(v, 0);
+}

@@ -1,0 +1,66 @@
+// Stand-ins for the callbacks of modules not built yet (see gp_callbacks.h).
+#include "gp_callbacks.h"
+
+// ---- data: the window assembly and the number boxes ----
+
+int ClosePCRSPanel(int, int, int, void*, int, int) { return 0; }
+int CloseQPanel(int, int, int, void*, int, int) { return 0; }
+int FRMCallback(int, int, int, void*, int, int) { return 0; }
+int ClosePanel(int, int, void*, int, int) { return 0; }
+int CloseGPanel(int, int, void*, int, int) { return 0; }
+
+// ---- kivo: the generator and temperature windows, the utilities menu ----
+
+int CollbakTemper(int, int, int, void*, int, int) { return 0; }
+int MGnrCallback(int, int, int, void*, int, int) { return 0; }
+void MInstrCallback(int, int, void*, int) {}
+
+// ---- gp: acquisition, signals, time base, trigger and input settings ----
+
+int GOCallback(int, int, int, void*, int, int) { return 0; }
+int GO2Callback(int, int, int, void*, int, int) { return 0; }
+int AutoCallback(int, int, int, void*, int, int) { return 0; }
+int ARMXCallback(int, int, int, void*, int, int) { return 0; }
+int CHCallback(int, int, int, void*, int, int) { return 0; }
+int sgDrvrCallback(int, int, int, void*, int, int) { return 0; }
+int ARMCallback(int, int, int, void*, int, int) { return 0; }
+int AutoTrigCallback(int, int, int, void*, int, int) { return 0; }
+int LevelCallback(int, int, int, void*, int, int) { return 0; }
+int RejimCallback(int, int, int, void*, int, int) { return 0; }
+int TimeCallback(int, int, int, void*, int, int) { return 0; }
+int ProcREJIM(int, int, int, void*, int, int) { return 0; }
+int ClearCallback(int, int, int, void*, int, int) { return 0; }
+int ExitCallback(int, int, int, void*, int, int) { return 0; }
+int PrintCallback(int, int, int, void*, int, int) { return 0; }
+int ProcParamRejim1(int, int, int, void*, int, int) { return 0; }
+void MADDCallback(int, int, void*, int) {}
+void MSRCCallback(int, int, void*, int) {}
+void MSRCGCallback(int, int, void*, int) {}
+void MSRCMCallback(int, int, void*, int) {}
+void MTRGCallback(int, int, void*, int) {}
+void MFNCCallback(int, int, void*, int) {}
+void MRNGCallback(int, int, void*, int) {}
+
+// ---- gp: graphs, cursors and scrolling ----
+
+int gpGraphCallback(int, int, int, void*, int, int) { return 0; }
+int ScrolCallback(int, int, int, void*, int, int) { return 0; }
+int MoveScrolCallback(int, int, int, void*, int, int) { return 0; }
+int CollbakPriwjazCursor(int, int, int, void*, int, int) { return 0; }
+
+// ---- gp: analysis windows, signal files and the main menu ----
+
+int MSRPCallback(int, int, int, void*, int, int) { return 0; }
+int MSRTableCallback(int, int, int, void*, int, int) { return 0; }
+int PMSRRCallback(int, int, int, void*, int, int) { return 0; }
+int PADDCallback(int, int, int, void*, int, int) { return 0; }
+void MFFTWCallback(int, int, void*, int) {}
+void MFFTYCallback(int, int, void*, int) {}
+void MIMPCallback(int, int, void*, int) {}
+void MSAVECallback(int, int, void*, int) {}
+void RUXCallback(int, int, void*, int) {}
+
+// ---- formula: formula entry ----
+
+int CLCCallback(int, int, int, void*, int, int) { return 0; }
+int fnCLCallback(int, int, int, void*, int, int) { return 0; }

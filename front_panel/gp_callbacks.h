@@ -1,0 +1,66 @@
+// Callbacks that the panel resource names and whose modules are not built
+// yet: each stands in, doing nothing and returning 0, so that every panel
+// and menu bar loads with its callbacks bound. They are grouped by the
+// module that will own them; that module fills them in and takes them over.
+#pragma once
+
+// The window layout tree's callbacks are its own (bp.h).
+#include "bp.h"
+
+// ---- data: the window assembly and the number boxes ----
+int ClosePCRSPanel(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int CloseQPanel(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int FRMCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int ClosePanel(int panel, int event, void* callbackData, int eventData1, int eventData2);
+int CloseGPanel(int panel, int event, void* callbackData, int eventData1, int eventData2);
+
+// ---- kivo: the generator and temperature windows, the utilities menu ----
+int CollbakTemper(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int MGnrCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+void MInstrCallback(int menuBar, int menuItem, void* callbackData, int panel);
+
+// ---- gp: acquisition, signals, time base, trigger and input settings ----
+int GOCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int GO2Callback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int AutoCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int ARMXCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int CHCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int sgDrvrCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int ARMCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int AutoTrigCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int LevelCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int RejimCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int TimeCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int ProcREJIM(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int ClearCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int ExitCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int PrintCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int ProcParamRejim1(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+void MADDCallback(int menuBar, int menuItem, void* callbackData, int panel);
+void MSRCCallback(int menuBar, int menuItem, void* callbackData, int panel);
+void MSRCGCallback(int menuBar, int menuItem, void* callbackData, int panel);
+void MSRCMCallback(int menuBar, int menuItem, void* callbackData, int panel);
+void MTRGCallback(int menuBar, int menuItem, void* callbackData, int panel);
+void MFNCCallback(int menuBar, int menuItem, void* callbackData, int panel);
+void MRNGCallback(int menuBar, int menuItem, void* callbackData, int panel);
+
+// ---- gp: graphs, cursors and scrolling ----
+int gpGraphCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int ScrolCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int MoveScrolCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int CollbakPriwjazCursor(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+
+// ---- gp: analysis windows, signal files and the main menu ----
+int MSRPCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int MSRTableCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int PMSRRCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int PADDCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+void MFFTWCallback(int menuBar, int menuItem, void* callbackData, int panel);
+void MFFTYCallback(int menuBar, int menuItem, void* callbackData, int panel);
+void MIMPCallback(int menuBar, int menuItem, void* callbackData, int panel);
+void MSAVECallback(int menuBar, int menuItem, void* callbackData, int panel);
+void RUXCallback(int menuBar, int menuItem, void* callbackData, int panel);
+
+// ---- formula: formula entry ----
+int CLCCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int fnCLCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);

@@ -1,0 +1,62 @@
+// Language files: the texts of a panel resource in another language, and
+// loading panels and menu bars with them.
+//
+// A language file is cp1251 text, one text a line; blank lines and lines
+// starting with '#' are skipped:
+//   PANEL <panel constant><TAB><title>
+//   CTRL <panel constant> <control constant><TAB><text>
+//   MENU <menu bar constant> <menu or item constant><TAB><label>
+// A control's text is the face of a text message and the label of every
+// other control. In a text, a backslash starts an escape: \t stands for a
+// tab, \n for a line end and a doubled backslash for one backslash. A panel
+// or menu bar has texts in the file when at least one line names it.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "ui/resource.h"
+
+namespace localize {
+
+enum Error {
+  LOC_OK = 0,
+  LOC_ERR_FILE = -1,     // the file cannot be read, or a line is not in the form above
+  LOC_ERR_MISSING = -2,  // the file holds no texts of that panel or menu bar
+  LOC_ERR_LOAD = -3,     // the panel or menu bar cannot be loaded from the resource
+};
+
+struct Texts {
+  std::map<std::string, std::string, std::less<>> panels;  // panel -> title
+  std::map<std::string, std::map<std::string, std::string, std::less<>>, std::less<>> controls;  // panel -> control -> text
+  std::map<std::string, std::map<std::string, std::string, std::less<>>, std::less<>> menus;     // bar -> entry -> label
+
+  bool hasPanel(std::string_view panel) const { return panels.count(panel) || controls.count(panel); }
+  bool hasMenuBar(std::string_view bar) const { return menus.count(bar) > 0; }
+  // The text for it, or nullptr when the file gives none.
+  const std::string* title(std::string_view panel) const;
+  const std::string* control(std::string_view panel, std::string_view control) const;
+  const std::string* menuEntry(std::string_view bar, std::string_view entry) const;
+};
+
+// Reads a language file; on LOC_ERR_FILE, error (if given) says why.
+int readLanguageFile(const std::filesystem::path& file, Texts& out, std::string* error = nullptr);
+
+// Loads panel `number` of the resource and gives it the file's texts. 0 with
+// the new panel in `panel`; otherwise a negative Error and no panel made, so
+// that the caller loads the panel as the resource has it.
+int loadLocalizedPanel(int parent, const ui::Resource& res, int number, const std::filesystem::path& file,
+                       int& panel);
+int loadLocalizedPanel(int parent, const ui::Resource& res, int number, const Texts& texts, int& panel);
+// The same for menu bar `number`, loaded onto `panel` (0: none).
+int loadLocalizedMenuBar(int panel, const ui::Resource& res, int number, const std::filesystem::path& file,
+                         int& menuBar);
+int loadLocalizedMenuBar(int panel, const ui::Resource& res, int number, const Texts& texts, int& menuBar);
+// Gives a loaded panel the file's texts for the constant it was loaded from
+// (its title and controls); LOC_ERR_MISSING leaves it as it is.
+int localizePanel(int panel, const std::filesystem::path& file);
+int localizePanel(int panel, const Texts& texts);
+
+}  // namespace localize

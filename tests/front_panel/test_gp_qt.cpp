@@ -1,0 +1,88 @@
+// The panel resource in the Qt view: every picture of the picture library
+// shows a glyph of its own, the graph and table kinds get their widgets, and
+// a menu item that holds a submenu opens it.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QImage>
+#include <QMenu>
+#include <QTableWidget>
+#include <QWidget>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include "gp_uir.h"
+#include "ui/model.h"
+#include "ui/ui.h"
+#include "ui_qt/qt_backend.h"
+
+namespace {
+
+class GpQt : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    ui::resetAll();
+    ASSERT_TRUE(ui::qt::install());
+  }
+  void TearDown() override {
+    ui::resetAll();
+    ui::setBackend(nullptr);
+  }
+};
+
+QImage picture(QWidget* w) { return w->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+TEST_F(GpQt, EveryPictureOfTheLibraryShowsAGlyphOfItsOwn) {
+  const int images = ui::loadPanel(0, gp_uir::resource(), gp_uir::IMAGES);
+  ui::displayPanel(images);
+  ui::processDrawEvents();
+  const QRgb background = ui::qt::widgetForPanel(images)->palette().color(QPalette::Window).rgb();
+  std::set<QByteArray> looks;
+  int pictures = 0;
+  for (const auto& c : ui::findPanel(images)->controls) {
+    if (c.kind != ui::Kind::Picture) continue;
+    ++pictures;
+    QWidget* w = ui::qt::widgetForControl(images, c.id);
+    ASSERT_NE(w, nullptr) << c.constant;
+    const QImage shot = picture(w);
+    int ink = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) ink += shot.pixel(x, y) != background;
+    EXPECT_GT(ink, shot.width() * shot.height() / 2) << c.constant;
+    looks.insert(QByteArray(reinterpret_cast<const char*>(shot.constBits()), shot.sizeInBytes()));
+  }
+  EXPECT_EQ(pictures, 101);
+  // Names sharing their first letters share a glyph; arrows, go and stop do not.
+  EXPECT_GT(looks.size(), 80u);
+  auto look = [&](int ctrl) { return picture(ui::qt::widgetForControl(images, ctrl)); };
+  EXPECT_NE(look(gp_uir::IMAGES_LEFT), look(gp_uir::IMAGES_RIGHT));
+  EXPECT_NE(look(gp_uir::IMAGES_UP), look(gp_uir::IMAGES_DOWN));
+  EXPECT_NE(look(gp_uir::IMAGES_GO), look(gp_uir::IMAGES_STOP));
+  EXPECT_EQ(look(gp_uir::IMAGES_UP), look(gp_uir::IMAGES_mUP));
+  ASSERT_TRUE(ui::qt::grabPanel(images, std::filesystem::path(KIVO_TEST_OUTPUT_DIR) / "gp_images.png"));
+}
+
+TEST_F(GpQt, GraphAndTableControlsAndSubmenusAreShown) {
+  const int msr = ui::loadPanel(0, gp_uir::resource(), gp_uir::MSR);
+  const int gp = ui::loadPanel(0, gp_uir::resource(), gp_uir::GP);
+  ui::displayPanel(msr);
+  ui::displayPanel(gp);
+  EXPECT_NE(qobject_cast<QTableWidget*>(ui::qt::widgetForControl(msr, gp_uir::MSR_TABLE)), nullptr);
+  QWidget* graph = ui::qt::widgetForControl(gp, gp_uir::GP_GRAPH);
+  ASSERT_NE(graph, nullptr);
+  EXPECT_TRUE(graph->isVisible());
+
+  const int main = ui::loadPanel(0, gp_uir::resource(), gp_uir::MAIN);
+  const int bar = ui::loadMenuBar(main, gp_uir::resource(), "MENU");
+  ui::displayPanel(main);
+  QAction* language = ui::qt::actionForMenuItem(bar, gp_uir::MENU_TOOL_LAN);
+  ASSERT_NE(language, nullptr);
+  ASSERT_NE(language->menu(), nullptr);
+  EXPECT_EQ(language->menu()->actions().size(), 2);
+  EXPECT_EQ(ui::qt::actionForMenuItem(bar, gp_uir::MENU_SUBMENU_4_ENG)->text(), QString("Английский (США)"));
+  EXPECT_EQ(ui::qt::actionForMenuItem(bar, gp_uir::MENU_SUBMENU_4_ENG)->parent(), language->menu());
+}
+
+}  // namespace
