@@ -35,7 +35,9 @@
 #include "kivo.h"
 #include "kivo_internal.h"
 #include "ratio_reporter.h"
+#include "scrollbar.h"
 #include "sim/stand.h"
+#include "ui/graph.h"
 #include "ui/headless.h"
 #include "ui/resource.h"
 #include "ui_qt/qt_backend.h"
@@ -157,6 +159,56 @@ void BM_TreeLayoutReference(benchmark::State& state) {
 BENCHMARK(BM_TreeLayout);
 BENCHMARK(BM_TreeLayoutReference);
 
+// BM_ScrollBarStep: one line step of a 400-px horizontal scroll bar through
+// its control callback (the Down key, then Up, alternately), the whole bar
+// drawn again; against BM_ScrollBarStepReference, the same plots of both
+// states made directly on a graph of their own. The goal: at most 1.5.
+int barPanel = 0, bar = 0, plainGraph = 0;
+std::vector<ui::GraphPlot> barStates[2];
+
+void makeBar() {
+  barPanel = ui::newPanel(0, "bench", 0, 0, 100, 500);
+  bar = ScrollBar_Create(barPanel, 10, 10, 0, nullptr, nullptr);
+  ScrollBar_SetAttribute(barPanel, bar, ATTR_SCROLLBAR_WIDTH, 400);
+  ScrollBar_SetAttribute(barPanel, bar, ATTR_SCROLLBAR_VALUE, 50);
+  for (int k = 0; k < 2; ++k) {
+    ScrollBarGraphCallback(barPanel, bar, ui::EVENT_KEYPRESS, ui::ctrlCallbackData(barPanel, bar),
+                           k == 0 ? ui::VAL_DOWN_ARROW_VKEY : ui::VAL_UP_ARROW_VKEY, 0);
+    barStates[k] = ui::graphOf(barPanel, bar)->plots;
+  }
+  plainGraph = ui::newCtrl(barPanel, ui::Kind::Graph, "", 40, 10);
+  ui::setAxisRange(barPanel, plainGraph, 0, 397, 1, 14);
+  ui::setCtrlAttribute(barPanel, plainGraph, ui::ATTR_REFRESH_GRAPH, 0);
+}
+
+void BM_ScrollBarStep(benchmark::State& state) {
+  void* data = ui::ctrlCallbackData(barPanel, bar);
+  int k = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(ScrollBarGraphCallback(barPanel, bar, ui::EVENT_KEYPRESS, data,
+                                                    k ? ui::VAL_UP_ARROW_VKEY : ui::VAL_DOWN_ARROW_VKEY, 0));
+    k ^= 1;
+  }
+}
+
+void BM_ScrollBarStepReference(benchmark::State& state) {
+  int k = 0;
+  for (auto _ : state) {
+    ui::deleteGraphPlot(barPanel, plainGraph, -1, ui::VAL_NO_DRAW);
+    for (const ui::GraphPlot& p : barStates[k]) {
+      if (p.type == ui::GraphPlot::Type::Rectangle)
+        ui::plotRectangle(barPanel, plainGraph, p.x1, p.y1, p.x2, p.y2, p.color, p.fillColor);
+      else
+        ui::plotLine(barPanel, plainGraph, p.x1, p.y1, p.x2, p.y2, p.color);
+    }
+    benchmark::DoNotOptimize(ui::refreshGraph(barPanel, plainGraph));
+    k ^= 1;
+  }
+}
+
+BENCHMARK(BM_ScrollBarStep);
+BENCHMARK(BM_ScrollBarStepReference);
+
 
 double cpuSeconds() {
   timespec t{};
@@ -212,12 +264,15 @@ int main(int argc, char** argv) {
     if (!instance || gpLoad(instance) != 0) return 2;
     for (int i = 0; i < 60; ++i) ui::loadPanel(0, tenControls(), "P");
     buildTree(instance);
+    makeBar();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatio("BM_procSTATUS_idle", "BM_copy_1024_doubles", "procSTATUS idle / copy of 1024 doubles",
                         "at most 1");
     reporter.printRatio("BM_TreeLayout", "BM_TreeLayoutReference", "tree layout / the same calls made directly",
                         "at most 2");
+    reporter.printRatio("BM_ScrollBarStep", "BM_ScrollBarStepReference",
+                        "scroll-bar line step / the same plots made directly", "at most 1.5");
     bp_delBP(treeRoot);
     oscFree(instance);
   }

@@ -190,7 +190,6 @@ bool operable(int panel, int ctrl, std::string* why) {
     case Kind::Picture:
     case Kind::Decoration:
     case Kind::Splitter:
-    case Kind::Graph:
     case Kind::Table:
     case Kind::Timer: return no("the control takes no input");
     default: return true;

@@ -253,6 +253,46 @@ bool Operator::move(int panel, int top, int left) {
   return true;
 }
 
+bool Operator::graphPress(int panel, int ctrl, double x, double y) {
+  std::string why;
+  const std::string what = "graph press " + name(panel) + "." + std::to_string(ctrl);
+  if (!operable(panel, ctrl, &why)) return refuse(what, why);
+  if (!graphOf(panel, ctrl)) return refuse(what, "not a graph");
+  operatorFocus(panel, ctrl);
+  operatorGraphPress(panel, ctrl, x, y);
+  processSystemEvents();
+  return true;
+}
+
+bool Operator::graphMove(int panel, int ctrl, double x, double y) {
+  const std::string what = "graph move " + name(panel) + "." + std::to_string(ctrl);
+  const Graph* g = graphOf(panel, ctrl);
+  if (!g) return refuse(what, "not a graph");
+  if (!g->held) return refuse(what, "the mouse button is not held on the graph");
+  operatorGraphMove(panel, ctrl, x, y);
+  processSystemEvents();
+  return true;
+}
+
+bool Operator::graphRelease(int panel, int ctrl) {
+  const std::string what = "graph release " + name(panel) + "." + std::to_string(ctrl);
+  const Graph* g = graphOf(panel, ctrl);
+  if (!g) return refuse(what, "not a graph");
+  if (!g->held) return refuse(what, "the mouse button is not held on the graph");
+  operatorGraphRelease(panel, ctrl);
+  processSystemEvents();
+  return true;
+}
+
+bool Operator::key(int panel, int ctrl, int code) {
+  std::string why;
+  const std::string what = "key " + name(panel) + "." + std::to_string(ctrl);
+  if (!operable(panel, ctrl, &why)) return refuse(what, why);
+  operatorKey(panel, ctrl, code);
+  processSystemEvents();
+  return true;
+}
+
 void Operator::expectMessage(std::string text, std::string title, std::function<void()> answered) {
   popups_.push_back({PopupRequest::Type::Message, std::move(title), std::move(text), 0, {}, {}, std::move(answered)});
 }

@@ -42,6 +42,14 @@ class Operator {
   bool resize(int panel, int top, int left, int height, int width);
   // A move by the title bar; EVENT_PANEL_MOVE follows.
   bool move(int panel, int top, int left);
+  // The mouse on a graph, at axis coordinates: the button pressed there,
+  // the pointer moved while it is held, the button released.
+  bool graphPress(int panel, int ctrl, double x, double y);
+  bool graphMove(int panel, int ctrl, double x, double y);
+  bool graphRelease(int panel, int ctrl);
+  // A key typed into a control (ui.h key codes); the control takes the
+  // keyboard first.
+  bool key(int panel, int ctrl, int code);
   // The same, addressed by constant names (panel by its resource constant;
   // the first shown panel of that constant wins).
   int panel(const std::string& constant) const;

@@ -184,7 +184,9 @@ int checkPanelCallbacks(const Resource& res, const PanelDef& def) {
   return UI_OK;
 }
 
-void setDefaults(Control& c) {
+}  // namespace
+
+void detail::setDefaults(Control& c) {
   c.attrs[ATTR_VISIBLE] = 1;
   c.attrs[ATTR_DIMMED] = 0;
   c.attrs[ATTR_CTRL_MODE] = (c.kind == Kind::TextMessage || c.kind == Kind::IndicatorLight) ? VAL_INDICATOR : VAL_HOT;
@@ -222,6 +224,8 @@ void setDefaults(Control& c) {
       break;
   }
 }
+
+namespace {
 
 int createPanel(int parent, const Resource& res, const PanelDef& def) {
   State& s = S();
@@ -333,7 +337,8 @@ bool Control::isIndicator() const { return intAttr(ATTR_CTRL_MODE) == VAL_INDICA
 
 Control* Panel::control(int id) {
   if (id < 2 || id - 2 >= static_cast<int>(controls.size())) return nullptr;
-  return &controls[static_cast<std::size_t>(id - 2)];
+  Control& c = controls[static_cast<std::size_t>(id - 2)];
+  return c.discarded ? nullptr : &c;
 }
 std::string Panel::title() const {
   auto it = attrs.find(ATTR_TITLE);
@@ -483,11 +488,19 @@ int discardPanel(int panel) {
   if (Panel* parent = findPanel(p->parent))
     parent->children.erase(std::remove(parent->children.begin(), parent->children.end(), panel),
                            parent->children.end());
+  // Each control's callback hears its discard while the panel still stands.
+  for (std::size_t i = 0; i < p->controls.size(); ++i) {
+    const Control& c = p->controls[i];
+    if (c.discarded || !c.callback) continue;
+    c.callback(panel, c.id, EVENT_DISCARD, c.callbackData, 0, 0);
+    p = findPanel(panel);
+    if (!p) return UI_OK;  // the callback discarded the panel itself
+  }
   const bool wasPopup = std::find(s.popups.begin(), s.popups.end(), panel) != s.popups.end();
   s.popups.erase(std::remove(s.popups.begin(), s.popups.end(), panel), s.popups.end());
   notifyPanel(panel, Change::Discarded);
   for (const Control& c : p->controls)
-    if (c.kind == Kind::Timer) --s.timerControls;
+    if (c.kind == Kind::Timer && !c.discarded) --s.timerControls;
   s.panels.erase(panel);
   s.order.erase(std::remove(s.order.begin(), s.order.end(), panel), s.order.end());
   if (wasPopup) s.backend->popupStackChanged();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/graph.h"
 #include "ui/ui.h"
 
 namespace ui {
@@ -37,6 +38,8 @@ struct Control {
   std::vector<int> pages;             // tab controls: page panel handles
   std::vector<std::string> images;    // trees
   double nextTick = 0;                // timers: monotonic time of the next tick
+  Graph graph;                        // graphs: axes, plots, cursor
+  bool discarded = false;             // discarded at run time: its id stays taken
 
   int intAttr(int attr, int fallback = 0) const;
   double doubleAttr(int attr, double fallback = 0) const;
@@ -60,7 +63,7 @@ struct Panel {
   int menuBar = 0;
   int activeCtrl = 0;  // the control with the keyboard, 0: none made active
 
-  Control* control(int id);
+  Control* control(int id);  // nullptr for a discarded control
   std::string title() const;
 };
 
@@ -160,6 +163,11 @@ int operatorSetValue(int panel, int ctrl, const Value& v);
 // The operator moved the keyboard to a control (clicking it, tabbing to it):
 // it becomes its panel's active control, without a change notice.
 void operatorFocus(int panel, int ctrl);
+// A key typed into a control: EVENT_KEYPRESS goes to its callback at once
+// (eventData1 the key code).  Returns 1 when the callback consumed the key;
+// an unconsumed Tab (Shift+Tab) moves the keyboard to the next (previous)
+// control that takes input.
+int operatorKey(int panel, int ctrl, int code);
 // True when the control takes operator input now: shown, not dimmed, not an
 // indicator, and inside the active popup if one is up.
 bool operable(int panel, int ctrl, std::string* why = nullptr);

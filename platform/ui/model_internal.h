@@ -60,6 +60,8 @@ void notifyPanel(int panel, Change what);
 int coerce(const Control& c, const Value& in, Value& out);
 // Applies a coerced value; lists select the item that holds it.
 int store(Panel& p, Control& c, const Value& v);
+// The attributes every control of its kind starts with.
+void setDefaults(Control& c);
 int locate(int panel, int ctrl, Panel*& p, Control*& c);
 
 #define LOCATE(panel, ctrl)                             \

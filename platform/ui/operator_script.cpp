@@ -46,6 +46,12 @@ Value toValue(const std::string& s) {
   return s;
 }
 
+bool isNumberValue(const Value& v) { return !std::holds_alternative<std::string>(v); }
+double numberOf(const Value& v) {
+  if (const int* i = std::get_if<int>(&v)) return *i;
+  return std::get<double>(v);
+}
+
 // "\t" and "\n" in a script text stand for a tab and a line break.
 std::string unescape(const std::string& s) {
   std::string out;
@@ -267,6 +273,46 @@ bool parseAction(Operator& op, std::string rest, std::function<void()>& action, 
     action = [&op, bar, item, line] {
       const int b = menuBarOf(bar);
       if (!op.pickMenu(b, menuItemId(b, item))) reportRefusal(op, line);
+    };
+    return true;
+  }
+  // ---- the mouse on a graph, keys ----
+  if (verb == "graph") {
+    const std::string what = word(rest), panel = word(rest), ctrl = word(rest);
+    if ((what != "press" && what != "move" && what != "release") || panel.empty() || ctrl.empty())
+      return why = "graph needs press, move or release, a panel and a control", false;
+    if (what == "release") {
+      if (!rest.empty()) return why = "graph release takes a panel and a control only", false;
+      action = [&op, panel, ctrl, line] {
+        const int p = panelOf(op, panel);
+        if (!op.graphRelease(p, ctrlId(p, ctrl))) reportRefusal(op, line);
+      };
+      return true;
+    }
+    const Value x = toValue(word(rest)), y = toValue(word(rest));
+    if (!isNumberValue(x) || !isNumberValue(y) || !rest.empty())
+      return why = "graph " + what + " needs x and y", false;
+    const double dx = numberOf(x), dy = numberOf(y);
+    const bool press = what == "press";
+    action = [&op, panel, ctrl, dx, dy, press, line] {
+      const int p = panelOf(op, panel);
+      const int c = ctrlId(p, ctrl);
+      if (!(press ? op.graphPress(p, c, dx, dy) : op.graphMove(p, c, dx, dy))) reportRefusal(op, line);
+    };
+    return true;
+  }
+  if (verb == "key") {
+    const std::string panel = word(rest), ctrl = word(rest), codeText = word(rest);
+    int code = 0;
+    const bool hex = codeText.rfind("0x", 0) == 0 || codeText.rfind("0X", 0) == 0;
+    const std::string digits = hex ? codeText.substr(2) : codeText;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
+    if (panel.empty() || ctrl.empty() || digits.empty() || ec != std::errc() ||
+        end != digits.data() + digits.size() || !rest.empty())
+      return why = "key needs a panel, a control and a key code", false;
+    action = [&op, panel, ctrl, code, line] {
+      const int p = panelOf(op, panel);
+      if (!op.key(p, ctrlId(p, ctrl), code)) reportRefusal(op, line);
     };
     return true;
   }

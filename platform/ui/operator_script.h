@@ -23,6 +23,14 @@
 //                                    that geometry (EVENT_PANEL_SIZE follows)
 //   move <PANEL> <top> <left>        the operator moves the panel by its title bar
 //                                    (EVENT_PANEL_MOVE follows)
+//   graph press <PANEL> <CONTROL> <x> <y>
+//                                    the mouse button pressed on a graph at axis
+//                                    coordinates x, y (cursor 1 goes there)
+//   graph move <PANEL> <CONTROL> <x> <y>
+//                                    the pointer moved while the button is held
+//   graph release <PANEL> <CONTROL>  the button released
+//   key <PANEL> <CONTROL> <code>     a key typed into the control (a key code of
+//                                    ui.h, decimal or 0x hexadecimal)
 //   write <file> <text>              writes the file whole (a person's hands on a
 //                                    simulated bench)
 //   check <PANEL> <CONTROL> = <text>         the control's value reads <text>

@@ -80,6 +80,23 @@ enum class Kind {
   Table,  // stored and shown as an empty grid; cells come with the table's users
 };
 
+// Key codes of EVENT_KEYPRESS (eventData1): a virtual key, or a character,
+// with the modifier bits added.  A control callback that returns 1 for a key
+// consumes it; any other result lets the key do what it does by default (Tab
+// moves the keyboard to the next control).
+enum KeyCode {
+  VAL_TAB_VKEY = 0x400,
+  VAL_UP_ARROW_VKEY = 0x600,
+  VAL_DOWN_ARROW_VKEY = 0x700,
+  VAL_LEFT_ARROW_VKEY = 0x800,
+  VAL_RIGHT_ARROW_VKEY = 0x900,
+  VAL_HOME_VKEY = 0xB00,
+  VAL_END_VKEY = 0xC00,
+  VAL_PAGE_UP_VKEY = 0xD00,
+  VAL_PAGE_DOWN_VKEY = 0xE00,
+  VAL_SHIFT_MODIFIER = 0x10000,
+};
+
 enum DataType { VAL_INTEGER = 0, VAL_DOUBLE = 1, VAL_STRING = 2 };
 
 enum CtrlMode { VAL_HOT = 0, VAL_INDICATOR = 1 };
@@ -192,6 +209,13 @@ std::string panelConstant(int panel);
 bool panelShown(int panel);
 
 // ---- controls -----------------------------------------------------------
+
+// A control made at run time (label, position; the kind's default size),
+// shown at once; returns its id.
+int newCtrl(int panel, Kind kind, std::string_view label, int top, int left);
+// Its callback hears EVENT_DISCARD first; the id is not used again on the
+// panel.  Discarding a panel discards its controls the same way.
+int discardCtrl(int panel, int ctrl);
 
 // The id of the control with this constant on the panel, or UI_ERR_CONTROL.
 int ctrlId(int panel, std::string_view constant);

@@ -4,6 +4,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QLabel>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFrame>
@@ -340,8 +341,24 @@ void QtBackend::controlChanged(int panel, int ctrl, Change what) {
     focusControl(panel, ctrl);
     return;
   }
+  if (what == Change::Discarded) {
+    if (PanelView* v = view(panel)) {
+      auto it = v->ctrls.find(ctrl);
+      if (it != v->ctrls.end()) {
+        delete it->second.body.data();
+        if (QWidget* label = it->second.label.data()) delete label;
+        v->ctrls.erase(it);
+      }
+    }
+    return;
+  }
   Panel* p = findPanel(panel);
   Control* c = p ? p->control(ctrl) : nullptr;
+  if (what == Change::Created) {
+    PanelView* v = view(panel);
+    if (c && v && !ctrlView(panel, ctrl)) buildControl(*v, *c);
+    return;
+  }
   CtrlView* cv = ctrlView(panel, ctrl);
   if (c && cv) syncControl(*cv, *c);
 }

@@ -38,6 +38,7 @@
 #include <thread>
 #include <vector>
 
+#include "ui/graph.h"
 #include "ui/model.h"
 #include "ui/resource.h"
 #include "picture_ink.h"
@@ -866,3 +867,47 @@ TEST_F(QtBackendTest, TheToolkitsOwnButtonsSpeakRussian) {
 }
 
 }  // namespace
+
+// A graph made at run time paints the model's plots (axis units scaled to
+// the widget, y upward) and a click moves cursor 1 there.
+TEST_F(QtBackendTest, AGraphPaintsItsPlotsAndAClickMovesCursorOne) {
+  const int g = ui::newCtrl(panel, ui::Kind::Graph, "", 10, 300);
+  ASSERT_GT(g, 0);
+  ASSERT_EQ(ui::setAxisRange(panel, g, 0, 100, 0, 100), 0);
+  ui::setCtrlAttribute(panel, g, ui::ATTR_WIDTH, 101);
+  ui::setCtrlAttribute(panel, g, ui::ATTR_HEIGHT, 101);
+  ui::plotRectangle(panel, g, 0, 0, 50, 50, 0xFF0000, 0xFF0000);  // bottom left quarter
+  ui::plotLine(panel, g, 0, 100, 100, 100, 0x00FF00);             // along the top edge
+  QWidget* w = ui::qt::widgetForControl(panel, g);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->focusPolicy(), Qt::StrongFocus);
+  const QImage img = picture(w);
+  const std::filesystem::path png = std::filesystem::path(KIVO_TEST_OUTPUT_DIR) / "graph.png";
+  img.save(QString::fromStdString(png.string()));
+  EXPECT_EQ(img.pixel(20, 80), qRgb(0xFF, 0, 0));
+  EXPECT_EQ(img.pixel(80, 20), qRgb(0, 0, 0));
+  EXPECT_EQ(img.pixel(50, 0), qRgb(0, 0xFF, 0));
+
+  struct Hit {
+    int event;
+    double x, y;
+  };
+  static std::vector<Hit> hits;
+  hits.clear();
+  ui::installCtrlCallback(panel, g, [](int p, int c, int event, void*, int, int) {
+    double x = 0, y = 0;
+    ui::getGraphCursor(p, c, 1, x, y);
+    hits.push_back({event, x, y});
+    return 0;
+  }, nullptr);
+  QTest::mousePress(w, Qt::LeftButton, {}, QPoint(25, 75));
+  QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(25, 75));
+  ui::processSystemEvents();
+  ASSERT_EQ(hits.size(), 2u);
+  EXPECT_EQ(hits[0].event, ui::EVENT_VAL_CHANGED);
+  EXPECT_NEAR(hits[0].x, 25, 1);
+  EXPECT_NEAR(hits[0].y, 25, 1);
+  EXPECT_EQ(hits[1].event, ui::EVENT_COMMIT);
+  ui::discardCtrl(panel, g);
+  EXPECT_EQ(ui::qt::widgetForControl(panel, g), nullptr);
+}
