@@ -10,6 +10,7 @@
 
 #include "gp/gp.h"
 #include "gp_callbacks.h"
+#include "ui/model.h"
 
 namespace gp_uir {
 
@@ -39,19 +40,6 @@ int textWidth(std::string_view s) {
   return chars * 7 + 8;
 }
 
-// Kinds whose label the view draws above the control, not on it.
-bool labelAbove(Kind k) {
-  switch (k) {
-    case Kind::CommandButton:
-    case Kind::PictureButton:
-    case Kind::ToggleButton:
-    case Kind::CheckBox:
-    case Kind::TextMessage:
-    case Kind::Splitter:
-    case Kind::Timer: return false;
-    default: return true;
-  }
-}
 
 constexpr int kMargin = 4;
 constexpr int kLabelHeight = 16;
@@ -99,7 +87,7 @@ int flow(std::vector<CtrlDef>& controls, int width) {
       continue;
     }
     auto [w, h] = controlSize(c, width);
-    const int above = labelAbove(c.kind) && !c.label.empty() ? kLabelHeight : 0;
+    const int above = !ui::labelOnControl(c.kind) && !c.label.empty() ? kLabelHeight : 0;
     const int box = std::min(std::max(w, above ? textWidth(c.label) : 0), width - 2 * kMargin);
     if (x > kMargin && x + box > width - kMargin) {
       x = kMargin;

@@ -354,6 +354,19 @@ MenuNode* MenuBar::node(int id) {
 void setBackend(std::unique_ptr<Backend> b) { S().backend = b ? std::move(b) : std::make_unique<NullBackend>(); }
 Backend& backend() { return *S().backend; }
 
+bool labelOnControl(Kind k) {
+  switch (k) {
+    case Kind::CommandButton:
+    case Kind::PictureButton:
+    case Kind::ToggleButton:
+    case Kind::CheckBox:
+    case Kind::TextMessage:
+    case Kind::Splitter:
+    case Kind::Timer: return true;
+    default: return false;
+  }
+}
+
 Panel* findPanel(int handle) {
   auto it = S().panels.find(handle);
   return it == S().panels.end() ? nullptr : &it->second;

@@ -133,6 +133,10 @@ class Backend {
   virtual PopupReply popup(const PopupRequest& request) = 0;
 };
 
+// Kinds that show their label on the control itself (buttons, boxes, texts);
+// every other kind's label stands above it. Views and layouts share it.
+bool labelOnControl(Kind k);
+
 // Installs a backend (the model starts with a quiet headless one).
 void setBackend(std::unique_ptr<Backend> backend);
 Backend& backend();

@@ -54,19 +54,6 @@ QColor rgb(int c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); 
 // Qt reads '&' as a shortcut mark; labels mean it literally.
 QString literal(const std::string& s) { return qs(s).replace('&', QStringLiteral("&&")); }
 
-// Kinds whose widget shows the label itself; the others get a QLabel above.
-bool labelInside(Kind k) {
-  switch (k) {
-    case Kind::CommandButton:
-    case Kind::PictureButton:
-    case Kind::ToggleButton:
-    case Kind::CheckBox:
-    case Kind::TextMessage:
-    case Kind::Splitter:
-    case Kind::Timer: return true;
-    default: return false;
-  }
-}
 
 // Doubles beyond this are shown clamped: a spin box sizes itself to the
 // text of its limits, and the model's default range is the whole double.
@@ -452,7 +439,7 @@ void QtBackend::buildControl(PanelView& v, Control& c) {
   cv.body = w;
   if (!w) return;
   w->setObjectName(qs(c.constant));
-  if (!labelInside(c.kind)) {
+  if (!labelOnControl(c.kind)) {
     cv.label = new QLabel(parent);
     cv.label->setObjectName(qs(c.constant + "_LABEL"));
   }
