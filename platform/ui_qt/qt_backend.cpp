@@ -342,6 +342,12 @@ void QtBackend::controlChanged(int panel, int ctrl, Change what) {
   }
   Panel* p = findPanel(panel);
   Control* c = p ? p->control(ctrl) : nullptr;
+  // A control made at run time joins its panel's widget.
+  if (what == Change::Created && c && !ctrlView(panel, ctrl))
+    if (PanelView* v = view(panel)) {
+      buildControl(*v, *c);
+      v->window->update();
+    }
   CtrlView* cv = ctrlView(panel, ctrl);
   if (c && cv) syncControl(*cv, *c);
 }
