@@ -72,6 +72,8 @@ int tbLoad(Globals* g, ToolItem* items, const ToolItem* templates, int count, in
            int parentPanel, int height, int width, int mode, int size) {
   for (int i = 0; i < count; ++i) items[i] = templates[i];
   const int host = hostPanelId != 0 ? ui::loadPanel(parentPanel, gp_uir::resource(), hostPanelId) : parentPanel;
+  // A host of our own is a plain background under the strips.
+  if (hostPanelId != 0) ui::setPanelAttribute(host, ui::ATTR_TITLEBAR_VISIBLE, 0);
   needImages(g);
   int tb = 0;
   int position = 1;

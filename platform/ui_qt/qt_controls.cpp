@@ -387,13 +387,26 @@ void QtBackend::syncControl(CtrlView& cv, Control& c) {
 
   switch (c.kind) {
     case Kind::CommandButton:
-    case Kind::PictureButton: static_cast<QPushButton*>(w)->setText(literal(label)); break;
+    case Kind::PictureButton: {
+      auto* b = static_cast<QPushButton*>(w);
+      b->setText(literal(label));
+      // A button with an image shows it as its face (toolbar items).
+      const QSize face(std::max(0, c.intAttr(ATTR_WIDTH) - 6), std::max(0, c.intAttr(ATTR_HEIGHT) - 6));
+      const QPixmap pm = imagePixmap(qs(c.stringAttr(ATTR_IMAGE_NAME)), face);
+      b->setIcon(pm.isNull() ? QIcon() : QIcon(pm));
+      b->setIconSize(face);
+      break;
+    }
     case Kind::ToggleButton: {
       auto* b = static_cast<QPushButton*>(w);
       const bool on = num(c.value) != 0;
       const std::string face = c.stringAttr(on ? ATTR_ON_TEXT : ATTR_OFF_TEXT);
       b->setChecked(on);
       b->setText(literal(face.empty() ? label : face));
+      const QSize iconSize(std::max(0, c.intAttr(ATTR_WIDTH) - 6), std::max(0, c.intAttr(ATTR_HEIGHT) - 6));
+      const QPixmap pm = imagePixmap(qs(c.stringAttr(ATTR_IMAGE_NAME)), iconSize);
+      b->setIcon(pm.isNull() ? QIcon() : QIcon(pm));
+      b->setIconSize(iconSize);
       break;
     }
     case Kind::CheckBox: {
