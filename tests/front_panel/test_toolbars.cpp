@@ -330,4 +330,57 @@ TEST_F(Toolbars, AMenuBarTheLanguageFileLacksLoadsInRussian) {
   std::filesystem::remove(file);
 }
 
+TEST(ToolTables, KeepTheirSizesSplitsAndTextsAsTheWindowsShowThem) {
+  struct Size {
+    const char* table;
+    std::size_t rows;
+    std::vector<int> splits;  // rows that start a new strip
+  };
+  const Size sizes[] = {
+      {"armm_c", 35, {16}}, {"armgm_c", 60, {}},          {"armgr_c", 14, {}},  {"armp_c", 7, {}},
+      {"armpq_c", 22, {2, 9, 13}}, {"armi_c", 10, {}},    {"armip_c", 17, {4, 9}}, {"armid_c", 18, {2, 5, 10}},
+      {"armgnr_c", 8, {}},  {"armtst_c", 8, {}},          {"armtmp_c", 6, {}},  {"armlog_c", 5, {}},
+      {"armc_c", 63, {48}},
+  };
+  EXPECT_EQ(toolTables().size(), 13u);
+  for (const Size& c : sizes) {
+    const ToolTable& t = toolTable(c.table);
+    EXPECT_EQ(t.rows.size(), c.rows) << c.table;
+    std::vector<int> splits;
+    for (std::size_t i = 0; i < t.rows.size(); ++i)
+      if (t.rows[i].type == TB_NEW_STRIP) splits.push_back(static_cast<int>(i));
+    EXPECT_EQ(splits, c.splits) << c.table;
+  }
+  struct Text {
+    const char* table;
+    int row;
+    std::string ToolItem::*field;
+    const char* text;
+  };
+  const Text texts[] = {
+      {"armm_c", 4, &ToolItem::tipEn, "Cickl"},
+      {"armm_c", 22, &ToolItem::tipEn, "Admission number "},
+      {"armm_c", 24, &ToolItem::textRu, "T, с  "},
+      {"armp_c", 4, &ToolItem::tipEn, "Delite"},
+      {"armpq_c", 0, &ToolItem::tipRu, "Пареметр измерения"},
+      {"armpq_c", 7, &ToolItem::textEn, "R,Omh"},
+      {"armpq_c", 14, &ToolItem::tipEn, "Mesurements interval"},
+      {"armip_c", 10, &ToolItem::tipEn, "Measurments interval, s"},
+      {"armc_c", 0, &ToolItem::tipEn, "Signal name (no more 5 simbols)"},
+      {"armc_c", 50, &ToolItem::tipEn, "Formule editor"},
+      {"armtmp_c", 2, &ToolItem::tipEn, "$$$$$$$$$$$$$$"},
+      // longer in UTF-8 than any fixed 50-byte buffer
+      {"armid_c", 6, &ToolItem::tipRu, "Разница фаз измеряемого и опорного сигнала, град"},
+      {"armid_c", 15, &ToolItem::tipRu, "Фронт/Срез сигнала\n(для вычисления задержки)"},
+  };
+  for (const Text& c : texts)
+    EXPECT_EQ(toolTable(c.table).rows[static_cast<std::size_t>(c.row)].*c.field, c.text) << c.table << " " << c.row;
+  // A box-only callback: the row runs none itself, its number box does.
+  const ToolItem& segments = toolTable("armgm_c").rows[52];
+  EXPECT_EQ(segments.callbackKind, 2);
+  EXPECT_EQ(segments.callback, &GSTCallback);
+  EXPECT_EQ(segments.numberPanel, gp_uir::PIMN);
+  EXPECT_EQ(toolTable("armgm_c").rows[14].placement, TB_PLACE_COPY);
+}
+
 }  // namespace
