@@ -190,7 +190,9 @@ int tbInsertNum(Globals* g, ToolItem* item) {
 
 int tbSetNum(ToolItem* item) {
   // Rows a strip never got (left out in mode 2) have no number box.
-  if (item->toolbar == 0 || item->numberPanel == 0 || item->valueCtrl != 2) return 0;
+  if (item->toolbar == 0 || item->numberPanel == 0 || item->valuePanel == toolbar::stripPanel(item->toolbar) ||
+      !ui::findPanel(item->valuePanel))
+    return 0;
   if (item->shown) {
     int panel = 0, ctrl = 0, top = 0, left = 0;
     toolbar::getCtrlFromIndex(item->toolbar, item->position, panel, ctrl);

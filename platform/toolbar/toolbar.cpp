@@ -40,12 +40,21 @@ std::map<int, Strip>& strips() {
 }
 int nextHandle = 1;
 
+// Whether the strip's panel still lives: panel handles are used again once
+// a panel is gone, so the panel must carry this strip's own handle.
+bool alive(int tb, const Strip& s) {
+  const ui::Panel* p = ui::findPanel(s.panel);
+  if (!p) return false;
+  const auto a = p->attrs.find(ui::ATTR_TOOLBAR_STRIP);
+  return a != p->attrs.end() && std::holds_alternative<int>(a->second) && std::get<int>(a->second) == tb;
+}
+
 // The live strip of a handle; a strip whose panel went with its host is
 // forgotten here.
 Strip* find(int tb) {
   auto it = strips().find(tb);
   if (it == strips().end()) return nullptr;
-  if (!ui::findPanel(it->second.panel)) {
+  if (!alive(tb, it->second)) {
     strips().erase(it);
     return nullptr;
   }
@@ -123,7 +132,7 @@ int newToolbar(int host, int menuBar, std::string_view title, int top, int left)
   if (!ui::findPanel(host)) return ui::UI_ERR_PANEL;
   // Strips whose panels went with their hosts are forgotten first.
   for (auto it = strips().begin(); it != strips().end();)
-    it = ui::findPanel(it->second.panel) ? std::next(it) : strips().erase(it);
+    it = alive(it->first, it->second) ? std::next(it) : strips().erase(it);
   // Below the host's last strip.
   for (auto& [h, s] : strips())
     if (s.host == host) {
@@ -135,8 +144,8 @@ int newToolbar(int host, int menuBar, std::string_view title, int top, int left)
   if (panel < 0) return panel;
   ui::setPanelAttribute(panel, ui::ATTR_TITLEBAR_VISIBLE, 0);
   ui::setPanelAttribute(panel, ui::ATTR_FRAME_THICKNESS, 0);
-  ui::setPanelAttribute(panel, ui::ATTR_TOOLBAR_STRIP, 1);
   const int h = nextHandle++;
+  ui::setPanelAttribute(panel, ui::ATTR_TOOLBAR_STRIP, h);
   Strip& s = strips()[h];
   s.host = host;
   s.panel = panel;

@@ -120,7 +120,8 @@ enum Attr {
   ATTR_NO_FOCUS,           // int 0/1: the control never takes the keyboard
   ATTR_PULLDOWN_MENU,      // int: the menu bar the control opens as a pull-down (0: none); the bar is
                            // reachable while the control takes input
-  ATTR_TOOLBAR_STRIP,      // panels, int 0/1: the panel is a toolbar strip, its controls toolbar items
+  ATTR_TOOLBAR_STRIP,      // panels, int: non-zero (the strip's own number) for a toolbar strip, whose
+                           // controls are toolbar items
   // panels
   ATTR_TITLE,              // string
   ATTR_TITLEBAR_VISIBLE,   // int 0/1

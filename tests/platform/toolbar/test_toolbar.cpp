@@ -204,6 +204,14 @@ TEST_F(Toolbar, AStripGoesWithItsHost) {
   ui::discardPanel(host);
   EXPECT_LT(stripPanel(tb), 0);
   EXPECT_LT(display(tb), 0);
+  // Panel handles come back after an emptied model: the old strip stays gone
+  // and a new host's first strip starts at its top.
+  ui::resetAll();
+  host = ui::loadPanel(0, resource(), "HOST");
+  ui::newPanel(host, "", 0, 0, 10, 10);  // takes the old strip's handle again
+  EXPECT_LT(stripPanel(tb), 0);
+  const int fresh = newToolbar(host, 0, "", 0, 0);
+  EXPECT_EQ(ui::findPanel(stripPanel(fresh))->top, 0);
 }
 
 }  // namespace
