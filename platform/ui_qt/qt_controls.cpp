@@ -529,6 +529,7 @@ void QtBackend::syncControl(CtrlView& cv, Control& c) {
   applyLook(w, cv.look, textColor, c.attrs.count(ATTR_BACK_COLOR) > 0, c.intAttr(ATTR_BACK_COLOR),
             c.intAttr(ATTR_TEXT_POINT_SIZE));
   w->setEnabled(!dimmed);
+  if (c.intAttr(ATTR_NO_FOCUS)) w->setFocusPolicy(Qt::NoFocus);
   w->setVisible(visible);
   if (cv.label) {
     cv.label->setText(qs(label));
