@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -685,6 +686,43 @@ void QtBackend::resync(int panel, int ctrl) {
 void QtBackend::operatorPress(int panel, int ctrl) {
   if (syncing() || !operable(panel, ctrl)) return;
   queueCtrlEvent(panel, ctrl, EVENT_COMMIT);
+  // A control with a pull-down opens it below itself: the entries of the
+  // bar's first menu.
+  const Control* c = findPanel(panel)->control(ctrl);
+  const int handle = c->intAttr(ATTR_PULLDOWN_MENU);
+  MenuBar* bar = handle > 0 ? findMenuBar(handle) : nullptr;
+  CtrlView* cv = ctrlView(panel, ctrl);
+  QWidget* w = cv ? cv->body.data() : nullptr;
+  if (!bar || !w) return;
+  int first = 0;
+  for (const MenuNode& n : bar->nodes)
+    if (n.parent == 0 && n.isMenu) {
+      first = n.id;
+      break;
+    }
+  auto* menu = new QMenu(w);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->setObjectName(qs(bar->constant));
+  for (const MenuNode& n : bar->nodes) {
+    if (n.parent != first || first == 0) continue;
+    if (n.separator) {
+      menu->addSeparator();
+      continue;
+    }
+    QAction* a = menu->addAction(qs(n.label).replace('&', QStringLiteral("&&")));
+    a->setObjectName(qs(n.constant));
+    a->setCheckable(n.checked != 0);
+    a->setChecked(n.checked != 0);
+    a->setEnabled(!n.dimmed);
+    a->setVisible(n.visible != 0);
+    const int id = n.id;
+    QObject::connect(a, &QAction::triggered, a, [handle, id, panel, ctrl] {
+      MenuBar* b = findMenuBar(handle);
+      MenuNode* m = b ? b->node(id) : nullptr;
+      if (m && !m->dimmed && m->visible && operable(panel, ctrl)) queueMenuPick(handle, id);
+    });
+  }
+  menu->popup(w->mapToGlobal(QPoint(0, w->height())));
 }
 
 void QtBackend::operatorValue(int panel, int ctrl, const Value& v) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QImage>
 #include <QMenu>
 #include <QPushButton>
@@ -110,6 +111,21 @@ TEST_F(GpQt, TheTriggerToolbarShowsItsStripsAndPictures) {
   ASSERT_NE(second, nullptr);
   EXPECT_GT(second->mapTo(button->window(), QPoint(0, 0)).y(), button->mapTo(button->window(), QPoint(0, 0)).y());
   ASSERT_TRUE(ui::qt::grabPanel(window, std::filesystem::path(KIVO_TEST_OUTPUT_DIR) / "gp_trigger_toolbar.png"));
+  // A click on a text button with a pull-down opens its menu's entries.
+  const ToolItem& mode = g->tbTrigger[9];
+  auto* modeButton = qobject_cast<QPushButton*>(ui::qt::widgetForControl(mode.valuePanel, mode.valueCtrl));
+  ASSERT_NE(modeButton, nullptr);
+  modeButton->click();
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr);
+  std::vector<int> entries;
+  ui::getMenuEntries(mode.menuHandle, 2, entries);
+  int actions = 0;
+  for (QAction* a : menu->actions()) actions += a->isSeparator() ? 0 : 1;
+  int separators = 0;
+  for (int e : entries) separators += ui::findMenuBar(mode.menuHandle)->node(e)->separator ? 1 : 0;
+  EXPECT_EQ(actions + separators, static_cast<int>(entries.size()));
+  menu->close();
   ui::resetAll();
   FreeGlobals(g);
 }
