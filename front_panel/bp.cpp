@@ -9,6 +9,7 @@
 #include "data/dialogs.h"
 #include "gp_uir.h"
 #include "ini/ini.h"
+#include "toolbar/toolbar.h"
 #include "ui/model.h"
 #include "ui/resource.h"
 
@@ -32,8 +33,8 @@ constexpr int kPullInside = 10;
 // Menu items 3 to 10 of MFUNC stand for the function windows 0 to 7.
 constexpr int kFirstFunctionItem = 3;
 constexpr int kFunctionWindows = 8;
-// The trigger toolbar's "Сброс панели" item, its fifth row.
-constexpr int kResetPanelItem = 5;
+// The trigger toolbar's row of its "Сброс панели" item.
+constexpr int kResetPanelRow = 5;
 // The arrow buttons of ARM and its two widths.
 constexpr int kArmExpanded = 120;
 constexpr int kArmCollapsed = 10;
@@ -537,16 +538,18 @@ void MFUNCallback(int menuBar, int menuItem, void* callbackData, int) {
 }
 
 int MBPCallback(int toolbar, int item, int, void* callbackData, int, int) {
-  // The toolbar's own callback data and the item's value come with the
-  // toolbar control; the reset item is a command and has no value.
-  Globals* g = GetTBarGlobals(callbackData, nullptr);
+  Globals* g = GetTBarGlobals(callbackData, toolbar);
   if (!g) return 0;
-  return cfgBP(g, toolbar, item, 0);
+  // A command item has no value: it reads as 0.
+  int value = 0;
+  toolbar::getItemVal(toolbar, item, value);
+  return cfgBP(g, toolbar, item, value);
 }
 
 int cfgBP(Globals* g, int, int item, int) {
   if (!IsInstance(g)) return 0;
-  if (item == kResetPanelItem)
+  const ToolItem& reset = g->tbTrigger[kResetPanelRow];
+  if (reset.position != 0 && item == reset.position)
     for (int graph = 0; graph < 3; ++graph) clearGraphDrawing(g, graph);
   return 0;
 }

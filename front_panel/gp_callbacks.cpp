@@ -11,12 +11,19 @@ int CloseGPanel(int, int, void*, int, int) { return 0; }
 
 // ---- kivo: the generator and temperature windows, the utilities menu ----
 
+int CGnrCallback(int, int, int, void*, int, int) { return 0; }
+int RstGnrCallback(int, int, int, void*, int, int) { return 0; }
+int TMPCallback(int, int, int, void*, int, int) { return 0; }
 int CollbakTemper(int, int, int, void*, int, int) { return 0; }
 int MGnrCallback(int, int, int, void*, int, int) { return 0; }
 void MInstrCallback(int, int, void*, int) {}
 
 // ---- gp: acquisition, signals, time base, trigger and input settings ----
 
+int StartCallback(int, int, int, void*, int, int) { return 0; }
+int CiklCallback(int, int, int, void*, int, int) { return 0; }
+int ARMCCallback(int, int, int, void*, int, int) { return 0; }
+int SlopeCallback(int, int, int, void*, int, int) { return 0; }
 int GOCallback(int, int, int, void*, int, int) { return 0; }
 int GO2Callback(int, int, int, void*, int, int) { return 0; }
 int AutoCallback(int, int, int, void*, int, int) { return 0; }
@@ -43,6 +50,7 @@ void MRNGCallback(int, int, void*, int) {}
 
 // ---- gp: graphs, cursors and scrolling ----
 
+int ARMGCallback(int, int, int, void*, int, int) { return 0; }
 int gpGraphCallback(int, int, int, void*, int, int) { return 0; }
 int ScrolCallback(int, int, int, void*, int, int) { return 0; }
 int MoveScrolCallback(int, int, int, void*, int, int) { return 0; }
@@ -50,6 +58,11 @@ int CollbakPriwjazCursor(int, int, int, void*, int, int) { return 0; }
 
 // ---- gp: analysis windows, signal files and the main menu ----
 
+int FFTCallback(int, int, int, void*, int, int) { return 0; }
+int GSTCallback(int, int, int, void*, int, int) { return 0; }
+int MSRCallback(int, int, int, void*, int, int) { return 0; }
+int MSRXCallback(int, int, int, void*, int, int) { return 0; }
+int IMPCallback(int, int, int, void*, int, int) { return 0; }
 int MSRPCallback(int, int, int, void*, int, int) { return 0; }
 int MSRTableCallback(int, int, int, void*, int, int) { return 0; }
 int PMSRRCallback(int, int, int, void*, int, int) { return 0; }
@@ -59,6 +72,10 @@ void MFFTYCallback(int, int, void*, int) {}
 void MIMPCallback(int, int, void*, int) {}
 void MSAVECallback(int, int, void*, int) {}
 void RUXCallback(int, int, void*, int) {}
+
+// ---- test: the check window ----
+
+int TSTCallback(int, int, int, void*, int, int) { return 0; }
 
 // ---- formula: formula entry ----
 

@@ -1,6 +1,6 @@
-// Callbacks that the panel resource names and whose modules are not built
-// yet: each stands in, doing nothing and returning 0, so that every panel
-// and menu bar loads with its callbacks bound. They are grouped by the
+// Callbacks that the panel resource and the toolbar tables name and whose
+// modules are not built yet: each stands in, doing nothing and returning 0,
+// so that every panel, menu bar and toolbar loads with its callbacks bound. They are grouped by the
 // module that will own them; that module fills them in and takes them over.
 #pragma once
 
@@ -15,11 +15,18 @@ int ClosePanel(int panel, int event, void* callbackData, int eventData1, int eve
 int CloseGPanel(int panel, int event, void* callbackData, int eventData1, int eventData2);
 
 // ---- kivo: the generator and temperature windows, the utilities menu ----
+int CGnrCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int RstGnrCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int TMPCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int CollbakTemper(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int MGnrCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 void MInstrCallback(int menuBar, int menuItem, void* callbackData, int panel);
 
 // ---- gp: acquisition, signals, time base, trigger and input settings ----
+int StartCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int CiklCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int ARMCCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int SlopeCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int GOCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int GO2Callback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int AutoCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
@@ -45,12 +52,18 @@ void MFNCCallback(int menuBar, int menuItem, void* callbackData, int panel);
 void MRNGCallback(int menuBar, int menuItem, void* callbackData, int panel);
 
 // ---- gp: graphs, cursors and scrolling ----
+int ARMGCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int gpGraphCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int ScrolCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int MoveScrolCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int CollbakPriwjazCursor(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 
 // ---- gp: analysis windows, signal files and the main menu ----
+int FFTCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int GSTCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int MSRCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int MSRXCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int IMPCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int MSRPCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int MSRTableCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int PMSRRCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
@@ -60,6 +73,9 @@ void MFFTYCallback(int menuBar, int menuItem, void* callbackData, int panel);
 void MIMPCallback(int menuBar, int menuItem, void* callbackData, int panel);
 void MSAVECallback(int menuBar, int menuItem, void* callbackData, int panel);
 void RUXCallback(int menuBar, int menuItem, void* callbackData, int panel);
+
+// ---- test: the check window ----
+int TSTCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 
 // ---- formula: formula entry ----
 int CLCCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);

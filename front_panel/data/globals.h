@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "data/toolbars.h"
 #include "gp/panel_config.h"
 
 // Second 32-bit word of every instance.
@@ -50,9 +51,6 @@ struct ChannelRec {
 
 // Placeholders of records that later windows and analyses fill in. Each
 // keeps the fields the code already uses.
-struct ToolItem {
-  int32_t fields[24] = {};
-};
 struct GraphRec {
   int32_t panel = 0;   // the graph window's panel
   int32_t ySteps = 0;  // vertical steps per screen
@@ -94,7 +92,19 @@ struct Globals {
   std::atomic<int16_t> stopFlag = 0;
   int32_t language = 0;
   int32_t nextLanguage = 0;
-  ToolItem toolItems[200] = {};
+  // toolbar item copies, one array per strip group (rows of the template tables)
+  ToolItem tbTrigger[35] = {};      // the trigger toolbar
+  ToolItem tbGraph[3][20] = {};     // the toolbars of the time, spectrum and histogram graphs
+  ToolItem tbTools[2][9] = {};      // the tool columns of the time graph (9 rows) and spectrum graph (8 rows)
+  ToolItem tbMsr[7] = {};           // the measurement window
+  ToolItem tbMsrParam[21] = {};     // its parameter window
+  ToolItem tbPulse[10] = {};        // the pulse window
+  ToolItem tbPulseSearch[15] = {};  // its search-parameter window
+  ToolItem tbPulseMore[18] = {};    // its additional window
+  ToolItem tbGnr[8] = {};           // the generator window
+  ToolItem tbTst[8] = {};           // the check window
+  ToolItem tbTmp[6] = {};           // the temperature window
+  ToolItem tbLog[5] = {};           // the check-log window
   GraphRec graphs[4] = {};
   BasePanelRef bpRoot = {};
   BasePanelRef nodes[32] = {};
@@ -156,6 +166,8 @@ Globals* GetGlobals(void* callbackData, int panel);
 // The instance of a toolbar item callback: the callback data, or the
 // toolbar's own callback data.
 Globals* GetTBarGlobals(void* callbackData, void* toolbarData);
+// The same with the toolbar's handle: its callback data is looked up.
+Globals* GetTBarGlobals(void* callbackData, int toolbar);
 // The instance of a menu callback.
 Globals* GetMnuGlobals(void* callbackData, int menuBar, int panel);
 // Index 0 to 3 of the graph whose window is panel; -1 when none is.

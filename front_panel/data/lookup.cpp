@@ -11,6 +11,7 @@
 #include <set>
 
 #include "data/globals.h"
+#include "toolbar/toolbar.h"
 #include "ui/model.h"
 
 namespace {
@@ -95,6 +96,11 @@ Globals* GetGlobals(void* callbackData, int panel) {
 Globals* GetTBarGlobals(void* callbackData, void* toolbarData) {
   if (Globals* g = asInstance(callbackData)) return g;
   return asInstance(toolbarData);
+}
+
+Globals* GetTBarGlobals(void* callbackData, int toolbar) {
+  if (Globals* g = asInstance(callbackData)) return g;
+  return asInstance(toolbar::callbackData(toolbar));
 }
 
 Globals* GetMnuGlobals(void* callbackData, int menuBar, int panel) {

@@ -3,6 +3,9 @@
 //   control    panel number constant kind text callback
 //   menubar    number constant
 //   entry      bar number constant menu|item|separator label callback
+//   tool       table row type width shown enabled callback tipRu tipEn picture numberbox menu textRu textEn
+//                                (every row of every toolbar table; a picture
+//                                laid over its item as a copy reads "NAME copy")
 //   unresolved name              (a callback name that binds to nothing)
 // Inside a text a tab is written \t, a line end \n and a backslash \\.
 //   kivo_uir [--english [LANGUAGE_FILE]]
@@ -15,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/tool_tables.h"
 #include "gp_uir.h"
 #include "localize/localize.h"
 #include "ui/resource.h"
@@ -49,7 +53,43 @@ std::string_view pick(const std::string* english, const std::string& russian) {
   return english ? std::string_view(*english) : std::string_view(russian);
 }
 
-void printToolTables(const localize::Texts*) {}
+// The constant of an IMAGES control, a panel or a menu bar by its number
+// ("" for 0).
+std::string imageName(int number) {
+  if (number == 0) return {};
+  const ui::Resource& res = gp_uir::resource();
+  for (const auto& p : res.panels)
+    if (p.constant == "IMAGES")
+      for (const auto& c : p.controls)
+        if (ui::ctrlNumber(res, "IMAGES", c.constant) == number) return c.constant;
+  return std::to_string(number);
+}
+std::string panelName(int number) {
+  if (number == 0) return {};
+  for (const auto& p : gp_uir::resource().panels)
+    if (ui::panelNumber(gp_uir::resource(), p.constant) == number) return p.constant;
+  return std::to_string(number);
+}
+std::string barName(int number) {
+  if (number == 0) return {};
+  for (const auto& b : gp_uir::resource().menuBars)
+    if (ui::menuBarNumber(gp_uir::resource(), b.constant) == number) return b.constant;
+  return std::to_string(number);
+}
+
+// Both languages of the tables are printed: the language file has no say.
+void printToolTables(const localize::Texts*) {
+  for (const ToolTable& t : toolTables()) {
+    for (std::size_t i = 0; i < t.rows.size(); ++i) {
+      const ToolItem& r = t.rows[i];
+      std::string picture = imageName(r.picture);
+      if (!picture.empty() && r.placement == TB_PLACE_COPY) picture += " copy";
+      line({"tool", t.name, std::to_string(i), std::to_string(r.type), std::to_string(r.width),
+            std::to_string(r.shown), std::to_string(r.enabled), t.callbackNames[i], r.tipRu, r.tipEn, picture,
+            panelName(r.numberPanel), barName(r.menuBar), r.textRu, r.textEn});
+    }
+  }
+}
 
 }  // namespace
 

@@ -216,7 +216,18 @@ bool Operator::pickMenu(int menuBar, int item) {
   MenuNode* n = bar->node(item);
   if (!n) return refuse(what, "no such item");
   std::string why;
-  if (!panelOperable(bar->panel, &why)) return refuse(what, why);
+  if (bar->panel == 0) {
+    // A bar attached to no panel is reached through a control that opens it
+    // as its pull-down (a toolbar item): one that takes input now.
+    bool reachable = false;
+    why = "the menu bar is not reachable";
+    for (int h : panelHandles())
+      for (const Control& c : findPanel(h)->controls)
+        if (!reachable && c.intAttr(ATTR_PULLDOWN_MENU) == menuBar && operable(h, c.id)) reachable = true;
+    if (!reachable) return refuse(what, why);
+  } else if (!panelOperable(bar->panel, &why)) {
+    return refuse(what, why);
+  }
   if (n->separator) return refuse(what, "a separator");
   for (MenuNode* m = n; m; m = m->parent ? bar->node(m->parent) : nullptr)
     if (m->dimmed || !m->visible) return refuse(what, "the item is dimmed or hidden");

@@ -820,6 +820,50 @@ int getCtrlAttribute(int panel, int ctrl, int attr, std::string& v) {
   return UI_OK;
 }
 
+int newCtrl(int panel, Kind kind, std::string_view label, int top, int left, int width, int height) {
+  Panel* p = findPanel(panel);
+  if (!p) return UI_ERR_PANEL;
+  Control c;
+  c.id = static_cast<int>(p->controls.size()) + 2;
+  c.kind = kind;
+  c.type = isText(kind) ? VAL_STRING : VAL_INTEGER;
+  setDefaults(c);
+  c.attrs[ATTR_LABEL_TEXT] = std::string(label);
+  c.attrs[ATTR_DATA_TYPE] = static_cast<int>(c.type);
+  c.attrs[ATTR_TOP] = top;
+  c.attrs[ATTR_LEFT] = left;
+  c.attrs[ATTR_WIDTH] = width;
+  c.attrs[ATTR_HEIGHT] = height;
+  if (isText(kind)) c.value = std::string();
+  if (kind == Kind::Timer) {
+    c.nextTick = util::timer() + c.doubleAttr(ATTR_INTERVAL, 1.0);
+    ++S().timerControls;
+  }
+  c.defaultValue = c.value;
+  const int id = c.id;
+  p->controls.push_back(std::move(c));
+  notifyCtrl(panel, id, Change::Created);
+  return id;
+}
+
+int duplicateCtrl(int srcPanel, int ctrl, int destPanel, std::string_view label, int top, int left) {
+  LOCATE(srcPanel, ctrl);
+  (void)p;
+  Panel* dest = findPanel(destPanel);
+  if (!dest) return UI_ERR_PANEL;
+  Control copy = *c;
+  copy.id = static_cast<int>(dest->controls.size()) + 2;
+  copy.attrs[ATTR_LABEL_TEXT] = std::string(label);
+  copy.attrs[ATTR_TOP] = top;
+  copy.attrs[ATTR_LEFT] = left;
+  if (copy.kind == Kind::Tab) copy.pages.clear();  // pages belong to the original
+  if (copy.kind == Kind::Timer) ++S().timerControls;
+  const int id = copy.id;
+  dest->controls.push_back(std::move(copy));
+  notifyCtrl(destPanel, id, Change::Created);
+  return id;
+}
+
 int installCtrlCallback(int panel, int ctrl, CtrlCallback cb, void* data) {
   LOCATE(panel, ctrl);
   (void)p;

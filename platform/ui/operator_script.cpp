@@ -120,10 +120,41 @@ std::string attrText(const Value& v, bool colour) {
   return valueText(v);
 }
 
+// "NAME@n" is the n-th live menu bar loaded from the constant NAME (the
+// pull-down of the n-th toolbar item that loads it); "NAME" the first.
 int menuBarOf(const std::string& name) {
+  const std::size_t at = name.find('@');
+  int n = 1;
+  if (at != std::string::npos && (!toInt(name.substr(at + 1), n) || n < 1)) return UI_ERR_MENU;
+  const std::string constant = name.substr(0, at);
   for (int h : menuBarHandles())
-    if (findMenuBar(h)->constant == name) return h;
+    if (findMenuBar(h)->constant == constant && --n == 0) return h;
   return UI_ERR_MENU;
+}
+
+// The toolbar items of a window with this tool tip, in the order of its
+// strips (depth first over its child panels) and of the items in a strip.
+void toolItems(int panel, const std::string& tip, std::vector<std::pair<int, int>>& out) {
+  Panel* p = findPanel(panel);
+  if (!p) return;
+  const auto strip = p->attrs.find(ATTR_TOOLBAR_STRIP);
+  if (strip != p->attrs.end() && std::holds_alternative<int>(strip->second) && std::get<int>(strip->second) != 0)
+    for (const Control& c : p->controls)
+      if (c.stringAttr(ATTR_TOOLTIP_TEXT) == tip) out.emplace_back(panel, c.id);
+  const std::vector<int> children = p->children;
+  for (int ch : children) toolItems(ch, tip, out);
+}
+
+// What the operator sees of a toolbar item.
+std::string toolState(int panel, int ctrl) {
+  Control* c = findPanel(panel)->control(ctrl);
+  if (!panelShown(panel) || !c->intAttr(ATTR_VISIBLE, 1)) return "hidden";
+  if (c->intAttr(ATTR_DIMMED)) return "dimmed";
+  if (c->kind == Kind::ToggleButton) {
+    const int* on = std::get_if<int>(&c->value);
+    return on && *on ? "on" : "off";
+  }
+  return "shown";
 }
 
 // A refused scripted action means the script and the program disagree.
@@ -186,7 +217,46 @@ bool parseAction(Operator& op, std::string rest, std::function<void()>& action, 
   if (verb == "check") {
     // check active PANEL CONTROL: the control that has the panel's keyboard
     std::string probe = rest;
-    if (word(probe) == "active") {
+    const std::string first = word(probe);
+    if (first == "tool") {
+      // check tool WINDOW tooltip = hidden|dimmed|shown|on|off: the first
+      // item of the window with that tip
+      const std::string window = word(probe);
+      const auto eq = probe.rfind(" = ");
+      if (window.empty() || eq == std::string::npos)
+        return why = "check tool needs a window, a tool tip and = hidden|dimmed|shown|on|off", false;
+      const std::string tip = unescape(trim(probe.substr(0, eq)));
+      const std::string expected = trim(probe.substr(eq + 3));
+      if (expected != "hidden" && expected != "dimmed" && expected != "shown" && expected != "on" && expected != "off")
+        return why = "check tool needs = hidden|dimmed|shown|on|off", false;
+      action = [&op, window, tip, expected, line] {
+        std::vector<std::pair<int, int>> items;
+        toolItems(panelOf(op, window), tip, items);
+        const std::string found = items.empty() ? "no such item" : toolState(items[0].first, items[0].second);
+        // A toggle that is shown reads on or off; "shown" accepts either.
+        const bool ok = found == expected || (expected == "shown" && (found == "on" || found == "off"));
+        if (!ok) op.reportFailure("scripted check failed: " + line + " (found " + found + ")");
+      };
+      return true;
+    }
+    if (first == "menu") {
+      // check menu BAR ITEM :checked = 0|1
+      const std::string bar = word(probe), item = word(probe), attr = word(probe);
+      if (bar.empty() || item.empty() || attr != ":checked" || probe.rfind("=", 0) != 0)
+        return why = "check menu needs a menu bar, an item and :checked = 0|1", false;
+      const std::string expected = trim(probe.substr(1));
+      if (expected != "0" && expected != "1") return why = "check menu needs :checked = 0|1", false;
+      action = [&op, bar, item, expected, line] {
+        const int b = menuBarOf(bar);
+        int checked = 0;
+        const int rc = b < 0 ? b : getMenuBarAttribute(b, menuItemId(b, item), ATTR_CHECKED, checked);
+        if (rc < 0 || std::to_string(checked) != expected)
+          op.reportFailure("scripted check failed: " + line + " (found \"" +
+                           (rc < 0 ? std::string(errorText(rc)) : std::to_string(checked)) + "\")");
+      };
+      return true;
+    }
+    if (first == "active") {
       const std::string panel = word(probe), ctrl = word(probe);
       if (panel.empty() || ctrl.empty() || !probe.empty())
         return why = "check active needs a panel and a control", false;
@@ -264,6 +334,32 @@ bool parseAction(Operator& op, std::string rest, std::function<void()>& action, 
       }
       if (rc < 0 || actual != expected)
         op.reportFailure("scripted check failed: " + line + " (found \"" + (rc < 0 ? errorText(rc) : actual) + "\")");
+    };
+    return true;
+  }
+  if (verb == "tool") {
+    // tool WINDOW tooltip: the first shown, enabled item with that tip; a
+    // toggle changes its state as it is pressed.
+    const std::string window = word(rest);
+    const std::string tip = unescape(rest);
+    if (window.empty() || tip.empty()) return why = "tool needs a window and a tool tip", false;
+    action = [&op, window, tip, line] {
+      std::vector<std::pair<int, int>> items;
+      toolItems(panelOf(op, window), tip, items);
+      for (const auto& [p, c] : items) {
+        if (!operable(p, c)) continue;
+        const Control* ctl = findPanel(p)->control(c);
+        bool done;
+        if (ctl->kind == Kind::ToggleButton) {
+          const int* on = std::get_if<int>(&ctl->value);
+          done = op.edit(p, c, (on && *on) ? 0 : 1);
+        } else {
+          done = op.press(p, c);
+        }
+        if (!done) reportRefusal(op, line);
+        return;
+      }
+      op.reportFailure("scripted action refused: " + line + " (no shown, enabled item with that tip)");
     };
     return true;
   }

@@ -16,7 +16,12 @@
 //                                    ("<file" as the value: what the file holds then)
 //   choose <PANEL> <CONTROL> <index>
 //   tick <PANEL> <CONTROL> <item> on|off
-//   menu <MENUBAR> <ITEM>
+//   menu <MENUBAR> <ITEM>           also an item of a pull-down (a menu bar on no
+//                                    panel) while the control that opens it takes input
+//   tool <PANEL> <tooltip>           presses the first shown, enabled toolbar item of
+//                                    the window (its strips, however deep) with that
+//                                    tool tip ("\n" for a line break); a toggle item
+//                                    turns over
 //   close <PANEL>
 //   resize <PANEL> <top> <left> <height> <width>
 //                                    the operator drags a border of the panel to
@@ -41,6 +46,11 @@
 //   check <PANEL> <CONTROL> :<attr> = <text>
 //                                    a control's label, dimmed, visible, color or
 //                                    textcolor (0xRRGGBB), top, left, width or height
+//   check tool <PANEL> <tooltip> = hidden|dimmed|shown|on|off
+//                                    the first toolbar item of the window with that
+//                                    tip; a toggle that is shown reads on or off
+//                                    ("shown" takes either)
+//   check menu <MENUBAR> <ITEM> :checked = 0|1   the item's check mark
 //   check active <PANEL> <CONTROL>           the control has the panel's keyboard
 //                                    (the program made it active, or the operator
 //                                    last worked it)
@@ -52,7 +62,8 @@
 //                                    gone and come back (a new reading)
 //
 // Panels, controls, menu bars and items are named by their resource
-// constants; <PANEL>@<n> is the n-th live panel loaded from that constant.  Expectations and actions keep their own order.  Texts are UTF-8.
+// constants; <PANEL>@<n> is the n-th live panel loaded from that constant,
+// <MENUBAR>@<n> the n-th live menu bar loaded from that constant.  Expectations and actions keep their own order.  Texts are UTF-8.
 #pragma once
 
 #include <filesystem>

@@ -133,6 +133,12 @@ enum Attr {
   ATTR_TOOLTIP_TEXT,
   ATTR_TEXT_POINT_SIZE,
   ATTR_CTRL_INDEX,         // ring, list box, tree: index of the chosen item
+  ATTR_TEXT_FONT,          // string: font name of the control's text
+  ATTR_NO_FOCUS,           // int 0/1: the control never takes the keyboard
+  ATTR_PULLDOWN_MENU,      // int: the menu bar the control opens as a pull-down (0: none); the bar is
+                           // reachable while the control takes input
+  ATTR_TOOLBAR_STRIP,      // panels, int: non-zero (the strip's own number) for a toolbar strip, whose
+                           // controls are toolbar items
   // panels
   ATTR_TITLE,              // string
   ATTR_TITLEBAR_VISIBLE,   // int 0/1
@@ -235,6 +241,13 @@ int getCtrlAttribute(int panel, int ctrl, int attr, int& v);
 int getCtrlAttribute(int panel, int ctrl, int attr, double& v);
 int getCtrlAttribute(int panel, int ctrl, int attr, std::string& v);
 int installCtrlCallback(int panel, int ctrl, CtrlCallback cb, void* callbackData);
+// Controls made at run time, appended to the panel (their id follows the
+// last control's).  newCtrl makes an empty control of the kind with the
+// label (constant ""); duplicateCtrl copies a control, its constant,
+// value, attributes, items and callback included, onto a panel at a new
+// place with a new label.  Both return the new control's id.
+int newCtrl(int panel, Kind kind, std::string_view label, int top, int left, int width, int height);
+int duplicateCtrl(int srcPanel, int ctrl, int destPanel, std::string_view label, int top, int left);
 void* ctrlCallbackData(int panel, int ctrl);
 // The active control of a panel takes the keys typed while the panel's
 // window is active: setting it gives that control the keyboard focus (and

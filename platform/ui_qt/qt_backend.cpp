@@ -354,9 +354,13 @@ void QtBackend::controlChanged(int panel, int ctrl, Change what) {
   }
   Panel* p = findPanel(panel);
   Control* c = p ? p->control(ctrl) : nullptr;
+  // A control made at run time joins its panel's widget.
   if (what == Change::Created) {
     PanelView* v = view(panel);
-    if (c && v && !ctrlView(panel, ctrl)) buildControl(*v, *c);
+    if (c && v && !ctrlView(panel, ctrl)) {
+      buildControl(*v, *c);
+      v->window->update();
+    }
     return;
   }
   CtrlView* cv = ctrlView(panel, ctrl);

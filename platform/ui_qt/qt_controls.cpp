@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -461,13 +462,26 @@ void QtBackend::syncControl(CtrlView& cv, Control& c) {
 
   switch (c.kind) {
     case Kind::CommandButton:
-    case Kind::PictureButton: static_cast<QPushButton*>(w)->setText(literal(label)); break;
+    case Kind::PictureButton: {
+      auto* b = static_cast<QPushButton*>(w);
+      b->setText(literal(label));
+      // A button with an image shows it as its face (toolbar items).
+      const QSize face(std::max(0, c.intAttr(ATTR_WIDTH) - 6), std::max(0, c.intAttr(ATTR_HEIGHT) - 6));
+      const QPixmap pm = imagePixmap(qs(c.stringAttr(ATTR_IMAGE_NAME)), face);
+      b->setIcon(pm.isNull() ? QIcon() : QIcon(pm));
+      b->setIconSize(face);
+      break;
+    }
     case Kind::ToggleButton: {
       auto* b = static_cast<QPushButton*>(w);
       const bool on = num(c.value) != 0;
       const std::string face = c.stringAttr(on ? ATTR_ON_TEXT : ATTR_OFF_TEXT);
       b->setChecked(on);
       b->setText(literal(face.empty() ? label : face));
+      const QSize iconSize(std::max(0, c.intAttr(ATTR_WIDTH) - 6), std::max(0, c.intAttr(ATTR_HEIGHT) - 6));
+      const QPixmap pm = imagePixmap(qs(c.stringAttr(ATTR_IMAGE_NAME)), iconSize);
+      b->setIcon(pm.isNull() ? QIcon() : QIcon(pm));
+      b->setIconSize(iconSize);
       break;
     }
     case Kind::CheckBox: {
@@ -590,6 +604,7 @@ void QtBackend::syncControl(CtrlView& cv, Control& c) {
   applyLook(w, cv.look, textColor, c.attrs.count(ATTR_BACK_COLOR) > 0, c.intAttr(ATTR_BACK_COLOR),
             c.intAttr(ATTR_TEXT_POINT_SIZE));
   w->setEnabled(!dimmed);
+  if (c.intAttr(ATTR_NO_FOCUS)) w->setFocusPolicy(Qt::NoFocus);
   w->setVisible(visible);
   if (cv.label) {
     cv.label->setText(qs(label));
@@ -745,6 +760,43 @@ void QtBackend::resync(int panel, int ctrl) {
 void QtBackend::operatorPress(int panel, int ctrl) {
   if (syncing() || !operable(panel, ctrl)) return;
   queueCtrlEvent(panel, ctrl, EVENT_COMMIT);
+  // A control with a pull-down opens it below itself: the entries of the
+  // bar's first menu.
+  const Control* c = findPanel(panel)->control(ctrl);
+  const int handle = c->intAttr(ATTR_PULLDOWN_MENU);
+  MenuBar* bar = handle > 0 ? findMenuBar(handle) : nullptr;
+  CtrlView* cv = ctrlView(panel, ctrl);
+  QWidget* w = cv ? cv->body.data() : nullptr;
+  if (!bar || !w) return;
+  int first = 0;
+  for (const MenuNode& n : bar->nodes)
+    if (n.parent == 0 && n.isMenu) {
+      first = n.id;
+      break;
+    }
+  auto* menu = new QMenu(w);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->setObjectName(qs(bar->constant));
+  for (const MenuNode& n : bar->nodes) {
+    if (n.parent != first || first == 0) continue;
+    if (n.separator) {
+      menu->addSeparator();
+      continue;
+    }
+    QAction* a = menu->addAction(qs(n.label).replace('&', QStringLiteral("&&")));
+    a->setObjectName(qs(n.constant));
+    a->setCheckable(n.checked != 0);
+    a->setChecked(n.checked != 0);
+    a->setEnabled(!n.dimmed);
+    a->setVisible(n.visible != 0);
+    const int id = n.id;
+    QObject::connect(a, &QAction::triggered, a, [handle, id, panel, ctrl] {
+      MenuBar* b = findMenuBar(handle);
+      MenuNode* m = b ? b->node(id) : nullptr;
+      if (m && !m->dimmed && m->visible && operable(panel, ctrl)) queueMenuPick(handle, id);
+    });
+  }
+  menu->popup(w->mapToGlobal(QPoint(0, w->height())));
 }
 
 void QtBackend::operatorValue(int panel, int ctrl, const Value& v) {

@@ -188,6 +188,23 @@ bool knownImage(const QString& name) {
   return name.startsWith(kPlate) || name == kTrace || (name.startsWith(kIcon) && name.size() > kIcon.size());
 }
 
+QPixmap imagePixmap(const QString& name, QSize size) {
+  if (!knownImage(name) || size.width() < 4 || size.height() < 4) return {};
+  QPixmap pm(size);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  const QRectF r(QPointF(0, 0), QSizeF(size));
+  if (name == kTrace)
+    drawTrace(p, r);
+  else if (name.startsWith(kIcon))
+    drawIcon(p, r, name.mid(kIcon.size()));
+  else
+    drawPlate(p, r, name.mid(kPlate.size()));
+  return pm;
+}
+
 void PictureView::setImage(const QString& name) {
   if (name == image_) return;
   image_ = name;

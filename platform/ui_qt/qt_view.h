@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QMargins>
+#include <QPixmap>
 #include <QPointer>
 #include <QSize>
 #include <QStyledItemDelegate>
@@ -94,6 +95,8 @@ class PictureView final : public QWidget {
   QString image_;
 };
 bool knownImage(const QString& name);
+// The image drawn at that size (empty for an unknown name): a button's face.
+QPixmap imagePixmap(const QString& name, QSize size);
 
 // List box rows whose columns are joined by tabs: each column starts at a
 // stop of its own, so that columns line up whatever the font.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "data/tool_tables.h"
 #include "gp_uir.h"
 #include "localize/localize.h"
 #include "ui/model.h"
@@ -215,6 +216,12 @@ TEST(GpUirPrinter, PrintsEveryPanelControlBarAndEntryWithNothingUnresolved) {
            "entry\tMENU\t12\tMENU_FILE_SEPARATOR_2\tseparator\tm-\t",
            "entry\tMFUNC\t3\tMFUNC_1_FFT\titem\tСпектрограмма\tMFUNCallback",
            "entry\tMMSTR\t2\tMMSTR_MSTR\tmenu\tМастер\t",
+           "tool\tarmm_c\t2\t1\t50\t1\t1\tStartCallback\tПуск\tRun\tGO\t\t\t\t",
+           "tool\tarmm_c\t20\t5\t82\t1\t1\tTimeCallback\tПредыстория, c\tTime till trigger, s\t\tPT0\t\t\t",
+           "tool\tarmgm_c\t14\t5\t84\t1\t1\tProcREJIM\tРежим работы\tMode\tRING22 copy\t\t\t\t",
+           "tool\tarmgm_c\t52\t5\t50\t1\t1\tGSTCallback\tЧисло отрезков гистограммы\tHistogram segments number\t\tPIMN\t\t\t",
+           "tool\tarmid_c\t15\t1\t22\t1\t1\tIMPCallback\tФронт/Срез сигнала\\n(для вычисления задержки)\tSignal rise/fall\\n(for delay calculation)\tFRONT\t\t\t\t",
+           "tool\tarmc_c\t62\t0\t0\t0\t0\t\t\t\t\t\t\t\t",
        })
     EXPECT_TRUE(hasLine(out, l)) << l;
   EXPECT_EQ(out.find("unresolved"), std::string::npos);
@@ -230,6 +237,7 @@ TEST(GpUirPrinter, PrintsEveryPanelControlBarAndEntryWithNothingUnresolved) {
     };
     expected += count(b.menus);
   }
+  for (const auto& t : toolTables()) expected += t.rows.size();
   EXPECT_EQ(lines, expected);
 
   const std::string en = run("--english");

@@ -4,15 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QImage>
 #include <QMenu>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QWidget>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 
+#include "data/globals.h"
+#include "data/tool_tables.h"
 #include "gp_uir.h"
+#include "toolbar/toolbar.h"
 #include "ui/model.h"
 #include "ui/ui.h"
 #include "ui_qt/qt_backend.h"
@@ -83,6 +88,46 @@ TEST_F(GpQt, GraphAndTableControlsAndSubmenusAreShown) {
   EXPECT_EQ(language->menu()->actions().size(), 2);
   EXPECT_EQ(ui::qt::actionForMenuItem(bar, gp_uir::MENU_SUBMENU_4_ENG)->text(), QString("Английский (США)"));
   EXPECT_EQ(ui::qt::actionForMenuItem(bar, gp_uir::MENU_SUBMENU_4_ENG)->parent(), language->menu());
+}
+
+TEST_F(GpQt, TheTriggerToolbarShowsItsStripsAndPictures) {
+  Globals* g = NewGlobals();
+  ASSERT_NE(g, nullptr);
+  const int window = ui::newPanel(0, "Запуск", 40, 40, 52, 1000);
+  ui::displayPanel(window);
+  const ToolTable& t = toolTable("armm_c");
+  const int host = tbLoad(g, g->tbTrigger, t.rows.data(), 35, gp_uir::IMAGES_OSN2, gp_uir::TOOL, window, 48, 1000, 0, 17);
+  ui::setPanelPos(host, 0, 0);  // where the window tree would put it
+  ui::processDrawEvents();
+  const ToolItem& run = g->tbTrigger[2];
+  auto* button = qobject_cast<QPushButton*>(ui::qt::widgetForControl(run.valuePanel, run.valueCtrl));
+  ASSERT_NE(button, nullptr) << "an item made at run time has its widget";
+  EXPECT_FALSE(button->icon().isNull());
+  EXPECT_EQ(button->toolTip(), QString::fromUtf8("Пуск"));
+  EXPECT_EQ(button->geometry().left(), 4);
+  EXPECT_EQ(button->geometry().width(), 50);
+  const ToolItem& event = g->tbTrigger[17];
+  QWidget* second = ui::qt::widgetForControl(event.valuePanel, event.valueCtrl);
+  ASSERT_NE(second, nullptr);
+  EXPECT_GT(second->mapTo(button->window(), QPoint(0, 0)).y(), button->mapTo(button->window(), QPoint(0, 0)).y());
+  ASSERT_TRUE(ui::qt::grabPanel(window, std::filesystem::path(KIVO_TEST_OUTPUT_DIR) / "gp_trigger_toolbar.png"));
+  // A click on a text button with a pull-down opens its menu's entries.
+  const ToolItem& mode = g->tbTrigger[9];
+  auto* modeButton = qobject_cast<QPushButton*>(ui::qt::widgetForControl(mode.valuePanel, mode.valueCtrl));
+  ASSERT_NE(modeButton, nullptr);
+  modeButton->click();
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr);
+  std::vector<int> entries;
+  ui::getMenuEntries(mode.menuHandle, 2, entries);
+  int actions = 0;
+  for (QAction* a : menu->actions()) actions += a->isSeparator() ? 0 : 1;
+  int separators = 0;
+  for (int e : entries) separators += ui::findMenuBar(mode.menuHandle)->node(e)->separator ? 1 : 0;
+  EXPECT_EQ(actions + separators, static_cast<int>(entries.size()));
+  menu->close();
+  ui::resetAll();
+  FreeGlobals(g);
 }
 
 }  // namespace

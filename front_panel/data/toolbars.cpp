@@ -1,0 +1,219 @@
+// Toolbar strips built from template rows, one copy per instance.
+#include "data/toolbars.h"
+
+#include <vector>
+
+#include "data/globals.h"
+#include "gp_uir.h"
+#include "localize/localize.h"
+#include "toolbar/toolbar.h"
+#include "ui/model.h"
+#include "util/dirs.h"
+
+namespace {
+
+constexpr const char* kMenuFont = "NIMenu";
+// Style flags every strip gets.
+constexpr int kStripStyle = 0x10002;
+
+std::filesystem::path& languageOverride() {
+  static std::filesystem::path p;
+  return p;
+}
+
+const std::string& pickText(const Globals* g, const std::string& ru, const std::string& en) {
+  return g->language == 0 ? ru : en;
+}
+
+// The image name of an IMAGES control ("" when none).
+std::string imageOf(Globals* g, int picture) {
+  std::string name;
+  if (g->imagesPanel > 0) ui::getCtrlAttribute(g->imagesPanel, picture, ui::ATTR_IMAGE_NAME, name);
+  return name;
+}
+
+// The panel IMAGES of the instance, loaded when it is not yet.
+void needImages(Globals* g) {
+  if (g->imagesPanel <= 0 || !ui::findPanel(g->imagesPanel))
+    g->imagesPanel = ui::loadPanel(0, gp_uir::resource(), gp_uir::IMAGES);
+}
+
+// The item's pull-down, in English from the language file when the
+// instance speaks English and the file has the bar; else as gp.uir has it.
+int loadPulldown(Globals* g, int number) {
+  int bar = 0;
+  if (g->language != 0 &&
+      localize::loadLocalizedMenuBar(0, gp_uir::resource(), number, tbLanguageFile(), bar) == localize::LOC_OK)
+    return bar;
+  for (const auto& def : gp_uir::resource().menuBars)
+    if (ui::menuBarNumber(gp_uir::resource(), def.constant) == number)
+      return ui::loadMenuBar(0, gp_uir::resource(), def.constant);
+  return ui::UI_ERR_RESOURCE;
+}
+
+int loadNumberBox(Globals* g, int parent, int number) {
+  int panel = 0;
+  const bool translated = number == gp_uir::PMSRP || number == gp_uir::FRM1;
+  if (translated && g->language != 0 &&
+      localize::loadLocalizedPanel(parent, gp_uir::resource(), number, tbLanguageFile(), panel) == localize::LOC_OK)
+    return panel;
+  return ui::loadPanel(parent, gp_uir::resource(), number);
+}
+
+}  // namespace
+
+std::filesystem::path tbLanguageFile() {
+  return languageOverride().empty() ? util::programDir() / "kivo.lwl" : languageOverride();
+}
+
+void tbSetLanguageFile(std::filesystem::path file) { languageOverride() = std::move(file); }
+
+int tbLoad(Globals* g, ToolItem* items, const ToolItem* templates, int count, int background, int hostPanelId,
+           int parentPanel, int height, int width, int mode, int size) {
+  for (int i = 0; i < count; ++i) items[i] = templates[i];
+  const int host = hostPanelId != 0 ? ui::loadPanel(parentPanel, gp_uir::resource(), hostPanelId) : parentPanel;
+  // A host of our own is a plain background under the strips.
+  if (hostPanelId != 0) ui::setPanelAttribute(host, ui::ATTR_TITLEBAR_VISIBLE, 0);
+  needImages(g);
+  int tb = 0;
+  int position = 1;
+  bool newStrip = true;
+  for (int i = 0; i < count; ++i) {
+    ToolItem& it = items[i];
+    if (mode == 2 && it.shown == 0) continue;
+    if (it.type == TB_NEW_STRIP) {
+      newStrip = true;
+      continue;
+    }
+    const bool fresh = mode == 2 || newStrip;
+    if (fresh) {
+      tb = toolbar::newToolbar(host, 0, "", 0, 0);
+      toolbar::setAttribute(tb, toolbar::TB_ATTR_STYLE, kStripStyle);
+      toolbar::setAttribute(tb, toolbar::TB_ATTR_SIZE, size);
+      toolbar::setCallbackData(tb, g);
+      position = 1;
+    }
+    toolbar::insertItem(tb, -1, it.type, it.shown, pickText(g, it.tipRu, it.tipEn), it.callbackKind, it.callback, g);
+    it.toolbar = tb;
+    it.hostPanel = host;
+    it.position = position++;
+    int panel = 0, ctrl = 0;
+    toolbar::getCtrlFromIndex(tb, it.position, panel, ctrl);
+    it.valuePanel = panel;
+    it.valueCtrl = ctrl;
+    if (it.type == toolbar::ITEM_TEXT_BOX || it.type == toolbar::ITEM_TEXT_BUTTON) {
+      toolbar::setItemAttribute(tb, it.position, toolbar::ITEM_ATTR_FONT, std::string(kMenuFont));
+      toolbar::setItemAttribute(tb, it.position, toolbar::ITEM_ATTR_FONT_SIZE, size - 4);
+      const std::string& text = pickText(g, it.textRu, it.textEn);
+      if (it.type == toolbar::ITEM_TEXT_BOX) {
+        toolbar::setItemAttribute(tb, it.position, toolbar::ITEM_ATTR_NO_FOCUS, 1);
+        toolbar::setItemAttribute(tb, it.position, toolbar::ITEM_ATTR_TEXT, text);
+      } else {
+        toolbar::setItemAttribute(tb, it.position, toolbar::ITEM_ATTR_ON_TEXT, text);
+        toolbar::setItemAttribute(tb, it.position, toolbar::ITEM_ATTR_OFF_TEXT, text);
+      }
+    }
+    toolbar::setItemAttribute(tb, it.position, toolbar::ITEM_ATTR_WIDTH, it.width);
+    if (it.menuBar != 0) {
+      it.menuHandle = loadPulldown(g, it.menuBar);
+      if (it.menuHandle > 0) {
+        // Menu 2 is the pull-down; its entries call back with the instance.
+        std::vector<int> entries;
+        ui::getMenuEntries(it.menuHandle, 2, entries);
+        for (int e : entries)
+          if (ui::MenuNode* n = ui::findMenuBar(it.menuHandle)->node(e); n && !n->separator)
+            ui::installMenuCallback(it.menuHandle, e, n->callback, g);
+        toolbar::setPulldownMenu(tb, it.position, it.menuHandle, 2);
+      }
+    }
+    if (it.picture != 0) {
+      if (it.placement == TB_PLACE_COPY) {
+        // A copy of the IMAGES control lies over the item and holds its value.
+        ui::setCtrlAttribute(g->imagesPanel, it.picture, ui::ATTR_WIDTH, it.width);
+        int left = 0;
+        ui::getCtrlAttribute(panel, ctrl, ui::ATTR_LEFT, left);
+        const int copy = ui::duplicateCtrl(g->imagesPanel, it.picture, panel, "", 2, left + 2);
+        if (copy > 0) {
+          it.valueCtrl = copy;
+          ui::installCtrlCallback(panel, copy, ui::findPanel(panel)->control(copy)->callback, g);
+        }
+        toolbar::setItemAttribute(tb, it.position, toolbar::ITEM_ATTR_WIDTH, it.width);
+      } else {
+        toolbar::setItemAttribute(tb, it.position, toolbar::ITEM_ATTR_IMAGE, imageOf(g, it.picture));
+      }
+    }
+    if (it.numberPanel != 0) {
+      tbInsertNum(g, &it);
+      // The signal-choice boxes keep their own font.
+      if (it.numberPanel != gp_uir::PADD) {
+        ui::setCtrlAttribute(it.valuePanel, it.valueCtrl, ui::ATTR_TEXT_FONT, std::string(kMenuFont));
+        ui::setCtrlAttribute(it.valuePanel, it.valueCtrl, ui::ATTR_TEXT_POINT_SIZE, size - 5);
+      }
+    }
+    toolbar::setItemAttribute(tb, it.position, toolbar::ITEM_ATTR_DIMMED, it.enabled ? 0 : 1);
+    if (fresh) {
+      toolbar::setAttribute(tb, toolbar::TB_ATTR_BACKGROUND, imageOf(g, background));
+      toolbar::display(tb);
+      newStrip = false;
+    }
+  }
+  if (height != 0 && width != 0) ui::setPanelSize(host, height, width);
+  ui::displayPanel(host);
+  return host;
+}
+
+int tbInsertNum(Globals* g, ToolItem* item) {
+  int panel = 0, ctrl = 0;
+  if (toolbar::getCtrlFromIndex(item->toolbar, item->position, panel, ctrl) < 0 || ctrl <= 0) return 0;
+  int top = 0, left = 0, width = 0, height = 0;
+  ui::getCtrlAttribute(panel, ctrl, ui::ATTR_TOP, top);
+  ui::getCtrlAttribute(panel, ctrl, ui::ATTR_LEFT, left);
+  ui::getCtrlAttribute(panel, ctrl, ui::ATTR_WIDTH, width);
+  ui::getCtrlAttribute(panel, ctrl, ui::ATTR_HEIGHT, height);
+  const int box = loadNumberBox(g, panel, item->numberPanel);
+  if (box <= 0) return 0;
+  ui::setPanelAttribute(box, ui::ATTR_TITLEBAR_VISIBLE, 0);
+  ui::setPanelPos(box, top + 1, left + 2);
+  ui::setPanelSize(box, height - 4, width - 4);
+  item->valuePanel = box;
+  item->valueCtrl = 2;
+  ui::setCtrlAttribute(box, 2, ui::ATTR_LEFT, 0);
+  ui::setCtrlAttribute(box, 2, ui::ATTR_WIDTH, width - 4);
+  ui::installCtrlCallback(box, 2, item->callback, g);
+  if (item->shown) {
+    ui::displayPanel(box);
+    if (!item->enabled) ui::setCtrlAttribute(box, 2, ui::ATTR_DIMMED, 1);
+  }
+  ui::installPanelCallback(box, ui::panelCallback(box), g);
+  return 0;
+}
+
+int tbSetNum(ToolItem* item) {
+  // Rows a strip never got (left out in mode 2) have no number box.
+  if (item->toolbar == 0 || item->numberPanel == 0 || item->valuePanel == toolbar::stripPanel(item->toolbar) ||
+      !ui::findPanel(item->valuePanel))
+    return 0;
+  if (item->shown) {
+    int panel = 0, ctrl = 0, top = 0, left = 0;
+    toolbar::getCtrlFromIndex(item->toolbar, item->position, panel, ctrl);
+    ui::getCtrlAttribute(panel, ctrl, ui::ATTR_TOP, top);
+    ui::getCtrlAttribute(panel, ctrl, ui::ATTR_LEFT, left);
+    ui::setPanelPos(item->valuePanel, top + 1, left + 2);
+    ui::setCtrlAttribute(item->valuePanel, 2, ui::ATTR_DIMMED, item->enabled ? 0 : 1);
+    ui::displayPanel(item->valuePanel);
+  } else {
+    ui::hidePanel(item->valuePanel);
+  }
+  return 0;
+}
+
+int tbSetPos(ToolItem* items, int count) {
+  for (int i = 0; i < count; ++i) {
+    ToolItem& it = items[i];
+    if (it.toolbar == 0) continue;  // never built (mode 2 left it out)
+    toolbar::setItemAttribute(it.toolbar, it.position, toolbar::ITEM_ATTR_DIMMED, it.enabled ? 0 : 1);
+    toolbar::activateItem(it.toolbar, it.position, it.shown, 1);
+    if (it.numberPanel != 0) tbSetNum(&it);
+  }
+  return 0;
+}
