@@ -194,29 +194,13 @@ int operatorGraphRelease(int panel, int ctrl) {
 // ---- controls made at run time ----
 
 int newCtrl(int panel, Kind kind, std::string_view label, int top, int left) {
-  Panel* p = findPanel(panel);
-  if (!p) return UI_ERR_PANEL;
   if (kind == Kind::Tab) return UI_ERR_VALUE;  // pages come from the resource only
-  Control c;
-  c.id = static_cast<int>(p->controls.size()) + 2;
-  c.kind = kind;
-  c.type = isText(kind) ? VAL_STRING : VAL_INTEGER;
-  setDefaults(c);
-  defaultSize(c);
-  c.attrs[ATTR_LABEL_TEXT] = std::string(label);
-  c.attrs[ATTR_DATA_TYPE] = static_cast<int>(c.type);
-  c.attrs[ATTR_TOP] = top;
-  c.attrs[ATTR_LEFT] = left;
-  c.value = isText(kind) && kind != Kind::TextBox ? Value(std::string()) : Value(0);
-  if (kind == Kind::TextBox) c.value = std::string();
-  if (kind == Kind::Timer) {
-    c.attrs[ATTR_ENABLED] = 0;  // a timer made at run time starts when enabled
-    ++S().timerControls;
-  }
-  c.defaultValue = c.value;
-  const int id = c.id;
-  p->controls.push_back(std::move(c));
-  notifyCtrl(panel, id, Change::Created);
+  Control probe;
+  probe.kind = kind;
+  defaultSize(probe);
+  const int id = newCtrl(panel, kind, label, top, left, probe.intAttr(ATTR_WIDTH), probe.intAttr(ATTR_HEIGHT));
+  // A timer made at run time starts when it is enabled.
+  if (id > 0 && kind == Kind::Timer) setCtrlAttribute(panel, id, ATTR_ENABLED, 0);
   return id;
 }
 

@@ -217,7 +217,7 @@ bool panelShown(int panel);
 // ---- controls -----------------------------------------------------------
 
 // A control made at run time (label, position; the kind's default size),
-// shown at once; returns its id.
+// shown at once; returns its id (see also the sized form below).
 int newCtrl(int panel, Kind kind, std::string_view label, int top, int left);
 // Its callback hears EVENT_DISCARD first; the id is not used again on the
 // panel.  Discarding a panel discards its controls the same way.
