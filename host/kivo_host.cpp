@@ -38,7 +38,6 @@ struct Host {
   uint16_t position = 0;
   int panel = 0;
   intptr_t handle = 0;   // the live instance, 0 when none
-  bool running = false;  // the panel's first display is under way
   bool exitRequested = false;
 };
 
@@ -61,10 +60,8 @@ bool openPanel() {
     return false;
   }
   host.handle = handle;
-  host.running = true;
   const int32_t shown = host.kivo.display(reinterpret_cast<void*>(handle));
   // The first display has torn the instance down: the handle is gone.
-  host.running = false;
   host.handle = 0;
   showResult("kivo_display", shown);
   return true;
