@@ -138,7 +138,7 @@ void closeWindow(Globals* g, BasePanel* n) {
   bp_hideBP(n);
   if (!bp_owner(n)) return;  // the window's callbacks may have ended the instance
   for (int i = 0; i < kFunctionWindows; ++i) {
-    if (g->fnNode[i].node != n) continue;
+    if (g->fnNode[i] != n) continue;
     g->fnShown[i] = 0;
     if (g->mfuncMenuBar > 0)
       ui::setMenuBarAttribute(g->mfuncMenuBar, kFirstFunctionItem + i, ui::ATTR_CHECKED, 0);
@@ -529,7 +529,7 @@ void MFUNCallback(int menuBar, int menuItem, void* callbackData, int) {
   checked = !checked;
   ui::setMenuBarAttribute(menuBar, menuItem, ui::ATTR_CHECKED, checked);
   g->fnShown[index] = checked;
-  BasePanel* n = liveNode(g->fnNode[index].node);
+  BasePanel* n = liveNode(g->fnNode[index]);
   if (!n) return;
   if (checked)
     bp_displayBP(n);

@@ -86,6 +86,16 @@ void runLoop(Condition running) {
   }
 }
 
+// Forgets every window-tree node the instance points to, once the tree's
+// records are freed.
+void clearNodeRefs(Globals* g) {
+  g->bpRoot = g->bpFunc = g->bpArm = g->bpTrg = nullptr;
+  g->bpMsr = g->bpMsrParam = g->bpImp = g->bpImpSearch = g->bpImpExtra = nullptr;
+  g->bpGnr = g->bpTmp = g->bpTst = g->bpLog = nullptr;
+  for (BasePanel*& n : g->fnNode) n = nullptr;
+  for (GraphRec& gr : g->graphs) gr.windowNode = gr.pcrsNode = gr.hstNode = nullptr;
+}
+
 }  // namespace
 
 extern "C" KIVO_API int32_t kivo_init(uint32_t carrierSession, uint16_t position, uint16_t idQuery, uint16_t reset,
@@ -220,11 +230,9 @@ int oscFree(Globals* g) {
   gpClose(g);
   // The window tree's records go first, while their panels still stand;
   // the panels go with the main window.
-  if (BasePanel* root = static_cast<BasePanel*>(g->bpRoot.node)) {
+  if (BasePanel* root = g->bpRoot) {
     bp_delBP(root);
-    g->bpRoot.node = nullptr;
-    for (BasePanelRef& r : g->fnNode) r.node = nullptr;
-    for (BasePanelRef& r : g->nodes) r.node = nullptr;
+    clearNodeRefs(g);
   }
   if (g->panelState != 0) {
     if (g->aboutPanel > 0) ui::discardPanel(g->aboutPanel);

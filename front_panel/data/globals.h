@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "data/records.h"
 #include "data/toolbars.h"
 #include "gp/panel_config.h"
 
@@ -49,22 +50,9 @@ struct ChannelRec {
   double measValue = 0;
 };
 
-// Placeholders of records that later windows and analyses fill in. Each
-// keeps the fields the code already uses.
-struct GraphRec {
-  int32_t panel = 0;   // the graph window's panel
-  int32_t ySteps = 0;  // vertical steps per screen
-  double yMin = 0, yMax = 0;
-  int32_t fields[256] = {};
-};
-struct BasePanelRef {
-  void* node = nullptr;
-};
+// Placeholders of records that later windows and analyses fill in.
 struct FormulaTable {
   int32_t fields[512] = {};
-};
-struct SignalRec {
-  int32_t fields[128] = {};
 };
 struct MsrRow {
   int32_t fields[32] = {};
@@ -80,6 +68,9 @@ struct Globals {
   PanelConfig config = {};
   // window handles
   int32_t mainPanel = 0, imagesPanel = 0, mainMenuBar = 0, armPanel = 0, aboutPanel = 0;
+  int32_t toolbarPanel0 = 0;  // the time graph's toolbar host
+  int32_t msrPanel = 0, msrParamPanel = 0, impPanel = 0, impSearchPanel = 0, impExtraPanel = 0;
+  int32_t gnrPanel = 0, tmpPanel = 0, tstPanel = 0, logPanel = 0;
   int32_t fnPanels[8] = {};
   // run state; the progress thread reads these, so each is atomic
   std::atomic<int32_t> quitRequest = 0;
@@ -87,7 +78,7 @@ struct Globals {
   int32_t settingsDirty = 0;
   int32_t dataStale = 0;
   int32_t fnShown[8] = {};
-  BasePanelRef fnNode[8] = {};
+  BasePanel* fnNode[8] = {};  // spectrum, histogram, MSR, IMP, GNR, TMP, TST, LOG
   int32_t mfuncMenuBar = 0;  // the time graph's pull-down of function windows (MFUNC), once loaded
   std::atomic<int16_t> stopFlag = 0;
   int32_t language = 0;
@@ -106,8 +97,22 @@ struct Globals {
   ToolItem tbTmp[6] = {};           // the temperature window
   ToolItem tbLog[5] = {};           // the check-log window
   GraphRec graphs[4] = {};
-  BasePanelRef bpRoot = {};
-  BasePanelRef nodes[32] = {};
+  int32_t activeCursor = 0;  // 1 or 2: the cursor the mouse and keys move; 0 before the first graph event
+  int32_t selGraph = 0, selSlot = 0;  // the selected slot, whose parameter window is shown
+  // window-tree nodes
+  BasePanel* bpRoot = nullptr;
+  BasePanel* bpFunc = nullptr;
+  BasePanel* bpArm = nullptr;
+  BasePanel* bpTrg = nullptr;
+  BasePanel* bpMsr = nullptr;
+  BasePanel* bpMsrParam = nullptr;
+  BasePanel* bpImp = nullptr;
+  BasePanel* bpImpSearch = nullptr;
+  BasePanel* bpImpExtra = nullptr;
+  BasePanel* bpGnr = nullptr;
+  BasePanel* bpTmp = nullptr;
+  BasePanel* bpTst = nullptr;
+  BasePanel* bpLog = nullptr;
   // progress (see data/progress.h)
   std::atomic<int32_t> progressThread = 0;  // non-zero while the progress thread is to run
   std::thread progressPool;                 // the one thread of the progress pool
@@ -124,7 +129,7 @@ struct Globals {
   ChannelRec channels[2] = {};
   FormulaTable formulas[2] = {};
   SignalRec signalPool[3][2] = {};
-  SignalRec* kindList[3] = {};
+  SignalRec* kindList[3][SIGNALS_PER_KIND] = {};  // per kind, the live signals in pool order
   MsrRow msrRows[31] = {};
   int32_t pulseFields[64] = {};
   std::string tempDir;  // the instance's temporary directory

@@ -117,6 +117,6 @@ Globals* GetMnuGlobals(void* callbackData, int menuBar, int panel) {
 int GetGraphs(Globals* g, int panel) {
   if (!IsInstance(g)) return -1;
   for (int i = 0; i < 4; ++i)
-    if (g->graphs[i].panel != 0 && g->graphs[i].panel == panel) return i;
+    if (g->graphs[i].gpPanel != 0 && g->graphs[i].gpPanel == panel) return i;
   return -1;
 }

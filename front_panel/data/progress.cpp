@@ -14,19 +14,19 @@ constexpr int kGoIdle = 0x66CC;
 
 // A control of the time graph's window, or 0 when the window is not built.
 int graphCtrl(const Globals* g, const char* constant) {
-  if (g->graphs[0].panel <= 0) return 0;
-  const int id = ui::ctrlId(g->graphs[0].panel, constant);
+  if (g->graphs[0].gpPanel <= 0) return 0;
+  const int id = ui::ctrlId(g->graphs[0].gpPanel, constant);
   return id > 0 ? id : 0;
 }
 
 void showSlide(Globals* g, bool on) {
-  const int panel = g->graphs[0].panel;
+  const int panel = g->graphs[0].gpPanel;
   for (const char* c : {"SLIDE", "TEXT"})
     if (const int id = graphCtrl(g, c)) ui::setCtrlAttribute(panel, id, ui::ATTR_VISIBLE, on ? 1 : 0);
 }
 
 void setSlide(Globals* g, double percent) {
-  if (const int id = graphCtrl(g, "SLIDE")) ui::setCtrlVal(g->graphs[0].panel, id, percent);
+  if (const int id = graphCtrl(g, "SLIDE")) ui::setCtrlVal(g->graphs[0].gpPanel, id, percent);
 }
 
 double percentOf(const Globals* g) {
@@ -81,8 +81,8 @@ void procSTART(Globals* g, int kind, int count, const char* text, int colour) {
     g->procExpected = std::min(unit > 0 ? count * unit : PROC_DEFAULT_TIME, PROC_MAX_TIME);
     setSlide(g, percentOf(g));
     if (const int id = graphCtrl(g, "SLIDE"))
-      ui::setCtrlAttribute(g->graphs[0].panel, id, ui::ATTR_BACK_COLOR, colour);
-    if (const int id = graphCtrl(g, "TEXT")) ui::setCtrlVal(g->graphs[0].panel, id, std::string(text ? text : ""));
+      ui::setCtrlAttribute(g->graphs[0].gpPanel, id, ui::ATTR_BACK_COLOR, colour);
+    if (const int id = graphCtrl(g, "TEXT")) ui::setCtrlVal(g->graphs[0].gpPanel, id, std::string(text ? text : ""));
     if (g->progressThread == 0 && g->procExpected >= PROC_DEFAULT_TIME) {
       showSlide(g, true);
       g->progressThread = 1;

@@ -20,8 +20,6 @@ int gpLoad(Globals* g) {
   return 0;
 }
 
-int gpInit(Globals* g) { return IsInstance(g) ? 0 : -1; }
-
 int gpClose(Globals* g) {
   if (!IsInstance(g)) return -1;
   oscClose(g);

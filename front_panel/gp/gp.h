@@ -3,11 +3,10 @@
 #pragma once
 
 #include "data/globals.h"
+#include "gp/graph_geometry.h"
 
 // Builds the windows, menus and toolbars of the instance.
 int gpLoad(Globals* g);
-// Applies the start-up settings to the windows.
-int gpInit(Globals* g);
 // Deletes the signals' temporary files, closes the module sessions and
 // raises the quit request.
 int gpClose(Globals* g);

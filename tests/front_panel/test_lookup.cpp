@@ -85,7 +85,7 @@ TEST_F(Lookup, AToolbarCallbackAndTheGraphOfAWindow) {
   EXPECT_EQ(GetTBarGlobals(&other, freed), nullptr);
   EXPECT_EQ(GetTBarGlobals(nullptr, nullptr), nullptr);
 
-  g->graphs[1].panel = ofNode;
+  g->graphs[1].gpPanel = ofNode;
   EXPECT_EQ(GetGraphs(g, ofNode), 1);
   EXPECT_EQ(GetGraphs(g, plain), -1);
   EXPECT_EQ(GetGraphs(g, 0), -1) << "graphs without a window are no match";

@@ -55,7 +55,7 @@ class Progress : public HeadlessTest {
     ASSERT_NE(g, nullptr);
     gp = ui::loadPanel(0, controls(), "GP");
     g->armPanel = ui::loadPanel(0, controls(), "ARM");
-    g->graphs[0].panel = gp;
+    g->graphs[0].gpPanel = gp;
     slide = ui::ctrlId(gp, "SLIDE");
     text = ui::ctrlId(gp, "TEXT");
     go = ui::ctrlId(g->armPanel, "GO");

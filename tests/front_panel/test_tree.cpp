@@ -381,7 +381,7 @@ TEST_F(Tree, ClosingAWindowHidesItTurnsItsIndicatorOffAndKeepsTheNode) {
     g->mfuncMenuBar = newMenuBar(root->panel);
     const int menu = newMenu(g->mfuncMenuBar, "Функции", -1);
     for (int i = 0; i < 8; ++i) newMenuItem(g->mfuncMenuBar, menu, "окно", -1, MFUNCallback, g);
-    g->fnNode[2].node = msr;
+    g->fnNode[2] = msr;
     MFUNCallback(g->mfuncMenuBar, 5, g, root->panel);  // shown through its menu item
     ASSERT_EQ(g->fnShown[2], 1);
     int checked = 0;
@@ -410,7 +410,7 @@ TEST_F(Tree, ClosingAWindowHidesItTurnsItsIndicatorOffAndKeepsTheNode) {
     EXPECT_TRUE(panelShown(msr->panel));
     discardMenuBar(g->mfuncMenuBar);
     g->mfuncMenuBar = 0;
-    g->fnNode[2].node = nullptr;
+    g->fnNode[2] = nullptr;
     bp_delBP(root);
     root = nullptr;
   }

@@ -1,0 +1,32 @@
+// The graph windows' own layout (graph, handle strip, scroll bars and their
+// arrow buttons, scale texts), the visible window of a graph inside its
+// record, the function windows' fitting, the parameter windows' size, the
+// graphs' axes and the start-up settings.
+#pragma once
+
+#include "data/globals.h"
+
+// Sampling periods, s: entries 0 to 3 are 4e-10, 8e-10, 1.6e-9, 3.2e-9; entry
+// k from 4 on is (k - 3) × 6.4e-9.  Shared by every instance and rebuilt by
+// the time graph's axis set-up with the same values.
+constexpr int DT_ROW_SIZE = 65534;
+extern double dt_row[DT_ROW_SIZE];
+
+// Lays out a graph window after a size change.
+int grSize(Globals* g, int graph);
+// Rebuilds the vertical (H) or horizontal (W) scroll bar of a graph and
+// places its arrow buttons and their frames.
+int grPlaceScrollH(Globals* g, int graph, int y, int x, int bottom);
+int grPlaceScrollW(Globals* g, int graph, int x, int y, int width);
+// Keeps the visible window inside the record; updates the scroll bar and
+// the time boxes.
+int grSetX(Globals* g, int graph);
+// Gives a time box the range and step of a graph's time axis.
+int grSetXRange(Globals* g, int graph, int panel, int control);
+// Fits control 2 of a function window to the window.
+int mpSize(Globals* g, int panel);
+// Sizes a parameter window and its toolbar host for rows of items.
+int gpSetPQSize(Globals* g, int pqPanel, int hostPanel, int rows, int width, const char* title);
+// The axes of one graph; the start-up settings of the instance.
+int gpInitAxes(Globals* g, int graph);
+int gpInit(Globals* g);
