@@ -31,6 +31,7 @@
 #include "bp.h"
 #include "data/progress.h"
 #include "drivers/nestdrv.h"
+#include "data/assembly.h"
 #include "gp/gp.h"
 #include "kivo.h"
 #include "kivo_internal.h"

@@ -1,13 +1,9 @@
 // Stand-ins for the callbacks of modules not built yet (see gp_callbacks.h).
 #include "gp_callbacks.h"
 
-// ---- data: the window assembly and the number boxes ----
+// ---- data: the number boxes ----
 
-int ClosePCRSPanel(int, int, int, void*, int, int) { return 0; }
-int CloseQPanel(int, int, int, void*, int, int) { return 0; }
 int FRMCallback(int, int, int, void*, int, int) { return 0; }
-int ClosePanel(int, int, void*, int, int) { return 0; }
-int CloseGPanel(int, int, void*, int, int) { return 0; }
 
 // ---- kivo: the generator and temperature windows, the utilities menu ----
 
@@ -47,6 +43,8 @@ void MSRCMCallback(int, int, void*, int) {}
 void MTRGCallback(int, int, void*, int) {}
 void MFNCCallback(int, int, void*, int) {}
 void MRNGCallback(int, int, void*, int) {}
+void MMSTRCallback(int, int, void*, int) {}
+void MMSTRGCallback(int, int, void*, int) {}
 
 // ---- gp: graphs, cursors and scrolling ----
 

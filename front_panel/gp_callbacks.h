@@ -4,15 +4,13 @@
 // module that will own them; that module fills them in and takes them over.
 #pragma once
 
-// The window layout tree's callbacks are its own (bp.h).
+// The window layout tree's callbacks are its own (bp.h), and so are the
+// window assembly's (data/assembly.h).
 #include "bp.h"
+#include "data/assembly.h"
 
-// ---- data: the window assembly and the number boxes ----
-int ClosePCRSPanel(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int CloseQPanel(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+// ---- data: the number boxes ----
 int FRMCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int ClosePanel(int panel, int event, void* callbackData, int eventData1, int eventData2);
-int CloseGPanel(int panel, int event, void* callbackData, int eventData1, int eventData2);
 
 // ---- kivo: the generator and temperature windows, the utilities menu ----
 int CGnrCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
@@ -50,6 +48,8 @@ void MSRCMCallback(int menuBar, int menuItem, void* callbackData, int panel);
 void MTRGCallback(int menuBar, int menuItem, void* callbackData, int panel);
 void MFNCCallback(int menuBar, int menuItem, void* callbackData, int panel);
 void MRNGCallback(int menuBar, int menuItem, void* callbackData, int panel);
+void MMSTRCallback(int menuBar, int menuItem, void* callbackData, int panel);
+void MMSTRGCallback(int menuBar, int menuItem, void* callbackData, int panel);
 
 // ---- gp: graphs, cursors and scrolling ----
 int ARMGCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);

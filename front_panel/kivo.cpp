@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "bp.h"
+#include "data/assembly.h"
 #include "data/dialogs.h"
 #include "data/globals.h"
 #include "data/progress.h"
@@ -183,7 +184,14 @@ extern "C" KIVO_API int32_t kivo_display(Globals* handle) {
 
   g->graphs[0].ySteps = 1024;
   g->graphs[1].ySteps = 1000;
-  gpLoad(g);
+  if (gpLoad(g) != 0) {
+    // The windows need every node of their tree: without one there is no
+    // panel to run.
+    MessageforOperatorOK(g, "%s", "Не возможно занять память");
+    gpClose(g);
+    oscFree(g);
+    return 0;
+  }
   gpInit(g);
   takeCalibImage(g);
   g->panelState = 1;

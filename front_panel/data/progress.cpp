@@ -4,6 +4,7 @@
 #include <chrono>
 #include <string>
 
+#include "data/toolbars.h"
 #include "ui/ui.h"
 #include "util/clock.h"
 
@@ -11,6 +12,10 @@ namespace {
 
 constexpr int kGoRunning = 0xFF0000;
 constexpr int kGoIdle = 0x66CC;
+// The trigger toolbar's rows of "Пуск" and "Стоп", and its row count.
+constexpr int kRunRow = 2;
+constexpr int kStopRow = 3;
+constexpr int kTriggerRows = 35;
 
 // A control of the time graph's window, or 0 when the window is not built.
 int graphCtrl(const Globals* g, const char* constant) {
@@ -35,9 +40,15 @@ double percentOf(const Globals* g) {
 }
 
 // The start controls in their run or idle state: the run button of the
-// control panel (and the start and stop items of the trigger toolbar,
-// once it exists).
+// control panel, and the "Пуск" and "Стоп" items of the trigger toolbar
+// (one shown in place of the other).
 void runControls(Globals* g, bool running) {
+  ToolItem* trigger = g->tbTrigger;
+  if (trigger[kRunRow].toolbar != 0) {
+    trigger[kRunRow].shown = running ? 0 : 1;
+    trigger[kStopRow].shown = running ? 1 : 0;
+    tbSetPos(trigger, kTriggerRows);
+  }
   if (g->armPanel > 0)
     if (const int go = ui::ctrlId(g->armPanel, "GO"); go > 0) {
       ui::setCtrlAttribute(g->armPanel, go, ui::ATTR_BACK_COLOR, running ? kGoRunning : kGoIdle);

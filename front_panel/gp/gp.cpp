@@ -3,22 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "data/dialogs.h"
-#include "gp_uir.h"
 #include "kivo_drv.h"
-#include "ui/ui.h"
-
-int gpLoad(Globals* g) {
-  if (!IsInstance(g)) return -1;
-  const int main = ui::loadPanel(0, gp_uir::resource(), gp_uir::MAIN);
-  if (main < 0) return main;
-  g->mainPanel = main;
-  // The panel's callback data is the instance, so its callbacks find it.
-  ui::installPanelCallback(main, CloseMainPanel, g);
-  ui::setPanelAttribute(main, ui::ATTR_TITLE, std::string("КИВО ") + g->panelTitle);
-  ui::displayPanel(main);
-  return 0;
-}
 
 int gpClose(Globals* g) {
   if (!IsInstance(g)) return -1;
@@ -42,15 +27,4 @@ void gpRemoveTempDir(Globals* g) {
   }
   std::filesystem::remove(dir, ec);
   if (!std::filesystem::exists(std::filesystem::symlink_status(dir, ec))) g->tempDirMade = false;
-}
-
-int CloseMainPanel(int panel, int event, void* callbackData, int, int) {
-  if (event != ui::EVENT_CLOSE) return 0;
-  Globals* g = GetGlobals(callbackData, panel);
-  if (!g) return 0;
-  if (MessageforOperator(g, "%s", g->language ? "Close panel?" : "Завершить работу?") == 0) {
-    g->quitRequest = 1;
-    gpRemoveTempDir(g);
-  }
-  return 0;
 }

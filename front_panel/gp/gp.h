@@ -1,12 +1,11 @@
-// The windows of an instance as far as they are built: loading them, the
-// start-up settings, closing, and the instance's temporary directory.
+// Closing the windows of an instance, and the instance's temporary
+// directory. The windows are built by the window assembly
+// (data/assembly.h).
 #pragma once
 
 #include "data/globals.h"
 #include "gp/graph_geometry.h"
 
-// Builds the windows, menus and toolbars of the instance.
-int gpLoad(Globals* g);
 // Deletes the signals' temporary files, closes the module sessions and
 // raises the quit request.
 int gpClose(Globals* g);
@@ -14,6 +13,3 @@ int gpClose(Globals* g);
 // never following a link or entering a subdirectory, then the directory
 // itself. Nothing happens when the instance did not make one.
 void gpRemoveTempDir(Globals* g);
-
-// Panel callback of the main window: a close asks "Завершить работу?".
-int CloseMainPanel(int panel, int event, void* callbackData, int eventData1, int eventData2);
