@@ -102,6 +102,27 @@ int flow(std::vector<CtrlDef>& controls, int width) {
   return y + rowHeight + kMargin;
 }
 
+// The control panel's band where the window assembly lays the channel
+// buttons (two, from top 403, 20 apart) at run time.
+constexpr int kChannelBandTop = 403;
+constexpr int kChannelBandBottom = 443;
+
+// Moves the rows of controls that reach into the band [top, bottom) below
+// it, with the rows after them. Returns how far they moved.
+int keepFree(std::vector<CtrlDef>& controls, int top, int bottom) {
+  auto rowTop = [](const CtrlDef& c) {
+    return c.top - (!ui::labelOnControl(c.kind) && !c.label.empty() ? kLabelHeight : 0);
+  };
+  int first = -1;
+  for (const auto& c : controls)
+    if (c.top + c.height > top - kMargin && (first < 0 || rowTop(c) < first)) first = rowTop(c);
+  if (first < 0) return 0;
+  const int shift = std::max(0, bottom + kMargin - first);
+  for (auto& c : controls)
+    if (rowTop(c) >= first) c.top += shift;
+  return shift;
+}
+
 CtrlDef control(const Row& r) {
   CtrlDef c{.constant = r.constant, .kind = r.kind.kind, .callback = r.callback};
   switch (c.kind) {
@@ -132,6 +153,7 @@ struct Builder {
       for (auto& c : p.controls)
         if (c.constant == "mLEFT") c.attrs.insert(c.attrs.end(), {{ATTR_VISIBLE, 0}});
     p.height = p.controls.empty() ? 60 : flow(p.controls, width);
+    if (p.constant == "ARM") p.height += keepFree(p.controls, kChannelBandTop, kChannelBandBottom);
     res.panels.push_back(std::move(p));
     return res.panels.back();
   }

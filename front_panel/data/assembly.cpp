@@ -54,6 +54,10 @@ constexpr int kFunctionWindows = 8;
 // close to release its channel.
 constexpr int kQCloseSlotLimit = 6;
 
+// The node the next assembly fails to make (-1: none) and the nodes it made.
+int failingNode = -1;
+int nodesMade = 0;
+
 const ToolItem* rowsOf(const char* table, int first = 0) { return toolTable(table).rows.data() + first; }
 
 std::string pick(const Globals* g, const char* ru, const char* en) { return g->language == 0 ? ru : en; }
@@ -74,6 +78,7 @@ BasePanel* makeNode(Globals* g, BasePanel* parent, int uirPanel, int kind, int h
                     int visible, int closeTemplate, int* panelOut) {
   // Docked windows have no title bar; floating ones and the root have one.
   const int titleBar = !parent || kind == BP_FLOATING ? 1 : 0;
+  if (nodesMade++ == failingNode) bp_failNextCreate();
   return bp_createBP(g, g->bpRoot, parent, uirPanel, kind, -1, height, width, weight, visible, g->imagesPanel,
                      closeTemplate, g->language, titleBar, panelOut);
 }
@@ -168,8 +173,14 @@ BasePanel* loadFunctionWindow(Globals* g, BasePanel* parent, int uirPanel, int k
 
 }  // namespace
 
+void gpFailNode(int node) { failingNode = node; }
+
 int gpLoad(Globals* g) {
   if (!IsInstance(g) || g->bpRoot) return -1;
+  nodesMade = 0;
+  struct Once {
+    ~Once() { failingNode = -1; }
+  } once;
   if (g->imagesPanel <= 0 || !ui::findPanel(g->imagesPanel))
     g->imagesPanel = ui::loadPanel(0, gp_uir::resource(), gp_uir::IMAGES);
   const ui::Resource& res = gp_uir::resource();
@@ -448,6 +459,8 @@ int chLoad(Globals* g) {
         const std::string number = std::to_string(made + 1);
         ui::setCtrlAttribute(g->armPanel, button, ui::ATTR_ON_TEXT, number);
         ui::setCtrlAttribute(g->armPanel, button, ui::ATTR_OFF_TEXT, number);
+        // One button a pitch high, so that the buttons stand one under another.
+        ui::setCtrlAttribute(g->armPanel, button, ui::ATTR_HEIGHT, kChannelButtonPitch);
         s->chButton = button;
       }
     }

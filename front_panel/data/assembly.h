@@ -48,3 +48,7 @@ int ClosePanel(int panel, int event, void* callbackData, int eventData1, int eve
 // cursor-binding windows PCRS.
 int CloseQPanel(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int ClosePCRSPanel(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+
+// For tests: in the next gpLoad the node-th node it makes (counted from 0)
+// cannot be made, as if memory ran out.
+void gpFailNode(int node);
