@@ -159,7 +159,11 @@ void PanelWidget::setDocked(bool on) {
     arrange();
     for (Grip* g : grips_) g->show();
   } else {
-    for (Grip* g : grips_) delete g;
+    // A grip may be the widget whose event is running now.
+    for (Grip* g : grips_) {
+      g->hide();
+      g->deleteLater();
+    }
     grips_.clear();
   }
 }
@@ -520,7 +524,7 @@ void QtBackend::operatorClose(int panel) {
 void QtBackend::operatorEdgeDrag(int panel, Qt::Edges edges, QPoint delta, bool begin) {
   PanelView* v = view(panel);
   Panel* p = findPanel(panel);
-  if (!v || !p || syncing() || !panelOperable(panel)) return;
+  if (!v || !p) return;
   if (begin) {
     v->dragTop = p->top;
     v->dragLeft = p->left;
@@ -528,6 +532,7 @@ void QtBackend::operatorEdgeDrag(int panel, Qt::Edges edges, QPoint delta, bool 
     v->dragWidth = p->width;
     return;
   }
+  if (syncing() || !panelOperable(panel)) return;
   int top = v->dragTop, left = v->dragLeft, height = v->dragHeight, width = v->dragWidth;
   // An edge stops a pixel short of the opposite one.
   if (edges & Qt::LeftEdge) {
@@ -550,12 +555,13 @@ void QtBackend::operatorEdgeDrag(int panel, Qt::Edges edges, QPoint delta, bool 
 void QtBackend::operatorTitleDrag(int panel, QPoint delta, bool begin) {
   PanelView* v = view(panel);
   Panel* p = findPanel(panel);
-  if (!v || !p || syncing() || !panelOperable(panel)) return;
+  if (!v || !p) return;
   if (begin) {
     v->dragTop = p->top;
     v->dragLeft = p->left;
     return;
   }
+  if (syncing() || !panelOperable(panel)) return;
   PanelWidget* w = v->window;
   const QMargins f = w->frame();
   int top = v->dragTop + delta.y(), left = v->dragLeft + delta.x();
