@@ -145,8 +145,8 @@ enum Attr {
   ATTR_CLOSE_ITEM_VISIBLE, // int 0/1: the window has a close box
   ATTR_FRAME_STYLE,        // int: the look of a child panel's frame, a FrameStyle
   ATTR_FRAME_THICKNESS,    // int: pixels of a child panel's frame around its client area, 0 none; unset:
-                           // 2 for a child panel with a title bar, else none. A framed child panel without
-                           // a title bar is a docked window: the operator resizes it by its edges
+                           // 2 for a child panel with a title bar, else none. A framed child panel that has
+                           // no title bar and does not float is a docked window, resized by its edges
   ATTR_MENU_HEIGHT,        // read only: height of the menu bar band
   ATTR_WAIT_CURSOR,
   ATTR_PANEL_PARENT,       // read only
