@@ -143,8 +143,10 @@ enum Attr {
   ATTR_TITLE,              // string
   ATTR_TITLEBAR_VISIBLE,   // int 0/1
   ATTR_CLOSE_ITEM_VISIBLE, // int 0/1: the window has a close box
-  ATTR_FRAME_STYLE,
-  ATTR_FRAME_THICKNESS,
+  ATTR_FRAME_STYLE,        // int: the look of a child panel's frame, a FrameStyle
+  ATTR_FRAME_THICKNESS,    // int: pixels of a child panel's frame around its client area, 0 none; unset:
+                           // 2 for a child panel with a title bar, else none. A framed child panel that has
+                           // no title bar and does not float is a docked window, resized by its edges
   ATTR_MENU_HEIGHT,        // read only: height of the menu bar band
   ATTR_WAIT_CURSOR,
   ATTR_PANEL_PARENT,       // read only
@@ -163,6 +165,10 @@ enum Attr {
                            // small glyph drawn for NAME); "" shows nothing
   ATTR_USER_BASE = 10000,
 };
+
+// Frame styles (ATTR_FRAME_STYLE): an inset panel's frame is light outside and dark inside; every other
+// style draws a window's frame, dark outside and light inside.
+enum FrameStyle { VAL_FRAME_INSET = 4, VAL_FRAME_WINDOW = 6 };
 
 // Tree insertion.
 enum TreeRelation { VAL_SIBLING = 0, VAL_CHILD = 1 };

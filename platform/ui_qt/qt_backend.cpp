@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -85,6 +86,42 @@ bool inPopupStack(int panel) {
 
 // ---- widgets ----
 
+// A band along one edge of a docked window, over its frame and the first
+// pixels of its client area: it shows the resize cursor of its edge and
+// carries a press and the moves after it to the panel's resize drag.  It
+// paints nothing; what lies beneath shows through.
+class PanelWidget::Grip final : public QWidget {
+ public:
+  Grip(PanelWidget* panel, Qt::Edge edge) : QWidget(panel), panel_(panel), edge_(edge) {
+    setAttribute(Qt::WA_NoSystemBackground);
+    setCursor(edge == Qt::LeftEdge || edge == Qt::RightEdge ? Qt::SizeHorCursor : Qt::SizeVerCursor);
+    setObjectName(QStringLiteral("grip"));
+  }
+  Qt::Edge edge() const { return edge_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {}
+  void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() != Qt::LeftButton || !panel_->resizeDrag_) return QWidget::mousePressEvent(e);
+    held_ = true;
+    from_ = e->globalPosition();
+    panel_->resizeDrag_(edge_, QPoint(0, 0), true);
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    if (!held_ || !panel_->resizeDrag_) return;
+    panel_->resizeDrag_(edge_, (e->globalPosition() - from_).toPoint(), false);
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton) held_ = false;
+  }
+
+ private:
+  PanelWidget* panel_;
+  Qt::Edge edge_;
+  bool held_ = false;
+  QPointF from_;
+};
+
 PanelWidget::PanelWidget(QWidget* parent, std::function<void()> onClose)
     : QWidget(parent), onClose_(std::move(onClose)), client_(new QWidget(this)) {
   setAutoFillBackground(true);
@@ -106,9 +143,44 @@ void PanelWidget::setTitleBar(bool on) {
   update();
 }
 
+void PanelWidget::setFrame(int thickness, int style) {
+  thickness = std::max(0, thickness);
+  if (thickness == frameWidth_ && style == frameStyle_) return;
+  frameWidth_ = thickness;
+  frameStyle_ = style;
+  arrange();
+  update();
+}
+
+void PanelWidget::setDocked(bool on) {
+  if (on == !grips_.empty()) return;
+  if (on) {
+    for (Qt::Edge e : {Qt::LeftEdge, Qt::RightEdge, Qt::TopEdge, Qt::BottomEdge}) grips_.push_back(new Grip(this, e));
+    arrange();
+    for (Grip* g : grips_) g->show();
+  } else {
+    // A grip may be the widget whose event is running now.
+    for (Grip* g : grips_) {
+      g->hide();
+      g->deleteLater();
+    }
+    grips_.clear();
+  }
+}
+
+void PanelWidget::onDrags(ResizeDrag resize, MoveDrag move) {
+  resizeDrag_ = std::move(resize);
+  moveDrag_ = std::move(move);
+}
+
 QMargins PanelWidget::frame() const {
+  const int t = frameWidth_;
+  return {t, t + (titled_ ? titleBarHeight(font()) : 0), t, t};
+}
+
+QRect PanelWidget::titleStrip() const {
   if (!titled_) return {};
-  return {kFrameWidth, kFrameWidth + titleBarHeight(font()), kFrameWidth, kFrameWidth};
+  return {frameWidth_, frameWidth_, std::max(0, width() - 2 * frameWidth_), titleBarHeight(font())};
 }
 
 void PanelWidget::arrange() {
@@ -116,15 +188,52 @@ void PanelWidget::arrange() {
   if (menuBar_) menuBar_->setGeometry(inside.left(), inside.top(), inside.width(), menuHeight_);
   client_->setGeometry(inside.left(), inside.top() + menuHeight_, inside.width(),
                        std::max(0, inside.height() - menuHeight_));
+  // The grips cover the frame and reach a few pixels into the client area;
+  // the side grips run the whole height, the top and bottom ones between.
+  const int band = frameWidth_ + kGripInside;
+  for (Grip* g : grips_) {
+    switch (g->edge()) {
+      case Qt::LeftEdge: g->setGeometry(0, 0, band, height()); break;
+      case Qt::RightEdge: g->setGeometry(width() - band, 0, band, height()); break;
+      case Qt::TopEdge: g->setGeometry(band, 0, std::max(0, width() - 2 * band), band); break;
+      case Qt::BottomEdge: g->setGeometry(band, height() - band, std::max(0, width() - 2 * band), band); break;
+    }
+    g->raise();
+  }
 }
 
 void PanelWidget::paintEvent(QPaintEvent* event) {
   QWidget::paintEvent(event);
-  if (!titled_) return;
+  if (!titled_ && frameWidth_ == 0) return;
   QPainter p(this);
-  drawPanelFrame(p, rect(), palette());
-  drawTitleBar(p, QRect(kFrameWidth, kFrameWidth, width() - 2 * kFrameWidth, titleBarHeight(font())), windowTitle(),
-               font(), palette());
+  if (frameWidth_ > 0) drawPanelFrame(p, rect(), palette(), frameWidth_, frameStyle_);
+  if (titled_) drawTitleBar(p, titleStrip(), windowTitle(), font(), palette());
+}
+
+void PanelWidget::mousePressEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && floating_ && moveDrag_ && titleStrip().contains(e->position().toPoint())) {
+    moving_ = true;
+    moveFrom_ = e->globalPosition();
+    moveDrag_(QPoint(0, 0), true);
+    return;
+  }
+  QWidget::mousePressEvent(e);
+}
+
+void PanelWidget::mouseMoveEvent(QMouseEvent* e) {
+  if (moving_ && moveDrag_) {
+    moveDrag_((e->globalPosition() - moveFrom_).toPoint(), false);
+    return;
+  }
+  QWidget::mouseMoveEvent(e);
+}
+
+void PanelWidget::mouseReleaseEvent(QMouseEvent* e) {
+  if (moving_ && e->button() == Qt::LeftButton) {
+    moving_ = false;
+    return;
+  }
+  QWidget::mouseReleaseEvent(e);
 }
 
 void PanelWidget::changeEvent(QEvent* event) {
@@ -244,6 +353,8 @@ void QtBackend::buildPanel(Panel& p) {
   PanelView& v = panels_[h];
   v.handle = h;
   v.window = new PanelWidget(host, [this, h] { operatorClose(h); });
+  v.window->onDrags([this, h](Qt::Edges edges, QPoint delta, bool begin) { operatorEdgeDrag(h, edges, delta, begin); },
+                    [this, h](QPoint delta, bool begin) { operatorTitleDrag(h, delta, begin); });
   v.window->setObjectName(qs(p.constant));
   for (Control& c : p.controls) buildControl(v, c);
   if (p.menuBar) {
@@ -264,7 +375,18 @@ void QtBackend::syncPanel(PanelView& v, Panel& p) {
   w->setWindowTitle(qs(title));
   w->setAccessibleName(qs(title.empty() ? p.constant : title));
   const bool topLevel = p.parent == 0;
-  w->setTitleBar(!topLevel && !p.tabPage && panelInt(p, ATTR_TITLEBAR_VISIBLE, 1));
+  const bool titled = !topLevel && !p.tabPage && panelInt(p, ATTR_TITLEBAR_VISIBLE, 1);
+  w->setTitleBar(titled);
+  // A child panel draws its frame; without a width of its own, one with a
+  // title bar has the usual one and one without none.
+  const int thickness =
+      topLevel || p.tabPage ? 0 : panelInt(p, ATTR_FRAME_THICKNESS, titled ? kFrameWidth : 0);
+  w->setFrame(thickness, panelInt(p, ATTR_FRAME_STYLE));
+  // A framed child without a title bar is a docked window, resized by its
+  // edges; a floating one with a title bar is moved by it.
+  const bool floating = !topLevel && !p.tabPage && panelInt(p, ATTR_FLOATING);
+  w->setDocked(!topLevel && !p.tabPage && !floating && !titled && thickness > 0);
+  w->setFloating(floating && titled);
   if (topLevel) {
     Qt::WindowFlags flags = Qt::Window;
     if (!panelInt(p, ATTR_TITLEBAR_VISIBLE, 1))
@@ -394,6 +516,60 @@ void QtBackend::operatorFocus(QWidget* now) {
 void QtBackend::operatorClose(int panel) {
   if (syncing() || !panelOperable(panel)) return;
   queuePanelEvent(panel, EVENT_CLOSE);
+}
+
+// A drag of a docked window's edges: the dragged edges follow the pointer,
+// the others stay where they were when the drag began; the model takes that
+// geometry and tells the panel's callback, which has the last word.
+void QtBackend::operatorEdgeDrag(int panel, Qt::Edges edges, QPoint delta, bool begin) {
+  PanelView* v = view(panel);
+  Panel* p = findPanel(panel);
+  if (!v || !p) return;
+  if (begin) {
+    v->dragTop = p->top;
+    v->dragLeft = p->left;
+    v->dragHeight = p->height;
+    v->dragWidth = p->width;
+    return;
+  }
+  if (syncing() || !panelOperable(panel)) return;
+  int top = v->dragTop, left = v->dragLeft, height = v->dragHeight, width = v->dragWidth;
+  // An edge stops a pixel short of the opposite one.
+  if (edges & Qt::LeftEdge) {
+    const int dx = std::min(delta.x(), width - 1);
+    left += dx;
+    width -= dx;
+  }
+  if (edges & Qt::RightEdge) width = std::max(1, width + delta.x());
+  if (edges & Qt::TopEdge) {
+    const int dy = std::min(delta.y(), height - 1);
+    top += dy;
+    height -= dy;
+  }
+  if (edges & Qt::BottomEdge) height = std::max(1, height + delta.y());
+  ui::operatorResize(panel, top, left, height, width);
+}
+
+// A drag of a floating window by its title strip: the window follows the
+// pointer and stays whole inside its parent's client area where it fits.
+void QtBackend::operatorTitleDrag(int panel, QPoint delta, bool begin) {
+  PanelView* v = view(panel);
+  Panel* p = findPanel(panel);
+  if (!v || !p) return;
+  if (begin) {
+    v->dragTop = p->top;
+    v->dragLeft = p->left;
+    return;
+  }
+  if (syncing() || !panelOperable(panel)) return;
+  PanelWidget* w = v->window;
+  const QMargins f = w->frame();
+  int top = v->dragTop + delta.y(), left = v->dragLeft + delta.x();
+  if (const QWidget* host = w->parentWidget()) {
+    left = std::max(f.left(), std::min(left, host->width() - w->width() + f.left()));
+    top = std::max(f.top(), std::min(top, host->height() - w->height() + f.top()));
+  }
+  ui::operatorMove(panel, top, left);
 }
 
 // ---- menu bars ----

@@ -290,9 +290,12 @@ QIcon imageIcon(int index) {
 }
 
 // Colours and font of a widget; skipped when nothing changed since last time.
-void applyLook(QWidget* w, std::string& last, int textColour, bool hasBack, int back, int points) {
+// Every font name of the model is drawn in the one family the view has
+// (fontFamily); without a name or a size the widget keeps its parent's.
+void applyLook(QWidget* w, std::string& last, int textColour, bool hasBack, int back, int points,
+               const std::string& fontName = {}) {
   std::string key = std::to_string(textColour) + "/" + (hasBack ? std::to_string(back) : "-") + "/" +
-                    std::to_string(points);
+                    std::to_string(points) + "/" + fontName;
   if (key == last) return;
   last = std::move(key);
   QPalette pal;  // nothing set: everything not set below comes from the parent
@@ -306,6 +309,7 @@ void applyLook(QWidget* w, std::string& last, int textColour, bool hasBack, int 
   w->setPalette(pal);
   if (hasBack && (qobject_cast<QLabel*>(w) || qobject_cast<QFrame*>(w))) w->setAutoFillBackground(true);
   QFont font;
+  if (!fontName.empty()) font.setFamily(fontFamily());
   if (points > 0) font.setPointSize(points);
   w->setFont(font);
 }
@@ -602,7 +606,7 @@ void QtBackend::syncControl(CtrlView& cv, Control& c) {
       c.kind == Kind::CommandButton || c.kind == Kind::PictureButton || c.kind == Kind::ToggleButton;
   const int textColor = button && c.attrs.count(ATTR_LABEL_COLOR) ? c.intAttr(ATTR_LABEL_COLOR) : c.intAttr(ATTR_TEXT_COLOR);
   applyLook(w, cv.look, textColor, c.attrs.count(ATTR_BACK_COLOR) > 0, c.intAttr(ATTR_BACK_COLOR),
-            c.intAttr(ATTR_TEXT_POINT_SIZE));
+            c.intAttr(ATTR_TEXT_POINT_SIZE), c.stringAttr(ATTR_TEXT_FONT));
   w->setEnabled(!dimmed);
   if (c.intAttr(ATTR_NO_FOCUS)) w->setFocusPolicy(Qt::NoFocus);
   w->setVisible(visible);

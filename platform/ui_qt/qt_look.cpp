@@ -48,15 +48,21 @@ void drawTitleBar(QPainter& p, const QRect& bar, const QString& title, const QFo
   p.restore();
 }
 
-void drawPanelFrame(QPainter& p, const QRect& outer, const QPalette& pal) {
+void drawPanelFrame(QPainter& p, const QRect& outer, const QPalette& pal, int width, int style) {
+  // The outer half of the lines dark and the inner half light: a window's
+  // frame; the other way round for an inset panel.
+  const bool inset = style == VAL_FRAME_INSET;
   p.save();
   p.setBrush(Qt::NoBrush);
-  p.setPen(pal.color(QPalette::Dark));
-  p.drawRect(outer.adjusted(0, 0, -1, -1));
-  p.setPen(pal.color(QPalette::Light));
-  p.drawRect(outer.adjusted(1, 1, -2, -2));
+  for (int i = 0; i < width; ++i) {
+    const bool outerHalf = i < (width + 1) / 2;
+    p.setPen(pal.color(outerHalf != inset ? QPalette::Dark : QPalette::Light));
+    p.drawRect(outer.adjusted(i, i, -1 - i, -1 - i));
+  }
   p.restore();
 }
+
+QString fontFamily() { return QStringLiteral("DejaVu Sans"); }
 
 // ---- pictures ----
 

@@ -40,8 +40,15 @@ std::string us(const QString& s);
 // The widget of a panel: the menu bar band on top and the client area below,
 // which holds the controls and child panels at absolute positions.  A close
 // request goes to the model; the window itself never closes on its own.
-// A child panel with a title bar draws its own frame and title strip around
-// them (a window gets its frame from the window system).
+// A child panel draws its own frame around them (a window gets its frame
+// from the window system), and a child panel with a title bar its title
+// strip above them.
+//
+// The operator's drags: a docked child panel (framed, no title bar) has a
+// grip along each of its four edges, with the resize cursor of that edge; a
+// floating one is moved by its title strip.  Each move of the pointer while
+// the button is held reports the distance from where the drag started; the
+// backend turns it into the geometry it proposes to the model.
 class PanelWidget final : public QWidget {
  public:
   PanelWidget(QWidget* parent, std::function<void()> onClose);
@@ -49,12 +56,27 @@ class PanelWidget final : public QWidget {
   QMenuBar* menuBar() const { return menuBar_; }
   // Replaces the menu bar (nullptr: none) and lays the band out again.
   void setMenuBar(QMenuBar* bar, int height);
-  // Turns the drawn frame and title strip on or off.
+  // Turns the drawn title strip on or off.
   void setTitleBar(bool on);
   bool hasTitleBar() const { return titled_; }
+  // The drawn frame: its width in pixels (0: none) and its look (a panel
+  // frame style, see ui.h).
+  void setFrame(int thickness, int style);
+  // Edge grips on or off (a docked window), and moving by the title strip
+  // on or off (a floating window).
+  void setDocked(bool on);
+  void setFloating(bool on) { floating_ = on; }
+  // Where the operator's drags go: the dragged edges (Qt::LeftEdge ...) or
+  // the title strip, and how far the pointer is from where the drag began;
+  // begin is set for the press that starts the drag.
+  using ResizeDrag = std::function<void(Qt::Edges edges, QPoint delta, bool begin)>;
+  using MoveDrag = std::function<void(QPoint delta, bool begin)>;
+  void onDrags(ResizeDrag resize, MoveDrag move);
   // Where the menu band and the client area sit inside the widget: the
   // frame and the title strip, or nothing.
   QMargins frame() const;
+  // The title strip, in the widget's coordinates (empty without one).
+  QRect titleStrip() const;
   void arrange();
 
  protected:
@@ -62,23 +84,44 @@ class PanelWidget final : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  class Grip;
   std::function<void()> onClose_;
   QWidget* client_;
   QMenuBar* menuBar_ = nullptr;
   int menuHeight_ = 0;
   bool titled_ = false;
+  int frameWidth_ = 0;
+  int frameStyle_ = 0;
+  bool floating_ = false;
+  std::vector<Grip*> grips_;
+  ResizeDrag resizeDrag_;
+  MoveDrag moveDrag_;
+  // A move by the title strip in progress: where the pointer was pressed.
+  bool moving_ = false;
+  QPointF moveFrom_;
 };
 
 // ---- the look of things (qt_look.cpp) ----
 
 // The frame and title strip of a child panel, also drawn above pictures of
-// windows (offscreen there is no window system to draw one).
+// windows (offscreen there is no window system to draw one).  A child panel
+// with a title bar and no frame width of its own has kFrameWidth.
 constexpr int kFrameWidth = 2;
+// How far an edge grip of a docked window reaches into its client area.
+constexpr int kGripInside = 4;
 int titleBarHeight(const QFont& font);
 void drawTitleBar(QPainter& p, const QRect& bar, const QString& title, const QFont& font, const QPalette& pal);
-void drawPanelFrame(QPainter& p, const QRect& outer, const QPalette& pal);
+// A frame `width` pixels wide just inside `outer`, in the look of a panel
+// frame style.
+void drawPanelFrame(QPainter& p, const QRect& outer, const QPalette& pal, int width = kFrameWidth,
+                    int style = 0);
+// The family every font name of the model stands for.
+QString fontFamily();
 
 // A picture control: draws the image the model names (ATTR_IMAGE_NAME);
 // nothing, not even a frame, for none or one the view does not know.
@@ -184,6 +227,8 @@ struct PanelView {
   std::map<int, QPointer<QAction>> actions;  // menu node id -> its action
   std::map<int, CtrlView> ctrls;
   bool modal = false;
+  // The model's geometry of the panel when the operator's drag began.
+  int dragTop = 0, dragLeft = 0, dragHeight = 0, dragWidth = 0;
 };
 
 class QtBackend final : public Backend {
@@ -223,6 +268,8 @@ class QtBackend final : public Backend {
   void dropPanel(int panel);
   void buildMenuBar(PanelView& v, MenuBar* bar);
   void operatorClose(int panel);
+  void operatorEdgeDrag(int panel, Qt::Edges edges, QPoint delta, bool begin);
+  void operatorTitleDrag(int panel, QPoint delta, bool begin);
   void operatorPick(int menuBar, int item, QAction* action);
   void operatorFocus(QWidget* now);
   QWidget* dialogParent();

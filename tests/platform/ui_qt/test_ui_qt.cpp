@@ -724,6 +724,48 @@ TEST_F(QtBackendTest, AChildPanelHasItsTitleStripAndHidesWhatLiesBeneath) {
   ASSERT_TRUE(ui::qt::grabPanel(panel, std::filesystem::path(KIVO_TEST_OUTPUT_DIR) / "child_panel.png"));
 }
 
+TEST_F(QtBackendTest, AChildPanelsFrameHasItsWidthAndStyleAndOnlyADockedWindowHasEdgeGrips) {
+  struct Case {
+    const char* what;
+    const char* constant;  // SUB has a title bar, ROW none
+    std::vector<std::pair<int, int>> attrs;
+    int width;                    // of the frame
+    std::vector<bool> darkLines;  // from the outside in
+    bool grips;
+  };
+  const Case cases[] = {
+      {"no title bar, no width of its own: none", "ROW", {}, 0, {}, false},
+      {"a window frame", "ROW", {{ui::ATTR_FRAME_THICKNESS, 2}, {ui::ATTR_FRAME_STYLE, ui::VAL_FRAME_WINDOW}}, 2,
+       {true, false}, true},
+      {"an inset frame, 3 wide", "ROW", {{ui::ATTR_FRAME_THICKNESS, 3}, {ui::ATTR_FRAME_STYLE, ui::VAL_FRAME_INSET}},
+       3, {false, false, true}, true},
+      {"a floating window is no docked one", "ROW", {{ui::ATTR_FRAME_THICKNESS, 2}, {ui::ATTR_FLOATING, 1}}, 2,
+       {true, false}, false},
+      {"a title bar, no width of its own", "SUB", {}, 2, {true, false}, false},
+      {"a title bar without a frame", "SUB", {{ui::ATTR_FRAME_THICKNESS, 0}}, 0, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int child = ui::loadPanel(panel, resource(), c.constant);
+    for (auto [attr, value] : c.attrs) ASSERT_EQ(ui::setPanelAttribute(child, attr, value), 0);
+    ui::displayPanel(child);
+    QWidget* w = ui::qt::widgetForPanel(child);
+    ASSERT_NE(w, nullptr);
+    const ui::Panel& p = *ui::findPanel(child);
+    auto* inside = w->findChild<QWidget*>("client", Qt::FindDirectChildrenOnly);
+    EXPECT_EQ(inside->geometry().topLeft().x(), c.width);
+    EXPECT_EQ(inside->mapTo(w->parentWidget(), QPoint(0, 0)), QPoint(p.left, p.top));
+    const QImage shot = picture(w);
+    for (std::size_t i = 0; i < c.darkLines.size(); ++i) {
+      const QPalette::ColorRole role = c.darkLines[i] ? QPalette::Dark : QPalette::Light;
+      EXPECT_EQ(shot.pixel(static_cast<int>(i), shot.height() - 8), w->palette().color(role).rgb()) << "line " << i;
+    }
+    ui::processSystemEvents();  // grips taken off go once the loop runs
+    EXPECT_EQ(w->findChildren<QWidget*>("grip").size(), c.grips ? 4 : 0);
+    ui::discardPanel(child);
+  }
+}
+
 enum { PLATE = 2, TRACE, BLANK, UNKNOWN, HEADER, ROWS };
 
 TEST_F(QtBackendTest, PicturesDrawTheImageTheModelNamesAndNoFrameWithoutOne) {
