@@ -224,13 +224,21 @@ class GraphView final : public QWidget {
   }
 
  private:
-  // The axis ranges span the widget, the smaller y at the bottom.
+  // Axis units map to the model's plot area.
+  PlotArea area() const {
+    Panel* panel = findPanel(panel_);
+    const Control* c = panel ? panel->control(ctrl_) : nullptr;
+    return c ? plotAreaOf(c->graph, c->intAttr(ATTR_WIDTH), c->intAttr(ATTR_HEIGHT)) : PlotArea{};
+  }
   QPointF toPixel(const Graph& g, double x, double y) const {
-    return {(x - g.xMin) / (g.xMax - g.xMin) * (width() - 1), (g.yMax - y) / (g.yMax - g.yMin) * (height() - 1)};
+    double px = 0, py = 0;
+    graphToPixel(g, area(), x, y, px, py);
+    return {px, py};
   }
   QPointF toAxes(const Graph& g, QPointF at) const {
-    const double w = std::max(1, width() - 1), h = std::max(1, height() - 1);
-    return {g.xMin + at.x() / w * (g.xMax - g.xMin), g.yMax - at.y() / h * (g.yMax - g.yMin)};
+    double x = 0, y = 0;
+    graphFromPixel(g, area(), at.x(), at.y(), x, y);
+    return {x, y};
   }
 
   int panel_, ctrl_;
