@@ -15,6 +15,7 @@
 #include "localize/localize.h"
 #include "test/tst.h"
 #include "toolbar/toolbar.h"
+#include "ui/graph.h"
 #include "ui/model.h"
 
 namespace {
@@ -280,6 +281,10 @@ int grLoad(Globals* g, int graph, BasePanel* parent, int kind, double weight, in
     ui::setPanelPos(column, kGraphInset, 0);
     ui::setGraphCursor(gp, gp_uir::GP_GRAPH, 1, 0, 0);
     ui::setGraphCursor(gp, gp_uir::GP_GRAPH, 2, 0, 0);
+    // Graph texts stand on the time graph's plot colour.
+    int plotColour = 0;
+    if (ui::getCtrlAttribute(gp, gp_uir::GP_GRAPH, ui::ATTR_PLOT_BGCOLOR, plotColour) == 0)
+      g->config.graphColour = plotColour;
     g->mfuncMenuBar = gr.toolbar[12].menuHandle;
     // The progress text and slide, in the toolbar band to the right of the
     // toolbar; they show while a long operation runs.
@@ -326,12 +331,29 @@ int crLoad(Globals* g, int graph) {
     ui::installPanelCallback(gr.pkPanel, ui::panelCallback(gr.pkPanel), g);
     ui::displayPanel(gr.pkPanel);
   }
+  const int gp = gr.gpPanel;
+  // An empty readout that shows whatever part of the axes it stands on.
+  auto note = [gp](int colour) {
+    const int n = ui::addGraphAnnotation(gp, gp_uir::GP_GRAPH, 0, 0, "", 0, 0);
+    if (n <= 0) return 0;
+    if (colour >= 0) ui::setAnnotationAttribute(gp, gp_uir::GP_GRAPH, n, ui::ATTR_ANNOTATION_CAPTION_COLOR, colour);
+    ui::setAnnotationAttribute(gp, gp_uir::GP_GRAPH, n, ui::ATTR_ANNOTATION_BGCOLOR, ui::VAL_TRANSPARENT);
+    ui::setAnnotationAttribute(gp, gp_uir::GP_GRAPH, n, ui::ATTR_ANNOTATION_CAPTION_ALWAYS_VISIBLE, 1);
+    return n;
+  };
   for (int c = 0; c < 2; ++c) {
     CursorRec& r = gr.cursors[c];
     r.colour = kCursorColour[c];
     r.crossStyle = kCrossStyle;
     r.boundSlot = -1;
+    // Hidden until the cursor tool shows them. The histogram has no cursor
+    // tool: its graph's cursors stay hidden for good.
+    ui::setCursorColor(gp, gp_uir::GP_GRAPH, c + 1, ui::VAL_TRANSPARENT);
+    r.annotation = note(r.colour);
   }
+  // The difference readout and the spectrum's maximum readout.
+  gr.deltaNote = note(-1);
+  gr.maxNote = note(-1);
   return 0;
 }
 

@@ -16,6 +16,7 @@
 #include "gp_uir.h"
 #include "panel_fixture.h"
 #include "toolbar/toolbar.h"
+#include "ui/graph.h"
 #include "ui/model.h"
 
 namespace fs = std::filesystem;
@@ -237,7 +238,9 @@ TEST_F(Assembly, EveryPanelMenuBarAndStripLoads) {
       const bool left = it.type == TB_NEW_STRIP || (s.perRow && it.shown == 0);
       EXPECT_EQ(it.toolbar > 0, !left);
       if (left) continue;
-      if (it.menuBar != 0) EXPECT_GT(it.menuHandle, 0);
+      if (it.menuBar != 0) {
+        EXPECT_GT(it.menuHandle, 0);
+      }
       if (it.numberPanel != 0) {
         EXPECT_NE(it.valuePanel, toolbar::stripPanel(it.toolbar)) << "a number box of its own";
         EXPECT_EQ(it.valueCtrl, 2);
@@ -279,7 +282,9 @@ TEST_F(Assembly, EveryPanelMenuBarAndStripLoads) {
     EXPECT_EQ(p->top, h.top);
     EXPECT_EQ(p->left, h.left);
     EXPECT_EQ(p->height, h.height);
-    if (h.width >= 0) EXPECT_EQ(p->width, h.width);
+    if (h.width >= 0) {
+      EXPECT_EQ(p->width, h.width);
+    }
   }
   EXPECT_EQ(ui::panelConstant(g->bpTmp->toolbarPanel), "TOOL2");
   EXPECT_EQ(ui::panelConstant(g->bpTrg->toolbarPanel), "TOOL");
@@ -292,6 +297,49 @@ TEST_F(Assembly, EveryPanelMenuBarAndStripLoads) {
   EXPECT_EQ(lo, -1e14);
   EXPECT_EQ(hi, 1e14);
   EXPECT_EQ(ctrlInt(range.valuePanel, range.valueCtrl, ui::ATTR_NO_FOCUS), 1);
+}
+
+// Each graph's two cursors start hidden and free, with their colours and
+// an empty readout each in that colour; two more empty readouts follow
+// (the difference and, on the spectrum, the maximum).
+TEST_F(Assembly, CursorsStartHiddenWithTheirColoursAndReadouts) {
+  Globals* g = instance();
+  ASSERT_NE(g, nullptr);
+  g->config.graphColour = 0x123456;  // read from the time graph
+  ASSERT_EQ(gpLoad(g), 0);
+  g->panelState = 1;
+  for (int graph = 0; graph < 3; ++graph) {
+    SCOPED_TRACE(graph);
+    const GraphRec& gr = g->graphs[graph];
+    const ui::Graph* plot = ui::graphOf(gr.gpPanel, gp_uir::GP_GRAPH);
+    ASSERT_NE(plot, nullptr);
+    ASSERT_EQ(plot->annotations.size(), 4u);
+    const int colours[2] = {0xFF0066, 0x0099FF};
+    for (int c = 0; c < 2; ++c) {
+      const CursorRec& r = gr.cursors[c];
+      EXPECT_EQ(r.colour, colours[c]);
+      EXPECT_EQ(r.crossStyle, 4);
+      EXPECT_EQ(r.boundSlot, -1);
+      EXPECT_EQ(r.bound, 0);
+      EXPECT_EQ(plot->cursors[c].color, ui::VAL_TRANSPARENT);
+      EXPECT_EQ(plot->cursors[c].x, 0);
+      EXPECT_EQ(plot->cursors[c].y, 0);
+      ASSERT_EQ(r.annotation, c + 1);
+      const ui::GraphAnnotation& a = plot->annotations[c];
+      EXPECT_EQ(a.caption, "");
+      EXPECT_EQ(a.captionColor, colours[c]);
+      EXPECT_EQ(a.bgColor, ui::VAL_TRANSPARENT);
+      EXPECT_TRUE(a.alwaysVisible);
+    }
+    EXPECT_EQ(gr.deltaNote, 3);
+    EXPECT_EQ(gr.maxNote, 4);
+    for (int n = 2; n < 4; ++n) {
+      EXPECT_EQ(plot->annotations[n].caption, "");
+      EXPECT_EQ(plot->annotations[n].bgColor, ui::VAL_TRANSPARENT);
+      EXPECT_TRUE(plot->annotations[n].alwaysVisible);
+    }
+  }
+  EXPECT_EQ(g->config.graphColour, ui::graphOf(g->graphs[0].gpPanel, gp_uir::GP_GRAPH)->plotColor);
 }
 
 TEST_F(Assembly, InEnglish) {
