@@ -75,8 +75,8 @@ std::pair<int, int> controlSize(const CtrlDef& c, int panelWidth) {
 // Lays the controls out left to right, starting a new row where one does
 // not fit; a hidden control takes the place of the shown one before it.
 // Returns the height the panel needs.
-int flow(std::vector<CtrlDef>& controls, int width) {
-  int x = kMargin, y = kMargin, rowHeight = 0;
+int flow(std::vector<CtrlDef>& controls, int width, int top = 0) {
+  int x = kMargin, y = top + kMargin, rowHeight = 0;
   const CtrlDef* previous = nullptr;
   for (auto& c : controls) {
     const bool hidden = std::any_of(c.attrs.begin(), c.attrs.end(), [](const auto& a) {
@@ -101,6 +101,9 @@ int flow(std::vector<CtrlDef>& controls, int width) {
   }
   return y + rowHeight + kMargin;
 }
+
+// The band a toolbar strip takes at the top of a function window.
+constexpr int kStripBand = 23;
 
 // The control panel's band where the window assembly lays the channel
 // buttons (two, from top 403, 20 apart) at run time.
@@ -152,7 +155,19 @@ struct Builder {
     if (p.constant == "ARM")
       for (auto& c : p.controls)
         if (c.constant == "mLEFT") c.attrs.insert(c.attrs.end(), {{ATTR_VISIBLE, 0}});
-    p.height = p.controls.empty() ? 60 : flow(p.controls, width);
+    // The function windows carry a toolbar strip in their top band: the
+    // temperature window's controls stand under it, and the one control of
+    // the measurement, pulse, check and log windows fills the window under
+    // it (the window fits it to its size at run time).
+    const bool underStrip = p.constant == "TMP" || p.constant == "MSR" || p.constant == "IMP" ||
+                            p.constant == "TST" || p.constant == "LOG";
+    p.height = p.controls.empty() ? 60 : flow(p.controls, width, underStrip ? kStripBand : 0);
+    if (underStrip && p.constant != "TMP") {
+      CtrlDef& only = p.controls.front();
+      only.top = kStripBand;
+      only.left = 0;
+      only.width = width;
+    }
     if (p.constant == "ARM") p.height += keepFree(p.controls, kChannelBandTop, kChannelBandBottom);
     res.panels.push_back(std::move(p));
     return res.panels.back();

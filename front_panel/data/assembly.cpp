@@ -130,6 +130,11 @@ BasePanel* loadParamWindow(Globals* g, BasePanel* parent, int height, int width,
   return n;
 }
 
+// The resource's own EXIT of a window that gets a close button: it calls
+// back with no node and so does nothing; the close button at the window's
+// top right closes it.
+void hideOwnExit(int panel, int ctrl) { ui::setCtrlAttribute(panel, ctrl, ui::ATTR_VISIBLE, 0); }
+
 void setFunctionWindow(Globals* g, int index, BasePanel* n) {
   g->fnNode[index] = n;
   g->fnShown[index] = 0;
@@ -392,6 +397,7 @@ int gpLoadTMP(Globals* g, BasePanel* parent, int kind, double weight, int visibl
   g->bpTmp = loadFunctionWindow(g, parent, gp_uir::TMP, kind, 1, 0, weight, visible, closeTemplate, &g->tmpPanel,
                                 g->tbTmp, "armtmp_c", 6, gp_uir::TOOL2, 0, 0);
   if (!g->bpTmp) return -1;
+  hideOwnExit(g->tmpPanel, gp_uir::TMP_EXIT);
   setFunctionWindow(g, 5, g->bpTmp);
   return 0;
 }
@@ -401,6 +407,7 @@ int gpLoadGNR(Globals* g, BasePanel* parent, int kind, double weight, int visibl
   g->bpGnr = loadFunctionWindow(g, parent, gp_uir::GNR, kind, 0, 0, weight, visible, closeTemplate, &g->gnrPanel,
                                 g->tbGnr, "armgnr_c", 8, gp_uir::TOOL2, 23, 1000);
   if (!g->bpGnr) return -1;
+  hideOwnExit(g->gnrPanel, gp_uir::GNR_EXIT);
   g->bpGnr->topInset = kGeneratorInset;
   setFunctionWindow(g, 4, g->bpGnr);
   return 0;

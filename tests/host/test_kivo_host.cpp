@@ -87,6 +87,51 @@ TEST_F(KivoHost, AConfirmedCloseEndsThePanelAndOpenMakesANewOne) {
   EXPECT_EQ(tempDirsLeft(), 0);
 }
 
+// The assembled window as the operator meets it: only the time graph, the
+// control panel and the trigger toolbar shown; a function window shown from
+// the graph's menu and closed by its close button; the control panel
+// collapsed and expanded; a close declined, then confirmed.
+TEST_F(KivoHost, TheAssembledWindowShowsHidesAndCloses) {
+  EXPECT_EQ(run("check MAIN :title = КИВО мез.№ 2 на VXI0::1::INSTR\n"
+                "check MAIN :width = 1280\n"
+                "check MAIN :height = 800\n"
+                "check GP :title = Осциллограммa\n"
+                "check GP :shown = 1\n"
+                "check ARM :shown = 1\n"
+                "check tool MAIN Параметры запуска = shown\n"
+                "check tool MAIN Пуск = shown\n"
+                "check tool MAIN Стоп = hidden\n"
+                "check GP@2 :shown = 0\n"
+                "check GP@3 :shown = 0\n"
+                "check MSR :shown = 0\n"
+                "check IMP :shown = 0\n"
+                "check TMP :shown = 0\n"
+                "check GNR :shown = 0\n"
+                "check TST :shown = 0\n"
+                "check LOG :shown = 0\n"
+                "menu MFUNC MFUNC_1_FFT\n"
+                "check GP@2 :shown = 1\n"
+                "check GP@2 :title = Спектрограмма\n"
+                "check menu MFUNC MFUNC_1_FFT :checked = 1\n"
+                "press GP@2 EXIT\n"
+                "check GP@2 :shown = 0\n"
+                "check menu MFUNC MFUNC_1_FFT :checked = 0\n"
+                "press ARM mRIGHT\n"
+                "check ARM :width = 10\n"
+                "press ARM mLEFT\n"
+                "check ARM :width = 120\n"
+                "expect no Завершить работу?\n"
+                "close MAIN\n"
+                "check MAIN :shown = 1\n"
+                "expect yes Завершить работу?\n"
+                "close MAIN\n"
+                "check HOST RESULT = kivo_display 0\n"
+                "press HOST EXIT\n"),
+            0)
+      << read("transcript.txt");
+  EXPECT_EQ(tempDirsLeft(), 0);
+}
+
 TEST_F(KivoHost, AnEmptyPositionIsNoModule) {
   EXPECT_EQ(run("expect message Модуль КИВО не найден\n", {"VXI0::1::INSTR", "3"}), 1);
   EXPECT_NE(read("stand.txt").find("open 0\n"), std::string::npos);

@@ -1,0 +1,140 @@
+// The assembled main window in the Qt view, offscreen, with every function
+// window shown, in Russian and in English: no control that shows overlaps
+// another, except the number boxes and picture copies laid over their
+// toolbar items by design.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QWidget>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "data/assembly.h"
+#include "data/globals.h"
+#include "data/toolbars.h"
+#include "gp_uir.h"
+#include "toolbar/toolbar.h"
+#include "ui/model.h"
+#include "ui/ui.h"
+#include "ui_qt/qt_backend.h"
+
+namespace {
+
+class AssemblyQt : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    ui::resetAll();
+    ASSERT_TRUE(ui::qt::install());
+    tbSetLanguageFile(KIVO_LWL);
+  }
+  void TearDown() override {
+    if (IsInstance(g)) {
+      bp_delBP(g->bpRoot);
+      FreeGlobals(g);
+    }
+    tbSetLanguageFile({});
+    ui::resetAll();
+    ui::setBackend(nullptr);
+  }
+  Globals* g = nullptr;
+};
+
+struct Shown {
+  std::string name;
+  int panel, ctrl;  // ctrl 0: the control's label
+  QRect rect;       // in the main window, cut to what its panels show of it
+};
+
+// What of the widget its panels show, in the coordinates of top.
+QRect visibleIn(QWidget* w, QWidget* top, QRect r) {
+  QRect out(w->mapTo(top, r.topLeft()), r.size());
+  for (QWidget* p = w->parentWidget(); p && p != top; p = p->parentWidget())
+    out &= QRect(p->mapTo(top, QPoint(0, 0)), p->size());
+  return out;
+}
+
+void collect(int panel, QWidget* top, std::vector<Shown>& out) {
+  const ui::Panel* p = ui::findPanel(panel);
+  if (!p || !ui::panelShown(panel)) return;
+  for (const ui::Control& c : p->controls) {
+    if (c.discarded || c.kind == ui::Kind::Decoration || !c.intAttr(ui::ATTR_VISIBLE, 1)) continue;
+    QWidget* w = ui::qt::widgetForControl(panel, c.id);
+    if (!w || !w->isVisibleTo(top)) continue;
+    const std::string name = ui::panelConstant(panel) + "." + (c.constant.empty() ? std::to_string(c.id) : c.constant);
+    if (const QRect r = visibleIn(w, top, w->rect()); !r.isEmpty()) out.push_back({name, panel, c.id, r});
+    if (auto* label = w->parentWidget()->findChild<QLabel*>(QString::fromStdString(c.constant + "_LABEL"));
+        label && label->isVisibleTo(top) && !c.constant.empty())
+      if (const QRect r = visibleIn(label, top, label->rect()); !r.isEmpty())
+        out.push_back({name + " label", panel, 0, r});
+  }
+  for (int child : p->children) collect(child, top, out);
+}
+
+// The controls laid over toolbar items by design: each item's own control
+// and the number box or picture copy that holds its value.
+std::set<std::pair<std::pair<int, int>, std::pair<int, int>>> overlays(Globals* g) {
+  std::set<std::pair<std::pair<int, int>, std::pair<int, int>>> out;
+  auto add = [&](const ToolItem* items, int count) {
+    for (int i = 0; i < count; ++i) {
+      const ToolItem& it = items[i];
+      if (it.toolbar == 0) continue;
+      int panel = 0, ctrl = 0;
+      toolbar::getCtrlFromIndex(it.toolbar, it.position, panel, ctrl);
+      if (panel == it.valuePanel && ctrl == it.valueCtrl) continue;
+      out.insert({{panel, ctrl}, {it.valuePanel, it.valueCtrl}});
+      out.insert({{it.valuePanel, it.valueCtrl}, {panel, ctrl}});
+    }
+  };
+  for (int i = 0; i < 3; ++i) {
+    add(g->graphs[i].toolbar, 20);
+    add(g->graphs[i].tools, 14);
+  }
+  add(g->tbTrigger, 35);
+  add(g->tbMsr, 7);
+  add(g->tbPulse, 10);
+  add(g->tbGnr, 8);
+  add(g->tbTst, 8);
+  add(g->tbTmp, 6);
+  add(g->tbLog, 5);
+  return out;
+}
+
+TEST_P(AssemblyQt, EveryFunctionWindowShownNoControlOverlapsAnother) {
+  g = NewGlobals();
+  ASSERT_NE(g, nullptr);
+  g->language = GetParam();
+  g->panelTitle = "мез.№ 2 на Крейт 1";
+  g->devCount = 1;
+  g->devices[0].name = "КИВО " + g->panelTitle;
+  ASSERT_EQ(gpLoad(g), 0);
+  for (int item = gp_uir::MFUNC_1_FFT; item <= gp_uir::MFUNC_1_LOG; ++item)
+    MFUNCallback(g->mfuncMenuBar, item, g, 0);
+  ui::processDrawEvents();
+  QWidget* main = ui::qt::widgetForPanel(g->mainPanel);
+  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(ui::qt::grabPanel(g->mainPanel, std::filesystem::path(KIVO_TEST_OUTPUT_DIR) /
+                                                  (GetParam() ? "assembly_main_en.png" : "assembly_main.png")));
+
+  std::vector<Shown> shown;
+  collect(g->mainPanel, main, shown);
+  EXPECT_GT(shown.size(), 100u);
+  const auto allowed = overlays(g);
+  for (std::size_t i = 0; i < shown.size(); ++i)
+    for (std::size_t k = i + 1; k < shown.size(); ++k) {
+      const Shown& a = shown[i];
+      const Shown& b = shown[k];
+      if (!a.rect.intersects(b.rect)) continue;
+      if (allowed.count({{a.panel, a.ctrl}, {b.panel, b.ctrl}})) continue;
+      ADD_FAILURE() << a.name << " and " << b.name << " overlap";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, AssemblyQt, ::testing::Values(0, 1),
+                         [](const auto& info) { return info.param ? "English" : "Russian"; });
+
+}  // namespace
