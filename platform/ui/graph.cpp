@@ -3,6 +3,9 @@
 #include "ui/graph.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
 
 #include "ui/model_internal.h"
 
@@ -20,11 +23,55 @@ int locateGraph(int panel, int ctrl, Panel*& p, Control*& c) {
 #define LOCATE_GRAPH(panel, ctrl) \
   Panel* p = nullptr;             \
   Control* c = nullptr;           \
-  if (int rc_ = locateGraph(panel, ctrl, p, c); rc_ < 0) return rc_
+  if (int rc_ = locateGraph(panel, ctrl, p, c); rc_ < 0) return rc_; \
+  (void)p
+
+bool isRgb(int color) { return color >= 0 && color <= 0xFFFFFF; }
+bool isRgbOrTransparent(int color) { return isRgb(color) || color == VAL_TRANSPARENT; }
+
+GraphAxis* axisOf(Graph& g, int axis) {
+  switch (axis) {
+    case VAL_XAXIS: return &g.xAxis;
+    case VAL_LEFT_YAXIS: return &g.yAxis;
+    default: return nullptr;
+  }
+}
+
+// The range an autoscaled axis takes from the shown plots; false when they
+// give it no finite value.
+bool plottedRange(const Graph& g, bool xAxis, double& lo, double& hi) {
+  lo = std::numeric_limits<double>::infinity();
+  hi = -lo;
+  auto take = [&](double v) {
+    if (!std::isfinite(v)) return;
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+  };
+  for (const GraphPlot& plot : g.shown) {
+    take(xAxis ? plot.x1 : plot.y1);
+    if (plot.type != GraphPlot::Type::Text) take(xAxis ? plot.x2 : plot.y2);
+  }
+  if (lo > hi) return false;
+  if (lo == hi) {
+    const double half = lo == 0 ? 1 : std::abs(lo) / 10;
+    lo -= half;
+    hi += half;
+  }
+  return true;
+}
+
+void rescale(Graph& g) {
+  for (GraphAxis* a : {&g.xAxis, &g.yAxis}) {
+    if (a->mode != VAL_AUTOSCALE) continue;
+    double lo = 0, hi = 0;
+    if (plottedRange(g, a == &g.xAxis, lo, hi)) a->min = lo, a->max = hi;
+  }
+}
 
 // The views learn of a change of the shown plots.
 void show(int panel, Control& c) {
   c.graph.shown = c.graph.plots;
+  rescale(c.graph);
   ++c.graph.refreshes;
   notifyCtrl(panel, c.id, Change::Value);
 }
@@ -33,7 +80,6 @@ bool refreshesItself(const Control& c) { return c.intAttr(ATTR_REFRESH_GRAPH, 1)
 
 int addPlot(int panel, int ctrl, GraphPlot plot) {
   LOCATE_GRAPH(panel, ctrl);
-  (void)p;
   plot.handle = c->graph.nextHandle++;
   c->graph.plots.push_back(plot);
   if (refreshesItself(*c)) show(panel, *c);
@@ -41,8 +87,12 @@ int addPlot(int panel, int ctrl, GraphPlot plot) {
 }
 
 void clampToAxes(const Graph& g, double& x, double& y) {
-  x = std::clamp(x, std::min(g.xMin, g.xMax), std::max(g.xMin, g.xMax));
-  y = std::clamp(y, std::min(g.yMin, g.yMax), std::max(g.yMin, g.yMax));
+  x = std::clamp(x, std::min(g.xAxis.min, g.xAxis.max), std::max(g.xAxis.min, g.xAxis.max));
+  y = std::clamp(y, std::min(g.yAxis.min, g.yAxis.max), std::max(g.yAxis.min, g.yAxis.max));
+}
+
+GraphCursor* cursorOf(Graph& g, int cursor) {
+  return cursor == 1 || cursor == 2 ? &g.cursors[static_cast<std::size_t>(cursor - 1)] : nullptr;
 }
 
 // Default sizes of controls made at run time.
@@ -60,27 +110,264 @@ void defaultSize(Control& c) {
   c.attrs[ATTR_HEIGHT] = h;
 }
 
+// ---- annotations ----
+
+int locateAnnotation(int panel, int ctrl, int annotation, Control*& c, GraphAnnotation*& a) {
+  Panel* p = nullptr;
+  if (int rc = locateGraph(panel, ctrl, p, c); rc < 0) return rc;
+  auto& all = c->graph.annotations;
+  if (annotation < 1 || annotation > static_cast<int>(all.size())) return UI_ERR_INDEX;
+  a = &all[static_cast<std::size_t>(annotation - 1)];
+  return UI_OK;
+}
+
+int setAnnotation(int panel, int ctrl, int annotation, int attr, const Value& v) {
+  Control* c = nullptr;
+  GraphAnnotation* a = nullptr;
+  if (int rc = locateAnnotation(panel, ctrl, annotation, c, a); rc < 0) return rc;
+  const bool number = isNumber(v);
+  const double d = asDouble(v);
+  switch (attr) {
+    case ATTR_ANNOTATION_CAPTION:
+      if (number) return UI_ERR_VALUE;
+      a->caption = std::get<std::string>(v);
+      break;
+    case ATTR_ANNOTATION_CAPTION_COLOR:
+    case ATTR_ANNOTATION_BGCOLOR: {
+      if (!number || d != std::floor(d)) return UI_ERR_VALUE;
+      const int color = static_cast<int>(d);
+      if (attr == ATTR_ANNOTATION_CAPTION_COLOR ? !isRgb(color) : !isRgbOrTransparent(color)) return UI_ERR_VALUE;
+      (attr == ATTR_ANNOTATION_CAPTION_COLOR ? a->captionColor : a->bgColor) = color;
+      break;
+    }
+    case ATTR_ANNOTATION_XVALUE:
+    case ATTR_ANNOTATION_YVALUE:
+      if (!number || !std::isfinite(d)) return UI_ERR_VALUE;
+      (attr == ATTR_ANNOTATION_XVALUE ? a->x : a->y) = d;
+      break;
+    case ATTR_ANNOTATION_XOFFSET:
+    case ATTR_ANNOTATION_YOFFSET:
+      if (!number || !(std::abs(d) <= 1e6)) return UI_ERR_VALUE;
+      (attr == ATTR_ANNOTATION_XOFFSET ? a->xOffset : a->yOffset) = static_cast<int>(std::lround(d));
+      break;
+    case ATTR_ANNOTATION_CAPTION_ALWAYS_VISIBLE:
+      if (!number) return UI_ERR_VALUE;
+      a->alwaysVisible = d != 0;
+      break;
+    default: return UI_ERR_ATTRIBUTE;
+  }
+  notifyCtrl(panel, ctrl, Change::Attribute);
+  return UI_OK;
+}
+
+int getAnnotation(int panel, int ctrl, int annotation, int attr, Value& v) {
+  Control* c = nullptr;
+  GraphAnnotation* a = nullptr;
+  if (int rc = locateAnnotation(panel, ctrl, annotation, c, a); rc < 0) return rc;
+  switch (attr) {
+    case ATTR_ANNOTATION_CAPTION: v = a->caption; return UI_OK;
+    case ATTR_ANNOTATION_CAPTION_COLOR: v = a->captionColor; return UI_OK;
+    case ATTR_ANNOTATION_BGCOLOR: v = a->bgColor; return UI_OK;
+    case ATTR_ANNOTATION_XVALUE: v = a->x; return UI_OK;
+    case ATTR_ANNOTATION_YVALUE: v = a->y; return UI_OK;
+    case ATTR_ANNOTATION_XOFFSET: v = a->xOffset; return UI_OK;
+    case ATTR_ANNOTATION_YOFFSET: v = a->yOffset; return UI_OK;
+    case ATTR_ANNOTATION_CAPTION_ALWAYS_VISIBLE: v = a->alwaysVisible ? 1 : 0; return UI_OK;
+    default: return UI_ERR_ATTRIBUTE;
+  }
+}
+
 }  // namespace
+
+// ---- graph attributes, through setCtrlAttribute and getCtrlAttribute ----
+
+bool detail::isGraphAttr(int attr) { return attr >= ATTR_XNAME && attr <= ATTR_PLOT_AREA_TOP; }
+
+int detail::setGraphAttr(Control& c, int attr, const Value& v) {
+  if (c.kind != Kind::Graph) return UI_ERR_ATTRIBUTE;
+  Graph& g = c.graph;
+  const bool number = isNumber(v);
+  switch (attr) {
+    case ATTR_XNAME:
+    case ATTR_YNAME:
+    case ATTR_XYNAME_FONT: {
+      if (number) return UI_ERR_VALUE;
+      const std::string& s = std::get<std::string>(v);
+      (attr == ATTR_XNAME ? g.xAxis.name : attr == ATTR_YNAME ? g.yAxis.name : g.nameFont) = s;
+      return UI_OK;
+    }
+    case ATTR_XLABEL_VISIBLE:
+    case ATTR_YLABEL_VISIBLE:
+      if (!number) return UI_ERR_VALUE;
+      (attr == ATTR_XLABEL_VISIBLE ? g.xAxis : g.yAxis).labelsVisible = asDouble(v) != 0;
+      return UI_OK;
+    case ATTR_PLOT_BGCOLOR:
+    case ATTR_GRAPH_BGCOLOR: {
+      if (!number || asDouble(v) != std::floor(asDouble(v)) || !isRgb(static_cast<int>(asDouble(v))))
+        return UI_ERR_VALUE;
+      (attr == ATTR_PLOT_BGCOLOR ? g.plotColor : g.backColor) = static_cast<int>(asDouble(v));
+      return UI_OK;
+    }
+    default: return UI_ERR_ATTRIBUTE;  // the plot area is read only
+  }
+}
+
+int detail::getGraphAttr(const Control& c, int attr, Value& v) {
+  if (c.kind != Kind::Graph) return UI_ERR_ATTRIBUTE;
+  const Graph& g = c.graph;
+  const PlotArea area = plotAreaOf(g, c.intAttr(ATTR_WIDTH), c.intAttr(ATTR_HEIGHT));
+  switch (attr) {
+    case ATTR_XNAME: v = g.xAxis.name; return UI_OK;
+    case ATTR_YNAME: v = g.yAxis.name; return UI_OK;
+    case ATTR_XYNAME_FONT: v = g.nameFont; return UI_OK;
+    case ATTR_XLABEL_VISIBLE: v = g.xAxis.labelsVisible ? 1 : 0; return UI_OK;
+    case ATTR_YLABEL_VISIBLE: v = g.yAxis.labelsVisible ? 1 : 0; return UI_OK;
+    case ATTR_PLOT_BGCOLOR: v = g.plotColor; return UI_OK;
+    case ATTR_GRAPH_BGCOLOR: v = g.backColor; return UI_OK;
+    case ATTR_PLOT_AREA_WIDTH: v = area.width; return UI_OK;
+    case ATTR_PLOT_AREA_HEIGHT: v = area.height; return UI_OK;
+    case ATTR_PLOT_AREA_LEFT: v = area.left; return UI_OK;
+    case ATTR_PLOT_AREA_TOP: v = area.top; return UI_OK;
+    default: return UI_ERR_ATTRIBUTE;
+  }
+}
+
+// ---- geometry ----
+
+PlotArea plotAreaOf(const Graph& g, int width, int height) {
+  const bool xLabels = g.xAxis.labelsVisible, yLabels = g.yAxis.labelsVisible;
+  const int labelWidth = kGraphLabelChars * kGraphCharWidth;
+  int left = 0, right = 0, top = 0, bottom = 0;
+  if (!g.yAxis.name.empty()) left += kGraphTextHeight + kGraphTextGap;
+  if (yLabels) left += labelWidth + kGraphTextGap + kGraphTickLength;
+  if (xLabels) bottom += kGraphTickLength + kGraphTextGap + kGraphTextHeight;
+  if (!g.xAxis.name.empty()) bottom += kGraphTextGap + kGraphTextHeight;
+  // The end labels stand centred on the plot area's edges.
+  if (yLabels) {
+    top = kGraphTextHeight / 2;
+    bottom = std::max(bottom, kGraphTextHeight / 2);
+  }
+  if (xLabels) {
+    right = labelWidth / 2;
+    left = std::max(left, labelWidth / 2);
+  }
+  PlotArea a;
+  a.left = left;
+  a.top = top;
+  a.width = std::max(0, width - left - right);
+  a.height = std::max(0, height - top - bottom);
+  return a;
+}
+
+void graphToPixel(const Graph& g, const PlotArea& area, double x, double y, double& px, double& py) {
+  const double xs = g.xAxis.max - g.xAxis.min, ys = g.yAxis.max - g.yAxis.min;
+  px = area.left + (area.width > 1 && xs != 0 ? (x - g.xAxis.min) / xs * (area.width - 1) : 0);
+  py = area.top + (area.height > 1 && ys != 0 ? (g.yAxis.max - y) / ys * (area.height - 1) : 0);
+}
+
+void graphFromPixel(const Graph& g, const PlotArea& area, double px, double py, double& x, double& y) {
+  const double w = std::max(1, area.width - 1), h = std::max(1, area.height - 1);
+  x = g.xAxis.min + (px - area.left) / w * (g.xAxis.max - g.xAxis.min);
+  y = g.yAxis.max - (py - area.top) / h * (g.yAxis.max - g.yAxis.min);
+}
+
+std::vector<double> graphTicks(double min, double max, int pixels, int minSpacing, double& step) {
+  step = 0;
+  std::vector<double> out;
+  if (!(min < max) || !std::isfinite(max - min) || pixels <= 0 || minSpacing <= 0) return out;
+  const int most = std::max(1, pixels / minSpacing);
+  const double raw = (max - min) / most;
+  const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+  for (double m : {1.0, 2.0, 5.0, 10.0}) {
+    step = m * magnitude;
+    if (step >= raw * (1 - 1e-12)) break;
+  }
+  const double eps = 1e-9;
+  const double first = std::ceil(min / step - eps), last = std::floor(max / step + eps);
+  for (double k = first; k <= last && out.size() <= static_cast<std::size_t>(most) + 1; ++k) {
+    double v = k * step;
+    if (std::abs(v) < step * eps) v = 0;
+    out.push_back(v);
+  }
+  return out;
+}
+
+std::string graphTickLabel(double value, double step) {
+  char buf[64];
+  if (value == 0 || !std::isfinite(value)) return value == 0 ? "0" : std::string();
+  const int decimals = step > 0 ? std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9))) : 0;
+  if (decimals <= 6) {
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+    if (std::string(buf).size() <= static_cast<std::size_t>(kGraphLabelChars)) return buf;
+  }
+  // Too long in plain digits: a mantissa with a short exponent ("-2e-7").
+  std::string s;
+  for (int precision = 2; precision >= 0; --precision) {
+    std::snprintf(buf, sizeof buf, "%.*e", precision, value);
+    s = buf;
+    const std::size_t e = s.find('e');
+    std::string mantissa = s.substr(0, e), exponent = s.substr(e + 1);
+    if (mantissa.find('.') != std::string::npos) {
+      while (mantissa.back() == '0') mantissa.pop_back();
+      if (mantissa.back() == '.') mantissa.pop_back();
+    }
+    const bool negative = exponent[0] == '-';
+    exponent.erase(0, 1);
+    exponent.erase(0, std::min(exponent.find_first_not_of('0'), exponent.size() - 1));
+    s = mantissa + "e" + (negative ? "-" : "") + exponent;
+    if (s.size() <= static_cast<std::size_t>(kGraphLabelChars)) return s;
+  }
+  return s.substr(0, kGraphLabelChars);
+}
+
+// ---- axes, plots, cursors ----
 
 int makeColor(int red, int green, int blue) {
   return (std::clamp(red, 0, 255) << 16) | (std::clamp(green, 0, 255) << 8) | std::clamp(blue, 0, 255);
 }
 
+namespace {
+bool validRange(double lo, double hi) { return std::isfinite(lo) && std::isfinite(hi) && lo < hi; }
+}  // namespace
+
 int setAxisRange(int panel, int ctrl, double xMin, double xMax, double yMin, double yMax) {
   LOCATE_GRAPH(panel, ctrl);
-  (void)p;
-  if (!(xMin < xMax) || !(yMin < yMax)) return UI_ERR_VALUE;
+  if (!validRange(xMin, xMax) || !validRange(yMin, yMax)) return UI_ERR_VALUE;
   Graph& g = c->graph;
-  g.xMin = xMin, g.xMax = xMax, g.yMin = yMin, g.yMax = yMax;
+  g.xAxis.mode = g.yAxis.mode = VAL_MANUAL;
+  g.xAxis.min = xMin, g.xAxis.max = xMax, g.yAxis.min = yMin, g.yAxis.max = yMax;
   notifyCtrl(panel, ctrl, Change::Attribute);
   return UI_OK;
 }
 
 int getAxisRange(int panel, int ctrl, double& xMin, double& xMax, double& yMin, double& yMax) {
   LOCATE_GRAPH(panel, ctrl);
-  (void)p;
   const Graph& g = c->graph;
-  xMin = g.xMin, xMax = g.xMax, yMin = g.yMin, yMax = g.yMax;
+  xMin = g.xAxis.min, xMax = g.xAxis.max, yMin = g.yAxis.min, yMax = g.yAxis.max;
+  return UI_OK;
+}
+
+int setAxisScalingMode(int panel, int ctrl, int axis, int mode, double min, double max) {
+  LOCATE_GRAPH(panel, ctrl);
+  GraphAxis* a = axisOf(c->graph, axis);
+  if (!a) return UI_ERR_VALUE;
+  if (mode == VAL_MANUAL) {
+    if (!validRange(min, max)) return UI_ERR_VALUE;
+    a->min = min, a->max = max;
+  } else if (mode != VAL_AUTOSCALE) {
+    return UI_ERR_VALUE;
+  }
+  a->mode = mode;
+  rescale(c->graph);
+  notifyCtrl(panel, ctrl, Change::Attribute);
+  return UI_OK;
+}
+
+int getAxisScalingMode(int panel, int ctrl, int axis, int& mode, double& min, double& max) {
+  LOCATE_GRAPH(panel, ctrl);
+  const GraphAxis* a = axisOf(c->graph, axis);
+  if (!a) return UI_ERR_VALUE;
+  mode = a->mode, min = a->min, max = a->max;
   return UI_OK;
 }
 
@@ -101,9 +388,25 @@ int plotLine(int panel, int ctrl, double x1, double y1, double x2, double y2, in
   return addPlot(panel, ctrl, plot);
 }
 
+int plotText(int panel, int ctrl, double x, double y, const std::string& text, const std::string& font, int color,
+             int bgColor) {
+  if (!isRgbOrTransparent(color) || !isRgbOrTransparent(bgColor)) {
+    LOCATE_GRAPH(panel, ctrl);
+    return UI_ERR_VALUE;
+  }
+  GraphPlot plot;
+  plot.type = GraphPlot::Type::Text;
+  plot.x1 = plot.x2 = x;
+  plot.y1 = plot.y2 = y;
+  plot.color = color;
+  plot.fillColor = bgColor;
+  plot.text = text;
+  plot.font = font;
+  return addPlot(panel, ctrl, plot);
+}
+
 int deleteGraphPlot(int panel, int ctrl, int plot, int refresh) {
   LOCATE_GRAPH(panel, ctrl);
-  (void)p;
   if (refresh < VAL_IMMEDIATE_DRAW || refresh > VAL_NO_DRAW) return UI_ERR_VALUE;
   auto& plots = c->graph.plots;
   if (plot == -1) {
@@ -119,38 +422,103 @@ int deleteGraphPlot(int panel, int ctrl, int plot, int refresh) {
 
 int refreshGraph(int panel, int ctrl) {
   LOCATE_GRAPH(panel, ctrl);
-  (void)p;
   show(panel, *c);
+  return UI_OK;
+}
+
+int addGraphAnnotation(int panel, int ctrl, double x, double y, const std::string& caption, int xOffset,
+                       int yOffset) {
+  LOCATE_GRAPH(panel, ctrl);
+  if (!std::isfinite(x) || !std::isfinite(y)) return UI_ERR_VALUE;
+  GraphAnnotation a;
+  a.caption = caption;
+  a.x = x, a.y = y;
+  a.xOffset = xOffset, a.yOffset = yOffset;
+  c->graph.annotations.push_back(a);
+  notifyCtrl(panel, ctrl, Change::Attribute);
+  return static_cast<int>(c->graph.annotations.size());
+}
+
+int deleteGraphAnnotation(int panel, int ctrl, int annotation) {
+  LOCATE_GRAPH(panel, ctrl);
+  auto& all = c->graph.annotations;
+  if (annotation == -1) {
+    all.clear();
+  } else {
+    if (annotation < 1 || annotation > static_cast<int>(all.size())) return UI_ERR_INDEX;
+    all.erase(all.begin() + (annotation - 1));
+  }
+  notifyCtrl(panel, ctrl, Change::Attribute);
+  return UI_OK;
+}
+
+int setAnnotationAttribute(int panel, int ctrl, int annotation, int attr, int value) {
+  return setAnnotation(panel, ctrl, annotation, attr, value);
+}
+int setAnnotationAttribute(int panel, int ctrl, int annotation, int attr, double value) {
+  return setAnnotation(panel, ctrl, annotation, attr, value);
+}
+int setAnnotationAttribute(int panel, int ctrl, int annotation, int attr, const std::string& value) {
+  return setAnnotation(panel, ctrl, annotation, attr, value);
+}
+
+int getAnnotationAttribute(int panel, int ctrl, int annotation, int attr, int& value) {
+  Value v;
+  if (int rc = getAnnotation(panel, ctrl, annotation, attr, v); rc < 0) return rc;
+  if (!isNumber(v)) return UI_ERR_VALUE;
+  value = static_cast<int>(asDouble(v));
+  return UI_OK;
+}
+int getAnnotationAttribute(int panel, int ctrl, int annotation, int attr, double& value) {
+  Value v;
+  if (int rc = getAnnotation(panel, ctrl, annotation, attr, v); rc < 0) return rc;
+  if (!isNumber(v)) return UI_ERR_VALUE;
+  value = asDouble(v);
+  return UI_OK;
+}
+int getAnnotationAttribute(int panel, int ctrl, int annotation, int attr, std::string& value) {
+  Value v;
+  if (int rc = getAnnotation(panel, ctrl, annotation, attr, v); rc < 0) return rc;
+  if (isNumber(v)) return UI_ERR_VALUE;
+  value = std::get<std::string>(v);
   return UI_OK;
 }
 
 int setGraphCursor(int panel, int ctrl, int cursor, double x, double y) {
   LOCATE_GRAPH(panel, ctrl);
-  (void)p;
-  if (cursor != 1) return UI_ERR_INDEX;
+  GraphCursor* k = cursorOf(c->graph, cursor);
+  if (!k) return UI_ERR_INDEX;
   clampToAxes(c->graph, x, y);
-  c->graph.cursor.x = x;
-  c->graph.cursor.y = y;
+  k->x = x;
+  k->y = y;
   notifyCtrl(panel, ctrl, Change::Attribute);
   return UI_OK;
 }
 
 int getGraphCursor(int panel, int ctrl, int cursor, double& x, double& y) {
   LOCATE_GRAPH(panel, ctrl);
-  (void)p;
-  if (cursor != 1) return UI_ERR_INDEX;
-  x = c->graph.cursor.x;
-  y = c->graph.cursor.y;
+  const GraphCursor* k = cursorOf(c->graph, cursor);
+  if (!k) return UI_ERR_INDEX;
+  x = k->x;
+  y = k->y;
   return UI_OK;
 }
 
 int setCursorColor(int panel, int ctrl, int cursor, int color) {
   LOCATE_GRAPH(panel, ctrl);
-  (void)p;
-  if (cursor != 1) return UI_ERR_INDEX;
-  if (color < 0 || color > VAL_TRANSPARENT) return UI_ERR_VALUE;
-  c->graph.cursor.color = color;
+  GraphCursor* k = cursorOf(c->graph, cursor);
+  if (!k) return UI_ERR_INDEX;
+  if (!isRgbOrTransparent(color)) return UI_ERR_VALUE;
+  k->color = color;
   notifyCtrl(panel, ctrl, Change::Attribute);
+  return UI_OK;
+}
+
+int getCursorColor(int panel, int ctrl, int cursor, int& color) {
+  LOCATE_GRAPH(panel, ctrl);
+  const GraphCursor* k = cursorOf(c->graph, cursor);
+  if (!k) return UI_ERR_INDEX;
+  color = k->color;
   return UI_OK;
 }
 
@@ -162,29 +530,26 @@ const Graph* graphOf(int panel, int ctrl) {
 
 int operatorGraphPress(int panel, int ctrl, double x, double y) {
   LOCATE_GRAPH(panel, ctrl);
-  (void)p;
   clampToAxes(c->graph, x, y);
   c->graph.held = true;
-  c->graph.cursor.x = x;
-  c->graph.cursor.y = y;
+  c->graph.cursors[0].x = x;
+  c->graph.cursors[0].y = y;
   queueCtrlEvent(panel, ctrl, EVENT_VAL_CHANGED);
   return UI_OK;
 }
 
 int operatorGraphMove(int panel, int ctrl, double x, double y) {
   LOCATE_GRAPH(panel, ctrl);
-  (void)p;
   if (!c->graph.held) return UI_ERR_STATE;
   clampToAxes(c->graph, x, y);
-  c->graph.cursor.x = x;
-  c->graph.cursor.y = y;
+  c->graph.cursors[0].x = x;
+  c->graph.cursors[0].y = y;
   queueCtrlEvent(panel, ctrl, EVENT_VAL_CHANGED);
   return UI_OK;
 }
 
 int operatorGraphRelease(int panel, int ctrl) {
   LOCATE_GRAPH(panel, ctrl);
-  (void)p;
   if (!c->graph.held) return UI_ERR_STATE;
   c->graph.held = false;
   queueCtrlEvent(panel, ctrl, EVENT_COMMIT);

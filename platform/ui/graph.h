@@ -1,17 +1,24 @@
-// The graph control: a plotting surface with manually ranged axes, plots
-// that keep a handle each, and cursor 1 that follows the pointer while the
-// mouse button is held on the graph.
+// The graph control: a plot area with a left Y axis and an X axis, each
+// scaled by hand or to what is plotted; plots (lines, rectangles, texts) that
+// keep a handle each; annotations; cursors 1 and 2, cursor 1 following the
+// pointer while the mouse button is held on the graph.
 //
-// The plots live in the model, so tests read back what a program drew; the
-// views paint what the model shows.  Axes are drawn by no view yet: a graph
-// is a bare surface with no frame, labels or grid, one axis unit scaled to
-// the control's size.  A graph takes the keyboard focus like any control.
+// Everything lives in the model, so tests read back what a program drew and
+// set; the views paint what the model shows.  The plot area is laid out by
+// the model from the control's size, the axis names and whether the tick
+// labels are shown, with fixed text metrics (below), so that every view
+// draws it at the same pixels; the plots, annotations and cursors are drawn
+// inside it, axis units scaled to it.  With no names and no tick labels the
+// plot area is the whole control.  A graph takes the keyboard focus like any
+// control.
 //
 // Mouse input: the button pressed on the graph moves cursor 1 there and
 // raises EVENT_VAL_CHANGED; each move while it is held does the same; the
 // release raises EVENT_COMMIT.
 #pragma once
 
+#include <array>
+#include <string>
 #include <vector>
 
 #include "ui/ui.h"
@@ -28,58 +35,189 @@ enum GraphRefresh {
   VAL_NO_DRAW = 2,         // only with the next refreshGraph
 };
 
-// Graph attributes, beside those of every control.
+enum GraphAxisId { VAL_XAXIS = 0, VAL_LEFT_YAXIS = 1 };
+enum AxisScaling { VAL_MANUAL = 0, VAL_AUTOSCALE = 1 };
+
+// Graph attributes (setCtrlAttribute / getCtrlAttribute), beside those of
+// every control; refused with UI_ERR_ATTRIBUTE on other controls (except
+// ATTR_REFRESH_GRAPH, which any control stores).  A value of the wrong type
+// is refused with UI_ERR_VALUE.
 enum GraphAttr {
   // int 0/1, default 1: every plot change is shown at once; 0 shows changes
   // only on refreshGraph (a program that draws many plots in one pass).
   ATTR_REFRESH_GRAPH = 200,
+  ATTR_XNAME,              // string, default "": the X axis name under the plot area ("" none)
+  ATTR_YNAME,              // string, default "": the Y axis name left of the plot area, read upward
+  ATTR_XYNAME_FONT,        // string, default "": font name of the axis names ("" the view's own)
+  ATTR_XLABEL_VISIBLE,     // int 0/1, default 0: tick labels of the X axis shown
+  ATTR_YLABEL_VISIBLE,     // int 0/1, default 0: tick labels of the Y axis shown
+  ATTR_PLOT_BGCOLOR,       // int 0xRRGGBB, default 0x000000: the plot area
+  ATTR_GRAPH_BGCOLOR,      // int 0xRRGGBB, default 0xC0C0C0: the control around the plot area
+  // int, read only: the plot area in pixels inside the control (plotAreaOf).
+  ATTR_PLOT_AREA_WIDTH,
+  ATTR_PLOT_AREA_HEIGHT,
+  ATTR_PLOT_AREA_LEFT,
+  ATTR_PLOT_AREA_TOP,
 };
 
+// Annotation attributes (setAnnotationAttribute / getAnnotationAttribute).
+enum AnnotationAttr {
+  ATTR_ANNOTATION_CAPTION = 300,           // string; "" draws nothing visible
+  ATTR_ANNOTATION_CAPTION_COLOR,           // int 0xRRGGBB, default 0xFFFFFF
+  ATTR_ANNOTATION_BGCOLOR,                 // int 0xRRGGBB or VAL_TRANSPARENT (default): the caption's box
+  ATTR_ANNOTATION_XVALUE,                  // double, axis units: the annotated point
+  ATTR_ANNOTATION_YVALUE,
+  ATTR_ANNOTATION_XOFFSET,                 // int pixels: the caption box's top left from the point,
+  ATTR_ANNOTATION_YOFFSET,                 //   right and down
+  ATTR_ANNOTATION_CAPTION_ALWAYS_VISIBLE,  // int 0/1, default 0: shown at the plot area's edge when the
+                                           //   point is outside the axes (0: not shown then)
+};
+
+// The fixed text metrics the plot area is laid out with; the views draw the
+// labels and names to fit them.
+constexpr int kGraphTextHeight = 12;   // one line of a tick label or an axis name
+constexpr int kGraphCharWidth = 7;     // per character of a tick label
+constexpr int kGraphLabelChars = 6;    // a tick label has room for this many characters
+constexpr int kGraphTickLength = 4;    // tick marks, outside the plot area, where labels are shown
+constexpr int kGraphTextGap = 2;       // between a tick and its label, and between labels and a name
+
 struct GraphPlot {
-  enum class Type { Rectangle, Line };
+  enum class Type { Rectangle, Line, Text };
   int handle = 0;
   Type type = Type::Line;
-  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  int color = 0;                     // 0xRRGGBB, or VAL_TRANSPARENT
-  int fillColor = VAL_TRANSPARENT;   // rectangles
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // texts: (x1, y1) is the anchor
+  int color = 0;                           // 0xRRGGBB, or VAL_TRANSPARENT; texts: the text
+  int fillColor = VAL_TRANSPARENT;         // rectangles: the inside; texts: the box behind the text
+  std::string text;                        // texts
+  std::string font;                        // texts: font name
   bool operator==(const GraphPlot&) const = default;
+};
+
+struct GraphAxis {
+  std::string name;       // "" none
+  bool labelsVisible = false;
+  int mode = VAL_MANUAL;  // AxisScaling
+  double min = 0, max = 10;  // the range in use now (autoscale: the last one computed)
+  bool operator==(const GraphAxis&) const = default;
+};
+
+struct GraphAnnotation {
+  std::string caption;
+  int captionColor = 0xFFFFFF;
+  int bgColor = VAL_TRANSPARENT;
+  double x = 0, y = 0;           // axis units
+  int xOffset = 0, yOffset = 0;  // pixels
+  bool alwaysVisible = false;
+  bool operator==(const GraphAnnotation&) const = default;
 };
 
 struct GraphCursor {
   double x = 0, y = 0;
-  int color = 0xFFFF00;
+  int color = 0xFFFF00;  // or VAL_TRANSPARENT: hidden
 };
 
 // What the model keeps of a graph.
 struct Graph {
-  double xMin = 0, xMax = 10, yMin = 0, yMax = 10;
+  GraphAxis xAxis, yAxis;
+  std::string nameFont;          // ATTR_XYNAME_FONT
+  int plotColor = 0x000000;      // ATTR_PLOT_BGCOLOR
+  int backColor = 0xC0C0C0;      // ATTR_GRAPH_BGCOLOR
   std::vector<GraphPlot> plots;  // in drawing order, oldest first
   std::vector<GraphPlot> shown;  // what the views show: the plots as of the last refresh
-  GraphCursor cursor;            // cursor 1
+  std::vector<GraphAnnotation> annotations;  // annotation n is annotations[n - 1]
+  // Cursor 1 (cursors[0]) starts yellow; cursor 2 starts hidden, so that a
+  // graph shows one cursor until a program colours the second.
+  std::array<GraphCursor, 2> cursors{GraphCursor{}, GraphCursor{0, 0, VAL_TRANSPARENT}};
   bool held = false;             // the mouse button is down on the graph
   int nextHandle = 1;
   long refreshes = 0;            // times the shown plots were brought up to date
 };
 
+// The plot area in pixels inside the control: left and top from the
+// control's top-left corner.
+struct PlotArea {
+  int left = 0, top = 0, width = 0, height = 0;
+  bool operator==(const PlotArea&) const = default;
+};
+
+// The plot area of a graph of the given size.  Margins: at the left, a line
+// for the Y name and, where Y labels are shown, room for kGraphLabelChars
+// characters, a gap and a tick; at the bottom, a tick, a gap and a line of X
+// labels where they are shown, and a gap and a line for the X name; where
+// labels are shown, half a label line above (the top Y label stands centred
+// on the top edge) and half a label's width at the right (the last X label
+// stands centred under the right edge), the same below and at the left at
+// least.  A control too small for its margins has a plot area 0 wide or high.
+PlotArea plotAreaOf(const Graph& g, int width, int height);
+
+// Axis units to pixels of the control and back: the X range spans the plot
+// area's columns from left to right, the Y range its rows from bottom to top.
+// An empty plot area maps everything to its corner.
+void graphToPixel(const Graph& g, const PlotArea& area, double x, double y, double& px, double& py);
+void graphFromPixel(const Graph& g, const PlotArea& area, double px, double py, double& x, double& y);
+
+// Tick positions of an axis range drawn over that many pixels: multiples of
+// a step of 1, 2 or 5 times a power of ten, at least minSpacing pixels
+// apart, inside the range.  The step is returned in step.
+std::vector<double> graphTicks(double min, double max, int pixels, int minSpacing, double& step);
+// The label of a tick: at most kGraphLabelChars characters.
+std::string graphTickLabel(double value, double step);
+
 int makeColor(int red, int green, int blue);
 
-// Manual scaling of both axes; a range whose ends are not in order is refused.
+// Manual scaling of both axes; a range whose ends are not in order (or not
+// finite) is refused.
 int setAxisRange(int panel, int ctrl, double xMin, double xMax, double yMin, double yMax);
 int getAxisRange(int panel, int ctrl, double& xMin, double& xMax, double& yMin, double& yMax);
+
+// One axis.  Manual: min < max required, both finite.  Autoscale: the range
+// follows the plots the views show (min and max are ignored): it spans the
+// ends of lines, the corners of rectangles and the anchors of texts; a single
+// value v gets the range v ± 1 (v ± |v| / 10 when v is not 0); with no plots
+// the range in use stays.  An axis or mode not listed above is refused with
+// UI_ERR_VALUE.
+int setAxisScalingMode(int panel, int ctrl, int axis, int mode, double min, double max);
+// The mode and the range in use now (autoscale: the computed range).
+int getAxisScalingMode(int panel, int ctrl, int axis, int& mode, double& min, double& max);
 
 // Each returns the new plot's handle (1 or more) or a negative error.
 // fillColor VAL_TRANSPARENT leaves the rectangle's inside open.
 int plotRectangle(int panel, int ctrl, double x1, double y1, double x2, double y2, int color, int fillColor);
 int plotLine(int panel, int ctrl, double x1, double y1, double x2, double y2, int color);
+// A text whose top-left corner stands at (x, y) in axis units, in the named
+// font, colour color, on a box of bgColor (VAL_TRANSPARENT: no box).  A
+// colour outside 0 .. 0xFFFFFF that is not VAL_TRANSPARENT is refused.
+int plotText(int panel, int ctrl, double x, double y, const std::string& text, const std::string& font,
+             int color, int bgColor);
 // One plot by its handle, or every plot (plot -1).
 int deleteGraphPlot(int panel, int ctrl, int plot, int refresh);
 // The views show the plots as they are now.
 int refreshGraph(int panel, int ctrl);
 
-// Cursor 1 (the only cursor so far): its position in axis units and colour.
+// Annotations, numbered from 1 per graph in the order they were added;
+// deleting one moves the later ones down by one.  addGraphAnnotation returns
+// the new one's number.
+int addGraphAnnotation(int panel, int ctrl, double x, double y, const std::string& caption, int xOffset,
+                       int yOffset);
+int deleteGraphAnnotation(int panel, int ctrl, int annotation);  // -1: all
+// A number the graph has no annotation for is refused with UI_ERR_INDEX, an
+// attribute annotations lack with UI_ERR_ATTRIBUTE, a value of the wrong
+// type or range with UI_ERR_VALUE.  Numbers are taken for int and double
+// attributes alike.
+int setAnnotationAttribute(int panel, int ctrl, int annotation, int attr, int value);
+int setAnnotationAttribute(int panel, int ctrl, int annotation, int attr, double value);
+int setAnnotationAttribute(int panel, int ctrl, int annotation, int attr, const std::string& value);
+int getAnnotationAttribute(int panel, int ctrl, int annotation, int attr, int& value);
+int getAnnotationAttribute(int panel, int ctrl, int annotation, int attr, double& value);
+int getAnnotationAttribute(int panel, int ctrl, int annotation, int attr, std::string& value);
+
+// Cursors 1 and 2: position in axis units (brought inside the axes) and
+// colour (VAL_TRANSPARENT hides the cursor).  Another cursor number is
+// refused with UI_ERR_INDEX.
 int setGraphCursor(int panel, int ctrl, int cursor, double x, double y);
 int getGraphCursor(int panel, int ctrl, int cursor, double& x, double& y);
 int setCursorColor(int panel, int ctrl, int cursor, int color);
+int getCursorColor(int panel, int ctrl, int cursor, int& color);
 
 // The model's record of a graph control, nullptr for any other control.
 const Graph* graphOf(int panel, int ctrl);

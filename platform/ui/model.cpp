@@ -266,7 +266,12 @@ int createPanel(int parent, const Resource& res, const PanelDef& def) {
     c.attrs[ATTR_LEFT] = cd.left;
     c.attrs[ATTR_WIDTH] = cd.width;
     c.attrs[ATTR_HEIGHT] = cd.height;
-    for (const auto& [a, v] : cd.attrs) c.attrs[a] = v;
+    for (const auto& [a, v] : cd.attrs) {
+      if (isGraphAttr(a))
+        setGraphAttr(c, a, v);
+      else
+        c.attrs[a] = v;
+    }
     if (!cd.callback.empty()) c.callback = res.callbacks.controls.find(cd.callback)->second;
     for (const auto& it : cd.items) c.items.push_back({it.label, it.value});
     if (isText(c.kind) && c.kind != Kind::TextBox) {
@@ -736,6 +741,11 @@ int defaultPanel(int panel) {
 
 int setCtrlAttribute(int panel, int ctrl, int attr, const Value& v) {
   LOCATE(panel, ctrl);
+  if (isGraphAttr(attr)) {
+    if (int rc = setGraphAttr(*c, attr, v); rc < 0) return rc;
+    notifyCtrl(panel, ctrl, Change::Attribute);
+    return UI_OK;
+  }
   switch (attr) {
     case ATTR_DATA_TYPE:
     case ATTR_VISIBLE_LINES:
@@ -778,6 +788,7 @@ int setCtrlAttribute(int panel, int ctrl, int attr, const Value& v) {
 int getCtrlAttribute(int panel, int ctrl, int attr, Value& v) {
   LOCATE(panel, ctrl);
   (void)p;
+  if (isGraphAttr(attr)) return getGraphAttr(*c, attr, v);
   switch (attr) {
     case ATTR_VISIBLE_LINES:
       if (c->kind != Kind::TextBox) return UI_ERR_ATTRIBUTE;

@@ -63,6 +63,11 @@ int store(Panel& p, Control& c, const Value& v);
 // The attributes every control of its kind starts with.
 void setDefaults(Control& c);
 int locate(int panel, int ctrl, Panel*& p, Control*& c);
+// Graph attributes the graph record keeps (graph.cpp): refused with
+// UI_ERR_ATTRIBUTE on other controls and for the read-only plot area.
+bool isGraphAttr(int attr);
+int setGraphAttr(Control& c, int attr, const Value& v);
+int getGraphAttr(const Control& c, int attr, Value& v);
 
 #define LOCATE(panel, ctrl)                             \
   Panel* p = nullptr;                                   \

@@ -148,94 +148,6 @@ class Lamp final : public QWidget {
   bool on_ = false;
 };
 
-// A graph: paints the plots the model shows, scaled from its axes to the
-// widget, and hands the mouse (button down, moves while it is held, release)
-// and the keys typed into it back to the model.
-class GraphView final : public QWidget {
- public:
-  GraphView(QWidget* parent, int panel, int ctrl) : QWidget(parent), panel_(panel), ctrl_(ctrl) {
-    setFocusPolicy(Qt::StrongFocus);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    const Graph* g = graphOf(panel_, ctrl_);
-    QPainter p(this);
-    Panel* panel = findPanel(panel_);
-    const Control* c = panel ? panel->control(ctrl_) : nullptr;
-    p.fillRect(rect(), c && c->attrs.count(ATTR_BACK_COLOR) ? rgb(c->intAttr(ATTR_BACK_COLOR)) : QColor(Qt::black));
-    if (!g) return;
-    for (const GraphPlot& plot : g->shown) {
-      const QPointF a = toPixel(*g, plot.x1, plot.y1), b = toPixel(*g, plot.x2, plot.y2);
-      if (plot.type == GraphPlot::Type::Line) {
-        if (plot.color == VAL_TRANSPARENT) continue;
-        p.setPen(QPen(rgb(plot.color), 1));
-        p.drawLine(a, b);
-        continue;
-      }
-      const QRectF r = QRectF(a, b).normalized();
-      if (plot.fillColor != VAL_TRANSPARENT) p.fillRect(r, rgb(plot.fillColor));
-      if (plot.color != VAL_TRANSPARENT) {
-        p.setPen(QPen(rgb(plot.color), 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(r);
-      }
-    }
-  }
-  void mousePressEvent(QMouseEvent* e) override {
-    if (e->button() != Qt::LeftButton || !operable(panel_, ctrl_)) return;
-    const Graph* g = graphOf(panel_, ctrl_);
-    if (!g) return;
-    setFocus(Qt::MouseFocusReason);
-    ui::operatorFocus(panel_, ctrl_);
-    const QPointF at = toAxes(*g, e->position());
-    operatorGraphPress(panel_, ctrl_, at.x(), at.y());
-  }
-  void mouseMoveEvent(QMouseEvent* e) override {
-    const Graph* g = graphOf(panel_, ctrl_);
-    if (!g || !g->held) return;
-    const QPointF at = toAxes(*g, e->position());
-    operatorGraphMove(panel_, ctrl_, at.x(), at.y());
-  }
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    const Graph* g = graphOf(panel_, ctrl_);
-    if (e->button() != Qt::LeftButton || !g || !g->held) return;
-    operatorGraphRelease(panel_, ctrl_);
-  }
-  void keyPressEvent(QKeyEvent* e) override {
-    int code = 0;
-    switch (e->key()) {
-      case Qt::Key_Up: code = VAL_UP_ARROW_VKEY; break;
-      case Qt::Key_Down: code = VAL_DOWN_ARROW_VKEY; break;
-      case Qt::Key_Left: code = VAL_LEFT_ARROW_VKEY; break;
-      case Qt::Key_Right: code = VAL_RIGHT_ARROW_VKEY; break;
-      case Qt::Key_Home: code = VAL_HOME_VKEY; break;
-      case Qt::Key_End: code = VAL_END_VKEY; break;
-      case Qt::Key_PageUp: code = VAL_PAGE_UP_VKEY; break;
-      case Qt::Key_PageDown: code = VAL_PAGE_DOWN_VKEY; break;
-      default:
-        if (e->text().size() == 1) code = e->text().at(0).unicode();
-        break;
-    }
-    if (!code || !operable(panel_, ctrl_)) return QWidget::keyPressEvent(e);
-    if (e->modifiers() & Qt::ShiftModifier) code |= VAL_SHIFT_MODIFIER;
-    const int panel = panel_, ctrl = ctrl_;
-    queueCall([panel, ctrl, code] { operatorKey(panel, ctrl, code); });
-  }
-
- private:
-  // The axis ranges span the widget, the smaller y at the bottom.
-  QPointF toPixel(const Graph& g, double x, double y) const {
-    return {(x - g.xMin) / (g.xMax - g.xMin) * (width() - 1), (g.yMax - y) / (g.yMax - g.yMin) * (height() - 1)};
-  }
-  QPointF toAxes(const Graph& g, QPointF at) const {
-    const double w = std::max(1, width() - 1), h = std::max(1, height() - 1);
-    return {g.xMin + at.x() / w * (g.xMax - g.xMin), g.yMax - at.y() / h * (g.yMax - g.yMin)};
-  }
-
-  int panel_, ctrl_;
-};
-
 // A text box: its first visible line follows the model, and is set again
 // once the widget is shown or resized (a hidden widget has no scroll range).
 class TextBoxView final : public QPlainTextEdit {
@@ -429,7 +341,7 @@ void QtBackend::buildControl(PanelView& v, Control& c) {
       break;
     }
     case Kind::IndicatorLight: w = new Lamp(parent); break;
-    case Kind::Graph: w = new GraphView(parent, panel, ctrl); break;
+    case Kind::Graph: w = newGraphView(parent, panel, ctrl); break;
     case Kind::Table: w = new QTableWidget(parent); break;
     case Kind::Timer: break;
   }

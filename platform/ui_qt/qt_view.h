@@ -1,6 +1,7 @@
 // Inside the Qt backend: the widgets kept per panel and control, and the
 // backend class.  Panels, menus, popups and the event pump are in
-// qt_backend.cpp; control widgets and their input in qt_controls.cpp.
+// qt_backend.cpp; control widgets and their input in qt_controls.cpp, the
+// graph's widget in qt_graph.cpp.
 #pragma once
 
 #include <QMargins>
@@ -161,6 +162,10 @@ class TabHost final : public QWidget {
   QFrame* body_;
   QSize hint_{320, 200};
 };
+
+// The graph control's widget (qt_graph.cpp): paints the model's graph and
+// hands the mouse and keys back to the model.
+QWidget* newGraphView(QWidget* parent, int panel, int ctrl);
 
 struct CtrlView {
   int panel = 0;

@@ -80,7 +80,7 @@ TEST_F(ScrollBarTest, ANewBarHasItsDefaults) {
     EXPECT_EQ(x1, (vertical ? 16 : 120) - 3);
     EXPECT_EQ(y0, 1);
     EXPECT_EQ(y1, (vertical ? 120 : 16) - 2);
-    EXPECT_EQ(graphOf(panel, c)->cursor.color, VAL_TRANSPARENT);
+    EXPECT_EQ(graphOf(panel, c)->cursors[0].color, VAL_TRANSPARENT);
   }
   EXPECT_EQ(ScrollBar_Create(999, 0, 0, 1, nullptr, nullptr), -1);
   EXPECT_EQ(ScrollBar_LiveCount(), 2);

@@ -3,6 +3,9 @@
 // controls; controls made and discarded at run time.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -97,7 +100,7 @@ TEST_F(UiGraph, WrongCallsAreRefused) {
   EXPECT_EQ(graphOf(panel, button), nullptr);
   EXPECT_EQ(setAxisRange(panel, graph, 5, 5, 0, 1), UI_ERR_VALUE);
   EXPECT_EQ(setAxisRange(panel, graph, 0, 1, 2, 1), UI_ERR_VALUE);
-  EXPECT_EQ(setGraphCursor(panel, graph, 2, 0, 0), UI_ERR_INDEX);
+  EXPECT_EQ(setGraphCursor(panel, graph, 3, 0, 0), UI_ERR_INDEX);
   EXPECT_EQ(deleteGraphPlot(panel, graph, -1, 7), UI_ERR_VALUE);
 }
 
@@ -183,6 +186,383 @@ TEST_F(UiGraph, DiscardedControlsHearItAndTheirIdsAreNotUsedAgain) {
   installCtrlCallback(panel, graph, CountDiscard, nullptr);
   discardPanel(panel);
   EXPECT_EQ(discards, 3);
+}
+
+}  // namespace
+
+// ---- axes, plot area, texts, annotations, cursors ----
+
+namespace {
+
+int attr(int panel, int ctrl, int a) {
+  int v = -99;
+  EXPECT_EQ(getCtrlAttribute(panel, ctrl, a, v), 0) << a;
+  return v;
+}
+
+struct AreaCase {
+  const char* what;
+  std::string xName, yName;
+  int xLabels, yLabels;
+  int width, height;
+  PlotArea want;
+};
+
+TEST_F(UiGraph, ThePlotAreaFollowsNamesLabelsAndSize) {
+  const std::vector<AreaCase> cases = {
+      {"bare", "", "", 0, 0, 300, 200, {0, 0, 300, 200}},
+      {"names only", "t, s", "U, V", 0, 0, 300, 200, {14, 0, 286, 186}},
+      {"Y name only", "", "U, V", 0, 0, 300, 200, {14, 0, 286, 200}},
+      {"labels only", "", "", 1, 1, 300, 200, {48, 6, 231, 176}},
+      {"X labels only", "", "", 1, 0, 300, 200, {21, 0, 258, 182}},
+      {"Y labels only", "", "", 0, 1, 300, 200, {48, 6, 252, 188}},
+      {"names and labels", "t, s", "U, V", 1, 1, 300, 200, {62, 6, 217, 162}},
+      {"too small for its margins", "t", "U", 1, 1, 40, 20, {62, 6, 0, 0}},
+      {"just its margins", "t", "U", 1, 1, 83, 38, {62, 6, 0, 0}},
+      {"one pixel past its margins", "t", "U", 1, 1, 84, 39, {62, 6, 1, 1}},
+      {"empty control", "", "", 0, 0, 0, 0, {0, 0, 0, 0}},
+  };
+  for (const AreaCase& k : cases) {
+    SCOPED_TRACE(k.what);
+    ASSERT_EQ(setCtrlAttribute(panel, graph, ATTR_XNAME, k.xName), 0);
+    ASSERT_EQ(setCtrlAttribute(panel, graph, ATTR_YNAME, k.yName), 0);
+    ASSERT_EQ(setCtrlAttribute(panel, graph, ATTR_XLABEL_VISIBLE, k.xLabels), 0);
+    ASSERT_EQ(setCtrlAttribute(panel, graph, ATTR_YLABEL_VISIBLE, k.yLabels), 0);
+    ASSERT_EQ(setCtrlAttribute(panel, graph, ATTR_WIDTH, k.width), 0);
+    ASSERT_EQ(setCtrlAttribute(panel, graph, ATTR_HEIGHT, k.height), 0);
+    const PlotArea got{attr(panel, graph, ATTR_PLOT_AREA_LEFT), attr(panel, graph, ATTR_PLOT_AREA_TOP),
+                       attr(panel, graph, ATTR_PLOT_AREA_WIDTH), attr(panel, graph, ATTR_PLOT_AREA_HEIGHT)};
+    EXPECT_EQ(got, k.want);
+    EXPECT_EQ(plotAreaOf(*graphOf(panel, graph), k.width, k.height), k.want);
+  }
+}
+
+TEST_F(UiGraph, GraphAttributesDefaultReadBackAndRefuseWhatTheyCannotTake) {
+  EXPECT_EQ(attr(panel, graph, ATTR_XLABEL_VISIBLE), 0);
+  EXPECT_EQ(attr(panel, graph, ATTR_YLABEL_VISIBLE), 0);
+  EXPECT_EQ(attr(panel, graph, ATTR_PLOT_BGCOLOR), 0x000000);
+  EXPECT_EQ(attr(panel, graph, ATTR_GRAPH_BGCOLOR), 0xC0C0C0);
+  std::string s = "?";
+  EXPECT_EQ(getCtrlAttribute(panel, graph, ATTR_XNAME, s), 0);
+  EXPECT_EQ(s, "");
+  // A graph made at run time is its plot area.
+  EXPECT_EQ(attr(panel, graph, ATTR_PLOT_AREA_WIDTH), 300);
+  EXPECT_EQ(attr(panel, graph, ATTR_PLOT_AREA_HEIGHT), 200);
+
+  EXPECT_EQ(setCtrlAttribute(panel, graph, ATTR_YNAME, std::string("Напряжение, В")), 0);
+  EXPECT_EQ(setCtrlAttribute(panel, graph, ATTR_XYNAME_FONT, std::string("AppMetaFont")), 0);
+  EXPECT_EQ(setCtrlAttribute(panel, graph, ATTR_PLOT_BGCOLOR, 0x102030), 0);
+  EXPECT_EQ(setCtrlAttribute(panel, graph, ATTR_GRAPH_BGCOLOR, 0xFFFFFF), 0);
+  EXPECT_EQ(setCtrlAttribute(panel, graph, ATTR_XLABEL_VISIBLE, 5), 0);
+  const Graph* g = graphOf(panel, graph);
+  EXPECT_EQ(g->yAxis.name, "Напряжение, В");
+  EXPECT_EQ(g->nameFont, "AppMetaFont");
+  EXPECT_EQ(g->plotColor, 0x102030);
+  EXPECT_EQ(g->backColor, 0xFFFFFF);
+  EXPECT_EQ(attr(panel, graph, ATTR_XLABEL_VISIBLE), 1);
+
+  EXPECT_EQ(setCtrlAttribute(panel, graph, ATTR_XNAME, 3), UI_ERR_VALUE);
+  EXPECT_EQ(setCtrlAttribute(panel, graph, ATTR_XLABEL_VISIBLE, std::string("1")), UI_ERR_VALUE);
+  EXPECT_EQ(setCtrlAttribute(panel, graph, ATTR_PLOT_BGCOLOR, VAL_TRANSPARENT), UI_ERR_VALUE);
+  EXPECT_EQ(setCtrlAttribute(panel, graph, ATTR_GRAPH_BGCOLOR, -1), UI_ERR_VALUE);
+  EXPECT_EQ(setCtrlAttribute(panel, graph, ATTR_PLOT_AREA_WIDTH, 10), UI_ERR_ATTRIBUTE);
+  EXPECT_EQ(setCtrlAttribute(panel, graph, ATTR_PLOT_AREA_TOP, 0), UI_ERR_ATTRIBUTE);
+  EXPECT_EQ(g->plotColor, 0x102030);
+  const int button = newCtrl(panel, Kind::CommandButton, "Пуск", 250, 10);
+  EXPECT_EQ(setCtrlAttribute(panel, button, ATTR_XNAME, std::string("x")), UI_ERR_ATTRIBUTE);
+  int v = 0;
+  EXPECT_EQ(getCtrlAttribute(panel, button, ATTR_PLOT_AREA_WIDTH, v), UI_ERR_ATTRIBUTE);
+}
+
+TEST_F(UiGraph, AResourceGraphTakesItsAttributesFromTheResource) {
+  Resource res;
+  res.panels.push_back({.constant = "P", .title = "П", .height = 300, .width = 400});
+  res.panels[0].controls.push_back({.constant = "G", .kind = Kind::Graph, .width = 300, .height = 200,
+                                    .attrs = {{ATTR_XNAME, std::string("Время, с")}, {ATTR_XLABEL_VISIBLE, 1},
+                                              {ATTR_YLABEL_VISIBLE, 1}, {ATTR_PLOT_BGCOLOR, 0x000080}}});
+  res.panels[0].controls.push_back({.constant = "H", .kind = Kind::Graph, .width = 300, .height = 200});
+  const int p = loadPanel(0, res, "P");
+  const Graph* g = graphOf(p, ctrlId(p, "G"));
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->xAxis.name, "Время, с");
+  EXPECT_TRUE(g->xAxis.labelsVisible);
+  EXPECT_EQ(g->plotColor, 0x000080);
+  EXPECT_EQ(plotAreaOf(*g, 300, 200), (PlotArea{48, 6, 231, 162}));
+  EXPECT_EQ(attr(p, ctrlId(p, "H"), ATTR_PLOT_AREA_WIDTH), 300);
+}
+
+TEST_F(UiGraph, AxisUnitsMapOntoThePlotAreaAndBack) {
+  setCtrlAttribute(panel, graph, ATTR_XLABEL_VISIBLE, 1);
+  setCtrlAttribute(panel, graph, ATTR_YLABEL_VISIBLE, 1);
+  const Graph& g = *graphOf(panel, graph);  // axes 0..100, -1..1
+  const PlotArea a = plotAreaOf(g, 300, 200);
+  double px = 0, py = 0;
+  graphToPixel(g, a, 0, -1, px, py);
+  EXPECT_EQ(px, a.left);
+  EXPECT_EQ(py, a.top + a.height - 1);
+  graphToPixel(g, a, 100, 1, px, py);
+  EXPECT_EQ(px, a.left + a.width - 1);
+  EXPECT_EQ(py, a.top);
+  double x = 0, y = 0;
+  graphToPixel(g, a, 37.5, 0.25, px, py);
+  graphFromPixel(g, a, px, py, x, y);
+  EXPECT_NEAR(x, 37.5, 1e-9);
+  EXPECT_NEAR(y, 0.25, 1e-9);
+  // An empty plot area puts everything at its corner.
+  graphToPixel(g, PlotArea{5, 7, 0, 0}, 50, 0, px, py);
+  EXPECT_EQ(px, 5);
+  EXPECT_EQ(py, 7);
+}
+
+TEST_F(UiGraph, TicksFallOnRoundStepsAndTheirLabelsFitTheirRoom) {
+  double step = 0;
+  std::vector<double> ticks = graphTicks(0, 100, 500, 50, step);
+  EXPECT_EQ(step, 10);
+  ASSERT_EQ(ticks.size(), 11u);
+  EXPECT_EQ(ticks.front(), 0);
+  EXPECT_EQ(ticks.back(), 100);
+  ticks = graphTicks(-1, 1, 100, 24, step);
+  EXPECT_EQ(step, 0.5);
+  EXPECT_EQ(ticks, (std::vector<double>{-1, -0.5, 0, 0.5, 1}));
+  EXPECT_TRUE(graphTicks(1, 1, 100, 24, step).empty());
+  EXPECT_TRUE(graphTicks(0, 1, 0, 24, step).empty());
+
+  struct Label {
+    double value, step;
+    const char* want;
+  };
+  for (const Label& k : std::vector<Label>{{0, 1, "0"},
+                                           {0.5, 0.1, "0.5"},
+                                           {-0.25, 0.05, "-0.25"},
+                                           {20, 5, "20"},
+                                           {1.2e-7, 2e-8, "1.2e-7"},
+                                           {-4e-9, 1e-9, "-4e-9"},
+                                           {3e6, 1e6, "3e6"},
+                                           {123456, 1, "123456"}}) {
+    EXPECT_EQ(graphTickLabel(k.value, k.step), k.want) << k.value;
+  }
+  for (double lo : {-1e-9, 0.0, 3.3e-6, -250.0, 1e5}) {
+    const double hi = lo + std::abs(lo == 0 ? 1 : lo) * 7.3;
+    for (double t : graphTicks(lo, hi, 400, 24, step))
+      EXPECT_LE(graphTickLabel(t, step).size(), static_cast<std::size_t>(kGraphLabelChars)) << t;
+  }
+}
+
+struct ScaleCase {
+  const char* what;
+  std::function<void(int panel, int graph)> plot;
+  double xMin, xMax, yMin, yMax;
+};
+
+TEST_F(UiGraph, AutoscaledAxesSpanWhatThePlotsShow) {
+  const std::vector<ScaleCase> cases = {
+      {"line and rectangle",
+       [](int p, int g) {
+         plotLine(p, g, 0, 0, 10, 5, 0xFFFFFF);
+         plotRectangle(p, g, -2, 1, 3, 8, 0xFF0000, VAL_TRANSPARENT);
+       },
+       -2, 10, 0, 8},
+      {"a text's anchor", [](int p, int g) { plotText(p, g, 4, -20, "T", "", 0xFFFFFF, VAL_TRANSPARENT); }, 3.6, 4.4,
+       -22, -18},
+      {"one point at zero", [](int p, int g) { plotLine(p, g, 0, 0, 0, 0, 0xFFFFFF); }, -1, 1, -1, 1},
+      {"values that are no numbers are left out",
+       [](int p, int g) {
+         plotLine(p, g, 1, 2, std::nan(""), 4, 0xFFFFFF);
+         plotLine(p, g, 3, -1, 5, std::numeric_limits<double>::infinity(), 0xFFFFFF);
+       },
+       1, 5, -1, 4},
+  };
+  for (const ScaleCase& k : cases) {
+    SCOPED_TRACE(k.what);
+    deleteGraphPlot(panel, graph, -1, VAL_IMMEDIATE_DRAW);
+    ASSERT_EQ(setAxisScalingMode(panel, graph, VAL_XAXIS, VAL_AUTOSCALE, 0, 0), 0);
+    ASSERT_EQ(setAxisScalingMode(panel, graph, VAL_LEFT_YAXIS, VAL_AUTOSCALE, 0, 0), 0);
+    k.plot(panel, graph);
+    int mode = -1;
+    double lo = 0, hi = 0;
+    ASSERT_EQ(getAxisScalingMode(panel, graph, VAL_XAXIS, mode, lo, hi), 0);
+    EXPECT_EQ(mode, VAL_AUTOSCALE);
+    EXPECT_NEAR(lo, k.xMin, 1e-12);
+    EXPECT_NEAR(hi, k.xMax, 1e-12);
+    ASSERT_EQ(getAxisScalingMode(panel, graph, VAL_LEFT_YAXIS, mode, lo, hi), 0);
+    EXPECT_NEAR(lo, k.yMin, 1e-12);
+    EXPECT_NEAR(hi, k.yMax, 1e-12);
+  }
+}
+
+TEST_F(UiGraph, AutoscaleKeepsTheLastRangeWithoutPlotsAndFollowsWhatIsShown) {
+  int mode = -1;
+  double lo = 0, hi = 0;
+  // No plots: the manual range stays in use.
+  ASSERT_EQ(setAxisScalingMode(panel, graph, VAL_XAXIS, VAL_AUTOSCALE, 0, 0), 0);
+  getAxisScalingMode(panel, graph, VAL_XAXIS, mode, lo, hi);
+  EXPECT_EQ(mode, VAL_AUTOSCALE);
+  EXPECT_EQ(lo, 0);
+  EXPECT_EQ(hi, 100);
+  plotLine(panel, graph, 20, 0, 30, 0.5, 0xFFFFFF);
+  getAxisScalingMode(panel, graph, VAL_XAXIS, mode, lo, hi);
+  EXPECT_EQ(lo, 20);
+  EXPECT_EQ(hi, 30);
+  // The Y axis stays manual.
+  getAxisScalingMode(panel, graph, VAL_LEFT_YAXIS, mode, lo, hi);
+  EXPECT_EQ(mode, VAL_MANUAL);
+  EXPECT_EQ(lo, -1);
+  EXPECT_EQ(hi, 1);
+  // Deleting every plot leaves the last range computed.
+  deleteGraphPlot(panel, graph, -1, VAL_IMMEDIATE_DRAW);
+  getAxisScalingMode(panel, graph, VAL_XAXIS, mode, lo, hi);
+  EXPECT_EQ(lo, 20);
+  EXPECT_EQ(hi, 30);
+  // Without self-refresh the range follows the refresh, as the views do.
+  setCtrlAttribute(panel, graph, ATTR_REFRESH_GRAPH, 0);
+  plotLine(panel, graph, 40, 0, 50, 0, 0xFFFFFF);
+  getAxisScalingMode(panel, graph, VAL_XAXIS, mode, lo, hi);
+  EXPECT_EQ(hi, 30);
+  refreshGraph(panel, graph);
+  getAxisScalingMode(panel, graph, VAL_XAXIS, mode, lo, hi);
+  EXPECT_EQ(lo, 40);
+  EXPECT_EQ(hi, 50);
+  // Back to manual, and setAxisRange makes both axes manual.
+  ASSERT_EQ(setAxisScalingMode(panel, graph, VAL_XAXIS, VAL_MANUAL, -5, 5), 0);
+  getAxisScalingMode(panel, graph, VAL_XAXIS, mode, lo, hi);
+  EXPECT_EQ(mode, VAL_MANUAL);
+  EXPECT_EQ(lo, -5);
+  setAxisScalingMode(panel, graph, VAL_LEFT_YAXIS, VAL_AUTOSCALE, 0, 0);
+  ASSERT_EQ(setAxisRange(panel, graph, 0, 1, 0, 1), 0);
+  getAxisScalingMode(panel, graph, VAL_LEFT_YAXIS, mode, lo, hi);
+  EXPECT_EQ(mode, VAL_MANUAL);
+
+  EXPECT_EQ(setAxisScalingMode(panel, graph, VAL_XAXIS, VAL_MANUAL, 3, 3), UI_ERR_VALUE);
+  EXPECT_EQ(setAxisScalingMode(panel, graph, VAL_XAXIS, VAL_MANUAL, 0, std::nan("")), UI_ERR_VALUE);
+  EXPECT_EQ(setAxisScalingMode(panel, graph, 2, VAL_MANUAL, 0, 1), UI_ERR_VALUE);
+  EXPECT_EQ(setAxisScalingMode(panel, graph, VAL_XAXIS, 2, 0, 1), UI_ERR_VALUE);
+  EXPECT_EQ(getAxisScalingMode(panel, graph, 5, mode, lo, hi), UI_ERR_VALUE);
+  EXPECT_EQ(setAxisRange(panel, graph, 0, std::numeric_limits<double>::infinity(), 0, 1), UI_ERR_VALUE);
+}
+
+TEST_F(UiGraph, TextsArePlotsWithTheirFontAndColours) {
+  const int line = plotLine(panel, graph, 0, 0, 1, 1, 0xFFFFFF);
+  const int t = plotText(panel, graph, 12.5, 0.5, "1.000 В/дел", "AppMetaFont", 0x00FF00, 0x000000);
+  ASSERT_GT(t, line);
+  const Graph* g = graphOf(panel, graph);
+  ASSERT_EQ(g->shown.size(), 2u);
+  const GraphPlot& p = g->shown[1];
+  EXPECT_EQ(p.type, GraphPlot::Type::Text);
+  EXPECT_EQ(p.text, "1.000 В/дел");
+  EXPECT_EQ(p.font, "AppMetaFont");
+  EXPECT_EQ(p.x1, 12.5);
+  EXPECT_EQ(p.y1, 0.5);
+  EXPECT_EQ(p.color, 0x00FF00);
+  EXPECT_EQ(p.fillColor, 0x000000);
+  EXPECT_GT(plotText(panel, graph, 0, 0, "", "", 0, VAL_TRANSPARENT), t);
+  EXPECT_EQ(deleteGraphPlot(panel, graph, t, VAL_IMMEDIATE_DRAW), 0);
+  ASSERT_EQ(g->plots.size(), 2u);
+  EXPECT_EQ(g->plots[0].handle, line);
+  EXPECT_EQ(deleteGraphPlot(panel, graph, t, VAL_IMMEDIATE_DRAW), UI_ERR_INDEX);
+  EXPECT_EQ(plotText(panel, graph, 0, 0, "x", "", -1, 0), UI_ERR_VALUE);
+  EXPECT_EQ(plotText(panel, graph, 0, 0, "x", "", 0, 0x2000000), UI_ERR_VALUE);
+  EXPECT_EQ(plotText(panel, graph + 100, 0, 0, "x", "", -1, 0), UI_ERR_CONTROL);
+}
+
+TEST_F(UiGraph, AnnotationsAreNumberedFromOneAndReadBack) {
+  EXPECT_EQ(addGraphAnnotation(panel, graph, 10, 0.5, "Фронт", 5, -12), 1);
+  EXPECT_EQ(addGraphAnnotation(panel, graph, 20, -0.5, "Спад", 0, 0), 2);
+  std::string caption;
+  int i = 0;
+  double d = 0;
+  EXPECT_EQ(getAnnotationAttribute(panel, graph, 1, ATTR_ANNOTATION_CAPTION, caption), 0);
+  EXPECT_EQ(caption, "Фронт");
+  EXPECT_EQ(getAnnotationAttribute(panel, graph, 1, ATTR_ANNOTATION_XOFFSET, i), 0);
+  EXPECT_EQ(i, 5);
+  EXPECT_EQ(getAnnotationAttribute(panel, graph, 1, ATTR_ANNOTATION_YOFFSET, i), 0);
+  EXPECT_EQ(i, -12);
+  EXPECT_EQ(getAnnotationAttribute(panel, graph, 2, ATTR_ANNOTATION_YVALUE, d), 0);
+  EXPECT_EQ(d, -0.5);
+  EXPECT_EQ(getAnnotationAttribute(panel, graph, 2, ATTR_ANNOTATION_BGCOLOR, i), 0);
+  EXPECT_EQ(i, VAL_TRANSPARENT);
+
+  EXPECT_EQ(setAnnotationAttribute(panel, graph, 2, ATTR_ANNOTATION_CAPTION, std::string("")), 0);
+  EXPECT_EQ(setAnnotationAttribute(panel, graph, 2, ATTR_ANNOTATION_CAPTION_COLOR, 0xFF0000), 0);
+  EXPECT_EQ(setAnnotationAttribute(panel, graph, 2, ATTR_ANNOTATION_BGCOLOR, 0x202020), 0);
+  EXPECT_EQ(setAnnotationAttribute(panel, graph, 2, ATTR_ANNOTATION_XVALUE, 42), 0);  // an int for a double
+  EXPECT_EQ(setAnnotationAttribute(panel, graph, 2, ATTR_ANNOTATION_YVALUE, 0.75), 0);
+  EXPECT_EQ(setAnnotationAttribute(panel, graph, 2, ATTR_ANNOTATION_XOFFSET, -3), 0);
+  EXPECT_EQ(setAnnotationAttribute(panel, graph, 2, ATTR_ANNOTATION_CAPTION_ALWAYS_VISIBLE, 1), 0);
+  const Graph* g = graphOf(panel, graph);
+  ASSERT_EQ(g->annotations.size(), 2u);
+  GraphAnnotation want;
+  want.caption = "";
+  want.captionColor = 0xFF0000;
+  want.bgColor = 0x202020;
+  want.x = 42;
+  want.y = 0.75;
+  want.xOffset = -3;
+  want.yOffset = 0;
+  want.alwaysVisible = true;
+  EXPECT_EQ(g->annotations[1], want);
+  EXPECT_EQ(setAnnotationAttribute(panel, graph, 2, ATTR_ANNOTATION_BGCOLOR, VAL_TRANSPARENT), 0);
+
+  // Refusals leave the annotation as it was.
+  EXPECT_EQ(setAnnotationAttribute(panel, graph, 3, ATTR_ANNOTATION_XVALUE, 1.0), UI_ERR_INDEX);
+  EXPECT_EQ(setAnnotationAttribute(panel, graph, 0, ATTR_ANNOTATION_XVALUE, 1.0), UI_ERR_INDEX);
+  EXPECT_EQ(setAnnotationAttribute(panel, graph, 1, ATTR_ANNOTATION_CAPTION, 7), UI_ERR_VALUE);
+  EXPECT_EQ(setAnnotationAttribute(panel, graph, 1, ATTR_ANNOTATION_XVALUE, std::string("1")), UI_ERR_VALUE);
+  EXPECT_EQ(setAnnotationAttribute(panel, graph, 1, ATTR_ANNOTATION_CAPTION_COLOR, VAL_TRANSPARENT), UI_ERR_VALUE);
+  EXPECT_EQ(setAnnotationAttribute(panel, graph, 1, ATTR_ANNOTATION_BGCOLOR, 0x1000001), UI_ERR_VALUE);
+  EXPECT_EQ(setAnnotationAttribute(panel, graph, 1, ATTR_ANNOTATION_YVALUE, std::nan("")), UI_ERR_VALUE);
+  EXPECT_EQ(setAnnotationAttribute(panel, graph, 1, ATTR_REFRESH_GRAPH, 1), UI_ERR_ATTRIBUTE);
+  EXPECT_EQ(getAnnotationAttribute(panel, graph, 1, ATTR_ANNOTATION_CAPTION, i), UI_ERR_VALUE);
+  EXPECT_EQ(getAnnotationAttribute(panel, graph, 1, ATTR_ANNOTATION_XVALUE, caption), UI_ERR_VALUE);
+  EXPECT_EQ(g->annotations[0].caption, "Фронт");
+  EXPECT_EQ(addGraphAnnotation(panel, graph, std::nan(""), 0, "x", 0, 0), UI_ERR_VALUE);
+  const int button = newCtrl(panel, Kind::CommandButton, "Пуск", 250, 10);
+  EXPECT_EQ(addGraphAnnotation(panel, button, 0, 0, "x", 0, 0), UI_ERR_CONTROL);
+  g = graphOf(panel, graph);  // a new control may move the panel's controls
+
+  // Deleting the first moves the second down to number 1.
+  EXPECT_EQ(deleteGraphAnnotation(panel, graph, 1), 0);
+  ASSERT_EQ(g->annotations.size(), 1u);
+  EXPECT_EQ(getAnnotationAttribute(panel, graph, 1, ATTR_ANNOTATION_XVALUE, d), 0);
+  EXPECT_EQ(d, 42);
+  EXPECT_EQ(deleteGraphAnnotation(panel, graph, 2), UI_ERR_INDEX);
+  addGraphAnnotation(panel, graph, 0, 0, "a", 0, 0);
+  EXPECT_EQ(deleteGraphAnnotation(panel, graph, -1), 0);
+  EXPECT_TRUE(g->annotations.empty());
+  EXPECT_EQ(addGraphAnnotation(panel, graph, 0, 0, "b", 0, 0), 1);
+}
+
+TEST_F(UiGraph, CursorsOneAndTwoKeepTheirPositionsAndColours) {
+  const Graph* g = graphOf(panel, graph);
+  EXPECT_EQ(g->cursors[0].color, 0xFFFF00);
+  EXPECT_EQ(g->cursors[1].color, VAL_TRANSPARENT);  // cursor 2 starts hidden
+  ASSERT_EQ(setGraphCursor(panel, graph, 2, 75, 0.5), 0);
+  ASSERT_EQ(setCursorColor(panel, graph, 2, 0x00FFFF), 0);
+  ASSERT_EQ(setGraphCursor(panel, graph, 1, 25, -2), 0);  // brought inside the axes
+  double x = 0, y = 0;
+  getGraphCursor(panel, graph, 2, x, y);
+  EXPECT_EQ(x, 75);
+  EXPECT_EQ(y, 0.5);
+  getGraphCursor(panel, graph, 1, x, y);
+  EXPECT_EQ(x, 25);
+  EXPECT_EQ(y, -1);
+  int color = 0;
+  EXPECT_EQ(getCursorColor(panel, graph, 2, color), 0);
+  EXPECT_EQ(color, 0x00FFFF);
+  EXPECT_EQ(setCursorColor(panel, graph, 1, VAL_TRANSPARENT), 0);
+  EXPECT_EQ(g->cursors[0].color, VAL_TRANSPARENT);
+  // The mouse moves cursor 1 only.
+  ASSERT_TRUE(op.graphPress(panel, graph, 10, 0));
+  ASSERT_TRUE(op.graphRelease(panel, graph));
+  EXPECT_EQ(g->cursors[0].x, 10);
+  EXPECT_EQ(g->cursors[1].x, 75);
+
+  EXPECT_EQ(setGraphCursor(panel, graph, 0, 0, 0), UI_ERR_INDEX);
+  EXPECT_EQ(getGraphCursor(panel, graph, 3, x, y), UI_ERR_INDEX);
+  EXPECT_EQ(setCursorColor(panel, graph, 3, 0), UI_ERR_INDEX);
+  EXPECT_EQ(getCursorColor(panel, graph, 0, color), UI_ERR_INDEX);
+  EXPECT_EQ(setCursorColor(panel, graph, 2, -1), UI_ERR_VALUE);
+  EXPECT_EQ(setCursorColor(panel, graph, 2, VAL_TRANSPARENT + 1), UI_ERR_VALUE);
+  EXPECT_EQ(g->cursors[1].color, 0x00FFFF);
 }
 
 }  // namespace
