@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "bp.h"
@@ -23,7 +24,12 @@ double dt_row[DT_ROW_SIZE] = {};
 namespace {
 
 // Signal kinds (SignalRec::kind).
+constexpr int kChannelSignal = 0;
 constexpr int kComputedSignal = 2;
+// The font of every text on the graphs and of their axis names.
+constexpr const char* kGraphFont = "NIAppMetaFont";
+// One line of the scale texts, pixels.
+constexpr int kScaleLine = 12;
 
 // Rows of the toolbar copies that the visible window re-ranges and the axis
 // set-up touches.
@@ -88,16 +94,16 @@ struct ArrowPlace {
 // Beside the vertical bar: along is the top (from y or from bottom), across
 // the left from x.
 constexpr ArrowPlace kVerticalArrows[] = {
-    {gp_uir::GP_STARTH, false, 0, 1},  {gp_uir::GP_STARTH2, false, 16, 1}, {gp_uir::GP_ENDH2, true, -48, 1},
-    {gp_uir::GP_ENDH, true, -32, 1},   {gp_uir::GP_SH, false, -1, 0},      {gp_uir::GP_SH2, false, 15, 0},
-    {gp_uir::GP_EH, true, -49, 0},     {gp_uir::GP_EH2, true, -33, 0},
+    {gp_uir::GP_STARTH, false, 0, 1}, {gp_uir::GP_STARTH2, false, 16, 1}, {gp_uir::GP_ENDH2, true, -48, 1},
+    {gp_uir::GP_ENDH, true, -32, 1},  {gp_uir::GP_SH, false, -1, 0},      {gp_uir::GP_SH2, false, 15, 0},
+    {gp_uir::GP_EH, true, -49, 0},    {gp_uir::GP_EH2, true, -33, 0},
 };
 // Beside the horizontal bar: along is the left (from x or from x + width),
 // across the top from y.
 constexpr ArrowPlace kHorizontalArrows[] = {
-    {gp_uir::GP_STARTW, false, 1, 0},  {gp_uir::GP_STARTW2, false, 17, 0}, {gp_uir::GP_ENDW2, true, -48, 0},
-    {gp_uir::GP_ENDW, true, -32, 0},   {gp_uir::GP_SW, false, 0, -1},      {gp_uir::GP_SW2, false, 16, -1},
-    {gp_uir::GP_EW2, true, -48, -1},   {gp_uir::GP_EW, true, -32, -1},
+    {gp_uir::GP_STARTW, false, 1, 0}, {gp_uir::GP_STARTW2, false, 17, 0}, {gp_uir::GP_ENDW2, true, -48, 0},
+    {gp_uir::GP_ENDW, true, -32, 0},  {gp_uir::GP_SW, false, 0, -1},      {gp_uir::GP_SW2, false, 16, -1},
+    {gp_uir::GP_EW2, true, -48, -1},  {gp_uir::GP_EW, true, -32, -1},
 };
 
 // One group of time boxes of an interval window: its begin and end boxes
@@ -123,7 +129,52 @@ void buildDtRow() {
 // 0 for a graph whose steps were never set.
 double unitOf(int steps) { return steps > 0 ? 2.0 / steps : 0.0; }
 
+// Steps per pixel of the plot area's height; 0 while the height is unknown.
+double stepsPerPixel(const GraphRec& gr) { return gr.plotHeight != 0 ? double(gr.ySteps) / gr.plotHeight : 0.0; }
+
+// The scale text of slot k of the time graph, one line of 12 pixels per
+// slot from two lines below the top, at the right edge of the window.
+void drawScaleText(Globals* g, int k) {
+  GraphRec& gr = g->graphs[GRAPH_TIME];
+  GraphSlot& s = gr.slots[k];
+  if (!s.signal) return;
+  const GraphAxis& ax = g->config.axes[GRAPH_TIME];
+  const double x = double(uint64_t(gr.winStart) + gr.winSpan) * ax.dt - ax.pretrigger;
+  const double y = gr.yZoom * gr.yUnit * (gr.yPos - kScaleLine * (k + 2) * stepsPerPixel(gr));
+  const int h = ui::plotText(gr.gpPanel, gp_uir::GP_GRAPH, x, y, grScaleText(g, *s.signal, gr.yZoom), kGraphFont,
+                             s.signal->colour, g->config.graphColour);
+  s.plots[1].plot = h > 0 ? h : 0;
+}
+
+// A graph's axis names, both tick labels shown.
+void nameAxes(Globals* g, int graph, const char* xRu, const char* yRu, const char* xEn, const char* yEn) {
+  const int panel = g->graphs[graph].gpPanel;
+  const bool en = g->language != 0;
+  ui::setCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_XNAME, std::string(en ? xEn : xRu));
+  ui::setCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_YNAME, std::string(en ? yEn : yRu));
+  ui::setCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_XLABEL_VISIBLE, 1);
+  ui::setCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_YLABEL_VISIBLE, 1);
+}
+
+void scaleAxis(Globals* g, int graph, int axis, int mode, double min, double max) {
+  ui::setAxisScalingMode(g->graphs[graph].gpPanel, gp_uir::GP_GRAPH, axis, mode, min, max);
+}
+
 }  // namespace
+
+std::string grScaleText(const Globals* g, const SignalRec& signal, double zoom) {
+  const bool en = g->language != 0;
+  const char* unit;
+  if (g->workMode == 0)
+    unit = en ? "V/seg" : "В/дел ";
+  else if (signal.kind == kChannelSignal && signal.channel && signal.channel->input == 1)
+    unit = en ? "grad/seg" : "град/дел ";
+  else
+    unit = en ? "dB/seg" : "дБ/дел    ";
+  char text[128];
+  std::snprintf(text, sizeof text, "%.3f %s", signal.range / 5 * zoom, unit);
+  return text;
+}
 
 double grZeroLine(const GraphRec& gr, const GraphSlot& slot) {
   if (gr.yZoom == 0 || gr.ySteps == 0 || gr.plotHeight == 0) return 0;
@@ -145,9 +196,12 @@ int grSize(Globals* g, int graph) {
     const int slots = std::clamp(gr.slotCount, 0, SLOTS_PER_GRAPH);
     for (int k = 0; k < slots; ++k) {
       GraphSlot& s = gr.slots[k];
-      if (s.posHandle > 0) ui::setCtrlAttribute(panel, s.posHandle, ui::ATTR_TOP, inset + truncInt(grZeroLine(gr, s)));
+      if (s.posHandle > 0) ui::setCtrlAttribute(panel, s.posHandle, ui::ATTR_TOP, truncInt(inset + grZeroLine(gr, s)));
       deletePlot(panel, s.plots[0]);
-      if (graph == GRAPH_TIME) deletePlot(panel, s.plots[1]);
+      if (graph == GRAPH_TIME) {
+        deletePlot(panel, s.plots[1]);
+        drawScaleText(g, k);
+      }
     }
   }
 
@@ -169,6 +223,11 @@ int grSize(Globals* g, int graph) {
   if (w - 82 > 0) ui::setCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_WIDTH, w - 82);
   if (h - 2 > 0) ui::setCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_HEIGHT, h - 2);
 
+  // The plot area the graph laid out for its new size.
+  ui::getCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_PLOT_AREA_WIDTH, gr.plotWidth);
+  ui::getCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_PLOT_AREA_HEIGHT, gr.plotHeight);
+  ui::getCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_PLOT_AREA_LEFT, gr.plotLeft);
+  ui::getCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_PLOT_AREA_TOP, gr.plotTop);
   crRefresh(g, graph);
   return 0;
 }
@@ -203,7 +262,8 @@ int grPlaceScrollW(Globals* g, int graph, int x, int y, int width) {
     ScrollBar_SetAttribute(panel, bar, ATTR_SCROLLBAR_PAGE_SIZE, static_cast<int>(gr.winSpan));
     grSetX(g, graph);
   }
-  for (const ArrowPlace& a : kHorizontalArrows) place(panel, a.ctrl, y + a.across, (a.fromEnd ? x + width : x) + a.along);
+  for (const ArrowPlace& a : kHorizontalArrows)
+    place(panel, a.ctrl, y + a.across, (a.fromEnd ? x + width : x) + a.along);
   return 0;
 }
 
@@ -310,12 +370,22 @@ int gpInitAxes(Globals* g, int graph) {
   grSetX(g, graph);
   g->config.sampleWidth = kPcSampleWidth;
 
+  // The X axis over the visible window in its units first, then following
+  // what is plotted.
+  scaleAxis(g, graph, ui::VAL_LEFT_YAXIS, ui::VAL_MANUAL, -1, 1);
+  scaleAxis(g, graph, ui::VAL_XAXIS, ui::VAL_MANUAL, gr.winStart * ax.dt - ax.pretrigger,
+            double(uint64_t(gr.winStart) + gr.winSpan) * ax.dt - ax.pretrigger);
+  scaleAxis(g, graph, ui::VAL_XAXIS, ui::VAL_AUTOSCALE, 0, 0);
+
   switch (graph) {
     case GRAPH_HISTOGRAM: {
+      nameAxes(g, graph, "Напряжение, В", "Относит.частота варианты,W", "Voltage, V", "Relative variant frequency,W");
       gr.histYMin = 0;
       gr.histYMax = 0.1;
+      scaleAxis(g, graph, ui::VAL_LEFT_YAXIS, ui::VAL_MANUAL, gr.histYMin, gr.histYMax);
       const ToolItem& segments = graphToolbar(g, GRAPH_HISTOGRAM)[kHistSegments];
-      if (segments.valuePanel > 0) ui::setCtrlAttribute(segments.valuePanel, segments.valueCtrl, ui::ATTR_MAX_VALUE, 100.0);
+      if (segments.valuePanel > 0)
+        ui::setCtrlAttribute(segments.valuePanel, segments.valueCtrl, ui::ATTR_MAX_VALUE, 100.0);
       crLvlmod();
       break;
     }
@@ -324,11 +394,14 @@ int gpInitAxes(Globals* g, int graph) {
       gr.yMin = -1.0;
       gr.yUnit = unitOf(gr.ySteps);
       gr.yPos = gr.yUnit > 0 ? static_cast<int32_t>(std::lround(1.0 / gr.yUnit)) : 0;
+      nameAxes(g, graph, "Частота, Гц", "дБм", "Frequency, Hz", "dBm");
+      ui::setCtrlAttribute(gr.gpPanel, gp_uir::GP_GRAPH, ui::ATTR_XYNAME_FONT, std::string(kGraphFont));
       g->config.fftWindow = kPcFftWindow;
       g->config.fftUnits = kPcFftUnits;
       const ToolItem* tb = graphToolbar(g, GRAPH_SPECTRUM);
       MFFTWCallback(tb[kFftWindowMenu].menuHandle, g->config.fftWindow + kFirstMenuEntry, g, 0);
       MFFTYCallback(tb[kFftUnitsMenu].menuHandle, g->config.fftUnits + kFirstMenuEntry, g, 0);
+      scaleAxis(g, graph, ui::VAL_LEFT_YAXIS, ui::VAL_MANUAL, 0, 1);
       gr.histYMin = 0;
       gr.histYMax = 1;
       crLvlmod();
@@ -339,6 +412,7 @@ int gpInitAxes(Globals* g, int graph) {
       gr.yPos = 512;
       gr.yUnit = unitOf(gr.ySteps);
       g->config.knobScale = kPcKnobScale;
+      nameAxes(g, graph, "Время, с", "Напряжение, В", "Time, s", "Voltage, V");
       // The time slide reaches 0.419392 × the unsigned 32-bit image of
       // -(1 / knobScale): with 1, 4294967295 × 0.419392.
       const uint32_t span = static_cast<uint32_t>(-(1 / int32_t(g->config.knobScale)));

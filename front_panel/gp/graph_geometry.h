@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "data/globals.h"
 
@@ -21,6 +22,11 @@ int grSize(Globals* g, int graph);
 // 0, so that a graph not yet measured puts its handles at the top.  The
 // resize and the redraw both place the position handles by it.
 double grZeroLine(const GraphRec& gr, const GraphSlot& slot);
+// The scale text of a time-graph trace: the value of one division
+// (range / 5 × zoom) and its unit, "%.3f %s".  Volts in working mode 0;
+// otherwise degrees for a channel signal of the module's second input and
+// decibels for every other signal.
+std::string grScaleText(const Globals* g, const SignalRec& signal, double zoom);
 // Rebuilds the vertical (H) or horizontal (W) scroll bar of a graph and
 // places its arrow buttons and their frames.
 int grPlaceScrollH(Globals* g, int graph, int y, int x, int bottom);

@@ -226,13 +226,11 @@ TEST_F(GraphGeometry, TheHandlesStandAtTheirTracesZeroLinesAndTheTracesGoUntilTh
   GraphRec& gr = g->graphs[GRAPH_TIME];
   gr.yPos = 512;
   gr.yUnit = 2.0 / 1024;
-  gr.plotHeight = 300;
   SignalRec a{}, b{};
   GraphSlot& s0 = addSlot(GRAPH_TIME, &a, 0);
   GraphSlot& s1 = addSlot(GRAPH_TIME, &b, 100);
-  const int other = ui::plotLine(p, gp_uir::GP_GRAPH, 0, 0, 1, 1, 0xFFFFFF);
-  for (GraphSlot* s : {&s0, &s1})
-    for (int r : {0, 1}) s->plots[r].plot = ui::plotLine(p, gp_uir::GP_GRAPH, 0, 0, 1, 1, 0xFF0000);
+  grSize(g, GRAPH_TIME);  // the plot area's height, read back
+  ASSERT_GT(gr.plotHeight, 0);
 
   // The zero line y = vOffset·u in pixels below the top of the plot area,
   // which shows (P − S)·Z·u to P·Z·u.
@@ -243,16 +241,19 @@ TEST_F(GraphGeometry, TheHandlesStandAtTheirTracesZeroLinesAndTheTracesGoUntilTh
   for (double zoom : {1.0, 3.0, 0.5}) {
     SCOPED_TRACE(zoom);
     gr.yZoom = zoom;
+    const int want0 = kInset + zeroLine(s0), want1 = kInset + zeroLine(s1);
     grSize(g, GRAPH_TIME);
-    EXPECT_EQ(attr(p, s0.posHandle, ui::ATTR_TOP), kInset + zeroLine(s0));
-    EXPECT_EQ(attr(p, s1.posHandle, ui::ATTR_TOP), kInset + zeroLine(s1));
+    EXPECT_EQ(attr(p, s0.posHandle, ui::ATTR_TOP), want0);
+    EXPECT_EQ(attr(p, s1.posHandle, ui::ATTR_TOP), want1);
   }
-  EXPECT_EQ(attr(p, s1.posHandle, ui::ATTR_TOP), kInset + 91) << "Z = 0.5: (512 − 200) × 300 / 1024";
 
+  const int other = ui::plotLine(p, gp_uir::GP_GRAPH, 0, 0, 1, 1, 0xFFFFFF);
   for (GraphSlot* s : {&s0, &s1})
-    for (int r : {0, 1}) EXPECT_EQ(s->plots[r].plot, 0);
+    for (int r : {0, 1}) s->plots[r].plot = ui::plotLine(p, gp_uir::GP_GRAPH, 0, 0, 1, 1, 0xFF0000);
+  grSize(g, GRAPH_TIME);
+  EXPECT_EQ(s0.plots[0].plot, 0);
+  EXPECT_EQ(s1.plots[0].plot, 0);
   const ui::Graph* graph = ui::graphOf(p, gp_uir::GP_GRAPH);
-  ASSERT_NE(graph, nullptr);
   std::vector<int> kept;
   for (const ui::GraphPlot& pl : graph->shown)
     if (pl.type == ui::GraphPlot::Type::Line) kept.push_back(pl.handle);
@@ -284,6 +285,80 @@ TEST_F(GraphGeometry, TheSpectrumGraphLosesItsTracesButNoText) {
   EXPECT_EQ(s.plots[0].plot, 0);
   EXPECT_GT(s.plots[1].plot, 0);
   EXPECT_EQ(ui::graphOf(p, gp_uir::GP_GRAPH)->plots.size(), 1u);
+}
+
+TEST_F(GraphGeometry, TheTimeGraphDrawsEachSlotsScaleTextAtOnceOneLineBelowTheOther) {
+  struct Case {
+    int workMode, language;
+    const char* texts[3];
+  };
+  const Case cases[] = {
+      {0, 0, {"0.400 В/дел ", "1.000 В/дел ", "0.200 В/дел "}},
+      {0, 1, {"0.400 V/seg", "1.000 V/seg", "0.200 V/seg"}},
+      {1, 0, {"0.400 дБ/дел    ", "1.000 град/дел ", "0.200 дБ/дел    "}},
+      {1, 1, {"0.400 dB/seg", "1.000 grad/seg", "0.200 dB/seg"}},
+  };
+  const int p = window(GRAPH_TIME, 400, 640);
+  GraphRec& gr = g->graphs[GRAPH_TIME];
+  ChannelRec first{}, second{};
+  second.input = 1;
+  // The module's first and second input, and a file signal.
+  SignalRec a{}, b{}, c{};
+  a.range = 1.0, a.colour = 0xFF0000, a.channel = &first;
+  b.range = 2.5, b.colour = 0x00FF00, b.channel = &second;
+  c.range = 0.5, c.colour = 0x0000FF, c.kind = 1;
+  addSlot(GRAPH_TIME, &a);
+  addSlot(GRAPH_TIME, &b);
+  addSlot(GRAPH_TIME, &c);
+  g->config.graphColour = 0x101010;
+  GraphAxis& ax = g->config.axes[GRAPH_TIME];
+  ax.N = 4096;
+  ax.dt = 4e-10;
+  ax.pretrigger = 1e-8;
+  gr.winStart = 100;
+  gr.winSpan = 1000;
+  gr.yPos = 512;
+  gr.yUnit = 2.0 / 1024;
+  gr.yZoom = 2.0;
+  for (const Case& t : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << t.workMode << ", language " << t.language);
+    g->workMode = t.workMode;
+    g->language = t.language;
+    gr.plotHeight = 256;  // as the last layout read it
+    const double top = gr.yPos * gr.yZoom * gr.yUnit, pixel = gr.ySteps * gr.yZoom * gr.yUnit / gr.plotHeight;
+    ASSERT_EQ(grSize(g, GRAPH_TIME), 0);
+    const ui::Graph* graph = ui::graphOf(p, gp_uir::GP_GRAPH);
+    std::vector<const ui::GraphPlot*> texts;
+    for (const ui::GraphPlot& pl : graph->shown)
+      if (pl.type == ui::GraphPlot::Type::Text) texts.push_back(&pl);
+    ASSERT_EQ(texts.size(), 3u) << "the old texts are gone, the new ones shown";
+    for (int k = 0; k < 3; ++k) {
+      SCOPED_TRACE(k);
+      const ui::GraphPlot& tx = *texts[k];
+      EXPECT_EQ(tx.handle, gr.slots[k].plots[1].plot);
+      EXPECT_EQ(tx.text, t.texts[k]);
+      EXPECT_EQ(tx.font, "NIAppMetaFont");
+      EXPECT_EQ(tx.color, gr.slots[k].signal->colour);
+      EXPECT_EQ(tx.fillColor, 0x101010);
+      EXPECT_DOUBLE_EQ(tx.x1, 1100 * 4e-10 - 1e-8) << "the right edge of the window";
+      EXPECT_DOUBLE_EQ(tx.y1, top - 12 * (k + 2) * pixel);
+    }
+  }
+}
+
+TEST_F(GraphGeometry, TheLayoutReadsBackThePlotAreaTheGraphLaidOut) {
+  const int p = window(GRAPH_TIME, 400, 640);
+  gpInitAxes(g, GRAPH_TIME);  // names and tick labels take margins
+  GraphRec& gr = g->graphs[GRAPH_TIME];
+  for (int width : {640, 900}) {
+    ui::setPanelSize(p, 400, width);
+    grSize(g, GRAPH_TIME);
+    const ui::PlotArea area =
+        ui::plotAreaOf(*ui::graphOf(p, gp_uir::GP_GRAPH), width - 16 - 82, 400 - 16 - kInset - 2);
+    EXPECT_EQ((ui::PlotArea{gr.plotLeft, gr.plotTop, gr.plotWidth, gr.plotHeight}), area) << width;
+    EXPECT_GT(area.left, 0);
+    EXPECT_GT(area.height, 0);
+  }
 }
 
 // ---- the visible window ----
@@ -452,6 +527,49 @@ TEST_F(GraphGeometry, AFunctionWindowFitsItsControlAndKeeps30PixelsAtLeast) {
     EXPECT_EQ(panelAttr(msr, ui::ATTR_HEIGHT), want);
     EXPECT_EQ(attr(msr, gp_uir::MSR_TABLE, ui::ATTR_WIDTH), 450);
     EXPECT_EQ(attr(msr, gp_uir::MSR_TABLE, ui::ATTR_HEIGHT), ctrlHeight);
+  }
+}
+
+// ---- axes ----
+
+TEST_F(GraphGeometry, EachGraphsAxesAreNamedInTheInstancesLanguageAndScaled) {
+  struct Case {
+    int graph, language;
+    const char *xName, *yName, *font;
+    double yMin, yMax;
+  };
+  const Case cases[] = {
+      {GRAPH_TIME, 0, "Время, с", "Напряжение, В", "", -1, 1},
+      {GRAPH_TIME, 1, "Time, s", "Voltage, V", "", -1, 1},
+      {GRAPH_SPECTRUM, 0, "Частота, Гц", "дБм", "NIAppMetaFont", 0, 1},
+      {GRAPH_SPECTRUM, 1, "Frequency, Hz", "dBm", "NIAppMetaFont", 0, 1},
+      {GRAPH_HISTOGRAM, 0, "Напряжение, В", "Относит.частота варианты,W", "", 0, 0.1},
+      {GRAPH_HISTOGRAM, 1, "Voltage, V", "Relative variant frequency,W", "", 0, 0.1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "graph " << c.graph << ", language " << c.language);
+    g->language = c.language;
+    const int p = window(c.graph, 400, 640);
+    GraphAxis& ax = g->config.axes[c.graph];
+    ax.N = 2048;
+    ax.dt = 1e-9;
+    ax.pretrigger = 2e-7;
+    ASSERT_EQ(gpInitAxes(g, c.graph), 0);
+    const ui::Graph& gr = *ui::graphOf(p, gp_uir::GP_GRAPH);
+    EXPECT_EQ(gr.xAxis.name, c.xName);
+    EXPECT_EQ(gr.yAxis.name, c.yName);
+    EXPECT_EQ(gr.nameFont, c.font);
+    EXPECT_TRUE(gr.xAxis.labelsVisible);
+    EXPECT_TRUE(gr.yAxis.labelsVisible);
+    EXPECT_EQ(gr.yAxis.mode, ui::VAL_MANUAL);
+    EXPECT_EQ(gr.yAxis.min, c.yMin);
+    EXPECT_EQ(gr.yAxis.max, c.yMax);
+    // Automatic X, still over the whole record in its units while nothing
+    // is plotted.
+    EXPECT_EQ(gr.xAxis.mode, ui::VAL_AUTOSCALE);
+    EXPECT_DOUBLE_EQ(gr.xAxis.min, -2e-7);
+    EXPECT_DOUBLE_EQ(gr.xAxis.max, 2048 * 1e-9 - 2e-7);
+    ui::discardPanel(p);
   }
 }
 
