@@ -19,6 +19,7 @@
 #include "gp_uir.h"
 #include "kivo_drv.h"
 #include "kivo_internal.h"
+#include "ui/graph.h"
 #include "ui/ui.h"
 #include "util/clock.h"
 #include "visa/visa.h"
@@ -181,15 +182,18 @@ extern "C" KIVO_API int32_t kivo_display(Globals* handle) {
   g->lastDir = std::filesystem::current_path(ec).string();
   makeTempDir(g);
 
-  g->graphs[0].ySteps = 1024;
-  g->graphs[1].ySteps = 1000;
+  g->graphs[GRAPH_TIME].ySteps = 1024;
+  g->graphs[GRAPH_SPECTRUM].ySteps = 1000;
   gpLoad(g);
   gpInit(g);
   takeCalibImage(g);
   g->panelState = 1;
   // The spectrum graph's left axis: -90 to 10 (dB).
-  g->graphs[1].yMin = -90;
-  g->graphs[1].yMax = 10;
+  GraphRec& spectrum = g->graphs[GRAPH_SPECTRUM];
+  if (spectrum.gpPanel > 0)
+    ui::setAxisScalingMode(spectrum.gpPanel, gp_uir::GP_GRAPH, ui::VAL_LEFT_YAXIS, ui::VAL_MANUAL, -90, 10);
+  spectrum.yMin = -90;
+  spectrum.yMax = 10;
 
   g->quitRequest = 0;
   runLoop([g] { return g->quitRequest == 0; });
