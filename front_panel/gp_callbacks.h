@@ -57,6 +57,9 @@ int gpGraphCallback(int panel, int control, int event, void* callbackData, int e
 int ScrolCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int MoveScrolCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int CollbakPriwjazCursor(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+// The graph windows' scroll bars (the scroll-bar callback shape, scrollbar.h).
+int ScrolH(int panel, int control, int reason, void* callbackData, int value, int* valueAddress);
+int ScrolW(int panel, int control, int reason, void* callbackData, int value, int* valueAddress);
 
 // ---- gp: analysis windows, signal files and the main menu ----
 int FFTCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);

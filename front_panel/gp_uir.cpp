@@ -439,11 +439,14 @@ void panels(Builder& b) {
           {"EXIT", Kind::PictureButton, "", "bp_ClosePanelCallback"},
           {"GRAPH", Kind::Graph, "", "gpGraphCallback"},
       });
-  // IMP
+  // IMP: the pulse table, its cells the texts of the measured values.
   b.add(23, "IMP", "Измерение импульсов", "CloseGPanel", 500,
-      {
-          {"TABLE", Kind::Table, "", ""},
-      });
+       {
+           {"TABLE", Kind::Table, "", ""},
+       })
+      .controls[0]
+      .columns = {{"Уровень, В"}, {"Длит. 50%, с"}, {"t 50%, с"}, {"Фронт, с"},
+                  {"Спад, с"},    {"Выброс, В"},    {"t выброса, с"}};
   // LOG
   b.add(24, "LOG", "Протокол проверки", "CloseGPanel", 500,
       {
@@ -451,11 +454,15 @@ void panels(Builder& b) {
       });
   // MAIN
   b.add(25, "MAIN", "КИВО", "CloseMainPanel", 1100, {});
-  // MSR
+  // MSR: the measurement table; names and results are texts, the interval
+  // numbers and the count of evaluations an integer.
   b.add(26, "MSR", "Измерение сигналов", "CloseGPanel", 500,
-      {
-          {"TABLE", Kind::Table, "", "MSRTableCallback"},
-      });
+       {
+           {"TABLE", Kind::Table, "", "MSRTableCallback"},
+       })
+      .controls[0]
+      .columns = {{"Параметр"},         {"Сигнал"},         {"Текущее знач."}, {"Среднее знач."},
+                  {"от t1, с", 0.0},   {"до t2, с", 0.0},  {"Измерений", 0}};
   // PADD
   b.add(27, "PADD", "Параметр", "", 100,
       {

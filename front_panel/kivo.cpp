@@ -20,6 +20,7 @@
 #include "gp_uir.h"
 #include "kivo_drv.h"
 #include "kivo_internal.h"
+#include "ui/graph.h"
 #include "ui/ui.h"
 #include "util/clock.h"
 #include "visa/visa.h"
@@ -182,8 +183,8 @@ extern "C" KIVO_API int32_t kivo_display(Globals* handle) {
   g->lastDir = std::filesystem::current_path(ec).string();
   makeTempDir(g);
 
-  g->graphs[0].ySteps = 1024;
-  g->graphs[1].ySteps = 1000;
+  g->graphs[GRAPH_TIME].ySteps = 1024;
+  g->graphs[GRAPH_SPECTRUM].ySteps = 1000;
   if (gpLoad(g) != 0) {
     // The windows need every node of their tree: without one there is no
     // panel to run.
@@ -196,8 +197,11 @@ extern "C" KIVO_API int32_t kivo_display(Globals* handle) {
   takeCalibImage(g);
   g->panelState = 1;
   // The spectrum graph's left axis: -90 to 10 (dB).
-  g->graphs[1].yMin = -90;
-  g->graphs[1].yMax = 10;
+  GraphRec& spectrum = g->graphs[GRAPH_SPECTRUM];
+  if (spectrum.gpPanel > 0)
+    ui::setAxisScalingMode(spectrum.gpPanel, gp_uir::GP_GRAPH, ui::VAL_LEFT_YAXIS, ui::VAL_MANUAL, -90, 10);
+  spectrum.yMin = -90;
+  spectrum.yMax = 10;
 
   g->quitRequest = 0;
   runLoop([g] { return g->quitRequest == 0; });

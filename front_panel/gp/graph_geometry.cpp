@@ -1,13 +1,468 @@
+// The graph windows' own layout, the visible window of a graph inside its
+// record, the function and parameter windows' sizes, the graphs' axes and
+// the start-up settings.
 #include "gp/graph_geometry.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "bp.h"
+#include "gp/standins.h"
+#include "gp_callbacks.h"
+#include "gp_uir.h"
+#include "scrollbar.h"
+#include "toolbar/toolbar.h"
+#include "ui/graph.h"
+#include "ui/ui.h"
 
 double dt_row[DT_ROW_SIZE] = {};
 
-int grSize(Globals* g, int) { return IsInstance(g) ? 0 : -1; }
-int grPlaceScrollH(Globals* g, int, int, int, int) { return IsInstance(g) ? 0 : -1; }
-int grPlaceScrollW(Globals* g, int, int, int, int) { return IsInstance(g) ? 0 : -1; }
-int grSetX(Globals* g, int) { return IsInstance(g) ? 0 : -1; }
-int grSetXRange(Globals* g, int, int, int) { return IsInstance(g) ? 0 : -1; }
-int mpSize(Globals* g, int) { return IsInstance(g) ? 0 : -1; }
-int gpSetPQSize(Globals* g, int, int, int, int, const char*) { return IsInstance(g) ? 0 : -1; }
-int gpInitAxes(Globals* g, int) { return IsInstance(g) ? 0 : -1; }
-int gpInit(Globals* g) { return IsInstance(g) ? 0 : -1; }
+namespace {
+
+// Signal kinds (SignalRec::kind).
+constexpr int kChannelSignal = 0;
+constexpr int kComputedSignal = 2;
+// The font of every text on the graphs and of their axis names.
+constexpr const char* kGraphFont = "NIAppMetaFont";
+// One line of the scale texts, pixels.
+constexpr int kScaleLine = 12;
+
+// Rows of the toolbar copies that the visible window re-ranges and the axis
+// set-up touches.
+constexpr int kMsrParamBegin = 15, kMsrParamEnd = 17, kMsrParamInterval = 18;
+constexpr int kPulseDuration = 3, kPulseBegin = 11, kPulseEnd = 13, kPulseInterval = 14;
+constexpr int kHistBegin = 15, kHistEnd = 17, kHistInterval = 18, kHistSegments = 12;
+constexpr int kFftWindowMenu = 11, kFftUnitsMenu = 13;  // on the spectrum graph's toolbar
+constexpr int kTriggerCycle = 4;                        // "Цикл" on the trigger toolbar
+// The first entry of a value menu (item n stands for the value n - 3).
+constexpr int kFirstMenuEntry = 3;
+// The averaging-points box of both formula panels of a computed signal.
+constexpr int kFormulaPoints = 4;
+// The close button of a parameter window, and the single control of a
+// function window.
+constexpr int kPqClose = 2;
+constexpr int kFunctionCtrl = 2;
+
+bool validGraph(int graph) { return graph >= GRAPH_TIME && graph <= GRAPH_HISTOGRAM; }
+
+// Toward zero, into the int range: a NaN gives 0, values past the range its
+// ends (a converted double outside int is undefined).
+int truncInt(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= double(INT_MAX)) return INT_MAX;
+  if (v <= double(INT_MIN)) return INT_MIN;
+  return static_cast<int>(v);
+}
+
+int insetOf(const GraphRec& gr) { return gr.windowNode ? gr.windowNode->topInset : 0; }
+
+// The toolbar copy of a graph window.
+ToolItem* graphToolbar(Globals* g, int graph) { return g->tbGraph[graph]; }
+
+void place(int panel, int ctrl, int top, int left) {
+  ui::setCtrlAttribute(panel, ctrl, ui::ATTR_TOP, top);
+  ui::setCtrlAttribute(panel, ctrl, ui::ATTR_LEFT, left);
+}
+
+// A size the window takes without hearing it as an operator's resize: its
+// callback would lay it out again from inside this layout.
+void resizeQuietly(int panel, int height, int width) {
+  const ui::PanelCallback cb = ui::panelCallback(panel);
+  void* data = ui::panelCallbackData(panel);
+  ui::installPanelCallback(panel, nullptr, nullptr);
+  ui::setPanelSize(panel, height, width);
+  ui::installPanelCallback(panel, cb, data);
+}
+
+// Deletes one plot of the graph when it has one and forgets its handle.
+void deletePlot(int panel, PlotRec& rec) {
+  if (rec.plot > 0) ui::deleteGraphPlot(panel, gp_uir::GP_GRAPH, rec.plot, ui::VAL_IMMEDIATE_DRAW);
+  rec.plot = 0;
+}
+
+// An arrow button or its frame at (top, left) from the bar's corner.
+struct ArrowPlace {
+  int ctrl;
+  bool fromEnd;  // measured from the bar's far end (bottom, or x + width)
+  int along, across;
+};
+
+// Beside the vertical bar: along is the top (from y or from bottom), across
+// the left from x.
+constexpr ArrowPlace kVerticalArrows[] = {
+    {gp_uir::GP_STARTH, false, 0, 1}, {gp_uir::GP_STARTH2, false, 16, 1}, {gp_uir::GP_ENDH2, true, -48, 1},
+    {gp_uir::GP_ENDH, true, -32, 1},  {gp_uir::GP_SH, false, -1, 0},      {gp_uir::GP_SH2, false, 15, 0},
+    {gp_uir::GP_EH, true, -49, 0},    {gp_uir::GP_EH2, true, -33, 0},
+};
+// Beside the horizontal bar: along is the left (from x or from x + width),
+// across the top from y.
+constexpr ArrowPlace kHorizontalArrows[] = {
+    {gp_uir::GP_STARTW, false, 1, 0}, {gp_uir::GP_STARTW2, false, 17, 0}, {gp_uir::GP_ENDW2, true, -48, 0},
+    {gp_uir::GP_ENDW, true, -32, 0},  {gp_uir::GP_SW, false, 0, -1},      {gp_uir::GP_SW2, false, 16, -1},
+    {gp_uir::GP_EW2, true, -48, -1},  {gp_uir::GP_EW, true, -32, -1},
+};
+
+// One group of time boxes of an interval window: its begin and end boxes
+// (and an extra box, -1 none) take the time axis's range; then the window's
+// interval is applied again through its pull-down, so that the boxes show
+// the interval under the new time base.
+void rerangeIntervalBoxes(Globals* g, ToolItem* items, int begin, int end, int extra, int pulldown, int choice) {
+  if (items[begin].valuePanel <= 0) return;  // the window was not built
+  for (int row : {begin, end, extra})
+    if (row >= 0 && items[row].valuePanel > 0) grSetXRange(g, GRAPH_TIME, items[row].valuePanel, items[row].valueCtrl);
+  if (items[pulldown].menuHandle > 0) MIMPCallback(items[pulldown].menuHandle, choice + kFirstMenuEntry, g, 0);
+}
+
+void buildDtRow() {
+  dt_row[0] = 4e-10;
+  dt_row[1] = 8e-10;
+  dt_row[2] = 1.6e-9;
+  dt_row[3] = 3.2e-9;
+  for (int k = 4; k < DT_ROW_SIZE; ++k) dt_row[k] = (k - 3) * 6.4e-9;
+}
+
+// Graph units per vertical step for a screen of S steps spanning 2 units;
+// 0 for a graph whose steps were never set.
+double unitOf(int steps) { return steps > 0 ? 2.0 / steps : 0.0; }
+
+// Steps per pixel of the plot area's height; 0 while the height is unknown.
+double stepsPerPixel(const GraphRec& gr) { return gr.plotHeight != 0 ? double(gr.ySteps) / gr.plotHeight : 0.0; }
+
+// The scale text of slot k of the time graph, one line of 12 pixels per
+// slot from two lines below the top, at the right edge of the window.
+void drawScaleText(Globals* g, int k) {
+  GraphRec& gr = g->graphs[GRAPH_TIME];
+  GraphSlot& s = gr.slots[k];
+  if (!s.signal) return;
+  const GraphAxis& ax = g->config.axes[GRAPH_TIME];
+  const double x = double(uint64_t(gr.winStart) + gr.winSpan) * ax.dt - ax.pretrigger;
+  const double y = gr.yZoom * gr.yUnit * (gr.yPos - kScaleLine * (k + 2) * stepsPerPixel(gr));
+  const int h = ui::plotText(gr.gpPanel, gp_uir::GP_GRAPH, x, y, grScaleText(g, *s.signal, gr.yZoom), kGraphFont,
+                             s.signal->colour, g->config.graphColour);
+  s.plots[1].plot = h > 0 ? h : 0;
+}
+
+// A graph's axis names, both tick labels shown.
+void nameAxes(Globals* g, int graph, const char* xRu, const char* yRu, const char* xEn, const char* yEn) {
+  const int panel = g->graphs[graph].gpPanel;
+  const bool en = g->language != 0;
+  ui::setCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_XNAME, std::string(en ? xEn : xRu));
+  ui::setCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_YNAME, std::string(en ? yEn : yRu));
+  ui::setCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_XLABEL_VISIBLE, 1);
+  ui::setCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_YLABEL_VISIBLE, 1);
+}
+
+void scaleAxis(Globals* g, int graph, int axis, int mode, double min, double max) {
+  ui::setAxisScalingMode(g->graphs[graph].gpPanel, gp_uir::GP_GRAPH, axis, mode, min, max);
+}
+
+}  // namespace
+
+std::string grScaleText(const Globals* g, const SignalRec& signal, double zoom) {
+  const bool en = g->language != 0;
+  const char* unit;
+  if (g->workMode == 0)
+    unit = en ? "V/seg" : "В/дел ";
+  else if (signal.kind == kChannelSignal && signal.channel && signal.channel->input == 1)
+    unit = en ? "grad/seg" : "град/дел ";
+  else
+    unit = en ? "dB/seg" : "дБ/дел    ";
+  char text[128];
+  std::snprintf(text, sizeof text, "%.3f %s", signal.range / 5 * zoom, unit);
+  return text;
+}
+
+double grZeroLine(const GraphRec& gr, const GraphSlot& slot) {
+  if (gr.yZoom == 0 || gr.ySteps == 0 || gr.plotHeight == 0) return 0;
+  return (gr.yPos - slot.vOffset / gr.yZoom) * gr.plotHeight / gr.ySteps;
+}
+
+int grSize(Globals* g, int graph) {
+  if (!IsInstance(g) || !validGraph(graph)) return -1;
+  GraphRec& gr = g->graphs[graph];
+  const int panel = gr.gpPanel;
+  int h = 0, w = 0;
+  if (ui::getPanelAttribute(panel, ui::ATTR_HEIGHT, h) < 0 || ui::getPanelAttribute(panel, ui::ATTR_WIDTH, w) < 0)
+    return -1;
+  const int inset = insetOf(gr);
+
+  // The handles go to the zero lines; the traces are gone until the next
+  // redraw brings them back.
+  if (graph != GRAPH_HISTOGRAM) {
+    const int slots = std::clamp(gr.slotCount, 0, SLOTS_PER_GRAPH);
+    for (int k = 0; k < slots; ++k) {
+      GraphSlot& s = gr.slots[k];
+      if (s.posHandle > 0) ui::setCtrlAttribute(panel, s.posHandle, ui::ATTR_TOP, truncInt(inset + grZeroLine(gr, s)));
+      deletePlot(panel, s.plots[0]);
+      if (graph == GRAPH_TIME) {
+        deletePlot(panel, s.plots[1]);
+        drawScaleText(g, k);
+      }
+    }
+  }
+
+  if (h < inset + 16) {
+    h = inset + 20;
+    resizeQuietly(panel, h, w);
+  }
+  if (graph != GRAPH_HISTOGRAM) {
+    grPlaceScrollH(g, graph, inset + 1, w - 16, h);
+    grPlaceScrollW(g, graph, 30, h - 16, w - 30);
+    h -= 16;
+    w -= 16;
+  }
+  h -= inset;
+  place(panel, gp_uir::GP_PCH, inset + 1, 30);
+  ui::setCtrlAttribute(panel, gp_uir::GP_PCH, ui::ATTR_WIDTH, 51);
+  if (h - 2 > 0) ui::setCtrlAttribute(panel, gp_uir::GP_PCH, ui::ATTR_HEIGHT, h - 2);
+  place(panel, gp_uir::GP_GRAPH, inset + 1, 82);
+  if (w - 82 > 0) ui::setCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_WIDTH, w - 82);
+  if (h - 2 > 0) ui::setCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_HEIGHT, h - 2);
+
+  // The plot area the graph laid out for its new size.
+  ui::getCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_PLOT_AREA_WIDTH, gr.plotWidth);
+  ui::getCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_PLOT_AREA_HEIGHT, gr.plotHeight);
+  ui::getCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_PLOT_AREA_LEFT, gr.plotLeft);
+  ui::getCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_PLOT_AREA_TOP, gr.plotTop);
+  crRefresh(g, graph);
+  return 0;
+}
+
+int grPlaceScrollH(Globals* g, int graph, int y, int x, int bottom) {
+  if (!IsInstance(g) || !validGraph(graph)) return -1;
+  GraphRec& gr = g->graphs[graph];
+  const int panel = gr.gpPanel;
+  if (gr.vScrollBar > 0) ui::discardCtrl(panel, gr.vScrollBar);
+  gr.vScrollBar = 0;
+  const int bar = ScrollBar_Create(panel, y + 31, x - 1, 1, ScrolH, nullptr);
+  if (bar > 0) {
+    gr.vScrollBar = bar;
+    ScrollBar_SetAttribute(panel, bar, ATTR_SCROLLBAR_HEIGHT, bottom - y - 80);
+    ScrollBar_SetAttribute(panel, bar, ATTR_SCROLLBAR_PAGE_SIZE, truncInt(gr.ySteps * gr.yZoom));
+    grSetY(g, graph);
+  }
+  for (const ArrowPlace& a : kVerticalArrows) place(panel, a.ctrl, (a.fromEnd ? bottom : y) + a.along, x + a.across);
+  return 0;
+}
+
+int grPlaceScrollW(Globals* g, int graph, int x, int y, int width) {
+  if (!IsInstance(g) || !validGraph(graph)) return -1;
+  GraphRec& gr = g->graphs[graph];
+  const int panel = gr.gpPanel;
+  if (gr.hScrollBar > 0) ui::discardCtrl(panel, gr.hScrollBar);
+  gr.hScrollBar = 0;
+  const int bar = ScrollBar_Create(panel, y - 1, x + 31, 0, ScrolW, nullptr);
+  if (bar > 0) {
+    gr.hScrollBar = bar;
+    ScrollBar_SetAttribute(panel, bar, ATTR_SCROLLBAR_WIDTH, width - 80);
+    ScrollBar_SetAttribute(panel, bar, ATTR_SCROLLBAR_PAGE_SIZE, static_cast<int>(gr.winSpan));
+    grSetX(g, graph);
+  }
+  for (const ArrowPlace& a : kHorizontalArrows)
+    place(panel, a.ctrl, y + a.across, (a.fromEnd ? x + width : x) + a.along);
+  return 0;
+}
+
+int grSetX(Globals* g, int graph) {
+  if (!IsInstance(g) || !validGraph(graph)) return -1;
+  GraphRec& gr = g->graphs[graph];
+  const uint32_t n = static_cast<uint32_t>(g->config.axes[graph].N);
+  // In 64 bits: a start and a span near the top of the 32-bit range must
+  // not wrap round to a small sum that seems to fit.
+  if (uint64_t(gr.winStart) + gr.winSpan > n) {
+    if (gr.winStart <= n) {
+      gr.winSpan = n - gr.winStart;
+    } else {
+      gr.winStart = 0;
+      gr.winSpan = n;
+    }
+  }
+  if (gr.hScrollBar > 0) {
+    // The bar reads its ints as unsigned.
+    ScrollBar_SetAttribute(gr.gpPanel, gr.hScrollBar, ATTR_SCROLLBAR_MAX, static_cast<int>(n));
+    ScrollBar_SetAttribute(gr.gpPanel, gr.hScrollBar, ATTR_SCROLLBAR_PAGE_SIZE, static_cast<int>(gr.winSpan));
+    ScrollBar_SetAttribute(gr.gpPanel, gr.hScrollBar, ATTR_SCROLLBAR_VALUE, static_cast<int>(gr.winStart));
+  }
+  if (graph != GRAPH_TIME) return 0;
+
+  const int slots = std::clamp(gr.slotCount, 0, SLOTS_PER_GRAPH);
+  for (int k = 0; k < slots; ++k) {
+    const GraphSlot& s = gr.slots[k];
+    if (!s.signal || s.signal->kind != kComputedSignal) continue;
+    for (int fp : s.formulaPanels)
+      if (fp > 0) ui::setCtrlAttribute(fp, kFormulaPoints, ui::ATTR_MAX_VALUE, double(gr.winSpan));
+  }
+  // The measurement and pulse windows' pull-downs keep their last interval
+  // choice; the histogram keeps its own in its interval record.
+  rerangeIntervalBoxes(g, g->tbMsrParam, kMsrParamBegin, kMsrParamEnd, -1, kMsrParamInterval,
+                       g->tbMsrParam[kMsrParamInterval].menuChoice);
+  rerangeIntervalBoxes(g, g->tbPulseSearch, kPulseBegin, kPulseEnd, kPulseDuration, kPulseInterval,
+                       g->tbPulseSearch[kPulseInterval].menuChoice);
+  rerangeIntervalBoxes(g, graphToolbar(g, GRAPH_HISTOGRAM), kHistBegin, kHistEnd, -1, kHistInterval,
+                       g->graphs[GRAPH_HISTOGRAM].histInterval.choice);
+  return 0;
+}
+
+int64_t grFirstSample(const Globals* g, int graph) {
+  if (!IsInstance(g) || !validGraph(graph) || g->config.triggerSource == 0) return 0;
+  const GraphAxis& ax = g->config.axes[graph];
+  if (!(ax.dt > 0)) return 0;
+  const double q = -ax.pretrigger / ax.dt;
+  if (!std::isfinite(q)) return 0;
+  const double whole = std::round(q);
+  const double k = std::fabs(q - whole) <= 1e-9 * std::max(1.0, std::fabs(q)) ? whole : std::ceil(q);
+  // Bounded, so that the integer it becomes is defined.
+  return static_cast<int64_t>(std::clamp(k, -0x1p62, 0x1p62));
+}
+
+int grSetXRange(Globals* g, int graph, int panel, int control) {
+  if (!IsInstance(g) || !validGraph(graph)) return -1;
+  const GraphAxis& ax = g->config.axes[graph];
+  const int64_t first = grFirstSample(g, graph);
+  const int64_t last = int64_t(static_cast<uint32_t>(ax.N)) + first;
+  ui::setCtrlAttribute(panel, control, ui::ATTR_MAX_VALUE, double(last) * ax.dt);
+  ui::setCtrlAttribute(panel, control, ui::ATTR_MIN_VALUE, double(first) * ax.dt);
+  ui::setCtrlAttribute(panel, control, ui::ATTR_INCR_VALUE, ax.dt);
+  return 0;
+}
+
+int mpSize(Globals* g, int panel) {
+  if (!IsInstance(g)) return -1;
+  int h = 0, w = 0;
+  if (ui::getPanelAttribute(panel, ui::ATTR_HEIGHT, h) < 0 || ui::getPanelAttribute(panel, ui::ATTR_WIDTH, w) < 0)
+    return -1;
+  if (h < 30) {
+    h = 30;
+    resizeQuietly(panel, h, w);
+  }
+  ui::setCtrlAttribute(panel, kFunctionCtrl, ui::ATTR_WIDTH, w);
+  if (h - 22 > 0) ui::setCtrlAttribute(panel, kFunctionCtrl, ui::ATTR_HEIGHT, h - 22);
+  return 0;
+}
+
+int gpSetPQSize(Globals* g, int pqPanel, int hostPanel, int rows, int width, const char* title) {
+  if (!IsInstance(g)) return -1;
+  ui::setPanelSize(pqPanel, rows * toolbar::STRIP_HEIGHT + 2, width + 14);
+  ui::setPanelSize(hostPanel, rows * toolbar::STRIP_HEIGHT, width - 1);
+  ui::setCtrlAttribute(pqPanel, kPqClose, ui::ATTR_LEFT, width - 3);
+  // The window's callbacks find the instance as its callback data.
+  ui::installPanelCallback(pqPanel, ui::panelCallback(pqPanel), g);
+  if (title && *title)
+    ui::setPanelAttribute(pqPanel, ui::ATTR_TITLE, std::string(title));
+  else
+    ui::setPanelAttribute(pqPanel, ui::ATTR_TITLEBAR_VISIBLE, 0);
+  return 0;
+}
+
+int gpInitAxes(Globals* g, int graph) {
+  if (!IsInstance(g) || !validGraph(graph)) return -1;
+  GraphRec& gr = g->graphs[graph];
+  GraphAxis& ax = g->config.axes[graph];
+  gr.readStep = 1.0;
+  gr.xZoom = 1.0;
+  gr.yZoom = 1.0;
+  gr.winStart = 0;
+  gr.winSpan = static_cast<uint32_t>(ax.N);
+  grSetX(g, graph);
+  g->config.sampleWidth = kPcSampleWidth;
+
+  // The X axis over the visible window in its units first, then following
+  // what is plotted.
+  scaleAxis(g, graph, ui::VAL_LEFT_YAXIS, ui::VAL_MANUAL, -1, 1);
+  scaleAxis(g, graph, ui::VAL_XAXIS, ui::VAL_MANUAL, gr.winStart * ax.dt - ax.pretrigger,
+            double(uint64_t(gr.winStart) + gr.winSpan) * ax.dt - ax.pretrigger);
+  scaleAxis(g, graph, ui::VAL_XAXIS, ui::VAL_AUTOSCALE, 0, 0);
+
+  switch (graph) {
+    case GRAPH_HISTOGRAM: {
+      nameAxes(g, graph, "Напряжение, В", "Относит.частота варианты,W", "Voltage, V", "Relative variant frequency,W");
+      gr.histYMin = 0;
+      gr.histYMax = 0.1;
+      scaleAxis(g, graph, ui::VAL_LEFT_YAXIS, ui::VAL_MANUAL, gr.histYMin, gr.histYMax);
+      const ToolItem& segments = graphToolbar(g, GRAPH_HISTOGRAM)[kHistSegments];
+      if (segments.valuePanel > 0)
+        ui::setCtrlAttribute(segments.valuePanel, segments.valueCtrl, ui::ATTR_MAX_VALUE, 100.0);
+      crLvlmod();
+      break;
+    }
+    case GRAPH_SPECTRUM: {
+      gr.yMax = 1.0;
+      gr.yMin = -1.0;
+      gr.yUnit = unitOf(gr.ySteps);
+      gr.yPos = gr.yUnit > 0 ? static_cast<int32_t>(std::lround(1.0 / gr.yUnit)) : 0;
+      nameAxes(g, graph, "Частота, Гц", "дБм", "Frequency, Hz", "dBm");
+      ui::setCtrlAttribute(gr.gpPanel, gp_uir::GP_GRAPH, ui::ATTR_XYNAME_FONT, std::string(kGraphFont));
+      g->config.fftWindow = kPcFftWindow;
+      g->config.fftUnits = kPcFftUnits;
+      const ToolItem* tb = graphToolbar(g, GRAPH_SPECTRUM);
+      MFFTWCallback(tb[kFftWindowMenu].menuHandle, g->config.fftWindow + kFirstMenuEntry, g, 0);
+      MFFTYCallback(tb[kFftUnitsMenu].menuHandle, g->config.fftUnits + kFirstMenuEntry, g, 0);
+      scaleAxis(g, graph, ui::VAL_LEFT_YAXIS, ui::VAL_MANUAL, 0, 1);
+      gr.histYMin = 0;
+      gr.histYMax = 1;
+      crLvlmod();
+      break;
+    }
+    case GRAPH_TIME: {
+      gr.yHome = 512;
+      gr.yPos = 512;
+      gr.yUnit = unitOf(gr.ySteps);
+      g->config.knobScale = kPcKnobScale;
+      nameAxes(g, graph, "Время, с", "Напряжение, В", "Time, s", "Voltage, V");
+      // The time slide reaches 0.419392 × the unsigned 32-bit image of
+      // -(1 / knobScale): with 1, 4294967295 × 0.419392.
+      const uint32_t span = static_cast<uint32_t>(-(1 / int32_t(g->config.knobScale)));
+      ui::setCtrlAttribute(g->armPanel, gp_uir::ARM_TIME, ui::ATTR_MIN_VALUE, 4.096e-7);
+      ui::setCtrlAttribute(g->armPanel, gp_uir::ARM_TIME, ui::ATTR_MAX_VALUE, 0.419392 * span);
+      buildDtRow();
+      ax.N = kPcTimeAxisN;
+      gr.winSpan = kPcTimeAxisN;
+      break;
+    }
+  }
+  return 0;
+}
+
+int gpInit(Globals* g) {
+  if (!IsInstance(g)) return -1;
+  GraphRec& time = g->graphs[GRAPH_TIME];
+  const GraphAxis& ax = g->config.axes[GRAPH_TIME];
+  time.lastDt = ax.dt;
+  time.lastT = ax.T;
+  time.lastN = ax.N;
+  time.setPretrigger = ax.pretrigger;
+
+  PanelConfig& pc = g->config;
+  g->settingsDirty = 1;
+  pc.filterOn = 1;
+  pc.interpOn = 1;
+  // The levels of the last acquisition win over edited ones.
+  pc.level1 = pc.level1Applied;
+  pc.level2 = pc.level2Applied;
+  pc.syncOn = 0;
+  if (g->mainMenuBar > 0) ui::setMenuBarAttribute(g->mainMenuBar, gp_uir::MENU_INSTR_SNH, ui::ATTR_CHECKED, 0);
+  g->dataStale = 0;
+
+  setMaster(g);
+  setSource(g);
+  setMasteG(g);
+  setSourcG(g);
+  setTime(g);
+  for (int graph : {GRAPH_TIME, GRAPH_SPECTRUM, GRAPH_HISTOGRAM}) gpInitAxes(g, graph);
+
+  if (g->mainMenuBar > 0) {
+    ui::setMenuBarAttribute(g->mainMenuBar, gp_uir::MENU_SUBMENU_4_RUS, ui::ATTR_CHECKED, g->language == 0 ? 1 : 0);
+    ui::setMenuBarAttribute(g->mainMenuBar, gp_uir::MENU_SUBMENU_4_ENG, ui::ATTR_CHECKED, g->language != 0 ? 1 : 0);
+  }
+  if (g->armPanel > 0) {
+    ui::setCtrlVal(g->armPanel, gp_uir::ARM_AUTOTRIG, pc.autoTrigger);
+    ui::setCtrlVal(g->armPanel, gp_uir::ARM_AUTO, pc.cycleMode);
+  }
+  const ToolItem& cycle = g->tbTrigger[kTriggerCycle];
+  if (cycle.toolbar != 0) toolbar::setItemVal(cycle.toolbar, cycle.position, pc.cycleMode ? 1 : 0);
+  return 0;
+}

@@ -4,6 +4,9 @@
 // graphs' axes and the start-up settings.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "data/globals.h"
 
 // Sampling periods, s: entries 0 to 3 are 4e-10, 8e-10, 1.6e-9, 3.2e-9; entry
@@ -14,6 +17,16 @@ extern double dt_row[DT_ROW_SIZE];
 
 // Lays out a graph window after a size change.
 int grSize(Globals* g, int graph);
+// Pixels from the top of the plot area down to the zero line of the slot's
+// trace: (P - vOffset / Z) × plotHeight / S.  0 when Z, S or plotHeight is
+// 0, so that a graph not yet measured puts its handles at the top.  The
+// resize and the redraw both place the position handles by it.
+double grZeroLine(const GraphRec& gr, const GraphSlot& slot);
+// The scale text of a time-graph trace: the value of one division
+// (range / 5 × zoom) and its unit, "%.3f %s".  Volts in working mode 0;
+// otherwise degrees for a channel signal of the module's second input and
+// decibels for every other signal.
+std::string grScaleText(const Globals* g, const SignalRec& signal, double zoom);
 // Rebuilds the vertical (H) or horizontal (W) scroll bar of a graph and
 // places its arrow buttons and their frames.
 int grPlaceScrollH(Globals* g, int graph, int y, int x, int bottom);
@@ -21,6 +34,12 @@ int grPlaceScrollW(Globals* g, int graph, int x, int y, int width);
 // Keeps the visible window inside the record; updates the scroll bar and
 // the time boxes.
 int grSetX(Globals* g, int graph);
+// Index of the record's first sample counted from the trigger: 0 with the
+// program trigger, else -pretrigger / dt rounded up.  A quotient within a
+// billionth of a whole number is that number, so that a pretrigger typed as
+// a whole number of steps (1.6e-6 s at 8e-10 s) is not one step short.  A
+// step that is not positive gives 0.
+int64_t grFirstSample(const Globals* g, int graph);
 // Gives a time box the range and step of a graph's time axis.
 int grSetXRange(Globals* g, int graph, int panel, int control);
 // Fits control 2 of a function window to the window.

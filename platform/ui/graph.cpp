@@ -585,6 +585,7 @@ int discardCtrl(int panel, int ctrl) {
   c->callback = nullptr;
   c->callbackData = nullptr;
   c->graph = Graph();
+  c->table = Table();
   c->items.clear();
   c->lines.clear();
   return UI_OK;

@@ -8,7 +8,8 @@
 // the model from the control's size, the axis names and whether the tick
 // labels are shown, with fixed text metrics (below), so that every view
 // draws it at the same pixels; the plots, annotations and cursors are drawn
-// inside it, axis units scaled to it.  With no names and no tick labels the
+// inside it, axis units scaled to it.  Ticks, tick labels and axis names are
+// drawn in the control's ATTR_TEXT_COLOR.  With no names and no tick labels the
 // plot area is the whole control.  A graph takes the keyboard focus like any
 // control.
 //

@@ -274,6 +274,7 @@ int createPanel(int parent, const Resource& res, const PanelDef& def) {
     }
     if (!cd.callback.empty()) c.callback = res.callbacks.controls.find(cd.callback)->second;
     for (const auto& it : cd.items) c.items.push_back({it.label, it.value});
+    if (c.kind == Kind::Table) loadTable(c, cd.columns, cd.rows);
     if (isText(c.kind) && c.kind != Kind::TextBox) {
       c.value = isNumber(cd.value) ? std::string() : std::get<std::string>(cd.value);
     } else if (c.kind == Kind::TextBox) {

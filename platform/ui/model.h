@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ui/graph.h"
+#include "ui/table.h"
 #include "ui/ui.h"
 
 namespace ui {
@@ -38,7 +39,8 @@ struct Control {
   std::vector<int> pages;             // tab controls: page panel handles
   std::vector<std::string> images;    // trees
   double nextTick = 0;                // timers: monotonic time of the next tick
-  Graph graph;                        // graphs: axes, plots, cursor
+  Graph graph;                        // graphs: axes, plots, cursors
+  Table table;                        // tables: columns and rows of cells
   bool discarded = false;             // discarded at run time: its id stays taken
 
   int intAttr(int attr, int fallback = 0) const;

@@ -68,6 +68,8 @@ int locate(int panel, int ctrl, Panel*& p, Control*& c);
 bool isGraphAttr(int attr);
 int setGraphAttr(Control& c, int attr, const Value& v);
 int getGraphAttr(const Control& c, int attr, Value& v);
+// A table's columns and starting rows, as the resource gives them (table.cpp).
+void loadTable(Control& c, const std::vector<TableColumn>& columns, int rows);
 
 #define LOCATE(panel, ctrl)                             \
   Panel* p = nullptr;                                   \

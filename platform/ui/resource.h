@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "ui/table.h"
 #include "ui/ui.h"
 
 namespace ui {
@@ -34,6 +35,8 @@ struct CtrlDef {
   std::vector<std::pair<int, Value>> attrs = {};  // further attributes (range, mode, colours ...)
   std::vector<ItemDef> items = {};               // rings and list boxes
   std::vector<std::string> pages = {};           // tab controls: constants of the page panels
+  std::vector<TableColumn> columns = {};         // tables: the columns
+  int rows = 0;                                  // tables: the rows it starts with
 };
 
 struct PanelDef {

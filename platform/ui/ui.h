@@ -76,8 +76,8 @@ enum class Kind {
   IndicatorLight,
   Selector,
   Timer,
-  Graph,  // stored and shown as a frame; plotting comes with the graph control
-  Table,  // stored and shown as an empty grid; cells come with the table's users
+  Graph,  // axes, plots, annotations and cursors: ui/graph.h
+  Table,  // labelled columns over rows of cells: ui/table.h
 };
 
 // Key codes of EVENT_KEYPRESS (eventData1): a virtual key, or a character,

@@ -346,7 +346,7 @@ void QtBackend::buildControl(PanelView& v, Control& c) {
     }
     case Kind::IndicatorLight: w = new Lamp(parent); break;
     case Kind::Graph: w = newGraphView(parent, panel, ctrl); break;
-    case Kind::Table: w = new QTableWidget(parent); break;
+    case Kind::Table: w = newTableView(parent); break;
     case Kind::Timer: break;
   }
   CtrlView& cv = v.ctrls[c.id];
@@ -500,8 +500,8 @@ void QtBackend::syncControl(CtrlView& cv, Control& c) {
     }
     case Kind::IndicatorLight: static_cast<Lamp*>(w)->setOn(num(c.value) != 0); break;
     case Kind::Graph: w->update(); break;
+    case Kind::Table: syncTableView(w, c); break;
     case Kind::Decoration:
-    case Kind::Table:
     case Kind::Timer: break;
   }
 

@@ -1,7 +1,7 @@
 // Inside the Qt backend: the widgets kept per panel and control, and the
 // backend class.  Panels, menus, popups and the event pump are in
 // qt_backend.cpp; control widgets and their input in qt_controls.cpp, the
-// graph's widget in qt_graph.cpp.
+// graph's widget in qt_graph.cpp, the table's in qt_table.cpp.
 #pragma once
 
 #include <QMargins>
@@ -209,6 +209,10 @@ class TabHost final : public QWidget {
 // The graph control's widget (qt_graph.cpp): paints the model's graph and
 // hands the mouse and keys back to the model.
 QWidget* newGraphView(QWidget* parent, int panel, int ctrl);
+// The table control's widget (qt_table.cpp), a QTableWidget, and bringing it
+// up to date with the model's columns and cells.
+QWidget* newTableView(QWidget* parent);
+void syncTableView(QWidget* w, const Control& c);
 
 struct CtrlView {
   int panel = 0;

@@ -687,6 +687,33 @@ TEST(GpResource, ShownControlsLieInsideTheirPanelWithoutOverlap) {
   ui::resetAll();
 }
 
+// The two tables start empty under their seven columns; the measurement
+// table's interval columns hold numbers and its count an integer.
+TEST(GpResource, TheTablesHaveTheirColumns) {
+  ui::resetAll();
+  const int msr = ui::loadPanel(0, resource(), gp_uir::MSR);
+  const int imp = ui::loadPanel(0, resource(), gp_uir::IMP);
+  const ui::Table* m = ui::tableOf(msr, gp_uir::MSR_TABLE);
+  const ui::Table* i = ui::tableOf(imp, gp_uir::IMP_TABLE);
+  ASSERT_NE(m, nullptr);
+  ASSERT_NE(i, nullptr);
+  EXPECT_TRUE(m->rows.empty());
+  EXPECT_TRUE(i->rows.empty());
+  ASSERT_EQ(m->columns.size(), 7u);
+  ASSERT_EQ(i->columns.size(), 7u);
+  const char* headings[] = {"Параметр", "Сигнал", "Текущее знач.", "Среднее знач.", "от t1, с", "до t2, с",
+                            "Измерений"};
+  for (std::size_t k = 0; k < 7; ++k) EXPECT_EQ(m->columns[k].label, headings[k]);
+  EXPECT_EQ(m->columns[0].value, ui::Value(std::string()));
+  EXPECT_EQ(m->columns[4].value, ui::Value(0.0));
+  EXPECT_EQ(m->columns[6].value, ui::Value(0));
+  for (const ui::TableColumn& c : i->columns) {
+    EXPECT_FALSE(c.label.empty());
+    EXPECT_EQ(c.value, ui::Value(std::string()));
+  }
+  ui::resetAll();
+}
+
 TEST(GpResource, ControlPanelShowsTheArrowToTheRight) {
   const int arm = ui::loadPanel(0, resource(), gp_uir::ARM);
   int width = 0, right = 0, left = 0;

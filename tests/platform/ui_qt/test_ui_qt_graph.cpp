@@ -14,6 +14,8 @@
 #include "picture_ink.h"
 #include "ui/graph.h"
 #include "ui/model.h"
+#include "ui/resource.h"
+#include "ui/table.h"
 #include "ui_qt/qt_backend.h"
 
 using picture_ink::pixelsOtherThan;
@@ -172,6 +174,44 @@ TEST_F(QtGraph, AClickIsReadInAxisUnitsOfThePlotArea) {
   EXPECT_NEAR(hits[0].second, 0.5, 0.02);
   EXPECT_EQ(hits[1].first, 0);
   EXPECT_EQ(hits[1].second, 1);
+}
+
+// A table shows the resource's column labels over the model's rows, and
+// follows inserted, deleted and changed rows.
+TEST_F(QtGraph, ATableShowsItsColumnsRowsAndCells) {
+  ui::Resource res;
+  res.panels.push_back({.constant = "MSR", .title = "Измерение", .height = 260, .width = 520});
+  res.panels[0].controls.push_back({.constant = "TABLE", .kind = ui::Kind::Table, .top = 10, .left = 10,
+                                    .width = 500, .height = 200,
+                                    .columns = {{"Параметр"}, {"от t1, с", 0.0}, {"Измерений", 0}},
+                                    .rows = 1});
+  const int p = ui::loadPanel(0, res, "MSR");
+  ui::displayPanel(p);
+  const int t = ui::ctrlId(p, "TABLE");
+  auto* view = qobject_cast<QTableWidget*>(ui::qt::widgetForControl(p, t));
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->columnCount(), 3);
+  EXPECT_EQ(view->horizontalHeaderItem(0)->text(), QString("Параметр"));
+  EXPECT_EQ(view->horizontalHeaderItem(2)->text(), QString("Измерений"));
+  ASSERT_EQ(view->rowCount(), 1);
+  EXPECT_EQ(view->item(0, 1)->text(), QString("0"));
+
+  ASSERT_EQ(ui::insertTableRows(p, t, 1, 1), 1);
+  ui::setTableCellVal(p, t, 1, 1, std::string("Период, с"));
+  ui::setTableCellVal(p, t, 2, 1, 2.5e-6);
+  ui::setTableCellVal(p, t, 3, 1, 4);
+  ASSERT_EQ(view->rowCount(), 2);
+  EXPECT_EQ(view->item(0, 0)->text(), QString("Период, с"));
+  EXPECT_EQ(view->item(0, 1)->text(), QString("2.5e-06"));
+  EXPECT_EQ(view->item(0, 2)->text(), QString("4"));
+  EXPECT_EQ(view->item(1, 0)->text(), QString(""));
+  ui::deleteTableRows(p, t, 1, 1);
+  ASSERT_EQ(view->rowCount(), 1);
+  EXPECT_EQ(view->item(0, 1)->text(), QString("0"));
+  EXPECT_EQ(view->horizontalHeader()->height(), 30);
+  EXPECT_EQ(view->rowHeight(0), 20);
+  const QImage img = view->grab().toImage();
+  img.save(QString::fromStdString((std::filesystem::path(KIVO_TEST_OUTPUT_DIR) / "table.png").string()));
 }
 
 }  // namespace

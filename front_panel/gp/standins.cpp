@@ -1,0 +1,19 @@
+// Stand-ins for routines of modules not built yet (see standins.h).
+#include "gp/standins.h"
+
+// ---- time base and trigger settings ----
+
+int setMaster(Globals*) { return 0; }
+int setSource(Globals*) { return 0; }
+int setMasteG(Globals*) { return 0; }
+int setSourcG(Globals*) { return 0; }
+int setTime(Globals*) { return 0; }
+
+// ---- graph records and rendering ----
+
+int grSetY(Globals*, int) { return 0; }
+
+// ---- cursors ----
+
+int crRefresh(Globals*, int) { return 0; }
+int crLvlmod() { return 0; }

@@ -1,0 +1,137 @@
+// Table controls: rows of cells under the columns the resource gives.
+#include "ui/table.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "ui/model_internal.h"
+
+namespace ui {
+
+using namespace detail;
+
+namespace {
+
+int locateTable(int panel, int ctrl, Control*& c) {
+  Panel* p = nullptr;
+  if (int rc = locate(panel, ctrl, p, c); rc < 0) return rc;
+  return c->kind == Kind::Table ? UI_OK : UI_ERR_CONTROL;
+}
+
+#define LOCATE_TABLE(panel, ctrl) \
+  Control* c = nullptr;           \
+  if (int rc_ = locateTable(panel, ctrl, c); rc_ < 0) return rc_
+
+int rowCount(const Control& c) { return static_cast<int>(c.table.rows.size()); }
+
+Value* cellOf(Control& c, int column, int row) {
+  if (row < 1 || row > rowCount(c) || column < 1 || column > static_cast<int>(c.table.columns.size()))
+    return nullptr;
+  return &c.table.rows[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+}
+
+}  // namespace
+
+void detail::loadTable(Control& c, const std::vector<TableColumn>& columns, int rows) {
+  c.table.columns = columns;
+  std::vector<Value> blank;
+  for (const TableColumn& col : columns) blank.push_back(col.value);
+  c.table.rows.assign(static_cast<std::size_t>(std::clamp(rows, 0, kMaxTableRows)), blank);
+}
+
+int getNumTableRows(int panel, int ctrl, int& rows) {
+  LOCATE_TABLE(panel, ctrl);
+  rows = rowCount(*c);
+  return UI_OK;
+}
+
+int getNumTableColumns(int panel, int ctrl, int& columns) {
+  LOCATE_TABLE(panel, ctrl);
+  columns = static_cast<int>(c->table.columns.size());
+  return UI_OK;
+}
+
+int insertTableRows(int panel, int ctrl, int index, int count) {
+  LOCATE_TABLE(panel, ctrl);
+  const int rows = rowCount(*c);
+  if (index == -1) index = rows + 1;
+  if (index < 1 || index > rows + 1) return UI_ERR_INDEX;
+  if (count < 1 || count > kMaxTableRows - rows) return UI_ERR_VALUE;
+  std::vector<Value> blank;
+  for (const TableColumn& col : c->table.columns) blank.push_back(col.value);
+  auto& all = c->table.rows;
+  all.insert(all.begin() + (index - 1), static_cast<std::size_t>(count), blank);
+  notifyCtrl(panel, ctrl, Change::Items);
+  return index;
+}
+
+int deleteTableRows(int panel, int ctrl, int index, int count) {
+  LOCATE_TABLE(panel, ctrl);
+  const int rows = rowCount(*c);
+  if (index < 1 || index > rows + 1) return UI_ERR_INDEX;
+  if (count == -1) count = rows + 1 - index;
+  if (count < 0) return UI_ERR_VALUE;
+  if (index + count - 1 > rows) return UI_ERR_INDEX;
+  auto& all = c->table.rows;
+  all.erase(all.begin() + (index - 1), all.begin() + (index - 1 + count));
+  notifyCtrl(panel, ctrl, Change::Items);
+  return UI_OK;
+}
+
+int setTableCellVal(int panel, int ctrl, int column, int row, const Value& v) {
+  LOCATE_TABLE(panel, ctrl);
+  Value* cell = cellOf(*c, column, row);
+  if (!cell) return UI_ERR_INDEX;
+  if (isNumber(*cell) != isNumber(v)) return UI_ERR_VALUE;
+  if (std::holds_alternative<int>(*cell)) {
+    const double r = std::round(asDouble(v));
+    if (!(r >= std::numeric_limits<int>::min() && r <= std::numeric_limits<int>::max())) return UI_ERR_VALUE;
+    *cell = static_cast<int>(r);
+  } else if (std::holds_alternative<double>(*cell)) {
+    *cell = asDouble(v);
+  } else {
+    *cell = v;
+  }
+  notifyCtrl(panel, ctrl, Change::Items);
+  return UI_OK;
+}
+
+int getTableCellVal(int panel, int ctrl, int column, int row, Value& v) {
+  LOCATE_TABLE(panel, ctrl);
+  const Value* cell = cellOf(*c, column, row);
+  if (!cell) return UI_ERR_INDEX;
+  v = *cell;
+  return UI_OK;
+}
+
+int getTableCellVal(int panel, int ctrl, int column, int row, std::string& v) {
+  Value val;
+  if (int rc = getTableCellVal(panel, ctrl, column, row, val); rc < 0) return rc;
+  if (isNumber(val)) return UI_ERR_VALUE;
+  v = std::get<std::string>(val);
+  return UI_OK;
+}
+
+int getTableCellVal(int panel, int ctrl, int column, int row, double& v) {
+  Value val;
+  if (int rc = getTableCellVal(panel, ctrl, column, row, val); rc < 0) return rc;
+  if (!isNumber(val)) return UI_ERR_VALUE;
+  v = asDouble(val);
+  return UI_OK;
+}
+
+int getTableCellVal(int panel, int ctrl, int column, int row, int& v) {
+  Value val;
+  if (int rc = getTableCellVal(panel, ctrl, column, row, val); rc < 0) return rc;
+  if (!isNumber(val)) return UI_ERR_VALUE;
+  v = static_cast<int>(asDouble(val));
+  return UI_OK;
+}
+
+const Table* tableOf(int panel, int ctrl) {
+  Control* c = nullptr;
+  return locateTable(panel, ctrl, c) == UI_OK ? &c->table : nullptr;
+}
+
+}  // namespace ui
