@@ -168,6 +168,14 @@ struct Builder {
       only.left = 0;
       only.width = width;
     }
+    // The graph window's scroll arrows stand 16 pixels apart at run time,
+    // each in its frame: 14-pixel buttons in 16-pixel frames.
+    if (p.constant == "GP")
+      for (auto& c : p.controls) {
+        const bool frame = std::any_of(c.attrs.begin(), c.attrs.end(),
+                                       [](const auto& a) { return a.first == ATTR_FRAME_ROLE; });
+        if (c.kind == Kind::PictureButton || frame) c.width = c.height = frame ? 16 : 14;
+      }
     if (p.constant == "ARM") p.height += keepFree(p.controls, kChannelBandTop, kChannelBandBottom);
     res.panels.push_back(std::move(p));
     return res.panels.back();

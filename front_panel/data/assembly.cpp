@@ -319,7 +319,14 @@ int grLoad(Globals* g, int graph, BasePanel* parent, int kind, double weight, in
     ui::setCtrlAttribute(range.valuePanel, range.valueCtrl, ui::ATTR_MIN_VALUE, -kSpectrumRangeLimit);
     ui::setCtrlAttribute(range.valuePanel, range.valueCtrl, ui::ATTR_MAX_VALUE, kSpectrumRangeLimit);
   }
-  if (graph == GRAPH_HISTOGRAM) setFunctionWindow(g, 1, n);
+  if (graph == GRAPH_HISTOGRAM) {
+    // The histogram has no scroll bars: their arrows and frames stay hidden.
+    for (int ctrl : {gp_uir::GP_STARTH, gp_uir::GP_STARTH2, gp_uir::GP_ENDH, gp_uir::GP_ENDH2, gp_uir::GP_STARTW,
+                     gp_uir::GP_STARTW2, gp_uir::GP_ENDW, gp_uir::GP_ENDW2, gp_uir::GP_SH, gp_uir::GP_SH2,
+                     gp_uir::GP_EH, gp_uir::GP_EH2, gp_uir::GP_SW, gp_uir::GP_SW2, gp_uir::GP_EW, gp_uir::GP_EW2})
+      ui::setCtrlAttribute(gp, ctrl, ui::ATTR_VISIBLE, 0);
+    setFunctionWindow(g, 1, n);
+  }
   return crLoad(g, graph);
 }
 

@@ -120,6 +120,11 @@ TEST_P(AssemblyQt, EveryFunctionWindowShownNoControlOverlapsAnother) {
   ASSERT_TRUE(ui::qt::grabPanel(g->mainPanel, std::filesystem::path(KIVO_TEST_OUTPUT_DIR) /
                                                   (GetParam() ? "assembly_main_en.png" : "assembly_main.png")));
 
+  // Controls made at run time (toolbar items, close buttons, channel
+  // buttons, scroll bars, picture copies) show no label.
+  for (QLabel* label : main->findChildren<QLabel*>(QStringLiteral("_LABEL")))
+    EXPECT_TRUE(!label->isVisibleTo(main) || label->text().isEmpty()) << label->text().toStdString();
+
   std::vector<Shown> shown;
   collect(g->mainPanel, main, shown);
   EXPECT_GT(shown.size(), 100u);
@@ -130,7 +135,15 @@ TEST_P(AssemblyQt, EveryFunctionWindowShownNoControlOverlapsAnother) {
       const Shown& b = shown[k];
       if (!a.rect.intersects(b.rect)) continue;
       if (allowed.count({{a.panel, a.ctrl}, {b.panel, b.ctrl}})) continue;
-      ADD_FAILURE() << a.name << " and " << b.name << " overlap";
+      // A graph window's vertical scroll bar stands one pixel over the
+      // graph's right edge, which is the graph's plain margin.
+      const bool graphAndBar = a.panel == b.panel && GetGraphs(g, a.panel) >= 0 &&
+                               ((a.ctrl == gp_uir::GP_GRAPH && b.ctrl == g->graphs[GetGraphs(g, a.panel)].vScrollBar) ||
+                                (b.ctrl == gp_uir::GP_GRAPH && a.ctrl == g->graphs[GetGraphs(g, a.panel)].vScrollBar));
+      if (graphAndBar && (a.rect & b.rect).width() <= 1) continue;
+      ADD_FAILURE() << a.name << " and " << b.name << " overlap: (" << a.rect.x() << "," << a.rect.y() << " "
+                    << a.rect.width() << "x" << a.rect.height() << ") (" << b.rect.x() << "," << b.rect.y() << " "
+                    << b.rect.width() << "x" << b.rect.height() << ")";
     }
 }
 
