@@ -391,8 +391,8 @@ int ScrollBar_Create(int panel, int top, int left, int vertical, ScrollCallback 
   b->control = ctrl;
   // The whole control is the drawing surface: no frame, labels or grid (the
   // graph draws none), changes shown once per drawing pass, cursor 1
-  // invisible. Its label names it but is not shown beside the bar.
-  ui::setCtrlAttribute(panel, ctrl, ui::ATTR_LABEL_TEXT, std::string());
+  // invisible.
+  ui::setCtrlAttribute(panel, ctrl, ui::ATTR_LABEL_VISIBLE, 0);
   ui::setCtrlAttribute(panel, ctrl, ui::ATTR_REFRESH_GRAPH, 0);
   ui::setCursorColor(panel, ctrl, 1, ui::VAL_TRANSPARENT);
   ui::installCtrlCallback(panel, ctrl, ScrollBarGraphCallback, b);

@@ -117,6 +117,7 @@ enum Attr {
   ATTR_PRECISION,          // digits after the point for doubles
   ATTR_TEXT_COLOR,         // 0xRRGGBB
   ATTR_LABEL_COLOR,
+  ATTR_LABEL_VISIBLE,      // int 0/1, default 1: the control's label is drawn
   ATTR_BACK_COLOR,         // button face or control background
   ATTR_TOP,                // pixels, relative to the panel's client area
   ATTR_LEFT,

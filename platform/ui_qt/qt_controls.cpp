@@ -526,7 +526,7 @@ void QtBackend::syncControl(CtrlView& cv, Control& c) {
     cv.label->setText(qs(label));
     applyLook(cv.label, cv.labelLook, c.intAttr(ATTR_LABEL_COLOR), false, 0, 0);
     cv.label->setEnabled(!dimmed);
-    cv.label->setVisible(visible && !label.empty());
+    cv.label->setVisible(visible && !label.empty() && c.intAttr(ATTR_LABEL_VISIBLE, 1) != 0);
   }
   placeControl(cv, c);
   // The columns of a list box follow its rows and the header above it.

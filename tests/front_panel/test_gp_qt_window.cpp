@@ -180,6 +180,9 @@ TEST_F(GpQtWindow, AWindowWithTheTriggerToolbarBothScrollBarsAndAFloatingWindowI
     EXPECT_GE(pixelsOf(shot, first, qRgb(0, 0, 0)), 10) << "the first arrow";
     EXPECT_GE(pixelsOf(shot, second, qRgb(0, 0, 0)), 10) << "the second arrow";
   }
+  // A scroll bar is all drawing surface: its control's label is not shown.
+  for (QLabel* label : top->findChildren<QLabel*>())
+    EXPECT_FALSE(label->isVisible() && label->text() == "scroll bar") << "a scroll bar's label is drawn";
 
   // The floating window: its frame and title strip lie around its client
   // area at 120, 660, the strip in the title colour and reading its title.
