@@ -1,9 +1,15 @@
 // The front panel's run-state poll and its idle loop.
 //
 // BM_procSTATUS_idle: one procSTATUS with nothing pending, with the
-// instance's panels and 60 further panels of 10 controls loaded (a panel's
-// worth of windows), against BM_copy_1024_doubles, the copy of 1,024
-// doubles that a long loop does between two polls. The goal: at most 1.
+// instance's windows assembled, against BM_copy_1024_doubles, the copy of
+// 1,024 doubles that a long loop does between two polls. The goal: at
+// most 1.
+//
+// BM_MainResize: one operator resize of the assembled main window (its
+// size event, the tree laid out anew, the time graph fitted to its new
+// size), alternating between two sizes, headless; against BM_MainRepaint,
+// one painting of the same window, assembled in offscreen Qt widgets. The
+// goal: at most 0.5.
 //
 // BM_TreeLayout: a layout of a window tree shaped as the instance's (the
 // main window side by side with the control panel, the stacked graphs, two
@@ -17,6 +23,9 @@
 // share of the wall time. The goal: under 2 %.
 #include <benchmark/benchmark.h>
 #include <time.h>
+
+#include <QImage>
+#include <QWidget>
 
 #include <algorithm>
 #include <chrono>
@@ -40,6 +49,7 @@
 #include "sim/stand.h"
 #include "ui/graph.h"
 #include "ui/headless.h"
+#include "ui/model.h"
 #include "ui/resource.h"
 #include "ui_qt/qt_backend.h"
 
@@ -47,20 +57,6 @@ namespace {
 
 Globals* instance = nullptr;
 ViSession carrier = VI_NULL;
-
-const ui::Resource& tenControls() {
-  static const ui::Resource res = [] {
-    ui::Resource r;
-    r.name = "bench.uir";
-    ui::PanelDef p{.constant = "P", .title = "Панель", .height = 200, .width = 300};
-    for (int i = 0; i < 10; ++i)
-      p.controls.push_back({.constant = "C" + std::to_string(i), .kind = ui::Kind::Numeric, .value = 0.5,
-                            .top = 10 + 18 * i, .left = 10, .width = 80, .height = 16});
-    r.panels.push_back(p);
-    return r;
-  }();
-  return res;
-}
 
 Globals* openInstance() {
   intptr_t handle = 0;
@@ -83,6 +79,37 @@ void BM_copy_1024_doubles(benchmark::State& state) {
 
 BENCHMARK(BM_procSTATUS_idle);
 BENCHMARK(BM_copy_1024_doubles);
+
+// The two sizes the operator drags the main window to.
+const int mainSizes[2][2] = {{800, 1280}, {700, 1100}};
+
+void BM_MainResize(benchmark::State& state) {
+  const int main = instance->mainPanel;
+  int k = 0;
+  for (auto _ : state) {
+    k ^= 1;
+    ui::operatorResize(main, 0, 0, mainSizes[k][0], mainSizes[k][1]);
+    ui::processSystemEvents();
+  }
+}
+
+// The assembled main window in offscreen Qt widgets.
+QWidget* paintedWindow = nullptr;
+
+void BM_MainRepaint(benchmark::State& state) {
+  if (!paintedWindow) {
+    state.SkipWithError("no offscreen windows");
+    return;
+  }
+  QImage image(paintedWindow->size(), QImage::Format_RGB32);
+  for (auto _ : state) {
+    paintedWindow->render(&image);
+    benchmark::DoNotOptimize(image.constBits());
+  }
+}
+
+BENCHMARK(BM_MainResize);
+BENCHMARK(BM_MainRepaint);
 
 // The tree and, per main-window size, the geometry calls its layout makes.
 struct Placement {
@@ -258,25 +285,42 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   sim::installStand(sim::defaultStand());
+  RatioReporter reporter;
   if (nestdrv_init("VXI0::1::INSTR", VI_FALSE, VI_FALSE, &carrier) < 0) return 2;
   {
     ui::headless::Operator op;
     instance = openInstance();
     if (!instance || gpLoad(instance) != 0) return 2;
-    for (int i = 0; i < 60; ++i) ui::loadPanel(0, tenControls(), "P");
+    instance->panelState = 1;  // its teardown discards the windows
     buildTree(instance);
     makeBar();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("BM_procSTATUS_idle", "BM_copy_1024_doubles", "procSTATUS idle / copy of 1024 doubles",
-                        "at most 1");
-    reporter.printRatio("BM_TreeLayout", "BM_TreeLayoutReference", "tree layout / the same calls made directly",
-                        "at most 2");
-    reporter.printRatio("BM_ScrollBarStep", "BM_ScrollBarStepReference",
-                        "scroll-bar line step / the same plots made directly", "at most 1.5");
+    benchmark::RunSpecifiedBenchmarks(&reporter, "^BM_(procSTATUS_idle|copy_1024_doubles|TreeLayout|"
+                                                 "TreeLayoutReference|ScrollBarStep|ScrollBarStepReference|"
+                                                 "MainResize)$");
     bp_delBP(treeRoot);
     oscFree(instance);
   }
+  // The same window in offscreen Qt widgets.
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  if (ui::qt::install()) {
+    instance = openInstance();
+    if (instance && gpLoad(instance) == 0) {
+      instance->panelState = 1;
+      ui::processDrawEvents();
+      paintedWindow = ui::qt::widgetForPanel(instance->mainPanel);
+    }
+  }
+  benchmark::RunSpecifiedBenchmarks(&reporter, "^BM_MainRepaint$");
+  paintedWindow = nullptr;
+  if (IsInstance(instance)) oscFree(instance);
+  ui::resetAll();
+  reporter.printRatio("BM_procSTATUS_idle", "BM_copy_1024_doubles", "procSTATUS idle / copy of 1024 doubles",
+                      "at most 1");
+  reporter.printRatio("BM_TreeLayout", "BM_TreeLayoutReference", "tree layout / the same calls made directly",
+                      "at most 2");
+  reporter.printRatio("BM_ScrollBarStep", "BM_ScrollBarStepReference",
+                      "scroll-bar line step / the same plots made directly", "at most 1.5");
+  reporter.printRatio("BM_MainResize", "BM_MainRepaint", "main window resize / its painting", "at most 0.5");
   idleLoop();
   nestdrv_close(carrier);
   benchmark::Shutdown();
