@@ -29,6 +29,32 @@ class KivoHost : public ::testing::Test {
     util::writeFileAtomic(dir / "operator.txt", script);
     return testsupport::runScripted(KIVO_HOST_EXE, dir, args, {{"XDG_CONFIG_HOME", (dir / "config").string()}});
   }
+  // The same with pictures of the windows in offscreen widgets, each time
+  // the program waits for the operator; the last one of the main window is
+  // kept in the test's output folder as picture.
+  int runPictured(const std::string& script, const std::string& picture) {
+    util::writeFileAtomic(dir / "operator.txt", script);
+    std::filesystem::create_directories(dir / "pictures");
+    const int rc = testsupport::runScripted(KIVO_HOST_EXE, dir, {},
+                                            {{"XDG_CONFIG_HOME", (dir / "config").string()},
+                                             {"KIVO_PICTURES", (dir / "pictures").string()},
+                                             {"QT_QPA_PLATFORM", "offscreen"}});
+    std::error_code ec;
+    std::filesystem::copy_file(dir / "pictures" / "kivo_MAIN.png", std::filesystem::path(KIVO_TEST_OUTPUT_DIR) / picture,
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    EXPECT_FALSE(ec) << "no picture of the main window";
+    return rc;
+  }
+  // Width and height of a PNG picture (0, 0 when it is none).
+  static std::pair<int, int> pictureSize(const std::string& picture) {
+    const std::string png = util::readFile(std::filesystem::path(KIVO_TEST_OUTPUT_DIR) / picture).value_or("");
+    if (png.size() < 24 || png.compare(1, 3, "PNG") != 0) return {0, 0};
+    auto word = [&](std::size_t at) {
+      return int((unsigned char)png[at]) << 24 | int((unsigned char)png[at + 1]) << 16 |
+             int((unsigned char)png[at + 2]) << 8 | int((unsigned char)png[at + 3]);
+    };
+    return {word(16), word(20)};
+  }
   std::string read(const char* name) { return util::readFile(dir / name).value_or(""); }
   // Temporary directories an instance left in the project directory.
   int tempDirsLeft() {
@@ -130,6 +156,62 @@ TEST_F(KivoHost, TheAssembledWindowShowsHidesAndCloses) {
             0)
       << read("transcript.txt");
   EXPECT_EQ(tempDirsLeft(), 0);
+}
+
+// The same in English, chosen in the language file, with a picture of the
+// window in English; the actions after the first come while the panel
+// works, so that few pictures are taken.
+TEST_F(KivoHost, TheAssembledWindowInEnglish) {
+  std::filesystem::create_directories(dir / "config" / "kivo");
+  ASSERT_TRUE(util::writeFileAtomic(dir / "config" / "kivo" / "language.ini", "[DEFINES]\nLanguage = 1\n"));
+  EXPECT_EQ(runPictured("check GP :title = Waveform\n"
+                        "after 0 check tool MAIN Run = shown\n"
+                        "after 0 check tool MAIN Stop = hidden\n"
+                        "after 0 menu MFUNC MFUNC_1_FFT\n"
+                        "after 0 check GP@2 :title = Spectrum\n"
+                        "after 0 check menu MFUNC MFUNC_1_FFT :checked = 1\n"
+                        "after 0 press GP@2 EXIT\n"
+                        "after 0 check GP@2 :shown = 0\n"
+                        "after 0 check menu MFUNC MFUNC_1_FFT :checked = 0\n"
+                        "expect no Close panel?\n"
+                        "after 0 close MAIN\n"
+                        "after 0 check MAIN :shown = 1\n"
+                        "expect yes Close panel?\n"
+                        "close MAIN\n"
+                        "check HOST RESULT = kivo_display 0\n"
+                        "press HOST EXIT\n",
+                        "host_main_english.png"),
+            0)
+      << read("transcript.txt");
+  EXPECT_EQ(tempDirsLeft(), 0);
+  EXPECT_EQ(pictureSize("host_main_english.png").first, 1280);
+}
+
+// Pictures of the whole main window: at the start, and with every function
+// window shown.
+TEST_F(KivoHost, PicturesOfTheMainWindow) {
+  EXPECT_EQ(runPictured("check MAIN :shown = 1\n"
+                        "press HOST CLOSE\n"
+                        "press HOST EXIT\n",
+                        "host_main.png"),
+            0)
+      << read("transcript.txt");
+  std::string shows;
+  for (const char* w : {"FFT", "GST", "MSR", "IMP", "GNR", "TMP", "TST", "LOG"})
+    shows += std::string("after 0 menu MFUNC MFUNC_1_") + w + "\n";
+  EXPECT_EQ(runPictured("check MAIN :shown = 1\n" + shows +
+                            "after 0 check LOG :shown = 1\n"
+                            "expect yes Завершить работу?\n"
+                            "close MAIN\n"
+                            "press HOST EXIT\n",
+                        "host_main_functions.png"),
+            0)
+      << read("transcript.txt");
+  for (const char* picture : {"host_main.png", "host_main_functions.png"}) {
+    const auto [width, height] = pictureSize(picture);
+    EXPECT_EQ(width, 1280) << picture;
+    EXPECT_GE(height, 800) << picture;
+  }
 }
 
 TEST_F(KivoHost, AnEmptyPositionIsNoModule) {
