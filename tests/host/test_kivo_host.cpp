@@ -158,12 +158,16 @@ TEST_F(KivoHost, TheAssembledWindowShowsHidesAndCloses) {
   EXPECT_EQ(tempDirsLeft(), 0);
 }
 
-// The same in English, chosen in the language file, with a picture of the
-// window in English; the actions after the first come while the panel
-// works, so that few pictures are taken.
+// The same in English, chosen in the language file, ending with every
+// function window shown: the picture of the main window in English with all
+// its windows. The actions after the first come while the panel works, so
+// that few pictures are taken.
 TEST_F(KivoHost, TheAssembledWindowInEnglish) {
   std::filesystem::create_directories(dir / "config" / "kivo");
   ASSERT_TRUE(util::writeFileAtomic(dir / "config" / "kivo" / "language.ini", "[DEFINES]\nLanguage = 1\n"));
+  std::string shows;
+  for (const char* w : {"FFT", "GST", "MSR", "IMP", "GNR", "TMP", "TST", "LOG"})
+    shows += std::string("after 0 menu MFUNC MFUNC_1_") + w + "\n";
   EXPECT_EQ(runPictured("check GP :title = Waveform\n"
                         "after 0 check tool MAIN Run = shown\n"
                         "after 0 check tool MAIN Stop = hidden\n"
@@ -175,43 +179,33 @@ TEST_F(KivoHost, TheAssembledWindowInEnglish) {
                         "after 0 check menu MFUNC MFUNC_1_FFT :checked = 0\n"
                         "expect no Close panel?\n"
                         "after 0 close MAIN\n"
-                        "after 0 check MAIN :shown = 1\n"
-                        "expect yes Close panel?\n"
-                        "close MAIN\n"
-                        "check HOST RESULT = kivo_display 0\n"
-                        "press HOST EXIT\n",
+                        "after 0 check MAIN :shown = 1\n" +
+                            shows +
+                            "after 0 check LOG :shown = 1\n"
+                            "expect yes Close panel?\n"
+                            "close MAIN\n"
+                            "check HOST RESULT = kivo_display 0\n"
+                            "press HOST EXIT\n",
                         "host_main_english.png"),
             0)
       << read("transcript.txt");
   EXPECT_EQ(tempDirsLeft(), 0);
-  EXPECT_EQ(pictureSize("host_main_english.png").first, 1280);
+  const auto [width, height] = pictureSize("host_main_english.png");
+  EXPECT_EQ(width, 1280);
+  EXPECT_GE(height, 800);
 }
 
-// Pictures of the whole main window: at the start, and with every function
-// window shown.
-TEST_F(KivoHost, PicturesOfTheMainWindow) {
+// A picture of the whole main window at the start.
+TEST_F(KivoHost, APictureOfTheMainWindowAtTheStart) {
   EXPECT_EQ(runPictured("check MAIN :shown = 1\n"
                         "press HOST CLOSE\n"
                         "press HOST EXIT\n",
                         "host_main.png"),
             0)
       << read("transcript.txt");
-  std::string shows;
-  for (const char* w : {"FFT", "GST", "MSR", "IMP", "GNR", "TMP", "TST", "LOG"})
-    shows += std::string("after 0 menu MFUNC MFUNC_1_") + w + "\n";
-  EXPECT_EQ(runPictured("check MAIN :shown = 1\n" + shows +
-                            "after 0 check LOG :shown = 1\n"
-                            "expect yes Завершить работу?\n"
-                            "close MAIN\n"
-                            "press HOST EXIT\n",
-                        "host_main_functions.png"),
-            0)
-      << read("transcript.txt");
-  for (const char* picture : {"host_main.png", "host_main_functions.png"}) {
-    const auto [width, height] = pictureSize(picture);
-    EXPECT_EQ(width, 1280) << picture;
-    EXPECT_GE(height, 800) << picture;
-  }
+  const auto [width, height] = pictureSize("host_main.png");
+  EXPECT_EQ(width, 1280);
+  EXPECT_GE(height, 800);
 }
 
 TEST_F(KivoHost, AnEmptyPositionIsNoModule) {
