@@ -48,6 +48,8 @@ void MSRCMCallback(int menuBar, int menuItem, void* callbackData, int panel);
 void MTRGCallback(int menuBar, int menuItem, void* callbackData, int panel);
 void MFNCCallback(int menuBar, int menuItem, void* callbackData, int panel);
 void MRNGCallback(int menuBar, int menuItem, void* callbackData, int panel);
+// The entries the window assembly puts into the trigger toolbar's two
+// master menus.
 void MMSTRCallback(int menuBar, int menuItem, void* callbackData, int panel);
 void MMSTRGCallback(int menuBar, int menuItem, void* callbackData, int panel);
 
