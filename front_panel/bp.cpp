@@ -7,8 +7,10 @@
 #include <system_error>
 
 #include "data/dialogs.h"
+#include "data/toolbars.h"
 #include "gp_uir.h"
 #include "ini/ini.h"
+#include "localize/localize.h"
 #include "toolbar/toolbar.h"
 #include "ui/model.h"
 #include "ui/resource.h"
@@ -230,9 +232,10 @@ BasePanel* bp_createBP(Globals* owner, BasePanel* root, BasePanel* parent, int u
     if (parentPanel > 0) ui::setPanelAttribute(n->panel, ui::ATTR_FRAME_STYLE, kFrameInner);
   } else {
     n->panel = ui::loadPanel(parentPanel, resource(), uirPanel);
-    // The language file is applied by the localisation layer when it loads
-    // the panel; until that layer exists the panel keeps its own texts.
-    (void)localize;
+    // An English instance gives the panel the language file's texts before
+    // its title is read; a panel the file lacks keeps the resource's.
+    if (localize && n->panel > 0 && owner && owner->language != 0)
+      localize::localizePanel(n->panel, tbLanguageFile());
   }
   takeGeometry(n, readGeometry(n->panel));
 
@@ -268,11 +271,15 @@ BasePanel* bp_createBP(Globals* owner, BasePanel* root, BasePanel* parent, int u
     ui::installPanelCallback(n->panel, bp_pBaseCallback, n);
   }
   // A close button is a copy of a control of the picture library; windows
-  // with a title bar inside a parent close through their own controls.
-  // Copying controls at run time comes with the control layer's copy
-  // function; until then windows are closed through their close requests.
-  (void)imagesPanel;
-  (void)closeTemplate;
+  // with a title bar inside a parent close through their own controls. The
+  // layout puts it at the top right.
+  if (closeTemplate != 0 && !(n->hasTitleBar && parent)) {
+    const int button = ui::duplicateCtrl(imagesPanel, closeTemplate, n->panel, "", 0, 0);
+    if (button > 0) {
+      ui::installCtrlCallback(n->panel, button, bp_ClosePanelCallback, n);
+      n->closeButton = button;
+    }
+  }
 
   if (parent) {
     if (n->visible && !floats) addToSums(parent, n);
