@@ -83,9 +83,12 @@ void BM_copy_1024_doubles(benchmark::State& state) {
 BENCHMARK(BM_procSTATUS_idle);
 BENCHMARK(BM_copy_1024_doubles);
 
-// The tree and, per main-window size, the geometry calls its layout makes.
+// The tree and, per main-window size, the geometry calls its layout makes:
+// a size for every window it places, and a place for every window but the
+// main window, which the layout sizes and never moves.
 struct Placement {
   int panel, height, width, top, left;
+  bool moves;
 };
 BasePanel* treeRoot = nullptr;
 const int treeSizes[2][2] = {{700, 1100}, {640, 1000}};
@@ -115,7 +118,7 @@ void buildTree(Globals* g) {
     for (int i = 0; i < n->nChildren; ++i) {
       BasePanel* c = n->children[i];
       if (!c->visible) continue;
-      out.push_back({0, c->height, c->width, c->top, c->left});
+      out.push_back({0, c->height, c->width, c->top, c->left, true});
       walk(c, out);
     }
   };
@@ -124,7 +127,7 @@ void buildTree(Globals* g) {
     treeRoot->height = treeSizes[k][0];
     treeRoot->width = treeSizes[k][1];
     bp_setPosBP(treeRoot);
-    placements[k].push_back({0, treeRoot->height, treeRoot->width, 0, 0});
+    placements[k].push_back({0, treeRoot->height, treeRoot->width, 0, 0, false});
     walk(treeRoot, placements[k]);
   }
   // Panels of no tree for the reference, one per placed window.
@@ -151,7 +154,7 @@ void BM_TreeLayoutReference(benchmark::State& state) {
     k ^= 1;
     for (const Placement& p : placements[k]) {
       ui::setPanelSize(p.panel, p.height, p.width);
-      ui::setPanelPos(p.panel, p.top, p.left);
+      if (p.moves) ui::setPanelPos(p.panel, p.top, p.left);
     }
   }
 }
