@@ -38,9 +38,9 @@
 #include <vector>
 
 #include "bp.h"
+#include "data/assembly.h"
 #include "data/progress.h"
 #include "drivers/nestdrv.h"
-#include "data/assembly.h"
 #include "gp/gp.h"
 #include "kivo.h"
 #include "kivo_internal.h"
@@ -111,9 +111,12 @@ void BM_MainRepaint(benchmark::State& state) {
 BENCHMARK(BM_MainResize);
 BENCHMARK(BM_MainRepaint);
 
-// The tree and, per main-window size, the geometry calls its layout makes.
+// The tree and, per main-window size, the geometry calls its layout makes:
+// a size for every window it places, and a place for every window but the
+// main window, which the layout sizes and never moves.
 struct Placement {
   int panel, height, width, top, left;
+  bool moves;
 };
 BasePanel* treeRoot = nullptr;
 const int treeSizes[2][2] = {{700, 1100}, {640, 1000}};
@@ -143,7 +146,7 @@ void buildTree(Globals* g) {
     for (int i = 0; i < n->nChildren; ++i) {
       BasePanel* c = n->children[i];
       if (!c->visible) continue;
-      out.push_back({0, c->height, c->width, c->top, c->left});
+      out.push_back({0, c->height, c->width, c->top, c->left, true});
       walk(c, out);
     }
   };
@@ -152,7 +155,7 @@ void buildTree(Globals* g) {
     treeRoot->height = treeSizes[k][0];
     treeRoot->width = treeSizes[k][1];
     bp_setPosBP(treeRoot);
-    placements[k].push_back({0, treeRoot->height, treeRoot->width, 0, 0});
+    placements[k].push_back({0, treeRoot->height, treeRoot->width, 0, 0, false});
     walk(treeRoot, placements[k]);
   }
   // Panels of no tree for the reference, one per placed window.
@@ -179,7 +182,7 @@ void BM_TreeLayoutReference(benchmark::State& state) {
     k ^= 1;
     for (const Placement& p : placements[k]) {
       ui::setPanelSize(p.panel, p.height, p.width);
-      ui::setPanelPos(p.panel, p.top, p.left);
+      if (p.moves) ui::setPanelPos(p.panel, p.top, p.left);
     }
   }
 }

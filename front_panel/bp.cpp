@@ -7,8 +7,10 @@
 #include <system_error>
 
 #include "data/dialogs.h"
+#include "data/toolbars.h"
 #include "gp_uir.h"
 #include "ini/ini.h"
+#include "localize/localize.h"
 #include "toolbar/toolbar.h"
 #include "ui/model.h"
 #include "ui/resource.h"
@@ -48,6 +50,10 @@ int layoutDepth = 0;
 // The window a layout is sizing and moving right now when it lays out
 // children of its own: the tree does not hear those changes.
 const void* placing = nullptr;
+// The node whose panel a layout is sizing or moving right now: the layout
+// holds it, so its callback knows the node is live without a look-up in
+// the registry. Taken by the first event that names it.
+const void* sizing = nullptr;
 
 const ui::Resource& resource() { return treeResource ? *treeResource : gp_uir::resource(); }
 
@@ -74,6 +80,27 @@ void takeGeometry(BasePanel* n, const Geometry& g) {
 }
 bool sameGeometry(const BasePanel* n, const Geometry& g) {
   return n->top == g.top && n->left == g.left && n->height == g.height && n->width == g.width;
+}
+
+// Rounds to the nearest integer, halves away from zero, as lround does,
+// without a library call for the sizes a layout computes.
+int roundToInt(double v) {
+  if (!(std::fabs(v) < 1e9)) return static_cast<int>(std::lround(v));
+  long long i = static_cast<long long>(v);
+  const double rest = v - static_cast<double>(i);
+  if (rest >= 0.5)
+    ++i;
+  else if (rest <= -0.5)
+    --i;
+  return static_cast<int>(i);
+}
+
+// Whether the node's callback does anything with the size and move events
+// a layout raises on its panel: a floating window keeps its geometry,
+// floating children may have to be pulled inside, and a window's own
+// callback is told. Without any of these the layout need not be heard.
+bool hearsLayout(const BasePanel* n) {
+  return n->kind == BP_FLOATING || n->nFloating > 0 || n->uirCallback != nullptr;
 }
 
 // Adds a visible docked child's share to its parent's sums.
@@ -230,9 +257,10 @@ BasePanel* bp_createBP(Globals* owner, BasePanel* root, BasePanel* parent, int u
     if (parentPanel > 0) ui::setPanelAttribute(n->panel, ui::ATTR_FRAME_STYLE, kFrameInner);
   } else {
     n->panel = ui::loadPanel(parentPanel, resource(), uirPanel);
-    // The language file is applied by the localisation layer when it loads
-    // the panel; until that layer exists the panel keeps its own texts.
-    (void)localize;
+    // An English instance gives the panel the language file's texts before
+    // its title is read; a panel the file lacks keeps the resource's.
+    if (localize && n->panel > 0 && owner && owner->language != 0)
+      localize::localizePanel(n->panel, tbLanguageFile());
   }
   takeGeometry(n, readGeometry(n->panel));
 
@@ -268,11 +296,15 @@ BasePanel* bp_createBP(Globals* owner, BasePanel* root, BasePanel* parent, int u
     ui::installPanelCallback(n->panel, bp_pBaseCallback, n);
   }
   // A close button is a copy of a control of the picture library; windows
-  // with a title bar inside a parent close through their own controls.
-  // Copying controls at run time comes with the control layer's copy
-  // function; until then windows are closed through their close requests.
-  (void)imagesPanel;
-  (void)closeTemplate;
+  // with a title bar inside a parent close through their own controls. The
+  // layout puts it at the top right.
+  if (closeTemplate != 0 && !(n->hasTitleBar && parent)) {
+    const int button = ui::duplicateCtrl(imagesPanel, closeTemplate, n->panel, "", 0, 0);
+    if (button > 0) {
+      ui::installCtrlCallback(n->panel, button, bp_ClosePanelCallback, n);
+      n->closeButton = button;
+    }
+  }
 
   if (parent) {
     if (n->visible && !floats) addToSums(parent, n);
@@ -319,11 +351,13 @@ void bp_setPosBP(BasePanel* n) {
   if (n->nChildren > 0) {
     const int availHeight = n->height - n->topInset;
     const int availWidth = n->width;
-    int shown = 0;  // the gaps lie between the visible docked windows
+    int visible = 0;  // the gaps lie between the visible docked windows
     for (int i = 0; i < n->nChildren; ++i)
-      if (n->children[i]->visible) ++shown;
-    const double gaps = kGap * (shown - 1);
-    const bool places = n->kind == BP_STACKED || n->kind == BP_SIDE_BY_SIDE;
+      if (n->children[i]->visible) ++visible;
+    const double gaps = kGap * (visible - 1);
+    const bool stacked = n->kind == BP_STACKED;
+    const bool places = stacked || n->kind == BP_SIDE_BY_SIDE;
+    const int avail = stacked ? availHeight : availWidth;
     int y = n->topInset, x = 0;
     for (int i = 0; i < n->nChildren; ++i) {
       BasePanel* c = n->children[i];
@@ -332,40 +366,49 @@ void bp_setPosBP(BasePanel* n) {
         continue;
       }
       if (!places) continue;
-      auto share = [&](int avail) {
-        if (n->weightSum <= 0) return 0;
-        return static_cast<int>(std::lround((avail - n->fixedSum - gaps) * c->weight / n->weightSum));
+      // The sums are read for each window: a window's own callback may have
+      // recounted them.
+      auto share = [&] {
+        return n->weightSum <= 0 ? 0 : roundToInt((avail - n->fixedSum - gaps) * c->weight / n->weightSum);
       };
-      if (n->kind == BP_STACKED) {
-        c->height = c->fixedHeight != 0 ? c->height : share(availHeight);
-        c->width = availWidth;
-        c->top = y;
-        c->left = 0;
-        if (c->height > kTallLimit) c->height = availHeight;
+      int height, width, top, left;
+      if (stacked) {
+        height = c->fixedHeight != 0 ? c->height : share();
+        if (height > kTallLimit) height = availHeight;
+        width = availWidth;
+        top = y;
+        left = 0;
       } else {
-        c->width = c->fixedWidth != 0 ? c->width : share(availWidth);
-        c->height = availHeight;
-        c->top = n->topInset;
-        c->left = x;
+        width = c->fixedWidth != 0 ? c->width : share();
+        height = availHeight;
+        top = n->topInset;
+        left = x;
       }
-      c->height = std::max(c->height, 1);
-      c->width = std::max(c->width, 1);
+      c->height = height = std::max(height, 1);
+      c->width = width = std::max(width, 1);
+      c->top = top;
+      c->left = left;
       // Windows that lay out children of their own do not hear the layout
-      // move them (as if their callback were detached); the others' own
-      // callbacks hear it as no change of the tree, which already holds the
-      // new geometry. A window already in place is left alone.
+      // move them (as if their callback were detached), nor do windows that
+      // would make nothing of it; the others' own callbacks hear it as no
+      // change of the tree, which already holds the new geometry. A window
+      // already in place is left alone.
       const ui::Panel* p = ui::findPanel(c->panel);
-      const bool shown = p && p->displayed;
-      if (!p || !sameGeometry(c, {p->top, p->left, p->height, p->width})) {
+      const bool displayed = p && p->displayed;
+      if (!p || p->height != height || p->width != width || p->top != top || p->left != left) {
         const void* outer = placing;
-        placing = c->kind != BP_PLAIN ? c : nullptr;
-        ui::setPanelSize(c->panel, c->height, c->width);
+        const void* outerSizing = sizing;
+        placing = c->kind != BP_PLAIN || !hearsLayout(c) ? c : nullptr;
+        sizing = c;
+        ui::setPanelSize(c->panel, height, width);
+        sizing = c;
         ui::setPanelPos(c->panel, c->top, c->left);
         placing = outer;
+        sizing = outerSizing;
       }
-      if (!shown) ui::displayPanel(c->panel);
+      if (!displayed) ui::displayPanel(c->panel);
       if (c->nChildren > 0) bp_setPosBP(c);
-      bp_setScrollBP(c);
+      if (c->closeButton != 0) bp_setScrollBP(c);
       y += c->height + kGap;
       x += c->width + kGap;
     }
@@ -373,9 +416,26 @@ void bp_setPosBP(BasePanel* n) {
   if (n->visible) {
     if (n->fixedWidth != 0) n->width = n->fixedWidth;
     if (n->fixedHeight != 0) n->height = n->fixedHeight;
-    ui::setPanelSize(n->panel, n->height, n->width);
-    bp_setScrollBP(n);
-    if (const ui::Panel* p = ui::findPanel(n->panel); p && !p->displayed) ui::displayPanel(n->panel);
+    // One look-up serves the size and the display unless something ran in
+    // between.
+    const ui::Panel* p = ui::findPanel(n->panel);
+    bool ran = false;
+    if (!p || p->height != n->height || p->width != n->width) {
+      const void* outer = placing;
+      const void* outerSizing = sizing;
+      placing = hearsLayout(n) ? nullptr : n;
+      sizing = n;
+      ui::setPanelSize(n->panel, n->height, n->width);
+      placing = outer;
+      sizing = outerSizing;
+      ran = true;
+    }
+    if (n->closeButton != 0) {
+      bp_setScrollBP(n);
+      ran = true;
+    }
+    if (ran) p = ui::findPanel(n->panel);
+    if (p && !p->displayed) ui::displayPanel(n->panel);
   }
   --layoutDepth;
 }
@@ -437,14 +497,27 @@ int bp_delBP(BasePanel* n) {
   return 0;
 }
 
-int bp_pBaseCallback(int panel, int event, void* callbackData, int d1, int d2) {
-  if (callbackData && callbackData == placing) return 0;
-  BasePanel* n = liveNode(callbackData);
+namespace {
+
+// What bp_pBaseCallback does with an event the tree hears.
+[[gnu::noinline]] int heardEvent(int panel, int event, void* callbackData, int d1, int d2) {
+  BasePanel* n = nullptr;
+  if (callbackData && callbackData == sizing) {
+    n = static_cast<BasePanel*>(callbackData);
+    sizing = nullptr;
+  } else {
+    n = liveNode(callbackData);
+  }
   if (!n) return 0;
   switch (event) {
     case ui::EVENT_PANEL_SIZE:
     case ui::EVENT_PANEL_MOVE: {
-      const Geometry now = readGeometry(panel);
+      // The panel's geometry matters to a floating window, to floating
+      // children that a smaller window may have to pull in, and to an
+      // operator's change outside a layout.
+      const bool needed = n->kind == BP_FLOATING || layoutDepth == 0 ||
+                          (event == ui::EVENT_PANEL_SIZE && n->nFloating > 0);
+      const Geometry now = needed ? readGeometry(panel) : Geometry{};
       if (n->kind == BP_FLOATING) {
         n->top = now.top;
         n->left = now.left;
@@ -493,6 +566,15 @@ int bp_pBaseCallback(int panel, int event, void* callbackData, int d1, int d2) {
     }
     default: return 0;
   }
+}
+
+}  // namespace
+
+int bp_pBaseCallback(int panel, int event, void* callbackData, int d1, int d2) {
+  // The size and move events of a layout's own calls end here, as cheaply
+  // as a detached callback would make them.
+  if (callbackData && callbackData == placing) return 0;
+  return heardEvent(panel, event, callbackData, d1, d2);
 }
 
 int bp_ClosePanelCallback(int panel, int, int event, void* callbackData, int, int) {

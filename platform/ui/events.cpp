@@ -340,6 +340,7 @@ void resetAll() {
     if (findPanel(*it) && findPanel(*it)->parent == 0) discardPanel(*it);
   while (!s.bars.empty()) discardMenuBar(s.bars.begin()->first);
   s.panels.clear();
+  s.byHandle.clear();
   s.order.clear();
   s.queue.clear();
   {

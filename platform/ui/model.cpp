@@ -231,6 +231,8 @@ int createPanel(int parent, const Resource& res, const PanelDef& def) {
   State& s = S();
   const int h = s.nextPanel++;
   Panel& p = s.panels[h];
+  if (s.byHandle.size() <= static_cast<std::size_t>(h)) s.byHandle.resize(static_cast<std::size_t>(h) + 1, nullptr);
+  s.byHandle[static_cast<std::size_t>(h)] = &p;
   p.handle = h;
   p.constant = def.constant;
   p.parent = parent;
@@ -374,8 +376,9 @@ bool labelOnControl(Kind k) {
 }
 
 Panel* findPanel(int handle) {
-  auto it = S().panels.find(handle);
-  return it == S().panels.end() ? nullptr : &it->second;
+  const std::vector<Panel*>& index = S().byHandle;
+  return handle > 0 && static_cast<std::size_t>(handle) < index.size() ? index[static_cast<std::size_t>(handle)]
+                                                                        : nullptr;
 }
 MenuBar* findMenuBar(int handle) {
   auto it = S().bars.find(handle);
@@ -520,6 +523,7 @@ int discardPanel(int panel) {
   notifyPanel(panel, Change::Discarded);
   for (const Control& c : p->controls)
     if (c.kind == Kind::Timer && !c.discarded) --s.timerControls;
+  s.byHandle[static_cast<std::size_t>(panel)] = nullptr;
   s.panels.erase(panel);
   s.order.erase(std::remove(s.order.begin(), s.order.end(), panel), s.order.end());
   if (wasPopup) s.backend->popupStackChanged();

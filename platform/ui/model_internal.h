@@ -25,6 +25,10 @@ class NullBackend final : public Backend {
 
 struct State {
   std::map<int, Panel> panels;
+  // The same panels by handle (nullptr: discarded), so that the look-up
+  // every panel call makes is one index. Handles are not given out again
+  // before a reset, so this holds one pointer per panel ever made.
+  std::vector<Panel*> byHandle;
   std::vector<int> order;
   std::map<int, MenuBar> bars;
   int nextPanel = 1;

@@ -9,6 +9,8 @@
 
 #include "bp.h"
 #include "data/globals.h"
+#include "data/toolbars.h"
+#include "gp_uir.h"
 #include "headless_fixture.h"
 #include "ui/model.h"
 #include "ui/resource.h"
@@ -323,6 +325,109 @@ TEST_F(Tree, AFullListOrNoMemoryMakesNoNodeAndNoPanel) {
   bp_failNextCreate();
   EXPECT_EQ(bp_createBP(g, nullptr, nullptr, ROOT, BP_PLAIN, -1, 0, 0, 1, 1, 0, 0, 0, 0, nullptr), nullptr);
   EXPECT_EQ(panelHandles().size(), panels);
+}
+
+// ---- close buttons ----
+
+TEST_F(Tree, ACloseButtonSitsTopRightAndHidesItsWindow) {
+  const int images = loadPanel(0, gp_uir::resource(), gp_uir::IMAGES);
+  int templateWidth = 0;
+  getCtrlAttribute(images, gp_uir::IMAGES_EXIT, ATTR_WIDTH, templateWidth);
+  ASSERT_GT(templateWidth, 0);
+  makeRoot(BP_SIDE_BY_SIDE);
+  displayPanel(root->panel);
+  BasePanel* left = add(root, BP_PLAIN, 1.0);
+  BasePanel* win = bp_createBP(g, root, root, 0, BP_SIDE_BY_SIDE, -1, 0, 0, 1.0, 1, images, gp_uir::IMAGES_EXIT,
+                               0, 0, nullptr);
+  ASSERT_NE(win->closeButton, 0);
+  EXPECT_EQ(ctrlCallbackData(win->panel, win->closeButton), win);
+  std::string text = "?";
+  getCtrlAttribute(win->panel, win->closeButton, ATTR_LABEL_TEXT, text);
+  EXPECT_EQ(text, "");
+  // The window's toolbar strip reaches up to the button.
+  win->toolbarPanel = newPanel(win->panel, "", 0, 0, 24, 50);
+  bp_setPosBP(root);
+
+  int top = -1, at = -1;
+  getCtrlAttribute(win->panel, win->closeButton, ATTR_TOP, top);
+  getCtrlAttribute(win->panel, win->closeButton, ATTR_LEFT, at);
+  EXPECT_EQ(top, 0);
+  EXPECT_EQ(at, 399 - templateWidth + 2);
+  EXPECT_EQ(findPanel(win->toolbarPanel)->width, 399 - templateWidth);
+
+  ASSERT_TRUE(op.press(win->panel, win->closeButton));
+  EXPECT_EQ(win->visible, 0);
+  EXPECT_FALSE(panelOf(win).displayed);
+  EXPECT_EQ(panelOf(left).width, 800);  // the other window closes up
+
+  // Shown again at its former width, the button is back at the right.
+  setCtrlAttribute(win->panel, win->closeButton, ATTR_LEFT, 0);
+  bp_displayBP(win);
+  getCtrlAttribute(win->panel, win->closeButton, ATTR_LEFT, at);
+  EXPECT_EQ(at, 399 - templateWidth + 2);
+  discardPanel(images);
+}
+
+TEST_F(Tree, OnlyWindowsWithoutATitleBarOrWithoutAParentGetACloseButton) {
+  const int images = loadPanel(0, gp_uir::resource(), gp_uir::IMAGES);
+  struct Case {
+    const char* what;
+    bool child;
+    int kind, titleBar, closeTemplate;
+    bool button;
+  };
+  const Case cases[] = {
+      {"a docked window", true, BP_PLAIN, 0, gp_uir::IMAGES_EXIT, true},
+      {"a floating window without a title bar", true, BP_FLOATING, 0, gp_uir::IMAGES_EXIT, true},
+      {"a titled floating window", true, BP_FLOATING, 1, gp_uir::IMAGES_EXIT, false},
+      {"a titled root", false, BP_SIDE_BY_SIDE, 1, gp_uir::IMAGES_EXIT, true},
+      {"no template", true, BP_PLAIN, 0, 0, false},
+  };
+  makeRoot(BP_SIDE_BY_SIDE);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BasePanel* n = bp_createBP(g, c.child ? root : nullptr, c.child ? root : nullptr, 0, c.kind, -1, 0, 0, 1.0, 1,
+                               images, c.closeTemplate, 0, c.titleBar, nullptr);
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->closeButton != 0, c.button);
+    EXPECT_EQ(static_cast<int>(findPanel(n->panel)->controls.size()), c.button ? 1 : 0);
+    if (!c.child) bp_delBP(n);
+  }
+  discardPanel(images);
+}
+
+// ---- the language file ----
+
+TEST_F(Tree, AnEnglishInstanceLocalisesAPanelOfTheResourceWhenAsked) {
+  bp_useResource(nullptr);
+  tbSetLanguageFile(KIVO_LWL);
+  struct Case {
+    const char* what;
+    int language, localize;
+    const char* title;
+    const char* label;
+  };
+  const Case cases[] = {
+      {"English, localised", 1, 1, "Window navigator", "RUN"},
+      {"English, not asked", 1, 0, "Оконный навигатор", "ПУСК"},
+      {"Russian, asked", 0, 1, "Оконный навигатор", "ПУСК"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g->language = c.language;
+    root = bp_createBP(g, nullptr, nullptr, gp_uir::ARM, BP_PLAIN, -1, 0, 0, 1.0, 1, 0, 0, c.localize, 0, nullptr);
+    BasePanel* nav = bp_createBP(g, root, root, gp_uir::HST, BP_FLOATING, -1, 144, 216, 1.0, 0, 0, 0, c.localize,
+                                 1, nullptr);
+    std::string s;
+    getCtrlAttribute(root->panel, gp_uir::ARM_GO, ATTR_LABEL_TEXT, s);
+    EXPECT_EQ(s, c.label);
+    EXPECT_EQ(nav->title, c.title);  // read after the texts were given
+    getPanelAttribute(nav->panel, ATTR_TITLE, s);
+    EXPECT_EQ(s, c.title);
+    bp_delBP(root);
+    root = nullptr;
+  }
+  tbSetLanguageFile({});
 }
 
 // ---- callbacks ----
