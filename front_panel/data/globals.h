@@ -85,8 +85,6 @@ struct Globals {
   int32_t nextLanguage = 0;
   // toolbar item copies, one array per strip group (rows of the template tables)
   ToolItem tbTrigger[35] = {};      // the trigger toolbar
-  ToolItem tbGraph[3][20] = {};     // the toolbars of the time, spectrum and histogram graphs
-  ToolItem tbTools[2][9] = {};      // the tool columns of the time graph (9 rows) and spectrum graph (8 rows)
   ToolItem tbMsr[7] = {};           // the measurement window
   ToolItem tbMsrParam[21] = {};     // its parameter window
   ToolItem tbPulse[10] = {};        // the pulse window

@@ -61,7 +61,7 @@ int truncInt(double v) {
 int insetOf(const GraphRec& gr) { return gr.windowNode ? gr.windowNode->topInset : 0; }
 
 // The toolbar copy of a graph window.
-ToolItem* graphToolbar(Globals* g, int graph) { return g->tbGraph[graph]; }
+ToolItem* graphToolbar(Globals* g, int graph) { return g->graphs[graph].toolbar; }
 
 void place(int panel, int ctrl, int top, int left) {
   ui::setCtrlAttribute(panel, ctrl, ui::ATTR_TOP, top);

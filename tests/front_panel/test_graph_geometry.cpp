@@ -433,7 +433,7 @@ TEST_F(GraphGeometry, ATimeBoxRunsOverTheRecordFromTheRoundedUpPretriggerInSteps
 TEST_F(GraphGeometry, TheTimeGraphsWindowReRangesTheIntervalBoxesAndTheAveragingBoxes) {
   loadStrip(g->tbMsrParam, "armpq_c", 0, 21);
   loadStrip(g->tbPulseSearch, "armip_c", 0, 15);
-  loadStrip(g->tbGraph[GRAPH_HISTOGRAM], "armgm_c", 40, 20);
+  loadStrip(g->graphs[GRAPH_HISTOGRAM].toolbar, "armgm_c", 40, 20);
   // A computed signal's formula panels, and a channel signal's that must
   // stay as they are.
   SignalRec computed{}, channel{};
@@ -466,7 +466,7 @@ TEST_F(GraphGeometry, TheTimeGraphsWindowReRangesTheIntervalBoxesAndTheAveraging
       {"measurement begin", g->tbMsrParam[15]},  {"measurement end", g->tbMsrParam[17]},
       {"pulse begin", g->tbPulseSearch[11]},     {"pulse end", g->tbPulseSearch[13]},
       {"pulse duration limit", g->tbPulseSearch[3]},
-      {"histogram begin", g->tbGraph[2][15]},    {"histogram end", g->tbGraph[2][17]},
+      {"histogram begin", g->graphs[2].toolbar[15]},    {"histogram end", g->graphs[2].toolbar[17]},
   };
   for (const Named& b : boxes) {
     SCOPED_TRACE(b.what);
@@ -595,7 +595,7 @@ TEST_F(GraphGeometry, StartUpAfterALoadedConfigurationSetsTheBlockTheGraphsAndTh
   ui::setMenuBarAttribute(g->mainMenuBar, gp_uir::MENU_INSTR_SNH, ui::ATTR_CHECKED, 1);
   ui::setMenuBarAttribute(g->mainMenuBar, gp_uir::MENU_SUBMENU_4_RUS, ui::ATTR_CHECKED, 1);
   loadStrip(g->tbTrigger, "armm_c", 0, 35);
-  loadStrip(g->tbGraph[GRAPH_HISTOGRAM], "armgm_c", 40, 20);
+  loadStrip(g->graphs[GRAPH_HISTOGRAM].toolbar, "armgm_c", 40, 20);
   for (GraphRec& gr : g->graphs) gr.winStart = 7, gr.xZoom = 4, gr.yZoom = 2, gr.readStep = 3;
 
   ASSERT_EQ(gpInit(g), 0);
@@ -645,7 +645,7 @@ TEST_F(GraphGeometry, StartUpAfterALoadedConfigurationSetsTheBlockTheGraphsAndTh
   const GraphRec& h = g->graphs[GRAPH_HISTOGRAM];
   EXPECT_EQ(h.histYMin, 0.0);
   EXPECT_EQ(h.histYMax, 0.1);
-  const ToolItem& segments = g->tbGraph[GRAPH_HISTOGRAM][12];
+  const ToolItem& segments = g->graphs[GRAPH_HISTOGRAM].toolbar[12];
   EXPECT_EQ(dattr(segments.valuePanel, segments.valueCtrl, ui::ATTR_MAX_VALUE), 100.0);
 
   // The controls.

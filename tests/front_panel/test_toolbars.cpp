@@ -57,7 +57,7 @@ class Toolbars : public HeadlessTest {
   // One graph's toolbar: its 20 rows of the graph table.
   int loadGraph(int graph) {
     const ToolTable& t = toolTable("armgm_c");
-    return tbLoad(g, g->tbGraph[graph], t.rows.data() + 20 * graph, 20, gp_uir::IMAGES_OSN2, gp_uir::TOOL, window, 0, 0,
+    return tbLoad(g, g->graphs[graph].toolbar, t.rows.data() + 20 * graph, 20, gp_uir::IMAGES_OSN2, gp_uir::TOOL, window, 0, 0,
                   0, kSize);
   }
   Globals* g = nullptr;
@@ -173,12 +173,12 @@ TEST_F(Toolbars, ItemsAndNumberBoxesMoveUnderSetPos) {
 
 TEST_F(Toolbars, ToolColumnsLeaveOutHiddenRows) {
   const ToolTable& t = toolTable("armgr_c");
-  const int timeHost = tbLoad(g, g->tbTools[0], t.rows.data(), 9, gp_uir::IMAGES_OSN2, gp_uir::TOOL, window, 2105, 29,
+  const int timeHost = tbLoad(g, g->graphs[0].tools, t.rows.data(), 9, gp_uir::IMAGES_OSN2, gp_uir::TOOL, window, 2105, 29,
                               2, kSize);
   std::vector<ToolItem> spectrum(t.rows.begin(), t.rows.begin() + 8);
   spectrum[5].shown = 0;  // this copy has no Y-shift reset
   const int spectrumHost =
-      tbLoad(g, g->tbTools[1], spectrum.data(), 8, gp_uir::IMAGES_OSN2, gp_uir::TOOL, window, 165, 29, 2, kSize);
+      tbLoad(g, g->graphs[1].tools, spectrum.data(), 8, gp_uir::IMAGES_OSN2, gp_uir::TOOL, window, 165, 29, 2, kSize);
   EXPECT_EQ(t.rows[5].shown, 1) << "the template stays as it was";
   struct Case {
     const char* what;
@@ -188,8 +188,8 @@ TEST_F(Toolbars, ToolColumnsLeaveOutHiddenRows) {
     std::vector<int> built;  // rows with a strip, in order
   };
   const Case cases[] = {
-      {"time graph", timeHost, g->tbTools[0], 9, {1, 2, 3, 4, 5, 6, 7, 8}},
-      {"spectrum graph", spectrumHost, g->tbTools[1], 8, {1, 2, 3, 4, 6, 7}},
+      {"time graph", timeHost, g->graphs[0].tools, 9, {1, 2, 3, 4, 5, 6, 7, 8}},
+      {"spectrum graph", spectrumHost, g->graphs[1].tools, 8, {1, 2, 3, 4, 6, 7}},
   };
   for (const Case& c : cases) {
     std::vector<int> built;
@@ -204,11 +204,11 @@ TEST_F(Toolbars, ToolColumnsLeaveOutHiddenRows) {
     }
   }
   // Rows never built are skipped when callbacks change them.
-  g->tbTools[0][0].shown = 1;
-  g->tbTools[1][5].shown = 1;
-  EXPECT_EQ(tbSetPos(g->tbTools[0], 9), 0);
-  EXPECT_EQ(tbSetPos(g->tbTools[1], 8), 0);
-  EXPECT_EQ(g->tbTools[0][0].toolbar, 0);
+  g->graphs[0].tools[0].shown = 1;
+  g->graphs[1].tools[5].shown = 1;
+  EXPECT_EQ(tbSetPos(g->graphs[0].tools, 9), 0);
+  EXPECT_EQ(tbSetPos(g->graphs[1].tools, 8), 0);
+  EXPECT_EQ(g->graphs[0].tools[0].toolbar, 0);
 
   // What the operator sees: neither column has the navigator button.
   std::vector<std::string> failures;
@@ -231,7 +231,7 @@ TEST_F(Toolbars, ToolColumnsLeaveOutHiddenRows) {
 
 TEST_F(Toolbars, PullDownsNumberTheirEntriesAndCallBackWithTheInstance) {
   loadGraph(0);
-  const ToolItem& more = g->tbGraph[0][12];  // "Дополнительные функции" with MFUNC
+  const ToolItem& more = g->graphs[0].toolbar[12];  // "Дополнительные функции" with MFUNC
   ASSERT_GT(more.menuHandle, 0);
   EXPECT_EQ(toolbar::pulldownMenu(more.toolbar, more.position), more.menuHandle);
   std::vector<int> menus, entries;
@@ -246,7 +246,7 @@ TEST_F(Toolbars, PullDownsNumberTheirEntriesAndCallBackWithTheInstance) {
   }
   EXPECT_EQ(entryLabel(more.menuHandle, "MFUNC_1_FFT"), "Спектрограмма");
   // Row 0 gives the window its title: the last letter is Latin.
-  EXPECT_EQ(g->tbGraph[0][0].tipRu, "Осциллограммa");
+  EXPECT_EQ(g->graphs[0].toolbar[0].tipRu, "Осциллограммa");
   // The operator reaches the pull-down through its item.
   std::vector<std::string> failures;
   op.onFailure([&](const std::string& f) { failures.push_back(f); });
@@ -263,7 +263,7 @@ TEST_F(Toolbars, PullDownsNumberTheirEntriesAndCallBackWithTheInstance) {
 
 TEST_F(Toolbars, TheModeRingIsACopyOfTheImagesRingLaidOverItsItem) {
   loadGraph(0);
-  const ToolItem& mode = g->tbGraph[0][14];
+  const ToolItem& mode = g->graphs[0].toolbar[14];
   int carrier = 0, ctrl = 0;
   toolbar::getCtrlFromIndex(mode.toolbar, mode.position, carrier, ctrl);
   ASSERT_EQ(mode.valuePanel, carrier);
@@ -293,7 +293,7 @@ TEST_F(Toolbars, EnglishTipsTextsAndMenus) {
   ui::getCtrlAttribute(t[7].valuePanel, t[7].valueCtrl, ui::ATTR_LABEL_TEXT, s);
   EXPECT_EQ(s, "Trigger:");
   EXPECT_EQ(entryLabel(t[9].menuHandle, "MSRC_SRCE_0"), "Program");
-  EXPECT_EQ(entryLabel(g->tbGraph[0][12].menuHandle, "MFUNC_1_FFT"), "Spectrogram");
+  EXPECT_EQ(entryLabel(g->graphs[0].toolbar[12].menuHandle, "MFUNC_1_FFT"), "Spectrogram");
   // The script finds items by the tip the operator sees.
   std::vector<std::string> failures;
   op.onFailure([&](const std::string& f) { failures.push_back(f); });
@@ -322,9 +322,9 @@ TEST_F(Toolbars, AMenuBarTheLanguageFileLacksLoadsInRussian) {
   loadTrigger();
   loadGraph(0);
   EXPECT_EQ(entryLabel(g->tbTrigger[9].menuHandle, "MSRC_SRCE_0"), "Program");
-  EXPECT_EQ(entryLabel(g->tbGraph[0][12].menuHandle, "MFUNC_1_FFT"), "Спектрограмма");
+  EXPECT_EQ(entryLabel(g->graphs[0].toolbar[12].menuHandle, "MFUNC_1_FFT"), "Спектрограмма");
   std::string tip;
-  const ToolItem& more = g->tbGraph[0][12];
+  const ToolItem& more = g->graphs[0].toolbar[12];
   ui::getCtrlAttribute(more.valuePanel, more.valueCtrl, ui::ATTR_TOOLTIP_TEXT, tip);
   EXPECT_EQ(tip, "Additional functions") << "tips come from the table";
   std::filesystem::remove(file);
