@@ -172,10 +172,17 @@ void closeWindow(Globals* g, BasePanel* n) {
   }
 }
 
-// Clears the drawing of one graph. The graph control and its plots do not
-// exist yet, so there is nothing to delete: the next redraw draws every
-// signal anew either way.
-void clearGraphDrawing(Globals*, int /*graph*/) {}
+// Clears the drawing of one graph: every plot goes, and the handles the
+// graph record kept of them with it. The signals stay on the graph; the
+// next redraw draws them anew.
+void clearGraphDrawing(Globals* g, int graph) {
+  GraphRec& gr = g->graphs[graph];
+  if (gr.gpPanel <= 0) return;
+  ui::deleteGraphPlot(gr.gpPanel, gp_uir::GP_GRAPH, -1, ui::VAL_IMMEDIATE_DRAW);
+  for (GraphSlot& slot : gr.slots)
+    for (PlotRec& rec : slot.plots) rec.plot = 0;
+  gr.timeText = gr.tipText = gr.zoomRect = 0;
+}
 
 // The nearest visible docked sibling before (after) n.
 BasePanel* neighbour(const BasePanel* n, bool before) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bp.h"
 #include "data/assembly.h"
 #include "data/progress.h"
 #include "data/tool_tables.h"
@@ -517,6 +518,28 @@ TEST_F(Assembly, TheRunControlsFollowTheOperation) {
   int panel = 0, ctrl = 0;
   toolbar::getCtrlFromIndex(pretrigger.toolbar, pretrigger.position, panel, ctrl);
   EXPECT_EQ(ui::findPanel(pretrigger.valuePanel)->left, ctrlInt(panel, ctrl, ui::ATTR_LEFT) + 2);
+}
+
+TEST_F(Assembly, ThePanelResetClearsEveryGraphAndForgetsItsPlots) {
+  Globals* g = built();
+  ASSERT_NE(g, nullptr);
+  for (int graph = 0; graph < 3; ++graph) {
+    GraphRec& gr = g->graphs[graph];
+    gr.slots[0].plots[0].plot = ui::plotLine(gr.gpPanel, gp_uir::GP_GRAPH, 0, 0, 1, 1, 0xFFFF00);
+    gr.timeText = ui::plotText(gr.gpPanel, gp_uir::GP_GRAPH, 0, 0, "t", "", 0xFFFFFF, ui::VAL_TRANSPARENT);
+  }
+  // Another item of the trigger toolbar changes nothing.
+  const ToolItem& reset = g->tbTrigger[5];
+  ASSERT_EQ(reset.tipRu, "Сброс панели");
+  cfgBP(g, reset.toolbar, reset.position + 1, 0);
+  EXPECT_EQ(ui::graphOf(g->graphs[0].gpPanel, gp_uir::GP_GRAPH)->plots.size(), 2u);
+  MBPCallback(reset.toolbar, reset.position, ui::EVENT_COMMIT, g, 0, 0);
+  for (int graph = 0; graph < 3; ++graph) {
+    const GraphRec& gr = g->graphs[graph];
+    EXPECT_TRUE(ui::graphOf(gr.gpPanel, gp_uir::GP_GRAPH)->plots.empty()) << graph;
+    EXPECT_EQ(gr.slots[0].plots[0].plot, 0) << graph;
+    EXPECT_EQ(gr.timeText, 0) << graph;
+  }
 }
 
 TEST_F(Assembly, AClosedFunctionWindowGivesItsRoomBack) {
