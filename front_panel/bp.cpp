@@ -47,12 +47,10 @@ bool failNextCreate = false;
 // theirs, not the operator's, and pass straight to the windows' own
 // callbacks.
 int layoutDepth = 0;
-// The window a layout is sizing and moving right now when it lays out
-// children of its own: the tree does not hear those changes.
-const void* placing = nullptr;
-// The node whose panel a layout is sizing or moving right now: the layout
-// holds it, so its callback knows the node is live without a look-up in
-// the registry. Taken by the first event that names it.
+// The node whose panel a layout is sizing or moving right now with its
+// callback attached: the layout holds it, so its callback knows the node is
+// live without a look-up in the registry. Taken by the first event that
+// names it.
 const void* sizing = nullptr;
 
 const ui::Resource& resource() { return treeResource ? *treeResource : gp_uir::resource(); }
@@ -101,6 +99,34 @@ int roundToInt(double v) {
 // callback is told. Without any of these the layout need not be heard.
 bool hearsLayout(const BasePanel* n) {
   return n->kind == BP_FLOATING || n->nFloating > 0 || n->uirCallback != nullptr;
+}
+
+// Sizes (and moves) a panel with its callback detached, as the layout does
+// for windows that are not to hear it. The callback is taken off the record
+// the layout has just looked up, as installPanelCallback would, without two
+// more look-ups; with no callback to call the model runs nothing else, so
+// the record is still there to put it back on.
+void sizeDetached(ui::Panel& p, int height, int width) {
+  const ui::PanelCallback cb = p.callback;
+  p.callback = nullptr;
+  ui::setPanelSize(p.handle, height, width);
+  p.callback = cb;
+}
+void placeDetached(ui::Panel& p, int height, int width, int top, int left) {
+  const ui::PanelCallback cb = p.callback;
+  p.callback = nullptr;
+  ui::setPanelSize(p.handle, height, width);
+  ui::setPanelPos(p.handle, top, left);
+  p.callback = cb;
+}
+// Sizes and moves the panel of a window whose callback hears the layout.
+void placeHeard(BasePanel* c, int height, int width) {
+  const void* outer = sizing;
+  sizing = c;
+  ui::setPanelSize(c->panel, height, width);
+  sizing = c;
+  ui::setPanelPos(c->panel, c->top, c->left);
+  sizing = outer;
 }
 
 // Adds a visible docked child's share to its parent's sums.
@@ -395,23 +421,18 @@ void bp_setPosBP(BasePanel* n) {
       c->width = width = std::max(width, 1);
       c->top = top;
       c->left = left;
-      // Windows that lay out children of their own do not hear the layout
-      // move them (as if their callback were detached), nor do windows that
-      // would make nothing of it; the others' own callbacks hear it as no
-      // change of the tree, which already holds the new geometry. A window
-      // already in place is left alone.
-      const ui::Panel* p = ui::findPanel(c->panel);
+      // Windows that lay out children of their own have their callback
+      // detached while the layout sizes and moves them, and so have windows
+      // whose callback would make nothing of it; the others' own callbacks
+      // hear it as no change of the tree, which already holds the new
+      // geometry. A window already in place is left alone.
+      ui::Panel* p = ui::findPanel(c->panel);
       const bool displayed = p && p->displayed;
-      if (!p || p->height != height || p->width != width || p->top != top || p->left != left) {
-        const void* outer = placing;
-        const void* outerSizing = sizing;
-        placing = c->kind != BP_PLAIN || !hearsLayout(c) ? c : nullptr;
-        sizing = c;
-        ui::setPanelSize(c->panel, height, width);
-        sizing = c;
-        ui::setPanelPos(c->panel, c->top, c->left);
-        placing = outer;
-        sizing = outerSizing;
+      if (p && (p->height != height || p->width != width || p->top != top || p->left != left)) {
+        if (c->kind != BP_PLAIN || !hearsLayout(c))
+          placeDetached(*p, height, width, c->top, c->left);
+        else
+          placeHeard(c, height, width);
       }
       if (!displayed) ui::displayPanel(c->panel);
       if (c->nChildren > 0) bp_setPosBP(c);
@@ -425,17 +446,18 @@ void bp_setPosBP(BasePanel* n) {
     if (n->fixedHeight != 0) n->height = n->fixedHeight;
     // One look-up serves the size and the display unless something ran in
     // between.
-    const ui::Panel* p = ui::findPanel(n->panel);
+    ui::Panel* p = ui::findPanel(n->panel);
     bool ran = false;
-    if (!p || p->height != n->height || p->width != n->width) {
-      const void* outer = placing;
-      const void* outerSizing = sizing;
-      placing = hearsLayout(n) ? nullptr : n;
-      sizing = n;
-      ui::setPanelSize(n->panel, n->height, n->width);
-      placing = outer;
-      sizing = outerSizing;
-      ran = true;
+    if (p && (p->height != n->height || p->width != n->width)) {
+      if (!hearsLayout(n)) {
+        sizeDetached(*p, n->height, n->width);
+      } else {
+        const void* outer = sizing;
+        sizing = n;
+        ui::setPanelSize(n->panel, n->height, n->width);
+        sizing = outer;
+        ran = true;
+      }
     }
     if (n->closeButton != 0) {
       bp_setScrollBP(n);
@@ -504,10 +526,7 @@ int bp_delBP(BasePanel* n) {
   return 0;
 }
 
-namespace {
-
-// What bp_pBaseCallback does with an event the tree hears.
-[[gnu::noinline]] int heardEvent(int panel, int event, void* callbackData, int d1, int d2) {
+int bp_pBaseCallback(int panel, int event, void* callbackData, int d1, int d2) {
   BasePanel* n = nullptr;
   if (callbackData && callbackData == sizing) {
     n = static_cast<BasePanel*>(callbackData);
@@ -573,15 +592,6 @@ namespace {
     }
     default: return 0;
   }
-}
-
-}  // namespace
-
-int bp_pBaseCallback(int panel, int event, void* callbackData, int d1, int d2) {
-  // The size and move events of a layout's own calls end here, as cheaply
-  // as a detached callback would make them.
-  if (callbackData && callbackData == placing) return 0;
-  return heardEvent(panel, event, callbackData, d1, d2);
 }
 
 int bp_ClosePanelCallback(int panel, int, int event, void* callbackData, int, int) {

@@ -290,6 +290,24 @@ TEST_F(Tree, FloatingWindowsOutsideAResizedParentLandTenPixelsInside) {
   EXPECT_EQ(far->left, 30);
 }
 
+TEST_F(Tree, ALayoutThatNarrowsAWindowPullsItsFloatingWindowsInside) {
+  makeRoot(BP_SIDE_BY_SIDE);
+  displayPanel(root->panel);
+  add(root, BP_PLAIN, 1.0);
+  BasePanel* graph = add(root, BP_PLAIN, 1.0);
+  BasePanel* nav = add(graph, BP_FLOATING, 1.0, 0, -1, WIN, 144, 216);
+  bp_setPosBP(root);
+  setPanelPos(nav->panel, 10, 350);
+  nav->left = 350;
+  nav->top = 10;
+  add(root, BP_PLAIN, 1.0);  // a third window: each gets 265
+  bp_setPosBP(root);
+  EXPECT_EQ(panelOf(graph).width, 265);
+  EXPECT_EQ(panelOf(nav).left, 255);
+  EXPECT_EQ(nav->left, 255);
+  EXPECT_EQ(panelOf(nav).top, 10);
+}
+
 // ---- the lists ----
 
 TEST_F(Tree, InsertionRenumbersLaterSiblingsAndOutOfRangePositionsAppend) {
