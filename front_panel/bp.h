@@ -65,9 +65,12 @@ struct BasePanel {
 // panel of that number is loaded from the resource, inside the parent's
 // panel (top level for a root). root nullptr makes the node its own root;
 // position -1 (or one past the list) appends; height and width become
-// fixedHeight and fixedWidth. The panel is not shown: the next layout shows
-// it. nullptr when memory runs out or the parent's list is full (the panel
-// is then not made).
+// fixedHeight and fixedWidth. localize non-zero gives a panel of the
+// resource the language file's texts when the owner's language is English.
+// closeTemplate non-zero copies that control of imagesPanel onto the panel
+// as its close button (none for a window with a title bar inside a parent).
+// The panel is not shown: the next layout shows it. nullptr when memory
+// runs out or the parent's list is full (the panel is then not made).
 BasePanel* bp_createBP(Globals* owner, BasePanel* root, BasePanel* parent, int uirPanel, int kind, int position,
                        int height, int width, double weight, int visible, int imagesPanel, int closeTemplate,
                        int localize, int titleBar, int* panelOut);
