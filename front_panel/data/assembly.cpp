@@ -316,6 +316,7 @@ int grLoad(Globals* g, int graph, BasePanel* parent, int kind, double weight, in
     setFunctionWindow(g, 0, n);
     const ToolItem& range = gr.toolbar[7];
     ui::setCtrlAttribute(range.valuePanel, range.valueCtrl, ui::ATTR_NO_FOCUS, 1);
+    ui::setCtrlAttribute(range.valuePanel, range.valueCtrl, ui::ATTR_SHOW_INCDEC_ARROWS, 0);
     ui::setCtrlAttribute(range.valuePanel, range.valueCtrl, ui::ATTR_MIN_VALUE, -kSpectrumRangeLimit);
     ui::setCtrlAttribute(range.valuePanel, range.valueCtrl, ui::ATTR_MAX_VALUE, kSpectrumRangeLimit);
   }

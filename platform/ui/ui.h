@@ -136,6 +136,7 @@ enum Attr {
   ATTR_CTRL_INDEX,         // ring, list box, tree: index of the chosen item
   ATTR_TEXT_FONT,          // string: font name of the control's text
   ATTR_NO_FOCUS,           // int 0/1: the control never takes the keyboard
+  ATTR_SHOW_INCDEC_ARROWS, // numeric, int 0/1, default 1: the box shows its increment arrows
   ATTR_PULLDOWN_MENU,      // int: the menu bar the control opens as a pull-down (0: none); the bar is
                            // reachable while the control takes input
   ATTR_TOOLBAR_STRIP,      // panels, int: non-zero (the strip's own number) for a toolbar strip, whose

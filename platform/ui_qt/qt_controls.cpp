@@ -407,7 +407,8 @@ void QtBackend::syncControl(CtrlView& cv, Control& c) {
       break;
     }
     case Kind::Numeric:
-    case Kind::Selector:
+    case Kind::Selector: {
+      const bool arrows = c.intAttr(ATTR_SHOW_INCDEC_ARROWS, 1) != 0;
       if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) {
         d->setDecimals(std::clamp(c.intAttr(ATTR_PRECISION, 2), 0, 15));
         d->setRange(std::max(c.doubleAttr(ATTR_MIN_VALUE, -kSpinLimit), -kSpinLimit),
@@ -415,15 +416,16 @@ void QtBackend::syncControl(CtrlView& cv, Control& c) {
         d->setSingleStep(c.doubleAttr(ATTR_INCR_VALUE, 1));
         d->setValue(num(c.value));
         d->setReadOnly(indicator);
-        d->setButtonSymbols(indicator ? QAbstractSpinBox::NoButtons : QAbstractSpinBox::UpDownArrows);
+        d->setButtonSymbols(indicator || !arrows ? QAbstractSpinBox::NoButtons : QAbstractSpinBox::UpDownArrows);
       } else if (auto* s = qobject_cast<QSpinBox*>(w)) {
         s->setRange(clampInt(c.doubleAttr(ATTR_MIN_VALUE, INT_MIN)), clampInt(c.doubleAttr(ATTR_MAX_VALUE, INT_MAX)));
         s->setSingleStep(std::max(1, clampInt(c.doubleAttr(ATTR_INCR_VALUE, 1))));
         s->setValue(clampInt(num(c.value)));
         s->setReadOnly(indicator);
-        s->setButtonSymbols(indicator ? QAbstractSpinBox::NoButtons : QAbstractSpinBox::UpDownArrows);
+        s->setButtonSymbols(indicator || !arrows ? QAbstractSpinBox::NoButtons : QAbstractSpinBox::UpDownArrows);
       }
       break;
+    }
     case Kind::Ring:
     case Kind::ListBox: {
       std::vector<std::string> labels;

@@ -4,6 +4,7 @@
 // toolbar items by design.
 #include <gtest/gtest.h>
 
+#include <QAbstractSpinBox>
 #include <QLabel>
 #include <QWidget>
 #include <cstdlib>
@@ -119,6 +120,18 @@ TEST_P(AssemblyQt, EveryFunctionWindowShownNoControlOverlapsAnother) {
   ASSERT_NE(main, nullptr);
   ASSERT_TRUE(ui::qt::grabPanel(g->mainPanel, std::filesystem::path(KIVO_TEST_OUTPUT_DIR) /
                                                   (GetParam() ? "assembly_main_en.png" : "assembly_main.png")));
+
+  // The spectrum graph's range box goes without increment arrows; the
+  // histogram's segment box keeps them.
+  const ToolItem& range = g->graphs[1].toolbar[7];
+  const ToolItem& segments = g->graphs[2].toolbar[12];
+  auto* rangeBox = qobject_cast<QAbstractSpinBox*>(ui::qt::widgetForControl(range.valuePanel, range.valueCtrl));
+  auto* segmentBox =
+      qobject_cast<QAbstractSpinBox*>(ui::qt::widgetForControl(segments.valuePanel, segments.valueCtrl));
+  ASSERT_NE(rangeBox, nullptr);
+  ASSERT_NE(segmentBox, nullptr);
+  EXPECT_EQ(rangeBox->buttonSymbols(), QAbstractSpinBox::NoButtons);
+  EXPECT_EQ(segmentBox->buttonSymbols(), QAbstractSpinBox::UpDownArrows);
 
   // Controls made at run time (toolbar items, close buttons, channel
   // buttons, scroll bars, picture copies) show no label.
