@@ -12,7 +12,6 @@
 #include "gp/signals.h"
 #include "gp_callbacks.h"
 #include "gp_uir.h"
-#include "localize/localize.h"
 #include "test/tst.h"
 #include "toolbar/toolbar.h"
 #include "ui/graph.h"
@@ -62,17 +61,6 @@ int nodesMade = 0;
 const ToolItem* rowsOf(const char* table, int first = 0) { return toolTable(table).rows.data() + first; }
 
 std::string pick(const Globals* g, const char* ru, const char* en) { return g->language == 0 ? ru : en; }
-
-// A panel of the resource in the instance's language: through the
-// language file when it is English and the file has the panel, else as the
-// resource has it.
-int loadInLanguage(Globals* g, int parent, int number) {
-  int panel = 0;
-  if (g->language != 0 &&
-      localize::loadLocalizedPanel(parent, gp_uir::resource(), number, tbLanguageFile(), panel) == localize::LOC_OK)
-    return panel;
-  return ui::loadPanel(parent, gp_uir::resource(), number);
-}
 
 // A node of the instance's tree; nullptr when it cannot be made.
 BasePanel* makeNode(Globals* g, BasePanel* parent, int uirPanel, int kind, int height, int width, double weight,
@@ -189,7 +177,6 @@ int gpLoad(Globals* g) {
   } once;
   if (g->imagesPanel <= 0 || !ui::findPanel(g->imagesPanel))
     g->imagesPanel = ui::loadPanel(0, gp_uir::resource(), gp_uir::IMAGES);
-  const ui::Resource& res = gp_uir::resource();
 
   // 1. The root on MAIN, at the size the window opens with.
   BasePanel* root = makeNode(g, nullptr, gp_uir::MAIN, BP_SIDE_BY_SIDE, 0, 0, 1.0, 1, gp_uir::IMAGES_EXIT,
@@ -208,17 +195,14 @@ int gpLoad(Globals* g) {
   }
 
   // 2. The menu bar; its item "Печать" calls back with the instance.
-  int bar = 0;
-  if (g->language == 0 ||
-      localize::loadLocalizedMenuBar(g->mainPanel, res, gp_uir::MENU, tbLanguageFile(), bar) != localize::LOC_OK)
-    bar = ui::loadMenuBar(g->mainPanel, res, "MENU");
+  const int bar = LoadMenuBarInLanguage(g, g->mainPanel, gp_uir::MENU);
   g->mainMenuBar = bar;
   if (bar > 0)
     if (const ui::MenuNode* print = ui::findMenuBar(bar)->node(ui::menuItemId(bar, "MENU_FILE_PRINT")))
       ui::installMenuCallback(bar, print->id, print->callback, g);
 
   // 3. ABOUT, with the instance as its callback data.
-  g->aboutPanel = loadInLanguage(g, 0, gp_uir::ABOUT);
+  g->aboutPanel = LoadPanelInLanguage(g, 0, gp_uir::ABOUT);
   if (g->aboutPanel > 0) ui::installPanelCallback(g->aboutPanel, ui::panelCallback(g->aboutPanel), g);
 
   // 4.
@@ -337,7 +321,7 @@ int crLoad(Globals* g, int graph) {
   gr.pcrsNode = makeNode(g, gr.windowNode, gp_uir::PCRS, BP_FLOATING, 133, 82, 1.0, 0, 0, &gr.pcrsPanel);
   if (!gr.pcrsNode) return -1;
   placeFloating(gr.pcrsNode, graph == GRAPH_SPECTRUM ? 165 : 219, 3);
-  gr.pkPanel = loadInLanguage(g, gr.pcrsPanel, gp_uir::PK);
+  gr.pkPanel = LoadPanelInLanguage(g, gr.pcrsPanel, gp_uir::PK);
   if (gr.pkPanel > 0) {
     ui::setPanelAttribute(gr.pkPanel, ui::ATTR_TITLEBAR_VISIBLE, 0);
     ui::setPanelPos(gr.pkPanel, 30, 0);

@@ -38,29 +38,34 @@ void needImages(Globals* g) {
     g->imagesPanel = ui::loadPanel(0, gp_uir::resource(), gp_uir::IMAGES);
 }
 
-// The item's pull-down, in English from the language file when the
-// instance speaks English and the file has the bar; else as gp.uir has it.
-int loadPulldown(Globals* g, int number) {
-  int bar = 0;
-  if (g->language != 0 &&
-      localize::loadLocalizedMenuBar(0, gp_uir::resource(), number, tbLanguageFile(), bar) == localize::LOC_OK)
-    return bar;
-  for (const auto& def : gp_uir::resource().menuBars)
-    if (ui::menuBarNumber(gp_uir::resource(), def.constant) == number)
-      return ui::loadMenuBar(0, gp_uir::resource(), def.constant);
-  return ui::UI_ERR_RESOURCE;
-}
+// The item's pull-down, in the instance's language.
+int loadPulldown(Globals* g, int number) { return LoadMenuBarInLanguage(g, 0, number); }
 
 int loadNumberBox(Globals* g, int parent, int number) {
-  int panel = 0;
   const bool translated = number == gp_uir::PMSRP || number == gp_uir::FRM1;
-  if (translated && g->language != 0 &&
+  return translated ? LoadPanelInLanguage(g, parent, number) : ui::loadPanel(parent, gp_uir::resource(), number);
+}
+
+}  // namespace
+
+int LoadPanelInLanguage(Globals* g, int parent, int number) {
+  int panel = 0;
+  if (g->language != 0 &&
       localize::loadLocalizedPanel(parent, gp_uir::resource(), number, tbLanguageFile(), panel) == localize::LOC_OK)
     return panel;
   return ui::loadPanel(parent, gp_uir::resource(), number);
 }
 
-}  // namespace
+int LoadMenuBarInLanguage(Globals* g, int parent, int number) {
+  int bar = 0;
+  if (g->language != 0 &&
+      localize::loadLocalizedMenuBar(parent, gp_uir::resource(), number, tbLanguageFile(), bar) == localize::LOC_OK)
+    return bar;
+  for (const auto& def : gp_uir::resource().menuBars)
+    if (ui::menuBarNumber(gp_uir::resource(), def.constant) == number)
+      return ui::loadMenuBar(parent, gp_uir::resource(), def.constant);
+  return ui::UI_ERR_RESOURCE;
+}
 
 std::filesystem::path tbLanguageFile() {
   return languageOverride().empty() ? util::programDir() / "kivo.lwl" : languageOverride();

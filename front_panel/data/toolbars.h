@@ -63,4 +63,9 @@ int tbSetPos(ToolItem* items, int count);
 // The language file the English menus and number boxes come from: kivo.lwl
 // beside the programs unless a test named another (empty: back to it).
 std::filesystem::path tbLanguageFile();
+// A panel or a menu bar of gp.uir in the instance's language: through the
+// language file when the instance speaks English and the file has it, else
+// as the resource has it.
+int LoadPanelInLanguage(Globals* g, int parent, int number);
+int LoadMenuBarInLanguage(Globals* g, int parent, int number);
 void tbSetLanguageFile(std::filesystem::path file);
