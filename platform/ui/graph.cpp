@@ -617,3 +617,12 @@ int operatorKey(int panel, int ctrl, int code) {
 }
 
 }  // namespace ui
+
+namespace ui {
+// Filled in with the waveform and point plots.
+int plotWaveform(int, int, const double*, std::size_t, double, double, double, double, int, int, int, int, int) {
+  return UI_ERR_VALUE;
+}
+int plotPoint(int, int, double, double, int, int) { return UI_ERR_VALUE; }
+int plotPoints(int, int, const double*, const double*, std::size_t, int, int) { return UI_ERR_VALUE; }
+}  // namespace ui

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,24 @@ int plotLine(int panel, int ctrl, double x1, double y1, double x2, double y2, in
 // colour outside 0 .. 0xFFFFFF that is not VAL_TRANSPARENT is refused.
 int plotText(int panel, int ctrl, double x, double y, const std::string& text, const std::string& font,
              int color, int bgColor);
+// Plot styles of plotWaveform: a thin or thick line through the values, the
+// values as separate points, or points joined by a line.
+enum PlotStyle { VAL_THIN_LINE = 0, VAL_FAT_LINE = 1, VAL_SCATTER = 2, VAL_CONNECTED_POINTS = 3 };
+// Point marks: style 0 a small empty square, 1 a solid one, 2 a single dot.
+enum PointStyle { VAL_EMPTY_SQUARE = 0, VAL_SOLID_SQUARE = 1, VAL_SIMPLE_DOT = 2 };
+enum LineStyle { VAL_SOLID = 0, VAL_DASH = 1, VAL_DOT = 2 };
+
+// A waveform: value j stands at x = initialX + j * incrementX, y = gain *
+// values[j] + offset.  The values are copied into the model.  pointFrequency
+// 1 marks every point (for the point styles).  Returns the handle.
+int plotWaveform(int panel, int ctrl, const double* values, std::size_t count, double gain, double offset,
+                 double initialX, double incrementX, int plotStyle, int pointStyle, int lineStyle,
+                 int pointFrequency, int color);
+// One point mark.
+int plotPoint(int panel, int ctrl, double x, double y, int pointStyle, int color);
+// Many point marks as one plot (one handle): point j at (xs[j], ys[j]).
+int plotPoints(int panel, int ctrl, const double* xs, const double* ys, std::size_t count, int pointStyle,
+               int color);
 // One plot by its handle, or every plot (plot -1).
 int deleteGraphPlot(int panel, int ctrl, int plot, int refresh);
 // The views show the plots as they are now.

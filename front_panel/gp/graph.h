@@ -1,0 +1,27 @@
+// Graph records and rendering: the redraw of the time and spectrum graphs
+// from the sample store, the deletion of plots, the zoom and offset resets.
+// Graphs are numbered 0 time, 1 spectrum, 2 histogram.
+#pragma once
+
+#include <cstdint>
+
+struct Globals;
+struct SignalRec;
+
+// Process-wide: 1 while the sample display of the graph tools is on (every
+// instance's graphs mark the values they read).
+extern int32_t grShowSamples;
+
+// Redraws the graph: with no signal every trace, with a signal only its own.
+int grRefresh(Globals* g, int graph, SignalRec* s);
+// One signal on the time graph / the spectrum graph / the histogram graph.
+int grRefreshOSC(Globals* g, SignalRec* s);
+int grRefreshFFT(Globals* g, SignalRec* s);
+int grRefreshGST(Globals* g, SignalRec* s);
+// Deletes the plots of one slot, or with slot -1 every plot of the graph.
+int grDelete(Globals* g, int graph, int slot);
+// Deletes one plot record of the signal's time-graph slot.
+int ptDelete(Globals* g, SignalRec* s, int record);
+// Zoom and scroll reset; all vertical offsets to 0.
+int grRscr(Globals* g, int graph);
+int grMove0(Globals* g, int graph);
