@@ -58,10 +58,6 @@ class Osc : public PanelTest {
         g->channels[i].device = &g->devices[0];
         g->channels[i].input = int16_t(i);
         C[i] = scCreate(g, SIGNAL_CHANNEL, GRAPH_TIME, "", &g->channels[i]);
-        // The paths the store gives every signal, whether or not it is built.
-        for (const auto& [field, suffix] : {std::pair{C[i]->files[0].dataPath, ".wfm"},
-                                            std::pair{C[i]->files[0].envPath, "_o.wfm"}})
-          std::snprintf(field, 256, "%s/%s%s", g->tempDir.c_str(), C[i]->name, suffix);
       }
     sim::stand().clearLog();
     return g;
