@@ -4,6 +4,8 @@
 // session closed and reopened as channel signals leave and come back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -45,13 +47,14 @@ class Osc : public PanelTest {
   static sim::Stand stand(std::initializer_list<int> positions = {2}) { return carrierWith(positions); }
   static sim::Module& module(sim::Stand& st, int position = 2) { return st.resources[0].position(position).module; }
 
-  // A panel on the stand, its temporary files in the test's folder, with
+  // A panel on the stand, its temporary files in a folder of its own, with
   // a channel signal per input (none when `channels` is false), neither on
   // a graph yet.
   Globals* panel(sim::Stand st, bool channels = true) {
     Globals* g = init(installWithCarrier(std::move(st)));
     if (!g) return nullptr;
-    g->tempDir = dir.string();
+    g->tempDir = (dir / ("panel" + std::to_string(made.size()))).string();
+    std::filesystem::create_directories(g->tempDir);
     g->settingsDirty = 1;
     if (channels)
       for (int i = 0; i < 2; ++i) {
@@ -127,6 +130,15 @@ class Osc : public PanelTest {
     return out;
   }
   static unsigned count(const char* operation) { return sim::stand().calls(operation); }
+
+  // Input 1 sees the pulse generator's volts output through the module's
+  // calibration path: every sample of its records has one value.
+  static void constantOnInput1(Globals* g, double volts) {
+    const ViSession s = g->devices[0].session;
+    const ViReal64 v[1] = {volts};
+    ASSERT_EQ(kivodrv_setGenerator(s, 0, 2, 0, 1, v, 0), VI_SUCCESS);
+    ASSERT_EQ(kivodrv_configGen(s), VI_SUCCESS);
+  }
 
   // The samples of a file.
   static std::vector<double> samples(const char* path) {
@@ -463,12 +475,85 @@ TEST_F(Osc, ASampleFileThatCannotBeMadeStartsNoTransfer) {
   show(g, C[0]);
   show(g, C[1]);
   C[0]->files[0].valid = 1;  // an older record
-  std::snprintf(C[0]->files[0].dataPath, 256, "%s/missing/C1.wfm", dir.c_str());
+  std::snprintf(C[0]->files[0].dataPath, 256, "%s/missing/C1.wfm", g->tempDir.c_str());
   ASSERT_EQ(acquire(g), 0);
   EXPECT_EQ(C[0]->files[0].valid, 0);
   EXPECT_EQ(C[1]->files[0].valid, 1);
   EXPECT_EQ(calls({"kivodrv_readWaveform"}).size(), 1u);
   EXPECT_EQ(sim::stand().log("kivodrv_readWaveform")[0].args.substr(0, 3), "1, ") << "C2's input only";
+}
+
+TEST_F(Osc, ARecordFromTheStoresChunkOnGetsAnEnvelopeFile) {
+  setStoreChunkForTests(4096);
+  for (int32_t n : {4096, 4095}) {
+    SCOPED_TRACE(n);
+    Globals* g = panel(stand());
+    ASSERT_TRUE(IsInstance(g));
+    show(g, C[0]);
+    timeBase(g, 4096);
+    ASSERT_EQ(oscConfig(g), 0);
+    g->config.axes[GRAPH_TIME].N = n;  // read fewer than the module holds
+    ASSERT_EQ(acquire(g), 0);
+    const SampleFileRec& f = C[0]->files[0];
+    EXPECT_EQ(f.valid, 1);
+    EXPECT_EQ(f.count, n);
+    EXPECT_EQ(samples(f.dataPath).size(), std::size_t(n));
+    EXPECT_EQ(f.envValid, n >= 4096 ? 1 : 0);
+    EXPECT_EQ(std::filesystem::exists(f.envPath), n >= 4096);
+    if (n >= 4096) {
+      EXPECT_EQ(samples(f.envPath).size(), 4u) << "one value per 1,024 samples";
+    }
+  }
+}
+
+TEST_F(Osc, TheFilterTakesRecordsWhoseLeadInAndSamplesStayBelow1048576) {
+  const double gain = std::pow(10.0, -0.1 / 20) * 1.012;  // the filter's loss at DC and its correction
+  const struct {
+    int32_t n;
+    int32_t filterOn;
+    bool filtered;
+  } cases[] = {
+      {1024, 1, true},
+      {1048475, 1, true},
+      {1048476, 1, false},
+      {1024, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.n);
+    Globals* g = panel(stand());
+    ASSERT_TRUE(IsInstance(g));
+    show(g, C[0]);
+    constantOnInput1(g, 0.3);
+    timeBase(g, c.n < 1048480 && c.n > 1024 ? 1048480 : c.n);
+    ASSERT_EQ(oscConfig(g), 0);
+    g->config.axes[GRAPH_TIME].N = c.n;
+    g->config.filterOn = c.filterOn;
+    ASSERT_EQ(acquire(g), 0);
+    const SampleFileRec& f = C[0]->files[0];
+    EXPECT_EQ(f.valid, 1);
+    EXPECT_EQ(f.count, c.n);
+    EXPECT_EQ(C[0]->files[1].valid, 0);
+    if (c.filtered) {
+      EXPECT_EQ(g->graphs[GRAPH_TIME].readStep, 1.0) << "the read-back's spacing is undone";
+    }
+    const std::vector<double> v = samples(f.dataPath);
+    ASSERT_EQ(v.size(), std::size_t(c.n));
+    // The module's own record, read again straight from the driver, is one
+    // value; filtered, every sample is that value times the filter's DC
+    // gain and its correction: itself within 1e-3.
+    double raw[16] = {};
+    ViInt32 got = 16;
+    ViReal64 value = 0;
+    ASSERT_EQ(kivodrv_readWaveform(g->devices[0].session, 0, -1, 0, &got, 1, 0, &value, raw, nullptr, nullptr,
+                                   nullptr),
+              VI_SUCCESS);
+    ASSERT_NE(raw[0], 0.0);
+    const double expected = raw[0] * (c.filtered ? gain : 1.0);
+    double worst = 0;
+    for (double x : v) worst = std::max(worst, std::fabs(x / expected - 1));
+    EXPECT_LT(worst, 1e-7) << "every sample, from the first on";
+    EXPECT_NEAR(v[0] / raw[0], 1.0, 1e-3);
+  }
 }
 
 }  // namespace
