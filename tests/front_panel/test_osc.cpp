@@ -300,6 +300,46 @@ TEST_F(Osc, TheConfigurationSendsTheCallsOfMasterAndFollowerRows) {
   }
 }
 
+TEST_F(Osc, AReadyRecordIsReadIntoTheFileOfEveryChannelOnTheTimeGraph) {
+  for (int32_t syncOn : {0, 1}) {
+    SCOPED_TRACE(syncOn);
+    Globals* g = panel(stand());
+    ASSERT_TRUE(IsInstance(g));
+    show(g, C[0]);
+    show(g, C[1]);
+    g->armPanel = ui::loadPanel(0, gp_uir::resource(), gp_uir::ARM);
+    ui::setCtrlVal(g->armPanel, gp_uir::ARM_WAIT, 1);
+    ui::setCtrlVal(g->armPanel, gp_uir::ARM_TRG, 0);
+    g->config.syncOn = syncOn;
+    g->config.level1 = 0.25;
+    g->config.level2 = -0.25;
+    timeBase(g, 2048, 4e-10, 1e-7);
+    ASSERT_EQ(acquire(g), 0);
+    const std::string mode = syncOn ? "-2" : "-1";
+    const auto reads = sim::stand().log("kivodrv_readWaveform");
+    ASSERT_EQ(reads.size(), 2u);
+    EXPECT_EQ(reads[0].args, "0, " + mode + ", 0, 2048, 2, 0, &, &, NULL, &, &");
+    EXPECT_EQ(reads[1].args, "1, " + mode + ", 0, 2048, 2, 0, &, &, NULL, &, &");
+    for (SignalRec* s : C) {
+      EXPECT_EQ(s->files[0].valid, 1);
+      EXPECT_EQ(s->files[0].count, 2048);
+      EXPECT_EQ(samples(s->files[0].dataPath).size(), 2048u);
+    }
+    int wait = -1, trg = -1;
+    ui::getCtrlVal(g->armPanel, gp_uir::ARM_WAIT, wait);
+    ui::getCtrlVal(g->armPanel, gp_uir::ARM_TRG, trg);
+    EXPECT_EQ(wait, 0);
+    EXPECT_EQ(trg, 1);
+    EXPECT_EQ(g->procKind, PROC_READ_RECORD);
+    EXPECT_EQ(g->procCount, 2048);
+    EXPECT_DOUBLE_EQ(g->config.axes[GRAPH_TIME].pretrigger, 1e-7);
+    EXPECT_EQ(g->config.level1Applied, 0.25);
+    EXPECT_EQ(g->config.level2Applied, -0.25);
+    ui::discardPanel(g->armPanel);
+    g->armPanel = 0;
+  }
+}
+
 TEST_F(Osc, AnAdjustedTimeBaseBecomesTheTimeGraphsAxis) {
   Globals* g = panel(stand());
   ASSERT_TRUE(IsInstance(g));
