@@ -341,26 +341,90 @@ TEST_F(Osc, AReadyRecordIsReadIntoTheFileOfEveryChannelOnTheTimeGraph) {
 }
 
 TEST_F(Osc, AnAdjustedTimeBaseBecomesTheTimeGraphsAxis) {
+  const struct {
+    const char* what;
+    int depth;
+    int32_t n;
+    double dt;
+    int32_t gotN;
+    double gotDt;
+  } cases[] = {
+      // 5e-10 s is no period of the module: the next longer one, and a
+      // whole number of 16-sample blocks of the asked time at it.
+      {"a period of the table", sim::kDefaultDepth, 1000, 5e-10, 640, 8e-10},
+      {"a record cut to the module's depth", 4096, 8192, 4e-10, 4096, 4e-10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::Stand st = stand();
+    module(st).depth = c.depth;
+    Globals* g = panel(std::move(st));
+    ASSERT_TRUE(IsInstance(g));
+    show(g, C[0]);
+    timeBase(g, c.n, c.dt);
+    ASSERT_EQ(acquire(g), 0);
+    const GraphAxis& a = g->config.axes[GRAPH_TIME];
+    EXPECT_DOUBLE_EQ(a.dt, c.gotDt);
+    EXPECT_EQ(a.N, c.gotN);
+    EXPECT_DOUBLE_EQ(a.T, c.gotN * c.gotDt);
+    const SampleFileRec& f = C[0]->files[0];
+    EXPECT_EQ(f.valid, 1);
+    EXPECT_EQ(f.count, c.gotN) << "record and time base agree";
+    EXPECT_DOUBLE_EQ(f.step, c.gotDt);
+    EXPECT_DOUBLE_EQ(f.span, c.gotN * c.gotDt);
+    EXPECT_EQ(samples(f.dataPath).size(), std::size_t(c.gotN));
+  }
+}
+
+TEST_F(Osc, TheTriggeredSampleStandsAtThePretrigger) {
+  for (int16_t slope : {1, 0}) {
+    SCOPED_TRACE(slope ? "rising" : "falling");
+    sim::Stand st = stand();
+    module(st).sources[0] = sim::Source{sim::SourceForm::Sine, 0.3, 1e8, 0, 37, 0.5};
+    Globals* g = panel(std::move(st));
+    ASSERT_TRUE(IsInstance(g));
+    show(g, C[0]);
+    g->config.triggerSource = 1;  // input 1
+    g->config.triggerEvent = 0;   // an edge
+    g->config.triggerSlope = slope;
+    g->config.level1 = 0.1;
+    timeBase(g, 4096, 4e-10, 4e-7);
+    ASSERT_EQ(acquire(g), 0);
+    EXPECT_EQ(count("kivodrv_trigger_auto"), 0u);
+    EXPECT_DOUBLE_EQ(g->config.axes[GRAPH_TIME].pretrigger, 4e-7);
+    const std::vector<double> v = samples(C[0]->files[0].dataPath);
+    ASSERT_EQ(v.size(), 4096u);
+    const std::size_t k = 1000;  // round(pretrigger / dt)
+    const double step = std::fabs(v[k + 1] - v[k - 1]) / 2;
+    ASSERT_GT(step, 0.01);
+    EXPECT_NEAR(v[k], 0.1, step / 4) << "the trace meets the level at the trigger sample";
+    if (slope) {
+      EXPECT_LT(v[k - 1], 0.1);
+      EXPECT_GT(v[k + 1], 0.1);
+    } else {
+      EXPECT_GT(v[k - 1], 0.1);
+      EXPECT_LT(v[k + 1], 0.1);
+    }
+  }
+}
+
+TEST_F(Osc, AForcedTriggerTakesTheRecordAfterTheFirstTimeOut) {
+  // Nothing on the trigger input: the event never comes by itself.
   Globals* g = panel(stand());
   ASSERT_TRUE(IsInstance(g));
   show(g, C[0]);
-  // 5e-10 s is no period of the module: the next longer one, 8e-10 s, and
-  // the record time of a whole number of 16-sample blocks at it.
-  GraphAxis& a = g->config.axes[GRAPH_TIME];
-  a.N = 1000;
-  a.dt = 5e-10;
-  a.T = 1000 * 5e-10;
-  g->settingsDirty = 1;
+  g->config.triggerSource = 3;
+  g->config.autoTrigger = 1;
+  timeBase(g, 1 << 16, 1.6e-9);  // T = 0.1 ms
+  const double T = g->config.axes[GRAPH_TIME].T, timeout = 2 * T + 0.1;
+  const double t0 = util::timer();
   ASSERT_EQ(acquire(g), 0);
-  EXPECT_DOUBLE_EQ(a.dt, 8e-10);
-  EXPECT_EQ(a.N, 624);
-  EXPECT_DOUBLE_EQ(a.T, 624 * 8e-10);
-  const SampleFileRec& f = C[0]->files[0];
-  EXPECT_EQ(f.valid, 1);
-  EXPECT_EQ(f.count, 624) << "the record as delivered";
-  EXPECT_DOUBLE_EQ(f.step, 8e-10);
-  EXPECT_DOUBLE_EQ(f.span, 624 * 8e-10);
-  EXPECT_EQ(samples(f.dataPath).size(), 624u);
+  const double waited = util::timer() - t0;
+  EXPECT_EQ(count("kivodrv_trigger_auto"), 1u);
+  EXPECT_GT(waited, timeout + T) << "forced at the time-out, then the record's time";
+  EXPECT_LT(waited, timeout + T + 0.005);
+  EXPECT_EQ(C[0]->files[0].valid, 1);
+  EXPECT_EQ(C[0]->files[0].count, 1 << 16);
 }
 
 TEST_F(Osc, TheCountIsWhatTheDriverDelivered) {
