@@ -41,9 +41,9 @@ constexpr double kPollPause = 0.001;
 // The wait's limit beyond twice the record time, s.
 constexpr double kWaitMargin = 0.1;
 
-// Samples moved / kStopPollSamples at the callback's last pass that asked
-// nothing or went on; one value for the whole module, as the driver calls
-// back without telling transfers apart.
+// Samples moved / kStopPollSamples when the transfer callback last went on;
+// one value for the whole module, as the driver's callbacks do not tell
+// transfers apart.
 ViInt32 lastQuotient = 0;
 
 // The temperature window's index in fnShown.
@@ -334,11 +334,11 @@ int32_t oscWait(Globals* g, int device) {
       ViInt32 n = N;
       const ViInt16 mode = pc.syncOn ? -2 : -1;
       ChannelRec& ch = *sig->channel;
-      KIVO_DRV(g, d->session, kivodrv_readWaveform, ch.input, mode, 0, &n, 2, 0, &ch.measValue, data, env,
-               asynrCallback, g);
+      const ViStatus status = KIVO_DRV(g, d->session, kivodrv_readWaveform, ch.input, mode, 0, &n, 2, 0,
+                                       &ch.measValue, data, env, asynrCallback, g);
       std::fclose(data);
       if (env) std::fclose(env);
-      if (g->drvStatus != 0) return g->drvStatus;
+      if (status != VI_SUCCESS) return status;
 
       // The record as delivered: a driver that gave fewer samples than asked
       // leaves no tail of an older record counted in.
