@@ -4,9 +4,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "sim/physics.h"
@@ -31,8 +33,12 @@ FileMark markOf(const char* path) {
           static_cast<unsigned long long>(st.st_ino)};
 }
 
-// What the bench file says, or false with a message for a word it lacks.
-bool parseBench(const std::string& text, int& wiring, Bench& bench, std::string& bad) {
+// What the bench file says, or false with the reason for a word it cannot
+// take.
+bool parseBench(const std::string& text, int& wiring, Bench& bench,
+                Sources& sources, std::string& bad) {
+  static const char* const kSourceWords[kSourceInputs] = {
+      "source1=", "source2=", "sourceext="};
   std::istringstream in(text);
   for (std::string w; in >> w;) {
     if (w == "cables1" || w == "cables2" || w == "cables3") wiring = w.back() - '0';
@@ -40,7 +46,18 @@ bool parseBench(const std::string& text, int& wiring, Bench& bench, std::string&
     else if (w == "quadrature") bench.device = RfDevice::Quadrature;
     else if (w == "attenuator") bench.attenuator = true;
     else if (w == "kalibr-sv") bench.kalibrToSv = true;
-    else return bad = w, false;
+    else {
+      int input = -1;
+      for (int i = 0; i < kSourceInputs; ++i)
+        if (w.rfind(kSourceWords[i], 0) == 0) input = i;
+      if (input < 0) return bad = "unknown word \"" + w + "\"", false;
+      try {
+        sources[std::size_t(input)] =
+            readSource(std::string_view(w).substr(std::strlen(kSourceWords[input])), ',');
+      } catch (const std::invalid_argument& e) {
+        return bad = "\"" + w + "\": " + e.what(), false;
+      }
+    }
   }
   return true;
 }
@@ -74,10 +91,10 @@ void readBenchFile(Stand& stand) {
   text << in.rdbuf();
   int wiring = kWiringNone;
   Bench bench;
+  Sources sources{};
   std::string bad;
-  if (!parseBench(text.str(), wiring, bench, bad)) {
-    std::fprintf(stderr, "kivo_sim: bench file %s: unknown word \"%s\" (kept what was plugged)\n", path,
-                 bad.c_str());
+  if (!parseBench(text.str(), wiring, bench, sources, bad)) {
+    std::fprintf(stderr, "kivo_sim: bench file %s: %s (kept what was plugged)\n", path, bad.c_str());
     return;
   }
   for (std::size_t r = 0; r < stand.resources.size(); ++r)
@@ -85,6 +102,7 @@ void readBenchFile(Stand& stand) {
       Position& p = stand.resources[r].position(n);
       if (!p.present || p.type != kKivoType) continue;
       p.module.wiring = wiring;
+      p.module.sources = sources;
       stand.measuring(int(r), n).bench = bench;
     }
 }

@@ -9,9 +9,15 @@
 //                                               and-phase inputs
 //                     attenuator                the attenuator in its second arm
 //                     kalibr-sv                 the cable "КАЛИБР" to "СВ"
+//                     source1=<form>,<amplitude>,<frequency>[,<offset>
+//                       [,<phase>[,<duty>]]]    the source on input 1
+//                     source2=...  sourceext=...  on input 2, on the
+//                                               trigger input (sim/source.h;
+//                                               an input not named: none)
 //                   An empty file: nothing plugged in. While the file does not
 //                   exist the stand keeps what its own description plugged.
-//                   The file is read again whenever it changes.
+//                   The file is read again whenever it changes; a file
+//                   with a word it cannot take changes nothing.
 //   KIVO_VOLTMETER  names a file that shows what a voltmeter on the
 //                   "КАЛИБР" output of the stand's first КИВО module reads
 //                   while the module's generator is on, in volts; it is

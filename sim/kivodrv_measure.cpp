@@ -19,8 +19,8 @@ using sim::CallScope;
 
 namespace {
 
-// Samples moved between two progress callbacks of a transfer.
-constexpr int kTransferPiece = 1 << 20;
+// Samples moved between two progress callbacks of a transfer (at most).
+constexpr int kTransferPiece = 1 << 16;
 // Samples per value of a record's envelope.
 constexpr int kEnvelopeBlock = 1024;
 
@@ -85,21 +85,6 @@ ViStatus setUp(const char* operation, ViSession s, std::string args,
   return call.finish(VI_SUCCESS);
 }
 
-// The smallest sample period the module can do that is not shorter than
-// asked (its longest one for anything longer).
-double samplePeriod(double asked) {
-  double dt = sim::kBasePeriod;
-  for (int k = 0; k < sim::kMaxPeriodStep && dt < asked * (1 - 1e-9); ++k)
-    dt *= 2;
-  return dt;
-}
-
-// Samples of a record of that time: a multiple of 16 within the memory.
-int recordSamples(double time, double dt) {
-  const double n = std::round(time / dt / 16) * 16;
-  return int(std::clamp(n, double(sim::kMinSamples), double(sim::kMaxSamples)));
-}
-
 // The comparator code of a level given in volts (nominal scale).
 double levelCode(double volts, int source, int inputLevel) {
   return 0x800 +
@@ -107,21 +92,22 @@ double levelCode(double volts, int source, int inputLevel) {
              sim::kTrigRef[std::size_t(source)][std::size_t(inputLevel)];
 }
 
-ViStatus writeEnvelope(std::FILE* f, const std::vector<double>& samples,
-                       std::size_t first) {
-  // Block k of the record: its minimum when k is even, else its maximum.
-  std::vector<double> values;
-  for (std::size_t at = 0; at < samples.size(); at += kEnvelopeBlock) {
-    const auto from = samples.begin() + std::ptrdiff_t(at);
-    const auto to = samples.begin() + std::ptrdiff_t(std::min(
-                                          samples.size(), at + kEnvelopeBlock));
-    const std::size_t block = (first + at) / kEnvelopeBlock;
-    values.push_back(block % 2 == 0 ? *std::min_element(from, to)
-                                    : *std::max_element(from, to));
+// Appends the envelope values of samples first..first+n-1 of a record
+// (first a multiple of the block): block k's minimum when k is even, its
+// maximum when odd, the last block as long as the samples go.
+ViStatus writeEnvelope(std::FILE* f, const double* samples, int n, int first) {
+  double values[kTransferPiece / kEnvelopeBlock + 1];
+  int count = 0;
+  for (int at = 0; at < n; at += kEnvelopeBlock) {
+    const double* from = samples + at;
+    const double* to = samples + std::min(n, at + kEnvelopeBlock);
+    const bool even = (first + at) / kEnvelopeBlock % 2 == 0;
+    values[count++] =
+        even ? *std::min_element(from, to) : *std::max_element(from, to);
   }
-  if (values.empty()) return VI_SUCCESS;
-  return std::fwrite(values.data(), sizeof(double), values.size(), f) ==
-                 values.size()
+  if (count == 0) return VI_SUCCESS;
+  return std::fwrite(values, sizeof(double), std::size_t(count), f) ==
+                 std::size_t(count)
              ? VI_SUCCESS
              : VI_ERROR_IO;
 }
@@ -187,13 +173,15 @@ ViStatus kivodrv_configTime(ViSession s, ViPReal64 samplePeriod,
                                : sim::args(*samplePeriod, *recordTime,
                                            pretrigger ? *pretrigger : 0.0);
   return setUp("kivodrv_configTime", s, text, arguments, [&](Unit& u) {
-    const double dt = ::samplePeriod(*samplePeriod);
+    const double dt = sim::tablePeriod(*samplePeriod);
     u.state->samplePeriod = dt;
-    u.state->samples = ::recordSamples(*recordTime, dt);
+    u.state->samples = sim::recordLength(*recordTime, dt, u.module->depth);
     *samplePeriod = dt;
     *recordTime = u.state->recordTime();
     if (pretrigger) {
-      *pretrigger = std::clamp(*pretrigger, 0.0, *recordTime);
+      // Within the record, on a whole sample.
+      const double held = std::clamp(*pretrigger, 0.0, *recordTime);
+      *pretrigger = std::min(std::round(held / dt) * dt, *recordTime);
       u.state->pretrigger = *pretrigger;
     }
   });
@@ -223,10 +211,27 @@ ViStatus kivodrv_configInput(ViSession s, ViInt16 channel, ViInt16 on,
 ViStatus kivodrv_configEvents(ViSession s, ViInt16 source, ViInt16 event,
                               ViInt16 slope, ViInt16 reserved, ViPReal64 first,
                               ViPReal64 second, ViPReal64 third) {
+  const auto finitePair = [](ViPReal64 v) {
+    return !v || (std::isfinite(v[0]) && std::isfinite(v[1]));
+  };
+  const ViStatus arguments = !within(source, 0, 2)  ? VI_ERROR_PARAMETER2
+                             : !finitePair(second) ? VI_ERROR_PARAMETER7
+                             : !finitePair(third)  ? VI_ERROR_PARAMETER8
+                                                   : VI_SUCCESS;
   return setUp("kivodrv_configEvents", s,
                sim::args(source, event, slope, reserved, first, second, third),
-               check(within(source, 0, 2), VI_ERROR_PARAMETER2),
-               [&](Unit& u) { u.state->eventSource = source; });
+               arguments, [&](Unit& u) {
+                 sim::ModuleState& m = *u.state;
+                 m.eventSource = source;
+                 m.event = event;
+                 m.slope = slope;
+                 m.eventDurations = second ? std::array<double, 2>{second[0],
+                                                                   second[1]}
+                                           : std::array<double, 2>{};
+                 m.eventLevels = third ? std::array<double, 2>{third[0],
+                                                               third[1]}
+                                       : std::array<double, 2>{};
+               });
 }
 
 ViStatus kivodrv_configLevels(ViSession s, ViInt16 source, ViInt16 mode,
@@ -322,8 +327,9 @@ ViStatus kivodrv_trigger(ViSession s) {
 }
 
 ViStatus kivodrv_trigger_auto(ViSession s) {
-  return setUp("kivodrv_trigger_auto", s, "", VI_SUCCESS,
-               [](Unit& u) { sim::arm(*u.state, *u.module, u.image); });
+  return setUp("kivodrv_trigger_auto", s, "", VI_SUCCESS, [](Unit& u) {
+    sim::forceTrigger(*u.state, *u.module, u.image);
+  });
 }
 
 ViStatus kivodrv_stop(ViSession s) {
@@ -374,24 +380,23 @@ ViStatus kivodrv_readWaveform(ViSession s, ViInt16 channel, ViInt16 mode,
   const sim::Record& r = m.record;
   int n = std::min(int(capacity), r.samples);
   ViStatus status = VI_SUCCESS;
-  std::vector<double> piece;
   std::FILE* file = destination == 2 ? static_cast<std::FILE*>(data) : nullptr;
+  std::FILE* outline = file ? static_cast<std::FILE*>(envelope) : nullptr;
+  std::vector<double> piece(file ? std::size_t(std::min(n, kTransferPiece)) : 0);
+  // The mean of a whole record comes from its samples as they go.
+  double sum = 0;
   for (int moved = 0; moved < n;) {
     const int size = std::min(kTransferPiece, n - moved);
-    double* out = static_cast<double*>(data) + moved;
-    if (file) {
-      piece.resize(std::size_t(size));
-      out = piece.data();
-    }
+    double* out = file ? piece.data() : static_cast<double*>(data) + moved;
     sim::recordSamples(r, channel, moved, size, out);
+    if (value)
+      for (int j = 0; j < size; ++j) sum += out[j];
     if (file) {
       if (std::fwrite(out, sizeof(double), std::size_t(size), file) !=
           std::size_t(size))
         return call.finish(VI_ERROR_IO);
-      if (envelope)
-        if (const ViStatus e = writeEnvelope(static_cast<std::FILE*>(envelope),
-                                             piece, std::size_t(moved));
-            e < 0)
+      if (outline)
+        if (const ViStatus e = writeEnvelope(outline, out, size, moved); e < 0)
           return call.finish(e);
     }
     moved += size;
@@ -402,17 +407,8 @@ ViStatus kivodrv_readWaveform(ViSession s, ViInt16 channel, ViInt16 mode,
     }
   }
   *count = n;
-  if (value) {
-    // A whole record read into memory gives its mean as it goes.
-    if (!file && n == r.samples && n > 0) {
-      const double* out = static_cast<const double*>(data);
-      double sum = 0;
-      for (int j = 0; j < n; ++j) sum += out[j];
-      *value = sum / n;
-    } else {
-      *value = sim::recordMean(r, channel);
-    }
-  }
+  if (value)
+    *value = n == r.samples && n > 0 ? sum / n : sim::recordMean(r, channel);
   return call.finish(status);
 }
 

@@ -5,9 +5,11 @@
 #include <cstring>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
+#include "sim/source_math.h"
 #include "util/clock.h"
 
 namespace sim {
@@ -41,7 +43,6 @@ std::uint64_t mix(std::uint64_t a, std::uint64_t b) {
 // keeps the unit.
 constexpr std::uint64_t kTruthStream = 0x4B49564F54525554ull;
 constexpr std::uint64_t kNoiseStream = 0x4E4F495345000000ull;
-constexpr int kNoiseBlock = 4096;
 
 template <class T>
 T word(const RpzuImage* image, std::size_t offset) {
@@ -228,6 +229,231 @@ double UnitTruth::trigCode(int d, int src, int g, double volts) const {
              kTrigRef[std::size_t(src)][std::size_t(g)] * volts;
 }
 
+// ---- Sources through an input ----------------------------------------------
+
+PassedSource passSource(const Source& src, int coupling, int filter) {
+  PassedSource p;
+  p.form = src.form;
+  p.frequency = src.frequency;
+  p.phase = src.phase;
+  const double a = src.amplitude, o = src.offset, d = src.duty;
+  double mean = 0;
+  const double fc = kBandwidth[std::size_t(std::clamp(filter, 0, 1))];
+  const double f = src.frequency;
+  p.k = f > 0 ? 2 * std::numbers::pi * fc / f
+              : std::numeric_limits<double>::infinity();
+  if (src.form != SourceForm::None && src.form != SourceForm::Dc &&
+      !(f > 0 && std::isfinite(f))) {
+    // A periodic form that does not run stands still at its phase.
+    p.form = SourceForm::Dc;
+    p.offset = sourceVolts(src, 0);
+    if (coupling == 0) p.shift = -p.offset;
+    return p;
+  }
+  switch (src.form) {
+    case SourceForm::None:
+      return p;
+    case SourceForm::Dc:
+      p.offset = o + a;
+      mean = p.offset;
+      break;
+    case SourceForm::Sine:
+      p.offset = o;
+      p.amplitude = a / std::hypot(1.0, f / fc);
+      p.lag = std::atan(f / fc) / (2 * std::numbers::pi);
+      mean = o;
+      break;
+    case SourceForm::Square:
+    case SourceForm::Pulse: {
+      p.duty = d;
+      p.high = o + a;
+      p.low = src.form == SourceForm::Square ? o - a : o;
+      mean = p.low + (p.high - p.low) * d;
+      // Periodic steady state: y0 at the cycle's start (end of the low
+      // part), y1 at the end of the high part.
+      const double oma = -std::expm1(-d * p.k),
+                   omb = -std::expm1(-(1 - d) * p.k),
+                   omab = -std::expm1(-p.k);
+      p.y0 = (p.low * omb + std::exp(-(1 - d) * p.k) * p.high * oma) / omab;
+      p.y1 = p.high * oma + std::exp(-d * p.k) * p.y0;
+      break;
+    }
+    case SourceForm::Triangle:
+      p.offset = o;
+      p.amplitude = a;
+      p.c = 8 * a / p.k / (1 + std::exp(-p.k / 2));
+      mean = o;
+      break;
+  }
+  if (coupling == 0) p.shift = -mean;
+  return p;
+}
+
+namespace {
+
+// Triangle: the stretch a cycle position lies on (rising from the trough at
+// 3/4, falling from the peak at 1/4) and the position within it, [0, 1/2).
+bool triangleRising(double x, double& within) {
+  if (x >= 0.75 || x < 0.25) {
+    within = frac(x - 0.75);
+    if (within >= 0.5) within = 0;  // rounding at the wrap
+    return true;
+  }
+  within = x - 0.25;
+  return false;
+}
+
+}  // namespace
+
+double PassedSource::at(double x) const {
+  x = frac(x);
+  switch (form) {
+    case SourceForm::None:
+      return 0;
+    case SourceForm::Dc:
+      return shift + offset;
+    case SourceForm::Sine:
+      return shift + offset +
+             amplitude * std::sin(2 * std::numbers::pi * (x - lag));
+    case SourceForm::Square:
+    case SourceForm::Pulse:
+      return shift + (x < duty ? high + (y0 - high) * std::exp(-x * k)
+                               : low + (y1 - low) * std::exp(-(x - duty) * k));
+    case SourceForm::Triangle: {
+      double w = 0;
+      const double ramp = 4 * amplitude / k;
+      if (triangleRising(x, w))
+        return shift + offset - amplitude + 4 * amplitude * w - ramp +
+               c * std::exp(-w * k);
+      return shift + offset + amplitude - 4 * amplitude * w + ramp -
+             c * std::exp(-w * k);
+    }
+  }
+  return 0;
+}
+
+void PassedSource::add(double* out, int n, double x0, double step,
+                       int skip) const {
+  x0 = frac(x0);
+  switch (form) {
+    case SourceForm::None:
+      return;
+    case SourceForm::Dc:
+      for (int j = skip; j < n; ++j) out[j - skip] += shift + offset;
+      return;
+    case SourceForm::Sine: {
+      // A rotation by one sample's phase step per sample.
+      const double w = 2 * std::numbers::pi * step;
+      const double cw = std::cos(w), sw = std::sin(w);
+      const double theta = 2 * std::numbers::pi * (x0 - lag);
+      double sn = std::sin(theta), cs = std::cos(theta);
+      const double base = shift + offset;
+      for (int j = 0; j < n; ++j) {
+        if (j >= skip) out[j - skip] += base + amplitude * sn;
+        const double next = sn * cw + cs * sw;
+        cs = cs * cw - sn * sw;
+        sn = next;
+      }
+      return;
+    }
+    case SourceForm::Square:
+    case SourceForm::Pulse: {
+      // Within one part of the cycle the decay shrinks by one factor per
+      // sample; it is taken afresh where a part starts.
+      const double r = std::exp(-step * k);
+      double x = x0;
+      bool highPart = x < duty;
+      double within = highPart ? x : x - duty;
+      double e = std::exp(-within * k);
+      for (int j = 0; j < n; ++j) {
+        if (j >= skip)
+          out[j - skip] += shift + (highPart ? high + (y0 - high) * e
+                                      : low + (y1 - low) * e);
+        x += step;
+        if (x >= 1) x -= 1;
+        const bool nextHigh = x < duty;
+        const double nextWithin = nextHigh ? x : x - duty;
+        if (nextHigh != highPart || nextWithin < within) {
+          e = std::exp(-nextWithin * k);
+        } else {
+          e *= r;
+        }
+        highPart = nextHigh;
+        within = nextWithin;
+      }
+      return;
+    }
+    case SourceForm::Triangle: {
+      const double r = std::exp(-step * k);
+      const double ramp = 4 * amplitude / k;
+      double x = x0, within = 0;
+      bool rising = triangleRising(x, within);
+      double e = std::exp(-within * k);
+      for (int j = 0; j < n; ++j) {
+        if (j >= skip)
+          out[j - skip] += rising ? shift + offset - amplitude +
+                                 4 * amplitude * within - ramp + c * e
+                           : shift + offset + amplitude -
+                                 4 * amplitude * within + ramp - c * e;
+        x += step;
+        if (x >= 1) x -= 1;
+        double nextWithin = 0;
+        const bool nextRising = triangleRising(x, nextWithin);
+        if (nextRising != rising || nextWithin < within) {
+          e = std::exp(-nextWithin * k);
+        } else {
+          e *= r;
+        }
+        rising = nextRising;
+        within = nextWithin;
+      }
+      return;
+    }
+  }
+}
+
+std::array<double, 2> PassedSource::turns() const {
+  std::array<double, 2> t{0, 0.5};
+  switch (form) {
+    case SourceForm::Sine:
+      t = {frac(lag + 0.25), frac(lag + 0.75)};
+      break;
+    case SourceForm::Square:
+    case SourceForm::Pulse:
+      t = {0, duty};
+      break;
+    case SourceForm::Triangle: {
+      // The filtered wave turns a little after the input's corners.
+      const double late = (std::log(2.0) - std::log1p(std::exp(-k / 2))) / k;
+      t = {frac(0.25 + late), frac(0.75 + late)};
+      break;
+    }
+    default:
+      break;
+  }
+  if (t[1] < t[0]) std::swap(t[0], t[1]);
+  return t;
+}
+
+// ---- Time base ----------------------------------------------------------------
+
+double tablePeriod(double asked) {
+  // A hair of tolerance, so an entry computed another way still counts.
+  const double a = asked * (1 - 1e-9);
+  for (double dt : kFastPeriods)
+    if (dt >= a) return dt;
+  const double m = std::clamp(std::ceil(a / kPeriodUnit), 1.0,
+                              double(kPeriodUnits));
+  // As the panel's table computes its entries.
+  return int(m) * kPeriodUnit;
+}
+
+int recordLength(double time, double dt, int depth) {
+  const double blocks = std::ceil(time / dt / 16 * (1 - 1e-12));
+  const int longest = std::max(depth / 16 * 16, kMinSamples);
+  return int(std::clamp(blocks * 16, double(kMinSamples), double(longest)));
+}
+
 // ---- Stand access
 // -------------------------------------------------------------
 
@@ -345,15 +571,102 @@ double gipfVolts(const UnitTruth& t, const Generator& g) {
   return std::clamp(v, -limit, limit);
 }
 
+namespace {
+
+// The first cycle position x >= from (within two cycles) at which
+// base + p.at(x) crosses `level` rising (up) or falling; nullopt when it
+// never does.
+std::optional<double> firstCrossing(const PassedSource& p, double base,
+                                    double level, bool up, double from) {
+  if (p.form == SourceForm::None || p.form == SourceForm::Dc) return {};
+  const std::array<double, 2> turn = p.turns();
+  const double whole = std::floor(from);
+  for (int n = -1; n <= 2; ++n)
+    for (int part = 0; part < 2; ++part) {
+      double a = whole + n + turn[std::size_t(part)];
+      double b = part == 0 ? whole + n + turn[1] : whole + n + 1 + turn[0];
+      a = std::max(a, from);
+      if (b <= a) continue;
+      const double ga = base + p.at(a), gb = base + p.at(b);
+      const bool crosses = up ? ga < level && gb >= level
+                              : ga > level && gb <= level;
+      if (!crosses) continue;
+      // The stretch is monotonic: halve it down to the last bit.
+      double lo = a, hi = b;
+      for (int i = 0; i < 200; ++i) {
+        const double mid = lo + (hi - lo) / 2;
+        if (mid <= lo || mid >= hi) break;
+        const double g = base + p.at(mid);
+        if (up ? g >= level : g <= level) hi = mid;
+        else lo = mid;
+      }
+      return hi;
+    }
+  return {};
+}
+
+// Seconds after the arming at which the trigger event first comes, not
+// before `earliest`; infinite when it never comes.
+double eventTime(const ModuleState& m, const Module& module, double earliest) {
+  const Record& r = m.record;
+  const int src = std::clamp(m.eventSource, 0, 2);
+  const InputSetup& in = m.inputs[std::size_t(src)];
+  PassedSource p;
+  double base = 0;
+  if (src < 2) {
+    p = in.on ? passSource(module.sources[std::size_t(src)], in.coupling,
+                           in.filter)
+              : PassedSource{};
+    if (m.path == 0) {
+      const auto& level = r.level[std::size_t(src)];
+      base = (level[0] + level[1] + level[2] + level[3]) / 4;
+    } else {
+      base = m.outputVolts(src);
+    }
+  } else {
+    p = in.on ? passSource(module.sources[2], in.coupling, in.filter)
+              : PassedSource{};
+    base = m.bench.kalibrToSv ? m.outputVolts(2) : 0.0;
+  }
+  const double inf = std::numeric_limits<double>::infinity();
+  if (p.form == SourceForm::None || p.form == SourceForm::Dc) return inf;
+  const double f = p.frequency;
+  const double from =
+      frac(fracProduct(f, r.start) + fracProduct(f, earliest) + p.phase / 360);
+  std::optional<double> x;
+  if (m.event == kEventWindow) {
+    const double lo = std::min(m.eventLevels[0], m.eventLevels[1]);
+    const double hi = std::max(m.eventLevels[0], m.eventLevels[1]);
+    const auto above = firstCrossing(p, base, hi, true, from);
+    const auto below = firstCrossing(p, base, lo, false, from);
+    x = above && below ? std::min(*above, *below) : above ? above : below;
+  } else {
+    x = firstCrossing(p, base, m.eventLevels[0], m.slope != 0, from);
+  }
+  return x ? earliest + (*x - from) / f : inf;
+}
+
+}  // namespace
+
 void arm(ModuleState& m, const Module& module, const RpzuImage* image) {
   const UnitTruth t = unitTruth(module.unit.seed);
   Record& r = m.record;
   r.armed = true;
   r.start = standTime();
   ++r.number;
-  r.samples = m.samples;
-  r.duration = m.recordTime();
+  r.samples = std::min(m.samples, std::max(module.depth / 16 * 16, kMinSamples));
+  r.period = m.samplePeriod;
+  r.duration = r.period * r.samples;
+  r.pretrigger = int(std::clamp(std::round(m.pretrigger / r.period), 0.0,
+                                double(r.samples)));
   r.noiseSeed = mix(mix(kNoiseStream, module.unit.seed), r.number);
+  for (int c = 0; c < 2; ++c) {
+    const InputSetup& in = m.inputs[std::size_t(c)];
+    r.passed[std::size_t(c)] =
+        m.path == 0 && in.on
+            ? passSource(module.sources[std::size_t(c)], in.coupling, in.filter)
+            : PassedSource{};
+  }
   for (int c = 0; c < 2; ++c) {
     const InputSetup& in = m.inputs[std::size_t(c)];
     auto& level = r.level[std::size_t(c)];
@@ -389,13 +702,104 @@ void arm(ModuleState& m, const Module& module, const RpzuImage* image) {
       }
     }
   }
+  // The trigger lies after the pretrigger samples, at once without the
+  // trigger, at the event with it.
+  const double earliest = r.pretrigger * r.period;
+  r.trigger = m.trigger ? eventTime(m, module, earliest) : earliest;
+}
+
+void forceTrigger(ModuleState& m, const Module& module,
+                  const RpzuImage* image) {
+  if (!m.record.armed) arm(m, module, image);
+  Record& r = m.record;
+  if (std::isfinite(r.trigger)) return;
+  r.trigger = std::max(standTime() - r.start, r.pretrigger * r.period);
 }
 
 namespace {
 
 bool recordDone(const Record& r) {
-  return standTime() - r.start >= r.duration * (1 - 1e-9);
+  const double after = r.trigger + (r.samples - r.pretrigger) * r.period;
+  return standTime() - r.start >= after * (1 - 1e-9);
 }
+
+// Unit-variance Gaussian noise from a table of the normal distribution's
+// quantiles at the midpoints of 4096 equal slices of probability (so it
+// reaches ±3.5 sigma), scaled to an rms of exactly 1; each sample draws its
+// entry from a hash of the record's stream and its index, so any piece of a
+// record reads as the same piece of the whole.
+constexpr int kNoiseBits = 12;
+constexpr int kNoiseTable = 1 << kNoiseBits;
+
+// The standard normal quantile (a rational approximation good to about
+// 1e-9, plenty for a noise table).
+double normalQuantile(double p) {
+  static const double a[] = {-3.969683028665376e+01, 2.209460984245205e+02,
+                             -2.759285104469687e+02, 1.383577518672690e+02,
+                             -3.066479806614716e+01, 2.506628277459239e+00};
+  static const double b[] = {-5.447609879822406e+01, 1.615858368580409e+02,
+                             -1.556989798598866e+02, 6.680131188771972e+01,
+                             -1.328068155288572e+01};
+  static const double c[] = {-7.784894002430293e-03, -3.223964580411365e-01,
+                             -2.400758277161838e+00, -2.549732539343734e+00,
+                             4.374664141464968e+00,  2.938163982698783e+00};
+  static const double d[] = {7.784695709041462e-03, 3.224671290700398e-01,
+                             2.445134137142996e+00, 3.754408661907416e+00};
+  const double low = 0.02425;
+  if (p < low) {
+    const double q = std::sqrt(-2 * std::log(p));
+    return (((((c[0] * q + c[1]) * q + c[2]) * q + c[3]) * q + c[4]) * q +
+            c[5]) /
+           ((((d[0] * q + d[1]) * q + d[2]) * q + d[3]) * q + 1);
+  }
+  if (p > 1 - low) return -normalQuantile(1 - p);
+  const double q = p - 0.5, t = q * q;
+  return (((((a[0] * t + a[1]) * t + a[2]) * t + a[3]) * t + a[4]) * t +
+          a[5]) *
+         q /
+         (((((b[0] * t + b[1]) * t + b[2]) * t + b[3]) * t + b[4]) * t + 1);
+}
+
+const std::array<double, kNoiseTable>& noiseTable() {
+  static const std::array<double, kNoiseTable> table = [] {
+    std::array<double, kNoiseTable> v{};
+    double sum2 = 0;
+    for (int i = 0; i < kNoiseTable; ++i) {
+      v[std::size_t(i)] = normalQuantile((i + 0.5) / kNoiseTable);
+      sum2 += v[std::size_t(i)] * v[std::size_t(i)];
+    }
+    const double scale = 1 / std::sqrt(sum2 / kNoiseTable);
+    for (double& x : v) x *= scale;
+    return v;
+  }();
+  return table;
+}
+
+// splitmix64's finaliser: four table entries per value.
+std::uint64_t hash64(std::uint64_t z) {
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+void addNoise(double* out, std::int64_t from, int n, std::uint64_t stream,
+              double sigma) {
+  const auto& table = noiseTable();
+  std::uint64_t h = 0;
+  for (int j = 0; j < n; ++j) {
+    const std::int64_t i = from + j;
+    const int lane = int(i & 3);
+    if (lane == 0 || j == 0)
+      h = hash64(stream + std::uint64_t(i >> 2) * 0x9E3779B97F4A7C15ull);
+    out[j] += sigma * table[std::size_t((h >> (16 * lane)) &
+                                        (kNoiseTable - 1))];
+  }
+}
+
+// Samples are made in blocks that start at whole multiples of this, each
+// with its recurrences started afresh, so a piece of a record reads
+// exactly as the same samples of the whole.
+constexpr int kBlock = 4096;
 
 }  // namespace
 
@@ -418,38 +822,41 @@ void recordSamples(const Record& r, int channel, int from, int n, double* out) {
   const auto& level = r.level.at(std::size_t(channel));
   const double sigma = r.sigma[std::size_t(channel)];
   const double clip = r.clip[std::size_t(channel)];
-  std::vector<double> noise;
-  int block = -1;
-  for (int j = from; j < from + n; ++j) {
-    double v = level[std::size_t(3 - (j & 3))];
-    if (sigma > 0) {
-      if (j / kNoiseBlock != block) {
-        // Each block of samples has its own stream, so any piece of a
-        // record reads the same as the whole.
-        block = j / kNoiseBlock;
-        noise.resize(kNoiseBlock);
-        Draw d(
-            mix(r.noiseSeed, (std::uint64_t(channel) << 32) | unsigned(block)));
-        for (int i = 0; i < kNoiseBlock; i += 2) {
-          const double u1 = 1.0 - d.unit(), u2 = d.unit();
-          const double rho = std::sqrt(-2.0 * std::log(u1));
-          noise[std::size_t(i)] = rho * std::cos(2 * std::numbers::pi * u2);
-          noise[std::size_t(i) + 1] = rho * std::sin(2 * std::numbers::pi * u2);
-        }
-      }
-      v += sigma * noise[std::size_t(j % kNoiseBlock)];
+  const PassedSource& p = r.passed[std::size_t(channel)];
+  const std::uint64_t stream = mix(r.noiseSeed, std::uint64_t(channel) + 1);
+  // Cycle position of the trigger, and the advance of one sample, with
+  // their rounding errors kept.
+  const double f = p.frequency;
+  const double atTrigger =
+      frac(fracProduct(f, r.start) + fracProduct(f, r.trigger) +
+           frac(p.phase / 360));
+  const double stepHi = f * r.period, stepLo = std::fma(f, r.period, -stepHi);
+  const double step = frac(frac(stepHi) + stepLo);
+
+  for (int i = 0; i < n; ++i) out[i] = level[std::size_t(3 - ((from + i) & 3))];
+  if (p.form != SourceForm::None) {
+    for (std::int64_t b = from / kBlock * std::int64_t(kBlock); b < from + n;
+         b += kBlock) {
+      const std::int64_t first = std::max<std::int64_t>(b, from);
+      const std::int64_t end = std::min<std::int64_t>(b + kBlock, from + n);
+      const double m = double(b - r.pretrigger);
+      const double x0 = frac(atTrigger + fracProduct(m, stepHi) + m * stepLo);
+      // The block's recurrence from its start; only its samples from
+      // `first` on are this piece's.
+      p.add(out + (first - from), int(end - b), x0, step, int(first - b));
     }
-    if (clip > 0) v = std::clamp(v, -clip, clip);
-    out[j - from] = v;
   }
+  if (sigma > 0) addNoise(out, from, n, stream, sigma);
+  if (clip > 0)
+    for (int i = 0; i < n; ++i) out[i] = std::clamp(out[i], -clip, clip);
 }
 
 double recordMean(const Record& r, int channel) {
   if (r.samples <= 0) return 0;
-  std::vector<double> piece(kNoiseBlock);
+  std::vector<double> piece(kBlock);
   double sum = 0;
-  for (int from = 0; from < r.samples; from += kNoiseBlock) {
-    const int n = std::min(kNoiseBlock, r.samples - from);
+  for (int from = 0; from < r.samples; from += kBlock) {
+    const int n = std::min(kBlock, r.samples - from);
     recordSamples(r, channel, from, n, piece.data());
     for (int i = 0; i < n; ++i) sum += piece[std::size_t(i)];
   }

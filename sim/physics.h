@@ -44,6 +44,44 @@
 // sets its flag in register 10 while its code is below
 //   trigZero[d][s][g] + trigSlope[d][s][g] * 4096 * K[s] / ref[s][g] * Vin.
 //
+// Sources (sim/source.h) on the digitizer's inputs: on path 0, sample i of
+// channel c's record, taken at stand-clock time
+//   t_i = trigger time + (i - round(pretrigger / dt)) * dt,
+// reads the core reading above (its sub-core's, as without a source) plus
+// what the input passes of its source at t_i (PassedSource: the coupling,
+// then the bandwidth's first-order low-pass), plus the noise, clipped at the
+// input's full scale. An input switched off passes nothing; the
+// amplitude-and-phase path (1) sees no sources.
+//
+// Time base: the sample period is the smallest entry of the panel's period
+// table not shorter than asked (4e-10, 8e-10, 1.6e-9, 3.2e-9 s, then
+// m * 6.4e-9 s for m = 1 to 65530; the longest entry for anything longer);
+// the record has the asked time's samples rounded up to a multiple of 16
+// (from 16) and cut to the module's depth; the pretrigger is held within the
+// record and set to a whole number of samples.
+//
+// Trigger: with the trigger off, a record starts at kivodrv_trigger and its
+// trigger lies round(pretrigger / dt) samples later. With it on, the record
+// waits for the event of kivodrv_configEvents on its source (0 input 1,
+// 1 input 2, 2 the trigger input "ЗАПУСК ВХ"), watched from the moment the
+// pretrigger samples after the arming have been taken, so that no record
+// holds samples from before its arming:
+//   event 0 ("Перепад", edge)  the first level crossed in the slope's
+//                              direction (slope 0 falling, any other rising)
+//   event 2 ("Окно", window)   leaving the band between the two levels:
+//                              the upper one crossed rising or the lower
+//                              one falling, whichever comes first
+//   any other event code       an edge on the first level, as event 0
+// The durations that come with the events are kept and not used. The signal
+// watched is what the digitizer reads without noise: a channel's mean core
+// reading plus what its input passes of its source (the trigger input: the
+// "КАЛИБР" output when cabled to "СВ", plus its source through its own
+// set-up), so the trace meets the level at the trigger sample. The event is
+// found from the source's form; a signal that never crosses (no source, a
+// dc one, a level beyond its swing) keeps the record waiting, not ready,
+// until kivodrv_trigger_auto forces the trigger at once. A record is ready
+// once its samples after the trigger have been taken.
+//
 // Register codes, comparator codes and the ADC words take effect at
 // kivodrv_config; the pulse generator's program and its calibration
 // registers at kivodrv_configGen; the DC generator, the input set-up and
@@ -58,6 +96,7 @@
 #include <limits>
 
 #include "sim/export.h"
+#include "sim/source.h"
 #include "sim/stand.h"
 #include "sim/unit.h"
 
@@ -69,12 +108,21 @@ namespace sim {
 
 // ---- Constants of the module --------------------------------------------
 
-// Sample periods the module can do: kBasePeriod * 2^k, k = 0 to kMaxPeriodStep.
+// Sample periods the module can do (the panel's period table): the first
+// four entries, then m * kPeriodUnit for m = 1 to kPeriodUnits.
 inline constexpr double kBasePeriod = 4e-10;
-inline constexpr int kMaxPeriodStep = 24;
-// Samples of a record: a multiple of 16 from kMinSamples to kMaxSamples.
+inline constexpr std::array<double, 4> kFastPeriods{4e-10, 8e-10, 1.6e-9,
+                                                   3.2e-9};
+inline constexpr double kPeriodUnit = 6.4e-9;
+inline constexpr int kPeriodUnits = 65530;
+// Samples of a record: a multiple of 16 from kMinSamples to the module's
+// depth (Module::depth).
 inline constexpr int kMinSamples = 16;
-inline constexpr int kMaxSamples = 1 << 24;
+// Input bandwidth by filter setting (0 "1 ГГц", 1 "470 МГц"), Hz.
+inline constexpr std::array<double, 2> kBandwidth{1e9, 470e6};
+// Trigger events of kivodrv_configEvents.
+inline constexpr int kEventEdge = 0;
+inline constexpr int kEventWindow = 2;
 // Stand-clock time that a ready poll finding no record takes.
 inline constexpr double kPollTime = 1e-4;
 
@@ -276,11 +324,55 @@ struct Generator {
   std::uint16_t offsetCode = 0, gainCode = 0;
 };
 
+// What an input passes of its source, as a function of the source's cycle
+// position x (sim/source.h): the coupling (0 closed: the source's mean over
+// a cycle, its offset and DC part, is held back; 1 open: all of it), then a
+// first-order low-pass at the input's bandwidth fc, in its steady state:
+//   sine            exact: gain 1/sqrt(1 + (f/fc)^2), lag atan(f/fc)
+//   square, pulse   the filter's exact periodic response: after each edge
+//                   an exponential approach to the new level with the time
+//                   constant 1/(2π fc)
+//   triangle        the filter's exact periodic response to the ramps: the
+//                   ramps late by the time constant, the corners rounded
+//   dc              unchanged
+struct SIM_API PassedSource {
+  SourceForm form = SourceForm::None;
+  double frequency = 0, phase = 0;  // of the source (Hz, degrees)
+  double shift = 0;  // added to every value: minus the mean when closed
+  double offset = 0, amplitude = 0;  // sine: after the filter's gain
+  double lag = 0;  // sine: the filter's lag, cycles
+  double duty = 0.5;
+  double k = 0;  // cycle period over the time constant, 2π fc / f
+  // Square and pulse: the high and low levels, the filtered values at the
+  // cycle's start and at the end of its high part. Triangle: c.
+  double high = 0, low = 0, y0 = 0, y1 = 0, c = 0;
+
+  // Volts at cycle position x (any real; whole cycles do not matter).
+  double at(double x) const;
+  // out[j - skip] += at(x0 + j * step) for j = skip to n - 1, by
+  // recurrences run from x0 (step is the cycle advance of one sample).
+  void add(double* out, int n, double x0, double step, int skip = 0) const;
+  // Two cycle positions in [0, 1), first < second, between which the
+  // passed signal is monotonic (rising on one stretch, falling on the other).
+  std::array<double, 2> turns() const;
+};
+
+// What an input with that coupling and filter passes of the source.
+SIM_API PassedSource passSource(const Source& source, int coupling,
+                                int filter);
+
 struct Record {
   bool armed = false;
-  double start = 0;  // stand clock at the trigger
+  double start = 0;  // stand clock at the arming (kivodrv_trigger)
+  // Seconds after the arming at which the record triggered; infinite while
+  // it waits for its event.
+  double trigger = std::numeric_limits<double>::infinity();
   unsigned number = 0;
   int samples = 0;
+  int pretrigger = 0;  // samples before the trigger
+  double period = kBasePeriod;
+  // By channel: what its input passes of its source (none on path 1).
+  std::array<PassedSource, 2> passed{};
   // By channel: the level of each sub-core, the noise rms, the clip level
   // (0: none).
   Grid<double, 2, 4> level{};
@@ -300,7 +392,13 @@ struct SIM_API ModuleState {
   int samples = 65536;
   double pretrigger = 0;
   std::array<InputSetup, 3> inputs{};  // channels 1, 2 and the trigger input
+  // Trigger events: source (0 input 1, 1 input 2, 2 the trigger input),
+  // event, slope, the two durations and the two levels (V).
   int eventSource = 0;
+  int event = kEventEdge;
+  int slope = 1;
+  std::array<double, 2> eventDurations{};
+  std::array<double, 2> eventLevels{};
 
   Registers sent;  // as the set-up calls gave them
   Registers live;  // in effect since kivodrv_config
@@ -343,8 +441,19 @@ SIM_API bool gnptVolts(const UnitTruth& t, int index, double value,
                        double& volts);
 // Output volts of the pulse generator with its codes in effect.
 SIM_API double gipfVolts(const UnitTruth& t, const Generator& g);
-// kivodrv_trigger: a record of the set-up in effect.
+// The smallest sample period of the table not shorter than `asked` (the
+// longest one for anything longer).
+SIM_API double tablePeriod(double asked);
+// Samples of a record of `time` at period dt: rounded up to a multiple of
+// 16, at least kMinSamples, at most `depth`.
+SIM_API int recordLength(double time, double dt, int depth);
+// kivodrv_trigger: a record of the set-up in effect, triggered as the
+// trigger set-up says.
 SIM_API void arm(ModuleState& m, const Module& module, const RpzuImage* image);
+// kivodrv_trigger_auto: a record waiting for its event triggers now (one
+// not armed is armed first); one already triggered stays as it is.
+SIM_API void forceTrigger(ModuleState& m, const Module& module,
+                          const RpzuImage* image);
 // Ready state of kivodrv_ready_Q (0, 1 or 2); a poll that finds nothing
 // ready takes kPollTime of the stand clock.
 SIM_API int pollReady(ModuleState& m, Acquisition acquisition);

@@ -38,6 +38,7 @@
 #include "drivers/drv_status.h"
 #include "sim/export.h"
 #include "sim/memory.h"
+#include "sim/source.h"
 #include "sim/unit.h"
 #include "visa/visa.h"
 
@@ -95,6 +96,11 @@ struct MemoryAlias {
 // memory, the РПЗУ).
 inline constexpr int kRpzuSize = 944;
 
+// Samples a module's record memory holds unless its description says
+// otherwise, and the bounds of what it may say (a multiple of 16).
+inline constexpr int kDefaultDepth = 1 << 25;  // 33,554,432
+inline constexpr int kMaxDepth = 1 << 30;
+
 // One image of the calibration block, aligned for the doubles it holds.
 struct alignas(8) RpzuImage {
   std::array<std::uint8_t, kRpzuSize> bytes{};
@@ -130,6 +136,12 @@ struct Module {
   // Seed of its hidden imperfections, noise, how acquisitions end
   // (sim/physics.h).
   UnitSetup unit;
+  // What the bench feeds its inputs: input 1, input 2, the trigger input
+  // (sim/source.h).
+  Sources sources{};
+  // Samples its record memory holds: the longest record, a multiple of 16
+  // from 16 to kMaxDepth.
+  int depth = kDefaultDepth;
 
   bool operator==(const Module&) const = default;
 };

@@ -300,6 +300,22 @@ void readModuleKeys(SectionKeys& keys, Resource& r, int number) {
       } catch (const std::invalid_argument& e) {
         throw Bad{keys.where() + ": " + e.what()};
       }
+    } else if (field == "source1" || field == "source2" ||
+               field == "sourceext") {
+      const std::size_t input =
+          field == "source1" ? 0 : field == "source2" ? 1 : 2;
+      try {
+        p.module.sources[input] = readSource(value);
+      } catch (const std::invalid_argument& e) {
+        throw Bad{keys.where() + ": " + e.what()};
+      }
+    } else if (field == "depth") {
+      const auto n = parseUnsigned(value, kMaxDepth);
+      if (!n || *n < 16 || *n % 16 != 0)
+        throw Bad{keys.where() + ": \"" + value +
+                  "\" is no depth (a multiple of 16 from 16 to " +
+                  std::to_string(kMaxDepth) + " samples)"};
+      p.module.depth = int(*n);
     } else if (field.rfind("reg", 0) == 0) {
       const auto address = parseUnsigned(field.substr(3), 0xFFFF);
       if (!address) throw Bad{keys.where() + ": unknown key"};
@@ -510,6 +526,13 @@ std::optional<std::string> standText(const Stand& stand, std::string* error) {
         w.put(s, key + ".RpzuSize", std::to_string(m.rpzuSize));
       for (const auto& [tag, text] : unitKeys(m.unit))
         w.put(s, key + "." + tag, text);
+      static const char* const kSourceKeys[kSourceInputs] = {
+          ".Source1", ".Source2", ".SourceExt"};
+      for (std::size_t i = 0; i < m.sources.size(); ++i)
+        if (m.sources[i] != Source{})
+          w.put(s, key + kSourceKeys[i], sourceText(m.sources[i]));
+      if (m.depth != kDefaultDepth)
+        w.put(s, key + ".Depth", std::to_string(m.depth));
     }
   }
 

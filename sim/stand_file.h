@@ -49,6 +49,15 @@
 //   Position2.Acquisition = never   how acquisitions end: normal (default),
 //                                never (never ready) or norecord (ready
 //                                without the record bit)
+//   Position2.Source1 = sine 0.5 1e6 0 90
+//   Position2.Source2 = square 0.2 2e5 0.1 0 0.25
+//   Position2.SourceExt = pulse 1 1e3
+//                                the source on input 1, input 2 and the
+//                                trigger input: <form> <amplitude>
+//                                <frequency> [<offset> [<phase> [<duty>]]],
+//                                blanks between (sim/source.h; default none)
+//   Position2.Depth = 1048576    samples of the record memory, a multiple
+//                                of 16 (default 33554432)
 //
 //   [Faults]                     optional: injected failures
 //   viOpen = 2, VI_ERROR_RSRC_NFOUND

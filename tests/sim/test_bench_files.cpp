@@ -78,6 +78,33 @@ TEST_F(BenchFiles, WhatIsPluggedInReachesTheModuleAtItsNextCall) {
   EXPECT_EQ(module().wiring, 1);
 }
 
+TEST_F(BenchFiles, SourcesArePluggedInByTheirWords) {
+  using sim::Source;
+  using sim::SourceForm;
+  plug("source1=sine,0.5,1e6 cables1\nsourceext=Square,0.2,2e5,0.1,45,0.25");
+  touchModule();
+  EXPECT_EQ(module().sources, (sim::Sources{Source{SourceForm::Sine, 0.5, 1e6},
+                                            Source{},
+                                            Source{SourceForm::Square, 0.2, 2e5, 0.1, 45, 0.25}}));
+  EXPECT_EQ(module().wiring, 1);
+  // A source with a bad value keeps what was plugged, with the reason.
+  for (const char* bad : {"source2=sine,1", "source2=triangle,1,0", "source2=pulse,1,1e3,0,0,-0.1"}) {
+    ::testing::internal::CaptureStderr();
+    plug(std::string("source2=dc,1,0 ") + bad);
+    touchModule();
+    const std::string message = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(message.find(bad), std::string::npos) << message;
+    EXPECT_EQ(module().sources[1], Source{}) << bad;
+  }
+  // A file that names no source unplugs them all.
+  plug("source2=dc,1,0");
+  touchModule();
+  EXPECT_EQ(module().sources[1], (Source{SourceForm::Dc, 1, 0}));
+  plug("cables2");
+  touchModule();
+  EXPECT_EQ(module().sources, sim::Sources{});
+}
+
 TEST_F(BenchFiles, TheVoltmeterShowsTheOutputWhileTheGeneratorIsOn) {
   const auto volt = dir / "volt.txt";
   const double values[3] = {2600, 2600, 2600};

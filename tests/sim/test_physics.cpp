@@ -590,17 +590,36 @@ TEST_F(Physics, ReadWaveformNeverPassesTheAskedCount) {
 
 TEST_F(Physics, TimeBaseIsAdjustedToWhatTheModuleCanDo) {
   open();
+  // The panel's period table: each entry is kept, anything between two
+  // entries takes the longer one.
+  const auto entry = [](int k) {
+    return k < 4 ? sim::kFastPeriods[std::size_t(k)] : (k - 3) * 6.4e-9;
+  };
+  constexpr int kEntries = 65534;
+  for (int k = 0; k < kEntries; ++k) {
+    ASSERT_EQ(sim::tablePeriod(entry(k)), entry(k)) << k;
+    if (k + 1 < kEntries)
+      ASSERT_EQ(sim::tablePeriod(entry(k) * (1 + 1e-7)), entry(k + 1)) << k;
+  }
   struct Case {
     double dt, time, pretrigger;
     double dtOut;
     int samples;
     double pretriggerOut;
   };
+  const double longest = entry(kEntries - 1);
   const Case cases[] = {
+      // The calibration program's record.
       {4e-10, 2.62144e-5, 0, 4e-10, 65536, 0},
-      {5e-10, 1e-6, 1.0, 8e-10, 1248, 1248 * 8e-10},
+      // 1250 samples: up to 1264; the pretrigger held within the record.
+      {5e-10, 1e-6, 1.0, 8e-10, 1264, 1264 * 8e-10},
       {1e-12, 1e-9, -1, 4e-10, 16, 0},
-      {1.0, 1.0, 0.5, 4e-10 * (1 << 24), 144, 0.5},
+      // 156.25 samples: up to 160; a pretrigger of 15.625 samples: 16.
+      {3.3e-9, 1e-6, 1e-7, 6.4e-9, 160, 16 * 6.4e-9},
+      {1.92e-8, 1.92e-8 * 4096, 0, 3 * 6.4e-9, 4096, 0},
+      {1.0, 1.0, 0.5, longest, 2400, 1192 * longest},
+      // Longer than the memory: cut to its depth.
+      {4e-10, 1.0, 0, 4e-10, sim::kDefaultDepth, 0},
   };
   for (const Case& c : cases) {
     double dt = c.dt, time = c.time, pre = c.pretrigger;
@@ -608,12 +627,33 @@ TEST_F(Physics, TimeBaseIsAdjustedToWhatTheModuleCanDo) {
     EXPECT_DOUBLE_EQ(dt, c.dtOut) << c.dt;
     EXPECT_EQ(state().samples, c.samples) << c.dt;
     EXPECT_DOUBLE_EQ(time, c.samples * c.dtOut) << c.dt;
-    EXPECT_DOUBLE_EQ(pre, std::min(c.pretriggerOut, time)) << c.dt;
+    EXPECT_DOUBLE_EQ(pre, c.pretriggerOut) << c.dt;
+  }
+  // Every multiple of 16 up to the depth is kept.
+  for (int n : {16, 32, 1008, 1 << 20, sim::kDefaultDepth - 16,
+                sim::kDefaultDepth}) {
+    double dt = 4e-10, time = n * 4e-10;
+    ASSERT_EQ(kivodrv_configTime(s_, &dt, &time, nullptr), VI_SUCCESS);
+    EXPECT_EQ(state().samples, n);
   }
   double zero = 0, time = 1e-6;
   EXPECT_EQ(kivodrv_configTime(s_, &zero, &time, nullptr), VI_ERROR_PARAMETER2);
   EXPECT_EQ(kivodrv_configTime(s_, &time, nullptr, nullptr),
             VI_ERROR_PARAMETER3);
+
+  // A module of a smaller memory cuts there.
+  sim::Stand stand = sim::defaultStand();
+  stand.resources[0].position(2).module.depth = 1 << 16;
+  install(std::move(stand));
+  ViSession cs = VI_NULL;
+  ASSERT_EQ(nestdrv_init(kCarrier, 1, 1, &cs), VI_SUCCESS);
+  ASSERT_EQ(kivodrv_init(kCarrier, 1, 1, &s_), VI_SUCCESS);
+  ASSERT_EQ(kivodrv_connect(s_, cs, 2, 1, 1), VI_SUCCESS);
+  double dt = 4e-10;
+  time = 1e-3;
+  ASSERT_EQ(kivodrv_configTime(s_, &dt, &time, nullptr), VI_SUCCESS);
+  EXPECT_EQ(state().samples, 1 << 16);
+  EXPECT_DOUBLE_EQ(time, (1 << 16) * 4e-10);
 }
 
 TEST_F(Physics, BadArgumentsFaultsAndSessionsAreRefusedWithoutEffect) {

@@ -34,6 +34,10 @@ sim::Stand fullStand() {
   m.stuckBits = {{1, 0x802, 3, false}, {2, 0xFFFFFFFF, 15, true}};
   m.aliases = {{2, 0x100, 0x10100}};
   m.rpzuSize = 1000;
+  m.sources = {sim::Source{sim::SourceForm::Sine, 0.5, 1e6, 0.1, 90, 0.5},
+               sim::Source{sim::SourceForm::Square, 0.2, 3e5, 0, 0, 0.25},
+               sim::Source{sim::SourceForm::Dc, -0.3, 0}};
+  m.depth = 1 << 20;
   sim::Resource& g = s.addResource("GPIB-VXI0::9::INSTR");
   g.manfId = 0xE76;
   g.modelCode = 0x0ABC;
@@ -109,6 +113,8 @@ TEST_F(StandFile, ReadsAHandWrittenFile) {
       "Position2.Wiring = 2\r\n"
       "Position2.StuckBit = 1, 0x802, 3, 0; 2, 16, 15, 1\r\n"
       "Position2.Alias = 1, 0x100, 0x200\r\n"
+      "Position2.SourceExt = PULSE  1\t1e3 0 0 0.1\r\n"
+      "Position2.Depth = 65536\r\n"
       "Position3 = empty\r\n"
       "[TCPIP0::10.0.0.5::INSTR]\r\n"
       "Identity = SIM,GEN-1,7,1.0\r\n"
@@ -128,6 +134,10 @@ TEST_F(StandFile, ReadsAHandWrittenFile) {
             (std::vector<sim::StuckBit>{{1, 0x802, 3, false}, {2, 16, 15, true}}));
   EXPECT_EQ(c.position(2).module.aliases,
             (std::vector<sim::MemoryAlias>{{1, 0x100, 0x200}}));
+  EXPECT_EQ(c.position(2).module.sources[2],
+            (sim::Source{sim::SourceForm::Pulse, 1, 1e3, 0, 0, 0.1}));
+  EXPECT_EQ(c.position(2).module.sources[0], sim::Source{});
+  EXPECT_EQ(c.position(2).module.depth, 65536);
   EXPECT_FALSE(c.position(3).present);
   EXPECT_EQ(s->resources[1].interfaceType, VI_INTF_TCPIP);
   EXPECT_EQ(s->sessionBase, sim::kDefaultSessionBase);
@@ -178,6 +188,28 @@ TEST_F(StandFile, MalformedFilesAreRefusedWithTheReason) {
        "is no size"},
       {"[VXI0::1::INSTR]\nCarrier = yes\nPosition2 = 57\nPosition2.Reg10 = 1\nPosition2.Reg0xA = 2\n",
        "the register is given twice"},
+      {"[VXI0::1::INSTR]\nCarrier = yes\nPosition2 = 57\nPosition2.Source1 = saw 1 1\n",
+       "Source1: \"saw\" is no source form"},
+      {"[VXI0::1::INSTR]\nCarrier = yes\nPosition2 = 57\nPosition2.Source2 = sine 1\n",
+       "Source2: \"sine 1\" is no source (<form> <amplitude> <frequency>"},
+      {"[VXI0::1::INSTR]\nCarrier = yes\nPosition2 = 57\nPosition2.SourceExt = sine 1 0\n",
+       "SourceExt: \"0\" is no frequency (above 0 Hz)"},
+      {"[VXI0::1::INSTR]\nCarrier = yes\nPosition2 = 57\nPosition2.Source1 = dc 1 -1\n",
+       "\"-1\" is no frequency"},
+      {"[VXI0::1::INSTR]\nCarrier = yes\nPosition2 = 57\nPosition2.Source1 = sine 1v 1e3\n",
+       "\"1v\" is no amplitude"},
+      {"[VXI0::1::INSTR]\nCarrier = yes\nPosition2 = 57\nPosition2.Source1 = sine 1 1e3 nan\n",
+       "\"nan\" is no offset"},
+      {"[VXI0::1::INSTR]\nCarrier = yes\nPosition2 = 57\nPosition2.Source1 = square 1 1e3 0 0 1.5\n",
+       "\"1.5\" is no duty (0 to 1)"},
+      {"[VXI0::1::INSTR]\nCarrier = yes\nPosition2 = 57\nPosition2.Source1 = square 1 1e3 0 0 0.5 7\n",
+       "is no source"},
+      {"[VXI0::1::INSTR]\nCarrier = yes\nPosition2 = 57\nPosition2.Depth = 1000\n",
+       "Depth: \"1000\" is no depth (a multiple of 16"},
+      {"[VXI0::1::INSTR]\nCarrier = yes\nPosition2 = 57\nPosition2.Depth = 0\n",
+       "is no depth"},
+      {"[VXI0::1::INSTR]\nCarrier = yes\nPosition2 = 57\nPosition2.Depth = 2147483648\n",
+       "is no depth"},
       {"[Stand]\nSessionBase = 0\n", "SessionBase"},
       {"[Stand]\nSessionBase = many\n", "SessionBase"},
       {"[Faults]\nviOpen = 2\n", "viOpen"},
