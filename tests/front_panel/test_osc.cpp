@@ -22,6 +22,7 @@
 #include "kivo_drv.h"
 #include "kivo_osc.h"
 #include "panel_fixture.h"
+#include "slot_fixture.h"
 #include "sim/physics.h"
 #include "sim/status_text.h"
 #include "ui/ui.h"
@@ -69,12 +70,7 @@ class Osc : public PanelTest {
   // Gives s the next slot of the time graph as the slot code will (until it
   // is built): slot, slot number, onGraph, and its device row in use.
   static void show(Globals* g, SignalRec* s) {
-    GraphRec& time = g->graphs[GRAPH_TIME];
-    GraphSlot& slot = time.slots[time.slotCount];
-    slot.signal = s;
-    slot.shown = 1;
-    s->slotNo[GRAPH_TIME] = ++time.slotCount;
-    s->onGraph = 1;
+    addSlotForTest(g, GRAPH_TIME, s);
     s->channel->device->inUse = 1;
   }
   // Takes s's slot off the time graph; the later slots move up.
