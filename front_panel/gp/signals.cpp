@@ -6,6 +6,7 @@
 #include <string>
 
 #include "data/dialogs.h"
+#include "gp/store.h"
 
 namespace {
 
@@ -61,6 +62,10 @@ SignalRec* scCreate(Globals* g, int kind, int homeGraph, const char* description
   s->colour = kColour[kind][slot];
   putText(s->name, std::string(kKindLetter[kind]) + std::to_string(slot + 1));
   putText(s->label, std::string(s->name) + ": " + (description ? description : ""));
+  // The signal's sample files, named after it in the instance's temporary
+  // directory. Without them (no directory yet, or a path too long) its paths
+  // stay empty and every write and read of its records fails.
+  dtOpen(g, s);
   ++g->kindCount[kind];
   return s;
 }

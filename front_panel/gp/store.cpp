@@ -1,23 +1,449 @@
-// Filled in with the store's implementation.
+// The temporary sample store.
+//
+// Every sample lives in a file as an 8-byte little-endian double: the store
+// works in doubles whatever the settings block's sampleFormat and
+// sampleWidth say (the panel keeps Real64 and 8; a hand-made configuration
+// file with other values changes nothing here). Byte offsets are 64-bit.
+//
+// Every read opens its file, positions it, reads and closes it again; no
+// file stays open between operations.
 #include "gp/store.h"
 
-#include <cstdlib>
+#include <sys/types.h>
 
-std::uint32_t storeChunk() { return STORE_CHUNK; }
-void setStoreChunkForTests(std::uint32_t) {}
-int dtOpen(Globals*, SignalRec*) { return 0; }
-void dtClose(Globals*, SignalRec*) {}
-int dtWrite(Globals*, const char*, const char*, std::uint32_t, std::uint32_t, const double*) { return 0; }
-int dtRead(Globals*, SignalRec*, int, int, std::uint32_t, std::uint32_t*, double*, double**) { return 0; }
-double dtReadOne(Globals*, SignalRec*, int, std::uint32_t) { return 0.0; }
-std::uint32_t dtCreateObraz(Globals*, const double*, std::uint32_t, double*) { return 0; }
-int dtReadObraz(Globals*, std::FILE*, std::uint32_t, std::uint32_t*, double*, double**) { return 0; }
-int dtReadITP(Globals*, std::FILE*, std::uint32_t, std::uint32_t*, double*, double**) { return 0; }
-int dtWrFltoFl(Globals*, std::uint32_t, int, std::FILE*, int, std::FILE*, double, double, std::FILE*) { return 0; }
-int dtConvert(Globals*, void*, std::uint32_t, int, double, double) { return 0; }
-int gpSetFilePtr(Globals*, std::FILE*, std::int64_t) { return 0; }
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "analysis/analysis.h"
+#include "data/globals.h"
+#include "data/progress.h"
+
+static_assert(std::endian::native == std::endian::little, "the sample files hold the memory image of doubles");
+static_assert(sizeof(off_t) == 8, "sample files need 64-bit offsets");
+
+namespace {
+
+// Bytes of one stored sample.
+constexpr std::size_t kWidth = sizeof(double);
+
+std::uint32_t chunk = STORE_CHUNK;
+
+// A file closed when it goes out of scope.
+struct File {
+  std::FILE* f = nullptr;
+  File(const char* path, const char* mode) : f(path && *path ? std::fopen(path, mode) : nullptr) {}
+  ~File() {
+    if (f) std::fclose(f);
+  }
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  // Closes now; false when the close reports an error (data not written).
+  bool close() {
+    const bool ok = f && std::fclose(f) == 0;
+    f = nullptr;
+    return ok;
+  }
+  explicit operator bool() const { return f != nullptr; }
+};
+
+// The data file opened for writing without truncation: an existing file
+// keeps what lies behind the written samples; a missing one is made.
+std::FILE* openForUpdate(const char* path) {
+  if (!path || !*path) return nullptr;
+  std::FILE* f = std::fopen(path, "r+b");
+  if (!f) f = std::fopen(path, "wb");
+  return f;
+}
+
+void removeIfExists(const char* path) {
+  if (path && *path) std::remove(path);
+}
+
+// Whole doubles read into out, at most n.
+std::size_t readValues(std::FILE* f, double* out, std::size_t n) { return std::fread(out, kWidth, n, f); }
+
+// The envelope of n samples whose first block has number firstBlock (its
+// parity says whether a block gives its minimum or its maximum); returns the
+// values written to out.
+std::uint32_t envelope(const double* values, std::uint32_t n, std::uint64_t firstBlock, double* out) {
+  std::uint32_t k = 0;
+  for (std::uint32_t at = 0; at < n; at += ENVELOPE_BLOCK, ++k) {
+    const std::uint32_t len = std::min<std::uint32_t>(ENVELOPE_BLOCK, n - at);
+    double max = 0, min = 0;
+    std::size_t imax = 0, imin = 0;
+    MaxMin1D(values + at, len, &max, &imax, &min, &imin);
+    out[k] = (firstBlock + k) % 2 == 0 ? min : max;
+  }
+  return k;
+}
+
+std::uint32_t envelopeValues(std::uint64_t n) {
+  return static_cast<std::uint32_t>((n + ENVELOPE_BLOCK - 1) / ENVELOPE_BLOCK);
+}
+
+// Rounds half away from zero.
+std::uint64_t roundToNearest(double v) { return static_cast<std::uint64_t>(std::llround(v)); }
+
+// Builds "<dir>/<name><suffix>" into field; false when it would not fit.
+bool buildPath(char (&field)[256], const std::string& dir, const char* name, const char* suffix) {
+  const std::string path = dir + "/" + name + suffix;
+  if (path.size() + 1 > sizeof field) return false;
+  std::memcpy(field, path.c_str(), path.size() + 1);
+  return true;
+}
+
+// The interpolated read of dtReadITP, with the number of samples of the
+// record that lie at and after `start` (the fit takes no sample beyond
+// them). A window of n samples fits a natural cubic spline through the 2n
+// samples from start on and delivers it at R = round(1024 / 2n) values per
+// abscissa step of 1 / f, f = 1024 / 2n: M / 2 values, M = R 2n, at spacing
+// 1 / f. When fewer than 2n samples remain (a window near the record's end)
+// the spline goes through those that remain, with the same f and spacing,
+// and the values that stand beyond its last sample are not delivered. A
+// single remaining sample is delivered as it is, at spacing 1.
+int readInterpolated(std::FILE* file, std::uint32_t start, std::uint64_t remaining, std::uint32_t* count,
+                     double* spacing, double** buffer) {
+  const std::uint32_t n = *count;
+  *count = 0;
+  if (!file || n == 0 || n > ITP_MAX) return 0;
+  const std::uint32_t span = 2 * n;
+  const double f = 1024.0 / span;
+  const std::uint64_t r = roundToNearest(f);
+  const std::uint64_t m = r * span;
+
+  std::uint32_t want = static_cast<std::uint32_t>(std::min<std::uint64_t>(span, remaining));
+  if (want == 0) return 0;
+  double* xs = static_cast<double*>(std::malloc(span * sizeof(double)));
+  double* ys = static_cast<double*>(std::malloc(span * sizeof(double)));
+  double* y2 = static_cast<double*>(std::malloc(span * sizeof(double)));
+  double* out = static_cast<double*>(std::malloc(m / 2 * sizeof(double)));
+  auto freeWork = [&] {
+    std::free(xs);
+    std::free(ys);
+    std::free(y2);
+  };
+  if (!xs || !ys || !y2 || !out) {
+    freeWork();
+    std::free(out);
+    return 0;
+  }
+  std::size_t got = 0;
+  if (gpSetFilePtr(nullptr, file, start)) got = readValues(file, ys, want);
+  if (got == 0) {
+    freeWork();
+    std::free(out);
+    return 0;
+  }
+  std::uint32_t delivered = 0;
+  if (got == 1) {
+    out[0] = ys[0];
+    delivered = 1;
+    *spacing = 1.0;
+  } else {
+    for (std::size_t i = 0; i < got; ++i) xs[i] = static_cast<double>(i);
+    Spline(xs, ys, got, 0.0, 0.0, y2);
+    // Abscissas j / f up to the last fitted sample, at most M / 2 of them.
+    const std::uint64_t within = static_cast<std::uint64_t>(std::floor((got - 1) * f)) + 1;
+    delivered = static_cast<std::uint32_t>(std::min<std::uint64_t>(m / 2, within));
+    const double step = static_cast<double>(span) / 1024.0;
+    for (std::uint32_t j = 0; j < delivered; ++j) SpInterp(xs, ys, y2, got, j * step, &out[j]);
+    *spacing = step;
+  }
+  freeWork();
+  std::free(*buffer);
+  *buffer = out;
+  *count = delivered;
+  return 1;
+}
+
+}  // namespace
+
+std::uint32_t storeChunk() { return chunk; }
+
+void setStoreChunkForTests(std::uint32_t samples) {
+  // Whole envelope blocks per piece, so that a piece's envelope lines up
+  // with the record's blocks.
+  if (samples == 0) {
+    chunk = STORE_CHUNK;
+    return;
+  }
+  chunk = std::max<std::uint32_t>(ENVELOPE_BLOCK, (samples + ENVELOPE_BLOCK - 1) / ENVELOPE_BLOCK * ENVELOPE_BLOCK);
+}
+
+int dtOpen(Globals* g, SignalRec* s) {
+  if (!s) return 0;
+  for (SampleFileRec& f : s->files) {
+    f.dataPath[0] = '\0';
+    f.envPath[0] = '\0';
+  }
+  if (!g || g->tempDir.empty() || s->name[0] == '\0') return 0;
+  static const char* const suffix[2][2] = {{".wfm", "_o.wfm"}, {".fft", "_o.fft"}};
+  for (int group = 0; group < 2; ++group) {
+    SampleFileRec& f = s->files[group];
+    if (!buildPath(f.dataPath, g->tempDir, s->name, suffix[group][0]) ||
+        !buildPath(f.envPath, g->tempDir, s->name, suffix[group][1])) {
+      for (SampleFileRec& e : s->files) {
+        e.dataPath[0] = '\0';
+        e.envPath[0] = '\0';
+      }
+      return 0;
+    }
+  }
+  return 1;
+}
+
+void dtClose(Globals*, SignalRec* s) {
+  if (!s) return;
+  for (SampleFileRec& f : s->files) {
+    removeIfExists(f.dataPath);
+    removeIfExists(f.envPath);
+    f.valid = 0;
+    f.envValid = 0;
+  }
+}
+
+int dtWrite(Globals* g, const char* dataPath, const char* envPath, std::uint32_t start, std::uint32_t n,
+            const double* values) {
+  const std::uint32_t piece = storeChunk();
+  const bool envDue = envPath != nullptr && n >= piece;
+  // Whatever ends the write short, a long record leaves no envelope behind:
+  // the old one belongs to another record.
+  auto fail = [&] {
+    if (envDue) removeIfExists(envPath);
+    return 0;
+  };
+  if (n > 0 && !values) return fail();
+  File data{nullptr, nullptr};
+  data.f = openForUpdate(dataPath);
+  if (!data || !gpSetFilePtr(g, data.f, start)) return fail();
+
+  double* env = nullptr;
+  File envFile{nullptr, nullptr};
+  if (envDue) {
+    env = static_cast<double*>(std::malloc((std::size_t{n} / ENVELOPE_BLOCK + 1) * sizeof(double)));
+    removeIfExists(envPath);
+    if (env) envFile.f = std::fopen(envPath, "ab");
+  }
+  std::uint32_t envCount = 0;
+  std::uint64_t done = 0;
+  bool stopped = false;
+  while (done < n) {
+    const std::uint32_t len = static_cast<std::uint32_t>(std::min<std::uint64_t>(piece, n - done));
+    if (std::fwrite(values + done, kWidth, len, data.f) != len) break;
+    if (env) envCount += envelope(values + done, len, done / ENVELOPE_BLOCK, env + envCount);
+    done += len;
+    // Between pieces the operation may be stopped.
+    if (done < n && procSTATUS(g)) {
+      stopped = true;
+      break;
+    }
+  }
+  const bool dataOk = data.close() && done == n && !stopped;
+  bool envOk = !envDue;
+  if (envDue && dataOk && env && envFile)
+    envOk = std::fwrite(env, kWidth, envCount, envFile.f) == envCount && envFile.close();
+  std::free(env);
+  if (!dataOk || !envOk) {
+    envFile.close();
+    return fail();
+  }
+  return 1;
+}
+
+int dtRead(Globals* g, SignalRec* s, int group, int whole, std::uint32_t start, std::uint32_t* count,
+           double* spacing, double** buffer) {
+  if (!count) return 0;
+  const std::uint32_t n = *count;
+  *count = 0;
+  if (!s || group < 0 || group > 1 || !spacing || !buffer) return 0;
+  *spacing = 1.0;
+  // A window of no samples reads nothing.
+  if (n == 0) return 0;
+  SampleFileRec& rec = s->files[group];
+
+  if (group == 0 && n <= ITP_MAX && g && g->config.interpOn != 0) {
+    File file(rec.dataPath, "rb");
+    if (!file) return 0;
+    // The fit takes only samples of the record: a data file that once held
+    // a longer record keeps its old tail behind count.
+    std::uint64_t remaining = std::numeric_limits<std::uint64_t>::max();
+    if (rec.valid != 0) {
+      const std::uint64_t records = static_cast<std::uint32_t>(rec.count);
+      remaining = start < records ? records - start : 0;
+    }
+    *count = n;
+    return readInterpolated(file.f, start, remaining, count, spacing, buffer);
+  }
+
+  if (n <= storeChunk() || whole) {
+    double* buf = gpRealloc(g, *buffer, n);
+    *buffer = buf;
+    if (!buf) return 0;
+    File file(rec.dataPath, "rb");
+    if (!file || !gpSetFilePtr(g, file.f, start)) return 0;
+    std::size_t got = 0;
+    if (n <= storeChunk()) {
+      // One read for the whole window.
+      got = readValues(file.f, buf, n);
+    } else {
+      const std::uint32_t piece = storeChunk();
+      while (got < n) {
+        const std::size_t len = std::min<std::size_t>(piece, n - got);
+        const std::size_t part = readValues(file.f, buf + got, len);
+        got += part;
+        if (part < len) break;
+      }
+    }
+    *count = static_cast<std::uint32_t>(got);
+    return got > 0 ? 1 : 0;
+  }
+
+  if (rec.envValid == 0) return 0;
+  File file(rec.envPath, "rb");
+  if (!file) return 0;
+  *count = n;
+  return dtReadObraz(g, file.f, start, count, spacing, buffer);
+}
+
+double dtReadOne(Globals* g, SignalRec* s, int group, std::uint32_t index) {
+  if (!s || group < 0 || group > 1) return 0.0;
+  File file(s->files[group].dataPath, "rb");
+  if (!file || !gpSetFilePtr(g, file.f, index)) return 0.0;
+  double v = 0.0;
+  if (readValues(file.f, &v, 1) != 1) return 0.0;
+  return v;
+}
+
+std::uint32_t dtCreateObraz(Globals*, const double* values, std::uint32_t n, double* out) {
+  if (!values || !out) return 0;
+  return envelope(values, n, 0, out);
+}
+
+int dtReadObraz(Globals* g, std::FILE* file, std::uint32_t start, std::uint32_t* count, double* spacing,
+                double** buffer) {
+  if (!count) return 0;
+  const std::uint32_t n = *count / ENVELOPE_BLOCK;
+  *count = 0;
+  if (!file || !spacing || !buffer) return 0;
+  *spacing = static_cast<double>(ENVELOPE_BLOCK);
+  if (n == 0) return 0;
+  const std::uint64_t first = roundToNearest(static_cast<double>(start) / ENVELOPE_BLOCK);
+  double* buf = gpRealloc(g, *buffer, n);
+  *buffer = buf;
+  if (!buf || !gpSetFilePtr(g, file, static_cast<std::int64_t>(first))) return 0;
+  const std::size_t got = readValues(file, buf, n);
+  *count = static_cast<std::uint32_t>(got);
+  return got > 0 ? 1 : 0;
+}
+
+int dtReadITP(Globals*, std::FILE* file, std::uint32_t start, std::uint32_t* count, double* spacing,
+              double** buffer) {
+  if (!count || !spacing || !buffer) return 0;
+  return readInterpolated(file, start, std::numeric_limits<std::uint64_t>::max(), count, spacing, buffer);
+}
+
+int dtConvert(Globals*, void* piece, std::uint32_t n, int format, double scale, double offset) {
+  if (n > 0 && !piece) return 0;
+  double* out = static_cast<double*>(piece);
+  switch (format) {
+    case FORMAT_REAL64: return 1;
+    case FORMAT_REAL32: return ConvertArrayType(piece, VAL_FLOAT, piece, VAL_DOUBLE, n) == ANALYSIS_OK ? 1 : 0;
+    case FORMAT_INT16:
+      return ConvertArrayType(piece, VAL_SHORT_INTEGER, piece, VAL_DOUBLE, n) == ANALYSIS_OK &&
+                     LinEv1D(out, n, scale, offset, out) == ANALYSIS_OK
+                 ? 1
+                 : 0;
+    default: return 0;
+  }
+}
+
+int dtWrFltoFl(Globals* g, std::uint32_t n, int srcFormat, std::FILE* src, int dstFormat, std::FILE* dst,
+               double scale, double offset, std::FILE* envFile) {
+  std::size_t srcWidth = 0;
+  switch (srcFormat) {
+    case FORMAT_REAL64: srcWidth = 8; break;
+    case FORMAT_REAL32: srcWidth = 4; break;
+    case FORMAT_INT16: srcWidth = 2; break;
+    default: return 0;  // a format the store does not know: nothing is copied
+  }
+  if (dstFormat != FORMAT_REAL64 || !src || !dst) return 0;
+  if (n == 0) return 1;
+  // One piece buffer serves the whole copy.
+  const std::uint32_t piece = std::min(n, storeChunk());
+  double* work = static_cast<double*>(std::malloc(std::size_t{piece} * sizeof(double)));
+  double* env = nullptr;
+  if (work && envFile) env = static_cast<double*>(std::malloc(std::size_t{envelopeValues(n)} * sizeof(double)));
+  if (!work || (envFile && !env)) {
+    std::free(work);
+    std::free(env);
+    return 0;
+  }
+  std::uint32_t envCount = 0;
+  std::uint64_t done = 0;
+  bool ok = true;
+  while (done < n) {
+    const std::uint32_t len = static_cast<std::uint32_t>(std::min<std::uint64_t>(piece, n - done));
+    if (std::fread(work, srcWidth, len, src) != len) {
+      ok = false;
+      break;
+    }
+    if (srcFormat != dstFormat && !dtConvert(g, work, len, srcFormat, scale, offset)) {
+      ok = false;
+      break;
+    }
+    if (std::fwrite(work, kWidth, len, dst) != len) {
+      ok = false;
+      break;
+    }
+    if (env) envCount += envelope(work, len, done / ENVELOPE_BLOCK, env + envCount);
+    done += len;
+    if (done < n && procSTATUS(g)) {
+      ok = false;
+      break;
+    }
+  }
+  if (ok && env) ok = std::fwrite(env, kWidth, envCount, envFile) == envCount;
+  std::free(work);
+  std::free(env);
+  return ok ? 1 : 0;
+}
+
+int gpSetFilePtr(Globals*, std::FILE* file, std::int64_t index) {
+  if (index < 0 || !file) return 0;
+  if (index > std::numeric_limits<off_t>::max() / static_cast<off_t>(kWidth)) return 0;
+  const off_t target = static_cast<off_t>(index) * static_cast<off_t>(kWidth);
+  if (fseeko(file, target, SEEK_SET) == 0 || fseeko(file, target, SEEK_SET) == 0) return 1;
+  // An offset one seek cannot take: the largest halving of the index that a
+  // seek from the start takes, then forward moves of that step, then the
+  // rest, so that the position lands exactly on the index.
+  std::int64_t step = index;
+  while (true) {
+    step /= 2;
+    if (fseeko(file, static_cast<off_t>(step) * static_cast<off_t>(kWidth), SEEK_SET) == 0) break;
+    if (step == 0) return 0;  // not even the start: the file is not open for seeking
+  }
+  std::int64_t at = step;
+  while (step > 0 && index - at >= step) {
+    if (fseeko(file, static_cast<off_t>(step) * static_cast<off_t>(kWidth), SEEK_CUR) != 0) return 0;
+    at += step;
+  }
+  if (index > at && fseeko(file, static_cast<off_t>(index - at) * static_cast<off_t>(kWidth), SEEK_CUR) != 0)
+    return 0;
+  return 1;
+}
+
 double* gpRealloc(Globals*, double* buffer, std::size_t values) {
-  void* p = std::realloc(buffer, values * sizeof(double));
+  if (values > std::numeric_limits<std::size_t>::max() / sizeof(double)) {
+    std::free(buffer);
+    return nullptr;
+  }
+  // A buffer of no values stays a buffer: realloc to 0 bytes may free it.
+  void* p = std::realloc(buffer, std::max<std::size_t>(values, 1) * sizeof(double));
   if (!p) std::free(buffer);
   return static_cast<double*>(p);
 }

@@ -38,9 +38,10 @@ constexpr int FORMAT_REAL32 = 4;
 constexpr int FORMAT_INT16 = 1;
 
 // Builds the four paths of the signal from the instance's tempDir and the
-// signal's name; creates no file.  0 (and both groups' paths empty) when a
-// path would not fit its field: paths are never cut, so that two signals
-// never share a file.  1 otherwise.
+// signal's name ("<tempDir>/<name>.wfm", "_o.wfm", ".fft", "_o.fft");
+// creates no file.  0 (and both groups' paths empty) when a path would not
+// fit its field, or there is no tempDir or name: paths are never cut, so
+// that two signals never share a file.  1 otherwise.
 int dtOpen(Globals* g, SignalRec* s);
 // Deletes the data and envelope files of both groups (a missing file is no
 // error) and clears valid and envValid of both.
@@ -50,7 +51,10 @@ void dtClose(Globals* g, SignalRec* s);
 // truncation) and, for n >= storeChunk(), rewrites the envelope file.  1 when
 // all n samples (and the envelope, when one is due) were written; 0 when any
 // write failed or a stop was requested, and when an envelope was due but
-// could not be written (the old envelope file is then deleted).
+// could not be written (the old envelope file is then deleted).  Between
+// pieces it asks procSTATUS: a write of more than one piece outside a
+// running operation (procSTART) stops after its first piece.  A null
+// envPath asks for no envelope.
 int dtWrite(Globals* g, const char* dataPath, const char* envPath, std::uint32_t start, std::uint32_t n,
             const double* values);
 

@@ -16,7 +16,8 @@ enum AnalysisError {
 };
 
 // Largest and smallest value of a[0..n-1] and their indices; of equal
-// extremes the first index is reported.  n must be at least 1.
+// extremes the first index is reported.  NaN values are passed over (all
+// NaN: both extremes NaN at index 0).  n must be at least 1.
 int MaxMin1D(const double* a, std::size_t n, double* max, std::size_t* imax, double* min, std::size_t* imin);
 
 // Second derivatives y2[0..n-1] of the cubic spline through (x[i], y[i]),
@@ -29,9 +30,11 @@ int SpInterp(const double* x, const double* y, const double* y2, std::size_t n, 
 
 // Element types of ConvertArrayType.
 enum AnalysisType { VAL_DOUBLE = 0, VAL_FLOAT = 1, VAL_SHORT_INTEGER = 2 };
-// Converts n elements from src of type srcType into dst of type dstType
-// (src and dst may be the same memory only when both types have the same
-// size).  Towards an integer type values are rounded and clipped.
+// Converts n elements from src of type srcType into dst of type dstType.
+// src and dst may be the same memory (the same start address; for a wider
+// dstType the memory must have room for n elements of it): the conversion
+// then works in place.  Other overlaps are not allowed.  Towards an integer
+// type values are rounded (halves away from zero) and clipped; NaN becomes 0.
 int ConvertArrayType(const void* src, int srcType, void* dst, int dstType, std::size_t n);
 
 // out[i] = mult * in[i] + add; in and out may be the same array.
