@@ -80,8 +80,8 @@ int truncInt(double v) {
   return static_cast<int>(v);
 }
 
-// A range the trace can be scaled by: gain 1 / range.
-bool drawableRange(double range) { return std::isfinite(range) && range > 0; }
+// A range the trace can be scaled by: gain 1 / range, finite.
+bool drawableRange(double range) { return std::isfinite(range) && range > 0 && std::isfinite(1.0 / range); }
 
 // Graph units of one pixel of the plot area's height.
 double unitsPerPixel(const GraphRec& gr) {
