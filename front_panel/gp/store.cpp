@@ -67,6 +67,36 @@ void removeIfExists(const char* path) {
 // Whole doubles read into out, at most n.
 std::size_t readValues(std::FILE* f, double* out, std::size_t n) { return std::fread(out, kWidth, n, f); }
 
+// The smallest (or largest) value of a block, as MaxMin1D gives it, in one
+// pass over four independent lanes: the envelope of a long record runs at
+// the speed of memory. NaN never compares, so it is passed over; a block
+// that yields no finite extreme (all NaN, or infinities) is left to
+// MaxMin1D itself.
+template <bool Largest>
+double blockExtreme(const double* a, std::uint32_t n) {
+  constexpr double start = Largest ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+  auto better = [](double v, double m) { return Largest ? v > m : v < m; };
+  double m0 = start, m1 = start, m2 = start, m3 = start;
+  std::uint32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    m0 = better(a[i], m0) ? a[i] : m0;
+    m1 = better(a[i + 1], m1) ? a[i + 1] : m1;
+    m2 = better(a[i + 2], m2) ? a[i + 2] : m2;
+    m3 = better(a[i + 3], m3) ? a[i + 3] : m3;
+  }
+  for (; i < n; ++i) m0 = better(a[i], m0) ? a[i] : m0;
+  m0 = better(m1, m0) ? m1 : m0;
+  m2 = better(m3, m2) ? m3 : m2;
+  m0 = better(m2, m0) ? m2 : m0;
+  if (std::isinf(m0)) {
+    double max = 0, min = 0;
+    std::size_t imax = 0, imin = 0;
+    MaxMin1D(a, n, &max, &imax, &min, &imin);
+    return Largest ? max : min;
+  }
+  return m0;
+}
+
 // The envelope of n samples whose first block has number firstBlock (its
 // parity says whether a block gives its minimum or its maximum); returns the
 // values written to out.
@@ -74,10 +104,7 @@ std::uint32_t envelope(const double* values, std::uint32_t n, std::uint64_t firs
   std::uint32_t k = 0;
   for (std::uint32_t at = 0; at < n; at += ENVELOPE_BLOCK, ++k) {
     const std::uint32_t len = std::min<std::uint32_t>(ENVELOPE_BLOCK, n - at);
-    double max = 0, min = 0;
-    std::size_t imax = 0, imin = 0;
-    MaxMin1D(values + at, len, &max, &imax, &min, &imin);
-    out[k] = (firstBlock + k) % 2 == 0 ? min : max;
+    out[k] = (firstBlock + k) % 2 == 0 ? blockExtreme<false>(values + at, len) : blockExtreme<true>(values + at, len);
   }
   return k;
 }

@@ -21,24 +21,30 @@ int MaxMin1D(const double* a, std::size_t n, double* max, std::size_t* imax, dou
   // compiler can keep in registers and pipeline), then the first index that
   // holds each. NaN never compares greater or less, so it is passed over.
   constexpr double inf = std::numeric_limits<double>::infinity();
-  double hi[4] = {-inf, -inf, -inf, -inf};
-  double lo[4] = {inf, inf, inf, inf};
+  double hi0 = -inf, hi1 = -inf, hi2 = -inf, hi3 = -inf;
+  double lo0 = inf, lo1 = inf, lo2 = inf, lo3 = inf;
   std::size_t i = 0;
-  for (; i + 4 <= n; i += 4)
-    for (int k = 0; k < 4; ++k) {
-      const double v = a[i + k];
-      hi[k] = v > hi[k] ? v : hi[k];
-      lo[k] = v < lo[k] ? v : lo[k];
-    }
+  for (; i + 4 <= n; i += 4) {
+    const double v0 = a[i], v1 = a[i + 1], v2 = a[i + 2], v3 = a[i + 3];
+    hi0 = v0 > hi0 ? v0 : hi0;
+    hi1 = v1 > hi1 ? v1 : hi1;
+    hi2 = v2 > hi2 ? v2 : hi2;
+    hi3 = v3 > hi3 ? v3 : hi3;
+    lo0 = v0 < lo0 ? v0 : lo0;
+    lo1 = v1 < lo1 ? v1 : lo1;
+    lo2 = v2 < lo2 ? v2 : lo2;
+    lo3 = v3 < lo3 ? v3 : lo3;
+  }
   for (; i < n; ++i) {
-    hi[0] = a[i] > hi[0] ? a[i] : hi[0];
-    lo[0] = a[i] < lo[0] ? a[i] : lo[0];
+    hi0 = a[i] > hi0 ? a[i] : hi0;
+    lo0 = a[i] < lo0 ? a[i] : lo0;
   }
-  double mx = hi[0], mn = lo[0];
-  for (int k = 1; k < 4; ++k) {
-    mx = hi[k] > mx ? hi[k] : mx;
-    mn = lo[k] < mn ? lo[k] : mn;
-  }
+  hi0 = hi1 > hi0 ? hi1 : hi0;
+  hi2 = hi3 > hi2 ? hi3 : hi2;
+  const double mx = hi2 > hi0 ? hi2 : hi0;
+  lo0 = lo1 < lo0 ? lo1 : lo0;
+  lo2 = lo3 < lo2 ? lo3 : lo2;
+  const double mn = lo2 < lo0 ? lo2 : lo0;
   std::size_t ix = 0, in = 0;
   while (ix < n && !(a[ix] == mx)) ++ix;
   while (in < n && !(a[in] == mn)) ++in;

@@ -28,7 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-[[maybe_unused]] std::vector<double> ramp(std::size_t n, double scale = 1.0) {
+std::vector<double> ramp(std::size_t n, double scale = 1.0) {
   std::vector<double> v(n);
   for (std::size_t i = 0; i < n; ++i) v[i] = scale * static_cast<double>(i);
   return v;
@@ -129,21 +129,390 @@ TEST_F(Store, AWrittenRecordReadsBackDirectly) {
 }
 
 TEST_F(Store, ALongRecordIsWrittenInPiecesWithItsEnvelopeAndReadFromIt) {
-  setStoreChunkForTests(4096);
+  // Pieces of 3 blocks: the parity of the blocks runs on across pieces.
+  setStoreChunkForTests(3072);
   running();
-  // 3 full pieces and a part: 15 envelope values, parity running on across
-  // pieces of 4 blocks, the last block 100 samples long.
-  const std::vector<double> v = wave(3 * 4096 + 1024 * 2 + 100);
+  // 3 full pieces and a part: 12 envelope values, the last block 100
+  // samples long.
+  const std::vector<double> v = wave(3 * 3072 + 1024 * 2 + 100);
   ASSERT_TRUE(put(0, v));
   EXPECT_EQ(fileValues(s->files[0].dataPath), v);
-  EXPECT_EQ(fileValues(s->files[0].envPath), envelopeOf(v));
-
   const std::vector<double> env = envelopeOf(v);
-  ASSERT_EQ(env.size(), 15u);
-  // A window of 14,436 samples: its 14 whole blocks.
+  ASSERT_EQ(env.size(), 12u);
+  EXPECT_EQ(fileValues(s->files[0].envPath), env);
+
+  // A window of 11,364 samples: its 11 whole blocks.
   ASSERT_EQ(read(0, 0, static_cast<std::uint32_t>(v.size())), 1);
   EXPECT_EQ(spacing, 1024.0);
-  EXPECT_EQ(got(), std::vector<double>(env.begin(), env.begin() + 14));
+  EXPECT_EQ(got(), std::vector<double>(env.begin(), env.begin() + 11));
+}
+
+TEST_F(Store, TheEdgesOfTheEnvelopeAtTheRealPieceSize) {
+  running();
+  const std::uint32_t chunk = STORE_CHUNK;
+  // Exactly one piece: an envelope of 1,024 values, yet the whole record
+  // reads directly.
+  std::vector<double> v = wave(chunk);
+  ASSERT_TRUE(put(0, v));
+  EXPECT_EQ(fileValues(s->files[0].envPath), envelopeOf(v));
+  EXPECT_EQ(fs::file_size(s->files[0].envPath), 1024u * 8);
+  ASSERT_EQ(read(0, 0, chunk), 1);
+  EXPECT_EQ(spacing, 1.0);
+  EXPECT_EQ(got(), v);
+
+  // A block more: 1,025 values, read from the envelope.
+  v = wave(chunk + 1024);
+  ASSERT_TRUE(put(0, v));
+  const std::vector<double> env = envelopeOf(v);
+  ASSERT_EQ(fileValues(s->files[0].envPath), env);
+  ASSERT_EQ(env.size(), 1025u);
+  ASSERT_EQ(read(0, 0, chunk + 1024), 1);
+  EXPECT_EQ(spacing, 1024.0);
+  EXPECT_EQ(got(), env);
+  // From sample 1,600 the read starts at value round(1.5625) = 2; of the
+  // 1,025 values asked only 1,023 remain, and that is what is delivered.
+  ASSERT_EQ(read(0, 1600, chunk + 1024), 1);
+  EXPECT_EQ(count, 1023u);
+  EXPECT_EQ(got(), std::vector<double>(env.begin() + 2, env.end()));
+  // Every sample when asked for the whole window.
+  ASSERT_EQ(read(0, 0, chunk + 1024, 1), 1);
+  EXPECT_EQ(spacing, 1.0);
+  EXPECT_EQ(got(), v);
+}
+
+TEST_F(Store, ALongWindowWithoutAnEnvelopeFails) {
+  setStoreChunkForTests(1024);
+  running();
+  ASSERT_TRUE(put(0, wave(4096)));
+  s->files[0].envValid = 0;
+  EXPECT_EQ(read(0, 0, 4096), 0);
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(read(0, 0, 4096, 1), 1) << "whole reads go to the data file";
+}
+
+TEST_F(Store, ShortFilesDeliverWhatTheyHold) {
+  setStoreChunkForTests(1024);
+  running();
+  const std::vector<double> v = wave(3000);
+  ASSERT_TRUE(put(0, v));
+  struct Case {
+    const char* what;
+    std::uint32_t start, n;
+    int whole, result;
+    std::uint32_t count;
+  };
+  const Case cases[] = {
+      {"direct over the end", 900, 1000, 0, 1, 1000},
+      {"direct over the end", 2900, 1000, 0, 1, 100},
+      {"whole over the end, in pieces", 500, 4000, 1, 1, 2500},
+      {"at the end", 3000, 10, 0, 0, 0},
+      {"past the end", 5000, 1000, 1, 0, 0},
+      {"envelope over the end", 1024, 4096, 0, 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.what << " from " << c.start);
+    ASSERT_EQ(read(0, c.start, c.n, c.whole), c.result);
+    ASSERT_EQ(count, c.count);
+    if (c.result && spacing == 1.0) {
+      EXPECT_EQ(got(), std::vector<double>(v.begin() + c.start, v.begin() + c.start + c.count));
+    }
+  }
+  // A window of no samples reads nothing and gives nothing.
+  std::free(buffer);
+  buffer = nullptr;
+  EXPECT_EQ(read(0, 0, 0), 0);
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(buffer, nullptr);
+  // A group never written.
+  EXPECT_EQ(read(1, 0, 10), 0);
+  EXPECT_EQ(count, 0u);
+}
+
+TEST_F(Store, ShortTimeWindowsAreInterpolated) {
+  g->config.interpOn = 1;
+  // Through a line the natural spline is the line: value j of a window
+  // from sample 200 is 200 + j * spacing.
+  const std::vector<double> line = ramp(2000);
+  ASSERT_TRUE(put(0, line));
+  ASSERT_TRUE(put(1, line));
+  struct Case {
+    const char* what;
+    int group, interp;
+    std::uint32_t n, count;
+    double spacing;
+  };
+  const Case cases[] = {
+      {"512 samples", 0, 1, 512, 512, 1.0},
+      {"100 samples", 0, 1, 100, 500, 0.1953125},
+      {"1 sample", 0, 1, 1, 512, 1.0 / 512},
+      {"3 samples: f 170.67, R 171", 0, 1, 3, 513, 6.0 / 1024},
+      {"513 samples: direct", 0, 1, 513, 513, 1.0},
+      {"spectra: never", 1, 1, 100, 100, 1.0},
+      {"interpolation off", 0, 0, 100, 100, 1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g->config.interpOn = c.interp;
+    ASSERT_EQ(read(c.group, 200, c.n), 1);
+    EXPECT_EQ(count, c.count);
+    EXPECT_DOUBLE_EQ(spacing, c.spacing);
+    for (std::uint32_t j = 0; j < count; ++j) ASSERT_NEAR(buffer[j], 200 + j * spacing, 1e-9) << j;
+  }
+  // 512 samples at spacing 1: the samples themselves.
+  g->config.interpOn = 1;
+  const std::vector<double> v = wave(2000);
+  ASSERT_TRUE(put(0, v));
+  ASSERT_EQ(read(0, 300, 512), 1);
+  for (std::uint32_t j = 0; j < 512; ++j) ASSERT_NEAR(buffer[j], v[300 + j], 1e-12);
+}
+
+TEST_F(Store, AnInterpolatedWindowNearTheEndFitsTheSamplesOfTheRecord) {
+  g->config.interpOn = 1;
+  // An older, longer record leaves its tail in the file behind the new one.
+  ASSERT_TRUE(put(0, std::vector<double>(2000, -1e6)));
+  ASSERT_TRUE(put(0, ramp(1000)));
+  ASSERT_EQ(fs::file_size(s->files[0].dataPath), 2000u * 8);
+  struct Case {
+    std::uint32_t start, n, count;
+    double spacing;
+  };
+  const Case cases[] = {
+      // 200 samples would be fitted; 150 remain: abscissas up to 149.
+      {850, 100, 500, 0.1953125},
+      // 50 remain: floor(49 * 5.12) + 1 = 251 values, up to sample 999.
+      {950, 100, 251, 0.1953125},
+      // 2 remain: 513 abscissas would reach sample 1; 512 delivered.
+      {998, 1, 512, 1.0 / 512},
+      // 2 remain of 4 to fit: values up to sample 999 only.
+      {998, 2, 257, 4.0 / 1024},
+      // The last sample alone: as it is.
+      {999, 1, 1, 1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.n << " from " << c.start);
+    ASSERT_EQ(read(0, c.start, c.n), 1);
+    EXPECT_EQ(count, c.count);
+    EXPECT_DOUBLE_EQ(spacing, c.spacing);
+    for (std::uint32_t j = 0; j < count; ++j) ASSERT_NEAR(buffer[j], c.start + j * spacing, 1e-9) << j;
+  }
+  EXPECT_EQ(read(0, 1000, 10), 0) << "nothing of the record remains";
+}
+
+TEST_F(Store, SingleSamples) {
+  const std::vector<double> v = wave(100);
+  EXPECT_EQ(dtReadOne(g, s, 0, 0), 0.0) << "never written";
+  ASSERT_TRUE(put(0, v));
+  EXPECT_EQ(dtReadOne(g, s, 0, 0), v[0]);
+  EXPECT_EQ(dtReadOne(g, s, 0, 99), v[99]);
+  EXPECT_EQ(dtReadOne(g, s, 0, 100), 0.0) << "past the end";
+  EXPECT_EQ(dtReadOne(g, s, 1, 0), 0.0);
+}
+
+TEST_F(Store, OffsetsBeyondFourGigabytes) {
+  // Sample 600,000,000 lies at byte 4.8e9, past what 32 bits hold (a sparse
+  // file: only the written samples take room).
+  const std::uint32_t far = 600000000;
+  const double v[] = {1.5, -2.5};
+  ASSERT_EQ(dtWrite(g, s->files[0].dataPath, s->files[0].envPath, far, 2, v), 1);
+  EXPECT_EQ(fs::file_size(s->files[0].dataPath), (std::uintmax_t{far} + 2) * 8);
+  EXPECT_EQ(dtReadOne(g, s, 0, far + 1), -2.5);
+  ASSERT_EQ(read(0, far, 2), 1);
+  EXPECT_EQ(got(), (std::vector<double>{1.5, -2.5}));
+  std::FILE* f = std::fopen(s->files[0].dataPath, "rb");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(gpSetFilePtr(g, f, far), 1);
+  EXPECT_EQ(ftello(f), off_t{far} * 8);
+  EXPECT_EQ(gpSetFilePtr(g, f, -1), 0);
+  EXPECT_EQ(ftello(f), off_t{far} * 8) << "a negative index moves nothing";
+  std::fclose(f);
+}
+
+TEST_F(Store, TheDataFileIsNotTruncatedAndAWriteGoesToItsStart) {
+  ASSERT_TRUE(put(0, ramp(2000)));
+  ASSERT_TRUE(put(0, ramp(500, -1)));
+  std::vector<double> expect = ramp(2000);
+  for (int i = 0; i < 500; ++i) expect[i] = -i;
+  EXPECT_EQ(fileValues(s->files[0].dataPath), expect);
+  const double tail[] = {7, 8};
+  ASSERT_EQ(dtWrite(g, s->files[0].dataPath, s->files[0].envPath, 1999, 2, tail), 1);
+  expect[1999] = 7;
+  expect.push_back(8);
+  EXPECT_EQ(fileValues(s->files[0].dataPath), expect);
+}
+
+TEST_F(Store, AStopBetweenPiecesEndsTheWriteAndLeavesNoEnvelope) {
+  setStoreChunkForTests(1024);
+  running();
+  ASSERT_TRUE(put(0, ramp(4096, 2)));
+  ASSERT_TRUE(fs::exists(s->files[0].envPath));
+  // The operator stops at the first poll, after the first piece.
+  op.afterCalls(0, [&] { g->runBusy = 0; });
+  const std::vector<double> v = wave(4096);
+  EXPECT_EQ(dtWrite(g, s->files[0].dataPath, s->files[0].envPath, 0, 4096, v.data()), 0);
+  std::vector<double> expect = ramp(4096, 2);
+  std::copy(v.begin(), v.begin() + 1024, expect.begin());
+  EXPECT_EQ(fileValues(s->files[0].dataPath), expect) << "what was written stays";
+  EXPECT_FALSE(fs::exists(s->files[0].envPath)) << "the old envelope is not the new record's";
+  // A write of one piece asks nothing.
+  EXPECT_EQ(dtWrite(g, s->files[0].dataPath, nullptr, 0, 1024, v.data()), 1);
+}
+
+TEST_F(Store, AWriteWhoseEnvelopeOrDataCannotBeWrittenFails) {
+  setStoreChunkForTests(1024);
+  running();
+  const std::vector<double> v = wave(2048);
+  ASSERT_TRUE(put(0, v));
+  const std::string nowhere = (dir / "missing" / "M1_o.wfm").string();
+  EXPECT_EQ(dtWrite(g, s->files[0].dataPath, nowhere.c_str(), 0, 2048, v.data()), 0) << "no envelope";
+  EXPECT_EQ(fileValues(s->files[0].dataPath), v) << "the samples are written";
+  const std::string noData = (dir / "missing" / "M1.wfm").string();
+  ASSERT_TRUE(fs::exists(s->files[0].envPath));
+  EXPECT_EQ(dtWrite(g, noData.c_str(), s->files[0].envPath, 0, 2048, v.data()), 0);
+  EXPECT_FALSE(fs::exists(s->files[0].envPath)) << "an envelope was due: the old one goes";
+  EXPECT_EQ(dtWrite(g, "", nullptr, 0, 10, v.data()), 0);
+}
+
+TEST_F(Store, CloseDeletesTheFilesOfBothGroupsAndClearsTheirFlags) {
+  const std::string other = (dir / "other").string();
+  std::ofstream(other) << "x";
+  // Never written: nothing to delete.
+  dtClose(g, s);
+  EXPECT_TRUE(fs::exists(other));
+
+  setStoreChunkForTests(1024);
+  ASSERT_TRUE(put(0, wave(1024)));
+  ASSERT_TRUE(put(1, wave(1024)));
+  for (const SampleFileRec& f : s->files) {
+    ASSERT_TRUE(fs::exists(f.dataPath) && fs::exists(f.envPath));
+    ASSERT_EQ(f.envValid, 1);
+  }
+  dtClose(g, s);
+  for (const SampleFileRec& f : s->files) {
+    EXPECT_FALSE(fs::exists(f.dataPath) || fs::exists(f.envPath));
+    EXPECT_EQ(f.valid + f.envValid, 0);
+  }
+  EXPECT_TRUE(fs::exists(other));
+}
+
+TEST_F(Store, PathsThatDoNotFitAreRefusedNotCut) {
+  SignalRec t{};
+  std::strcpy(t.name, "M1");
+  // "<dir>/M1_o.wfm" is 9 characters longer than the directory; a field
+  // holds 255 and the terminating zero.
+  struct Case {
+    std::size_t dirLength;
+    int result;
+  };
+  for (const Case& c : {Case{246, 1}, Case{247, 0}, Case{300, 0}, Case{0, 0}}) {
+    SCOPED_TRACE(c.dirLength);
+    g->tempDir = std::string(c.dirLength, 'd');
+    EXPECT_EQ(dtOpen(g, &t), c.result);
+    if (c.result) {
+      EXPECT_EQ(std::strlen(t.files[0].envPath), 255u);
+      EXPECT_EQ(std::string(t.files[1].envPath), g->tempDir + "/M1_o.fft");
+    } else {
+      for (const SampleFileRec& f : t.files) EXPECT_TRUE(f.dataPath[0] == '\0' && f.envPath[0] == '\0');
+    }
+  }
+  // A signal made then has no files: its writes fail.
+  SignalRec* m2 = scCreate(g, SIGNAL_COMPUTED, 0, "", nullptr);
+  ASSERT_NE(m2, nullptr);
+  EXPECT_EQ(m2->files[0].dataPath[0], '\0');
+  const double v[] = {1};
+  EXPECT_EQ(dtWrite(g, m2->files[0].dataPath, m2->files[0].envPath, 0, 1, v), 0);
+}
+
+// A source file of a header and codes in a format.
+template <typename T>
+std::FILE* sourceFile(const fs::path& path, const std::vector<T>& codes, std::size_t header) {
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << std::string(header, 'h');
+    out.write(reinterpret_cast<const char*>(codes.data()), static_cast<std::streamsize>(codes.size() * sizeof(T)));
+  }
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f) std::fseek(f, static_cast<long>(header), SEEK_SET);
+  return f;
+}
+
+TEST_F(Store, CopiesConvertTheSourceFormatToDoublesWithTheirEnvelope) {
+  setStoreChunkForTests(1024);
+  running();
+  const std::size_t n = 3000, header = 16;
+  std::vector<std::int16_t> codes(n);
+  std::vector<float> floats(n);
+  std::vector<double> doubles = wave(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    codes[i] = static_cast<std::int16_t>(static_cast<int>(i * 37 % 65536) - 32768);
+    floats[i] = static_cast<float>(doubles[i]);
+  }
+  struct Case {
+    const char* what;
+    int format;
+    std::size_t width;
+  };
+  for (const Case& c : {Case{"Int16", FORMAT_INT16, 2}, Case{"Real32", FORMAT_REAL32, 4}, Case{"Real64", FORMAT_REAL64, 8}}) {
+    SCOPED_TRACE(c.what);
+    std::FILE* src = c.format == FORMAT_INT16    ? sourceFile(dir / "src", codes, header)
+                     : c.format == FORMAT_REAL32 ? sourceFile(dir / "src", floats, header)
+                                                 : sourceFile(dir / "src", doubles, header);
+    ASSERT_NE(src, nullptr);
+    std::FILE* dst = std::fopen((dir / "dst").c_str(), "wb");
+    std::FILE* env = std::fopen((dir / "env").c_str(), "wb");
+    EXPECT_EQ(dtWrFltoFl(g, n, c.format, src, FORMAT_REAL64, dst, 0.5, 1.0, env), 1);
+    EXPECT_EQ(std::ftell(src), static_cast<long>(header + n * c.width));
+    std::fclose(src);
+    std::fclose(dst);
+    std::fclose(env);
+    std::vector<double> expect(n);
+    for (std::size_t i = 0; i < n; ++i)
+      expect[i] = c.format == FORMAT_INT16 ? 0.5 * codes[i] + 1.0 : c.format == FORMAT_REAL32 ? double(floats[i]) : doubles[i];
+    EXPECT_EQ(fs::file_size(dir / "dst"), n * 8);
+    EXPECT_EQ(fileValues((dir / "dst").c_str()), expect);
+    EXPECT_EQ(fileValues((dir / "env").c_str()), envelopeOf(expect));
+  }
+}
+
+TEST_F(Store, ACopyEndsAtAShortSourceAStopOrAnUnknownFormat) {
+  setStoreChunkForTests(1024);
+  running();
+  const std::vector<double> v = wave(3000);
+  auto copy = [&](std::uint32_t n, int format) {
+    std::FILE* src = sourceFile(dir / "src", v, 0);
+    std::FILE* dst = std::fopen((dir / "dst").c_str(), "wb");
+    const int r = dtWrFltoFl(g, n, format, src, FORMAT_REAL64, dst, 1, 0, nullptr);
+    const long read = std::ftell(src);
+    std::fclose(src);
+    std::fclose(dst);
+    return std::make_pair(r, read);
+  };
+  EXPECT_EQ(copy(3001, FORMAT_REAL64).first, 0) << "a sample short";
+  EXPECT_EQ(fs::file_size(dir / "dst"), 2048u * 8) << "whole pieces copied";
+  EXPECT_EQ(copy(3000, 2), std::make_pair(0, 0L)) << "nothing read";
+  op.afterCalls(0, [&] { g->runBusy = 0; });
+  EXPECT_EQ(copy(3000, FORMAT_REAL64).first, 0);
+  EXPECT_EQ(fs::file_size(dir / "dst"), 1024u * 8);
+}
+
+TEST_F(Store, TheEnvelopeOfABufferTakesMinimaAndMaximaInTurn) {
+  std::vector<double> v = wave(1025);
+  double out[2] = {};
+  EXPECT_EQ(dtCreateObraz(g, v.data(), 0, out), 0u);
+  ASSERT_EQ(dtCreateObraz(g, v.data(), 1025, out), 2u);
+  EXPECT_EQ(out[0], *std::min_element(v.begin(), v.begin() + 1024));
+  EXPECT_EQ(out[1], v[1024]) << "a last block of one sample";
+  // NaN is passed over; infinities are extremes like any other value.
+  const double nan = std::nan("");
+  std::vector<double> odd(4000, nan);
+  odd[5] = 2.0;
+  odd[1500] = INFINITY;
+  odd[2100] = -INFINITY;
+  double env[4] = {};
+  ASSERT_EQ(dtCreateObraz(g, odd.data(), 4000, env), 4u);
+  EXPECT_EQ(env[0], 2.0);
+  EXPECT_EQ(env[1], INFINITY);
+  EXPECT_EQ(env[2], -INFINITY);
+  EXPECT_TRUE(std::isnan(env[3])) << "a block of NaN only";
 }
 
 }  // namespace
