@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct Globals;
 struct SignalRec;
@@ -25,3 +26,11 @@ int ptDelete(Globals* g, SignalRec* s, int record);
 // Zoom and scroll reset; all vertical offsets to 0.
 int grRscr(Globals* g, int graph);
 int grMove0(Globals* g, int graph);
+// The vertical scroll bar follows the graph's vertical position and zoom.
+int grSetY(Globals* g, int graph);
+
+// The two lines of the spectrum maximum's annotation: the level in dBm and
+// the frequency, in Hz as it is from 1 to 1000 Hz, otherwise as a mantissa
+// with an exponent of 12, 9, 6, 3, -3, -6, -9 or -12 (the first rule that
+// fits, from the largest).  Russian only, whatever the spectrum's units.
+std::string grMaxText(double level, double frequency);

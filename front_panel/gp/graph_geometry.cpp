@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bp.h"
+#include "gp/graph.h"
 #include "gp/standins.h"
 #include "gp_callbacks.h"
 #include "gp_uir.h"
@@ -132,20 +133,6 @@ double unitOf(int steps) { return steps > 0 ? 2.0 / steps : 0.0; }
 // Steps per pixel of the plot area's height; 0 while the height is unknown.
 double stepsPerPixel(const GraphRec& gr) { return gr.plotHeight != 0 ? double(gr.ySteps) / gr.plotHeight : 0.0; }
 
-// The scale text of slot k of the time graph, one line of 12 pixels per
-// slot from two lines below the top, at the right edge of the window.
-void drawScaleText(Globals* g, int k) {
-  GraphRec& gr = g->graphs[GRAPH_TIME];
-  GraphSlot& s = gr.slots[k];
-  if (!s.signal) return;
-  const GraphAxis& ax = g->config.axes[GRAPH_TIME];
-  const double x = double(uint64_t(gr.winStart) + gr.winSpan) * ax.dt - ax.pretrigger;
-  const double y = gr.yZoom * gr.yUnit * (gr.yPos - kScaleLine * (k + 2) * stepsPerPixel(gr));
-  const int h = ui::plotText(gr.gpPanel, gp_uir::GP_GRAPH, x, y, grScaleText(g, *s.signal, gr.yZoom), kGraphFont,
-                             s.signal->colour, g->config.graphColour);
-  s.plots[1].plot = h > 0 ? h : 0;
-}
-
 // A graph's axis names, both tick labels shown.
 void nameAxes(Globals* g, int graph, const char* xRu, const char* yRu, const char* xEn, const char* yEn) {
   const int panel = g->graphs[graph].gpPanel;
@@ -181,6 +168,20 @@ double grZeroLine(const GraphRec& gr, const GraphSlot& slot) {
   return (gr.yPos - slot.vOffset / gr.yZoom) * gr.plotHeight / gr.ySteps;
 }
 
+int grDrawScaleText(Globals* g, int k) {
+  if (!IsInstance(g) || k < 0 || k >= SLOTS_PER_GRAPH) return 0;
+  GraphRec& gr = g->graphs[GRAPH_TIME];
+  GraphSlot& s = gr.slots[k];
+  if (!s.signal) return 0;
+  const GraphAxis& ax = g->config.axes[GRAPH_TIME];
+  const double x = double(uint64_t(gr.winStart) + gr.winSpan) * ax.dt - ax.pretrigger;
+  const double y = gr.yZoom * gr.yUnit * (gr.yPos - kScaleLine * (k + 2) * stepsPerPixel(gr));
+  const int h = ui::plotText(gr.gpPanel, gp_uir::GP_GRAPH, x, y, grScaleText(g, *s.signal, gr.yZoom), kGraphFont,
+                             s.signal->colour, g->config.graphColour);
+  s.plots[1].plot = h > 0 ? h : 0;
+  return s.plots[1].plot;
+}
+
 int grSize(Globals* g, int graph) {
   if (!IsInstance(g) || !validGraph(graph)) return -1;
   GraphRec& gr = g->graphs[graph];
@@ -200,7 +201,7 @@ int grSize(Globals* g, int graph) {
       deletePlot(panel, s.plots[0]);
       if (graph == GRAPH_TIME) {
         deletePlot(panel, s.plots[1]);
-        drawScaleText(g, k);
+        grDrawScaleText(g, k);
       }
     }
   }

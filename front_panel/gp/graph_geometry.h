@@ -27,6 +27,12 @@ double grZeroLine(const GraphRec& gr, const GraphSlot& slot);
 // otherwise degrees for a channel signal of the module's second input and
 // decibels for every other signal.
 std::string grScaleText(const Globals* g, const SignalRec& signal, double zoom);
+// Draws the scale text of slot k of the time graph at the right edge of the
+// visible window, one line of 12 pixels per slot from two lines below the
+// top, in the signal's colour on the plot area's colour, and keeps its
+// handle in the slot's plot record 1 (0 when nothing was drawn).  The resize
+// and the redraw both draw it.
+int grDrawScaleText(Globals* g, int slot);
 // Rebuilds the vertical (H) or horizontal (W) scroll bar of a graph and
 // places its arrow buttons and their frames.
 int grPlaceScrollH(Globals* g, int graph, int y, int x, int bottom);

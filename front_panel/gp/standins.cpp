@@ -9,9 +9,12 @@ int setMasteG(Globals*) { return 0; }
 int setSourcG(Globals*) { return 0; }
 int setTime(Globals*) { return 0; }
 
-// ---- graph records and rendering ----
+// ---- pulse analysis ----
 
-int grSetY(Globals*, int) { return 0; }
+int PeakWave(Globals*, int, int, const double*, std::uint32_t, int) { return 0; }
+int grRefreshIMP(Globals*, SignalRec*, int) { return 0; }
+SignalRec* impMeasuredSignal(Globals*) { return nullptr; }
+SignalRec* impReferenceSignal(Globals*) { return nullptr; }
 
 // ---- cursors ----
 

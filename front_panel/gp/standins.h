@@ -4,7 +4,10 @@
 // own them; that module fills them in and takes them over.
 #pragma once
 
+#include <cstdint>
+
 struct Globals;
+struct SignalRec;
 
 // ---- time base and trigger settings ----
 // Show the trigger master, the trigger source and event, the reference
@@ -16,9 +19,18 @@ int setSourcG(Globals* g);
 // Applies the time base to the time and spectrum graphs.
 int setTime(Globals* g);
 
-// ---- graph records and rendering ----
-// The vertical scroll bar follows the graph's vertical position and zoom.
-int grSetY(Globals* g, int graph);
+// ---- pulse analysis ----
+// Draws a line through the peaks (kind 0) or the valleys (kind 1) of the n
+// values of one slot's trace, as the trace is drawn; returns the plot
+// handle (0: nothing drawn).
+int PeakWave(Globals* g, int graph, int slot, const double* data, std::uint32_t n, int kind);
+// Redraws the markers of one signal on the time graph: mode 0 the pulse
+// markers, 1 the phase markers, 2 the delay markers, -1 all three.
+int grRefreshIMP(Globals* g, SignalRec* s, int mode);
+// The signals chosen in the pulse window: the measured one and the
+// reference; nullptr when none is chosen.
+SignalRec* impMeasuredSignal(Globals* g);
+SignalRec* impReferenceSignal(Globals* g);
 
 // ---- cursors ----
 // Re-places the graph's cursors and their readouts.

@@ -6,6 +6,11 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "ui/model_internal.h"
 
@@ -37,10 +42,57 @@ GraphAxis* axisOf(Graph& g, int axis) {
   }
 }
 
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// The least and the greatest of n values into lo and hi (which start as
+// they are passed), values that are no numbers left out: a comparison with
+// NaN is false, so `v < lo ? v : lo` keeps lo, as MINPD does.  Memory speed:
+// two vector accumulators each way.
+void minMaxOf(const double* v, std::size_t n, double& lo, double& hi) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  if (n >= 8) {
+    __m128d lo0 = _mm_set1_pd(lo), lo1 = lo0, hi0 = _mm_set1_pd(hi), hi1 = hi0;
+    for (; i + 4 <= n; i += 4) {
+      const __m128d a = _mm_loadu_pd(v + i), b = _mm_loadu_pd(v + i + 2);
+      lo0 = _mm_min_pd(a, lo0);  // a < lo0 ? a : lo0
+      lo1 = _mm_min_pd(b, lo1);
+      hi0 = _mm_max_pd(a, hi0);  // a > hi0 ? a : hi0
+      hi1 = _mm_max_pd(b, hi1);
+    }
+    double l[2], h[2];
+    _mm_storeu_pd(l, _mm_min_pd(lo0, lo1));
+    _mm_storeu_pd(h, _mm_max_pd(hi0, hi1));
+    lo = std::min(l[0], l[1]);
+    hi = std::max(h[0], h[1]);
+  }
+#endif
+  for (; i < n; ++i) {
+    const double x = v[i];
+    lo = x < lo ? x : lo;
+    hi = x > hi ? x : hi;
+  }
+}
+
+// minMaxOf over the finite values only (infinities left out as well).
+void finiteMinMaxOf(const double* v, std::size_t n, double& lo, double& hi) {
+  lo = kInf, hi = -kInf;
+  minMaxOf(v, n, lo, hi);
+  if (std::isfinite(lo) && std::isfinite(hi)) return;
+  // Rare: an infinity among the values; a second, careful pass.
+  lo = kInf, hi = -kInf;
+  for (std::size_t i = 0; i < n; ++i)
+    if (std::isfinite(v[i])) lo = std::min(lo, v[i]), hi = std::max(hi, v[i]);
+}
+
+PlotValues copyValues(const double* v, std::size_t n) {
+  return n ? std::make_shared<const std::vector<double>>(v, v + n) : std::make_shared<const std::vector<double>>();
+}
+
 // The range an autoscaled axis takes from the shown plots; false when they
 // give it no finite value.
 bool plottedRange(const Graph& g, bool xAxis, double& lo, double& hi) {
-  lo = std::numeric_limits<double>::infinity();
+  lo = kInf;
   hi = -lo;
   auto take = [&](double v) {
     if (!std::isfinite(v)) return;
@@ -48,8 +100,23 @@ bool plottedRange(const Graph& g, bool xAxis, double& lo, double& hi) {
     hi = std::max(hi, v);
   };
   for (const GraphPlot& plot : g.shown) {
-    take(xAxis ? plot.x1 : plot.y1);
-    if (plot.type != GraphPlot::Type::Text) take(xAxis ? plot.x2 : plot.y2);
+    switch (plot.type) {
+      case GraphPlot::Type::Waveform:
+      case GraphPlot::Type::Points:
+        // Worked out when plotted; an empty span (min > max) adds nothing.
+        if (xAxis ? plot.xMin <= plot.xMax : plot.yMin <= plot.yMax) {
+          take(xAxis ? plot.xMin : plot.yMin);
+          take(xAxis ? plot.xMax : plot.yMax);
+        }
+        break;
+      case GraphPlot::Type::Text:
+      case GraphPlot::Type::Point: take(xAxis ? plot.x1 : plot.y1); break;
+      case GraphPlot::Type::Line:
+      case GraphPlot::Type::Rectangle:
+        take(xAxis ? plot.x1 : plot.y1);
+        take(xAxis ? plot.x2 : plot.y2);
+        break;
+    }
   }
   if (lo > hi) return false;
   if (lo == hi) {
@@ -80,10 +147,10 @@ bool refreshesItself(const Control& c) { return c.intAttr(ATTR_REFRESH_GRAPH, 1)
 
 int addPlot(int panel, int ctrl, GraphPlot plot) {
   LOCATE_GRAPH(panel, ctrl);
-  plot.handle = c->graph.nextHandle++;
-  c->graph.plots.push_back(plot);
+  const int handle = plot.handle = c->graph.nextHandle++;
+  c->graph.plots.push_back(std::move(plot));
   if (refreshesItself(*c)) show(panel, *c);
-  return plot.handle;
+  return handle;
 }
 
 void clampToAxes(const Graph& g, double& x, double& y) {
@@ -151,8 +218,9 @@ int setAnnotation(int panel, int ctrl, int annotation, int attr, const Value& v)
       (attr == ATTR_ANNOTATION_XOFFSET ? a->xOffset : a->yOffset) = static_cast<int>(std::lround(d));
       break;
     case ATTR_ANNOTATION_CAPTION_ALWAYS_VISIBLE:
+    case ATTR_ANNOTATION_VISIBLE:
       if (!number) return UI_ERR_VALUE;
-      a->alwaysVisible = d != 0;
+      (attr == ATTR_ANNOTATION_VISIBLE ? a->visible : a->alwaysVisible) = d != 0;
       break;
     default: return UI_ERR_ATTRIBUTE;
   }
@@ -173,6 +241,7 @@ int getAnnotation(int panel, int ctrl, int annotation, int attr, Value& v) {
     case ATTR_ANNOTATION_XOFFSET: v = a->xOffset; return UI_OK;
     case ATTR_ANNOTATION_YOFFSET: v = a->yOffset; return UI_OK;
     case ATTR_ANNOTATION_CAPTION_ALWAYS_VISIBLE: v = a->alwaysVisible ? 1 : 0; return UI_OK;
+    case ATTR_ANNOTATION_VISIBLE: v = a->visible ? 1 : 0; return UI_OK;
     default: return UI_ERR_ATTRIBUTE;
   }
 }
@@ -320,6 +389,176 @@ std::string graphTickLabel(double value, double step) {
   return s.substr(0, kGraphLabelChars);
 }
 
+// ---- texts, captions and waveform columns, laid out for every view ----
+
+namespace {
+
+// Lines of a text and the characters (UTF-8 code points) of its longest line.
+void textExtent(const std::string& text, int& lines, int& chars) {
+  lines = 1, chars = 0;
+  int run = 0;
+  for (const unsigned char ch : text) {
+    if (ch == '\n') {
+      ++lines, run = 0;
+    } else if ((ch & 0xC0) != 0x80) {
+      chars = std::max(chars, ++run);
+    }
+  }
+}
+
+void sizeBox(const std::string& text, PlotArea& box) {
+  int lines = 0, chars = 0;
+  textExtent(text, lines, chars);
+  box.width = chars * kGraphCharWidth + 2;
+  box.height = lines * kGraphTextHeight;
+}
+
+// Moves the box inside the area; to the area's left or top where it is
+// wider or higher than the area.
+void keepInside(const PlotArea& area, PlotArea& box) {
+  box.left = std::max(area.left, std::min(box.left, area.left + area.width - box.width));
+  box.top = std::max(area.top, std::min(box.top, area.top + area.height - box.height));
+}
+
+// The pixel of a point in axis units, rounded; false when it is no number.
+// Far points are held a long way outside the control, where the int
+// arithmetic of the boxes cannot overflow.
+bool pixelOf(const Graph& g, const PlotArea& area, double x, double y, int& px, int& py) {
+  double fx = 0, fy = 0;
+  graphToPixel(g, area, x, y, fx, fy);
+  if (std::isnan(fx) || std::isnan(fy)) return false;
+  px = static_cast<int>(std::lround(std::clamp(fx, -1e8, 1e8)));
+  py = static_cast<int>(std::lround(std::clamp(fy, -1e8, 1e8)));
+  return true;
+}
+
+bool insideAxes(const Graph& g, double x, double y) {
+  return x >= std::min(g.xAxis.min, g.xAxis.max) && x <= std::max(g.xAxis.min, g.xAxis.max) &&
+         y >= std::min(g.yAxis.min, g.yAxis.max) && y <= std::max(g.yAxis.min, g.yAxis.max);
+}
+
+}  // namespace
+
+bool textBoxOf(const Graph& g, const PlotArea& area, const GraphPlot& text, PlotArea& box) {
+  if (text.type != GraphPlot::Type::Text || text.text.empty() || area.width <= 0 || area.height <= 0) return false;
+  int px = 0, py = 0;
+  if (!pixelOf(g, area, text.x1, text.y1, px, py)) return false;
+  PlotArea b;
+  sizeBox(text.text, b);
+  b.left = px;
+  b.top = py - b.height + 1;  // the anchor's row is the box's bottom row
+  keepInside(area, b);
+  box = b;
+  return true;
+}
+
+bool annotationBoxOf(const Graph& g, const PlotArea& area, const GraphAnnotation& note, PlotArea& box) {
+  if (!note.visible || note.caption.empty() || area.width <= 0 || area.height <= 0) return false;
+  if (!note.alwaysVisible && !insideAxes(g, note.x, note.y)) return false;
+  int px = 0, py = 0;
+  if (!pixelOf(g, area, note.x, note.y, px, py)) return false;
+  if (note.alwaysVisible) {
+    px = std::clamp(px, area.left, area.left + area.width - 1);
+    py = std::clamp(py, area.top, area.top + area.height - 1);
+  }
+  PlotArea b;
+  sizeBox(note.caption, b);
+  b.left = px + note.xOffset;
+  b.top = py + note.yOffset;
+  if (note.alwaysVisible) keepInside(area, b);
+  box = b;
+  return true;
+}
+
+void waveformVisible(const GraphPlot& w, double xMin, double xMax, std::size_t& first, std::size_t& count) {
+  first = count = 0;
+  const std::size_t n = w.count();
+  if (w.type != GraphPlot::Type::Waveform || n == 0 || !(xMin <= xMax) || !(w.x2 > 0)) return;
+  auto xOf = [&w](std::size_t j) { return w.x1 + static_cast<double>(j) * w.x2; };
+  // An index near x, within 0 .. n; then stepped to the exact bound.
+  auto near = [&](double x) -> std::size_t {
+    const double j = (x - w.x1) / w.x2;
+    if (!(j > 0)) return 0;
+    return j >= static_cast<double>(n) ? n : static_cast<std::size_t>(j);
+  };
+  std::size_t a = near(xMin), b = near(xMax);
+  while (a > 0 && xOf(a - 1) >= xMin) --a;
+  while (a < n && xOf(a) < xMin) ++a;
+  while (b > 0 && xOf(b - 1) > xMax) --b;
+  while (b < n && xOf(b) <= xMax) ++b;  // b: the first value past xMax
+  if (b > a) first = a, count = b - a;
+}
+
+WaveformColumns waveformColumns(const GraphPlot& w, double xMin, double xMax, int columns) {
+  WaveformColumns out;
+  if (w.type != GraphPlot::Type::Waveform || columns < 1 || !std::isfinite(xMin) || !std::isfinite(xMax) ||
+      !(xMin < xMax))
+    return out;
+  const auto cols = static_cast<std::size_t>(columns);
+  out.min.assign(cols, 0);
+  out.max.assign(cols, 0);
+  out.filled.assign(cols, 0);
+  waveformVisible(w, xMin, xMax, out.first, out.count);
+  if (out.count == 0) return out;
+  const double* v = w.values->data();
+  const double span = xMax - xMin, scale = columns - 1;
+  auto xOf = [&w](std::size_t j) { return w.x1 + static_cast<double>(j) * w.x2; };
+  // The column of value j, as graphToPixel puts its x.
+  auto columnOf = [&](std::size_t j) {
+    return std::clamp(std::lround((xOf(j) - xMin) / span * scale), 0L, static_cast<long>(columns - 1));
+  };
+  const std::size_t end = out.first + out.count;
+  for (std::size_t j = out.first; j < end;) {
+    const long c = columnOf(j);
+    // One past the column's last value: estimated from the x where the
+    // next column begins, then stepped to the exact bound (columns only
+    // grow with j).
+    std::size_t e = end;
+    if (columns > 1) {
+      const double next = ((xMin + (c + 0.5) / scale * span) - w.x1) / w.x2;
+      e = next <= static_cast<double>(j) ? j + 1 : next >= static_cast<double>(end) ? end : static_cast<std::size_t>(next);
+      e = std::max(e, j + 1);
+      while (e < end && columnOf(e) == c) ++e;
+      while (e > j + 1 && columnOf(e - 1) != c) --e;
+    }
+    double lo = kInf, hi = -kInf;
+    minMaxOf(v + j, e - j, lo, hi);
+    if (lo <= hi) {
+      const double a = w.gain * lo + w.offset, b = w.gain * hi + w.offset;
+      const auto k = static_cast<std::size_t>(c);
+      out.min[k] = std::min(a, b);
+      out.max[k] = std::max(a, b);
+      out.filled[k] = 1;
+    }
+    j = e;
+  }
+  return out;
+}
+
+std::size_t GraphPlot::count() const {
+  switch (type) {
+    case Type::Waveform: return values ? values->size() : 0;
+    case Type::Points: return ys ? ys->size() : 0;
+    default: return 0;
+  }
+}
+
+namespace {
+bool sameValues(const PlotValues& a, const PlotValues& b) {
+  if (a == b) return true;
+  if (!a || !b) return (!a || a->empty()) && (!b || b->empty());
+  return *a == *b;
+}
+}  // namespace
+
+bool GraphPlot::operator==(const GraphPlot& o) const {
+  return handle == o.handle && type == o.type && x1 == o.x1 && y1 == o.y1 && x2 == o.x2 && y2 == o.y2 &&
+         color == o.color && fillColor == o.fillColor && text == o.text && font == o.font && gain == o.gain &&
+         offset == o.offset && plotStyle == o.plotStyle && pointStyle == o.pointStyle && lineStyle == o.lineStyle &&
+         pointFrequency == o.pointFrequency && xMin == o.xMin && xMax == o.xMax && yMin == o.yMin &&
+         yMax == o.yMax && sameValues(values, o.values) && sameValues(xs, o.xs) && sameValues(ys, o.ys);
+}
+
 // ---- axes, plots, cursors ----
 
 int makeColor(int red, int green, int blue) {
@@ -403,6 +642,83 @@ int plotText(int panel, int ctrl, double x, double y, const std::string& text, c
   plot.text = text;
   plot.font = font;
   return addPlot(panel, ctrl, plot);
+}
+
+namespace {
+bool validPointStyle(int style) { return style >= VAL_EMPTY_SQUARE && style <= VAL_SIMPLE_DOT; }
+}  // namespace
+
+int plotWaveform(int panel, int ctrl, const double* values, std::size_t count, double gain, double offset,
+                 double initialX, double incrementX, int plotStyle, int pointStyle, int lineStyle, int pointFrequency,
+                 int color) {
+  LOCATE_GRAPH(panel, ctrl);
+  (void)c;
+  if ((count > 0 && !values) || !std::isfinite(gain) || !std::isfinite(offset) || !std::isfinite(initialX) ||
+      !std::isfinite(incrementX) || !(incrementX > 0) || plotStyle < VAL_THIN_LINE ||
+      plotStyle > VAL_CONNECTED_POINTS || !validPointStyle(pointStyle) || lineStyle < VAL_SOLID ||
+      lineStyle > VAL_DOT || pointFrequency < 1 || !isRgbOrTransparent(color))
+    return UI_ERR_VALUE;
+  GraphPlot plot;
+  plot.type = GraphPlot::Type::Waveform;
+  plot.x1 = initialX;
+  plot.x2 = incrementX;
+  plot.values = copyValues(values, count);
+  plot.gain = gain;
+  plot.offset = offset;
+  plot.plotStyle = plotStyle;
+  plot.pointStyle = pointStyle;
+  plot.lineStyle = lineStyle;
+  plot.pointFrequency = pointFrequency;
+  plot.color = color;
+  plot.xMin = 1, plot.xMax = 0, plot.yMin = 1, plot.yMax = 0;
+  if (count > 0) {
+    plot.xMin = initialX;
+    plot.xMax = initialX + static_cast<double>(count - 1) * incrementX;
+    double lo = 0, hi = 0;
+    finiteMinMaxOf(plot.values->data(), count, lo, hi);  // the copy, still in the cache
+    if (lo <= hi) {
+      const double a = gain * lo + offset, b = gain * hi + offset;
+      plot.yMin = std::min(a, b);
+      plot.yMax = std::max(a, b);
+    }
+  }
+  return addPlot(panel, ctrl, std::move(plot));
+}
+
+int plotPoint(int panel, int ctrl, double x, double y, int pointStyle, int color) {
+  LOCATE_GRAPH(panel, ctrl);
+  (void)c;
+  if (!validPointStyle(pointStyle) || !isRgbOrTransparent(color)) return UI_ERR_VALUE;
+  GraphPlot plot;
+  plot.type = GraphPlot::Type::Point;
+  plot.x1 = plot.x2 = x;
+  plot.y1 = plot.y2 = y;
+  plot.pointStyle = pointStyle;
+  plot.color = color;
+  return addPlot(panel, ctrl, std::move(plot));
+}
+
+int plotPoints(int panel, int ctrl, const double* xs, const double* ys, std::size_t count, int pointStyle,
+               int color) {
+  LOCATE_GRAPH(panel, ctrl);
+  (void)c;
+  if ((count > 0 && (!xs || !ys)) || !validPointStyle(pointStyle) || !isRgbOrTransparent(color)) return UI_ERR_VALUE;
+  GraphPlot plot;
+  plot.type = GraphPlot::Type::Points;
+  plot.xs = copyValues(xs, count);
+  plot.ys = copyValues(ys, count);
+  plot.pointStyle = pointStyle;
+  plot.color = color;
+  plot.xMin = plot.yMin = kInf;
+  plot.xMax = plot.yMax = -kInf;
+  for (std::size_t j = 0; j < count; ++j) {
+    const double x = (*plot.xs)[j], y = (*plot.ys)[j];
+    if (!std::isfinite(x) || !std::isfinite(y)) continue;
+    plot.xMin = std::min(plot.xMin, x), plot.xMax = std::max(plot.xMax, x);
+    plot.yMin = std::min(plot.yMin, y), plot.yMax = std::max(plot.yMax, y);
+  }
+  if (plot.xMin > plot.xMax) plot.xMin = 1, plot.xMax = 0, plot.yMin = 1, plot.yMax = 0;
+  return addPlot(panel, ctrl, std::move(plot));
 }
 
 int deleteGraphPlot(int panel, int ctrl, int plot, int refresh) {
@@ -616,13 +932,4 @@ int operatorKey(int panel, int ctrl, int code) {
   return 0;
 }
 
-}  // namespace ui
-
-namespace ui {
-// Filled in with the waveform and point plots.
-int plotWaveform(int, int, const double*, std::size_t, double, double, double, double, int, int, int, int, int) {
-  return UI_ERR_VALUE;
-}
-int plotPoint(int, int, double, double, int, int) { return UI_ERR_VALUE; }
-int plotPoints(int, int, const double*, const double*, std::size_t, int, int) { return UI_ERR_VALUE; }
 }  // namespace ui

@@ -1,7 +1,8 @@
 // The graph control: a plot area with a left Y axis and an X axis, each
-// scaled by hand or to what is plotted; plots (lines, rectangles, texts) that
-// keep a handle each; annotations; cursors 1 and 2, cursor 1 following the
-// pointer while the mouse button is held on the graph.
+// scaled by hand or to what is plotted; plots (lines, rectangles, texts,
+// waveforms, points and point series) that keep a handle each; annotations;
+// cursors 1 and 2, cursor 1 following the pointer while the mouse button is
+// held on the graph.
 //
 // Everything lives in the model, so tests read back what a program drew and
 // set; the views paint what the model shows.  The plot area is laid out by
@@ -20,6 +21,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -71,8 +73,10 @@ enum AnnotationAttr {
   ATTR_ANNOTATION_YVALUE,
   ATTR_ANNOTATION_XOFFSET,                 // int pixels: the caption box's top left from the point,
   ATTR_ANNOTATION_YOFFSET,                 //   right and down
-  ATTR_ANNOTATION_CAPTION_ALWAYS_VISIBLE,  // int 0/1, default 0: shown at the plot area's edge when the
-                                           //   point is outside the axes (0: not shown then)
+  ATTR_ANNOTATION_CAPTION_ALWAYS_VISIBLE,  // int 0/1, default 0: the caption box is kept wholly inside
+                                           //   the plot area, also when the point is outside the axes
+                                           //   (0: not shown then; see annotationBoxOf)
+  ATTR_ANNOTATION_VISIBLE,                 // int 0/1, default 1: 0 hides the annotation
 };
 
 // The fixed text metrics the plot area is laid out with; the views draw the
@@ -83,16 +87,39 @@ constexpr int kGraphLabelChars = 6;    // a tick label has room for this many ch
 constexpr int kGraphTickLength = 4;    // tick marks, outside the plot area, where labels are shown
 constexpr int kGraphTextGap = 2;       // between a tick and its label, and between labels and a name
 
+// Values a plot keeps: shared and never changed once plotted, so that the
+// copy of the plots the views are shown (Graph::shown) costs no copy of them.
+using PlotValues = std::shared_ptr<const std::vector<double>>;
+
 struct GraphPlot {
-  enum class Type { Rectangle, Line, Text };
+  enum class Type { Rectangle, Line, Text, Waveform, Point, Points };
   int handle = 0;
   Type type = Type::Line;
-  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // texts: (x1, y1) is the anchor
+  // Lines: the ends; rectangles: two corners; texts: (x1, y1) is the anchor
+  // (the text's bottom-left corner); points: (x1, y1) is the point;
+  // waveforms: x1 is the initial x, x2 the increment of x per value.
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   int color = 0;                           // 0xRRGGBB, or VAL_TRANSPARENT; texts: the text
   int fillColor = VAL_TRANSPARENT;         // rectangles: the inside; texts: the box behind the text
   std::string text;                        // texts
   std::string font;                        // texts: font name
-  bool operator==(const GraphPlot&) const = default;
+  // Waveforms: value j stands at (x1 + j * x2, gain * values[j] + offset).
+  PlotValues values;
+  double gain = 1, offset = 0;
+  int plotStyle = 0;        // PlotStyle (waveforms)
+  int pointStyle = 0;       // PointStyle (waveforms, points, point series)
+  int lineStyle = 0;        // LineStyle (waveforms)
+  int pointFrequency = 1;   // waveforms: every n-th value carries a mark, from value 0
+  // Point series: point j at (xs[j], ys[j]).
+  PlotValues xs, ys;
+  // Waveforms and point series: what they span in axis units, of the values
+  // that are finite (ys and xs both finite for a series), worked out when
+  // plotted; min > max where none is.  Waveforms: X spans every value's x.
+  double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+  // Number of values (waveforms) or points (series); 0 for other plots.
+  std::size_t count() const;
+  // Equal plots hold equal values, shared or not.
+  bool operator==(const GraphPlot& o) const;
 };
 
 struct GraphAxis {
@@ -110,6 +137,7 @@ struct GraphAnnotation {
   double x = 0, y = 0;           // axis units
   int xOffset = 0, yOffset = 0;  // pixels
   bool alwaysVisible = false;
+  bool visible = true;
   bool operator==(const GraphAnnotation&) const = default;
 };
 
@@ -165,6 +193,48 @@ std::vector<double> graphTicks(double min, double max, int pixels, int minSpacin
 // The label of a tick: at most kGraphLabelChars characters.
 std::string graphTickLabel(double value, double step);
 
+// Texts and annotation captions are laid out by the model with the fixed
+// metrics, so that every view puts them at the same pixels: a line of
+// kGraphTextHeight pixels per line of the text ('\n' breaks lines), as wide
+// as kGraphCharWidth per character of its longest line plus a pixel at each
+// side.  The views draw the letters inside that box.
+
+// The box of a text plot in pixels of the control: its bottom-left corner at
+// the anchor, moved inside the plot area where it would stand out of it (to
+// the area's left and top where it is larger than the area).  False (box
+// untouched) for an empty text, an anchor that is no number, or an empty
+// plot area.
+bool textBoxOf(const Graph& g, const PlotArea& area, const GraphPlot& text, PlotArea& box);
+
+// The caption box of an annotation: its top-left corner at the annotated
+// point plus the offsets (right and down).  An annotation always visible
+// has its point brought to the plot area's edge when it lies outside the
+// axes, and its box moved wholly inside the plot area; any other shows only
+// while its point is inside the axes (its box then clipped by the plot
+// area).  False (nothing shown) for an annotation hidden, with an empty
+// caption or an empty plot area, or one not always visible whose point is
+// outside the axes.
+bool annotationBoxOf(const Graph& g, const PlotArea& area, const GraphAnnotation& note, PlotArea& box);
+
+// The values of a waveform whose x lies in [xMin, xMax]: indices first ..
+// first + count - 1 (count 0: none).
+void waveformVisible(const GraphPlot& waveform, double xMin, double xMax, std::size_t& first, std::size_t& count);
+
+// A waveform reduced to pixel columns: the X range [xMin, xMax] spread over
+// `columns` columns as graphToPixel spreads the X axis over the plot area's
+// width (value at x in column round((x - xMin) / (xMax - xMin) * (columns -
+// 1))), and per column the least and the greatest y (gain and offset
+// applied) of the visible values that fall into it, values that are no
+// numbers left out.  One pass over the visible values.
+struct WaveformColumns {
+  std::vector<double> min, max;       // per column, axis units
+  std::vector<unsigned char> filled;  // 1 where the column holds a value
+  std::size_t first = 0, count = 0;   // the visible values, as waveformVisible
+};
+// Empty columns (none filled) for a plot that is no waveform, columns below
+// 1 or a range that is not finite and in order.
+WaveformColumns waveformColumns(const GraphPlot& waveform, double xMin, double xMax, int columns);
+
 int makeColor(int red, int green, int blue);
 
 // Manual scaling of both axes; a range whose ends are not in order (or not
@@ -186,9 +256,12 @@ int getAxisScalingMode(int panel, int ctrl, int axis, int& mode, double& min, do
 // fillColor VAL_TRANSPARENT leaves the rectangle's inside open.
 int plotRectangle(int panel, int ctrl, double x1, double y1, double x2, double y2, int color, int fillColor);
 int plotLine(int panel, int ctrl, double x1, double y1, double x2, double y2, int color);
-// A text whose top-left corner stands at (x, y) in axis units, in the named
-// font, colour color, on a box of bgColor (VAL_TRANSPARENT: no box).  A
-// colour outside 0 .. 0xFFFFFF that is not VAL_TRANSPARENT is refused.
+// A text whose bottom-left corner stands at (x, y) in axis units, in the
+// named font, colour color, on a box of bgColor (VAL_TRANSPARENT: no box).
+// The box is kept inside the plot area (textBoxOf): a text anchored at the
+// right end of the X axis stands at the right edge, one at the top of the Y
+// axis at the top edge, wholly visible.  A colour outside 0 .. 0xFFFFFF that
+// is not VAL_TRANSPARENT is refused.
 int plotText(int panel, int ctrl, double x, double y, const std::string& text, const std::string& font,
              int color, int bgColor);
 // Plot styles of plotWaveform: a thin or thick line through the values, the
@@ -196,17 +269,28 @@ int plotText(int panel, int ctrl, double x, double y, const std::string& text, c
 enum PlotStyle { VAL_THIN_LINE = 0, VAL_FAT_LINE = 1, VAL_SCATTER = 2, VAL_CONNECTED_POINTS = 3 };
 // Point marks: style 0 a small empty square, 1 a solid one, 2 a single dot.
 enum PointStyle { VAL_EMPTY_SQUARE = 0, VAL_SOLID_SQUARE = 1, VAL_SIMPLE_DOT = 2 };
+// The squares are 2 * kGraphMarkRadius + 1 pixels wide, centred on the point.
+constexpr int kGraphMarkRadius = 2;
 enum LineStyle { VAL_SOLID = 0, VAL_DASH = 1, VAL_DOT = 2 };
 
 // A waveform: value j stands at x = initialX + j * incrementX, y = gain *
-// values[j] + offset.  The values are copied into the model.  pointFrequency
-// 1 marks every point (for the point styles).  Returns the handle.
+// values[j] + offset.  The values are copied into the model (one copy, kept
+// shared by the plot; what it spans is worked out then, for autoscaling).
+// pointFrequency n marks every n-th value, from the first, in the point
+// styles (VAL_SCATTER, VAL_CONNECTED_POINTS).  Values that are no numbers
+// are not drawn.  Refused with UI_ERR_VALUE: values missing for a count
+// above 0, gain, offset or initialX not finite, incrementX not finite and
+// above 0, a style not listed above, pointFrequency below 1, a colour that
+// is neither 0xRRGGBB nor VAL_TRANSPARENT.  Count 0 makes an empty plot.
+// Returns the handle.
 int plotWaveform(int panel, int ctrl, const double* values, std::size_t count, double gain, double offset,
                  double initialX, double incrementX, int plotStyle, int pointStyle, int lineStyle,
                  int pointFrequency, int color);
-// One point mark.
+// One point mark at (x, y).
 int plotPoint(int panel, int ctrl, double x, double y, int pointStyle, int color);
-// Many point marks as one plot (one handle): point j at (xs[j], ys[j]).
+// Many point marks as one plot (one handle): point j at (xs[j], ys[j]), both
+// copied into the model.  A point with a coordinate that is no finite number
+// is not drawn.
 int plotPoints(int panel, int ctrl, const double* xs, const double* ys, std::size_t count, int pointStyle,
                int color);
 // One plot by its handle, or every plot (plot -1).

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -365,6 +366,32 @@ TEST_F(UiGraph, AutoscaledAxesSpanWhatThePlotsShow) {
       {"a text's anchor", [](int p, int g) { plotText(p, g, 4, -20, "T", "", 0xFFFFFF, VAL_TRANSPARENT); }, 3.6, 4.4,
        -22, -18},
       {"one point at zero", [](int p, int g) { plotLine(p, g, 0, 0, 0, 0, 0xFFFFFF); }, -1, 1, -1, 1},
+      {"a waveform's values through gain and offset, no numbers left out",
+       [](int p, int g) {
+         const double v[] = {1, -3, std::nan(""), 2, std::numeric_limits<double>::infinity()};
+         plotWaveform(p, g, v, 5, 2, 1, 5, 0.5, VAL_THIN_LINE, VAL_EMPTY_SQUARE, VAL_SOLID, 1, 0xFFFF00);
+       },
+       5, 7, -5, 5},
+      {"a negative gain turns the values over",
+       [](int p, int g) {
+         const double v[] = {0, 4, 1};
+         plotWaveform(p, g, v, 3, -0.5, 0, 0, 1, VAL_THIN_LINE, VAL_EMPTY_SQUARE, VAL_SOLID, 1, 0xFFFF00);
+       },
+       0, 2, -2, 0},
+      {"a waveform with a line",
+       [](int p, int g) {
+         const double v[] = {0.5, 0.25};
+         plotWaveform(p, g, v, 2, 1, 0, 10, 10, VAL_THIN_LINE, VAL_EMPTY_SQUARE, VAL_SOLID, 1, 0xFFFF00);
+         plotLine(p, g, -4, 3, 0, 0, 0xFFFFFF);
+       },
+       -4, 20, 0, 3},
+      {"a point series leaves out points that are no numbers",
+       [](int p, int g) {
+         const double xs[] = {1, std::nan(""), 3, 4}, ys[] = {2, 9, -4, std::nan("")};
+         plotPoints(p, g, xs, ys, 4, VAL_EMPTY_SQUARE, 0xFF0000);
+       },
+       1, 3, -4, 2},
+      {"one point mark", [](int p, int g) { plotPoint(p, g, 2, 3, VAL_SOLID_SQUARE, 0xFF0000); }, 1.8, 2.2, 2.7, 3.3},
       {"values that are no numbers are left out",
        [](int p, int g) {
          plotLine(p, g, 1, 2, std::nan(""), 4, 0xFFFFFF);
@@ -462,6 +489,269 @@ TEST_F(UiGraph, TextsArePlotsWithTheirFontAndColours) {
   EXPECT_EQ(plotText(panel, graph, 0, 0, "x", "", -1, 0), UI_ERR_VALUE);
   EXPECT_EQ(plotText(panel, graph, 0, 0, "x", "", 0, 0x2000000), UI_ERR_VALUE);
   EXPECT_EQ(plotText(panel, graph + 100, 0, 0, "x", "", -1, 0), UI_ERR_CONTROL);
+}
+
+TEST_F(UiGraph, WaveformsPointsAndSeriesReadBackWithTheirData) {
+  std::vector<double> v = {0.5, -0.25, 1};
+  const int w = plotWaveform(panel, graph, v.data(), v.size(), 2, 0.1, -1e-8, 4e-10, VAL_CONNECTED_POINTS,
+                             VAL_SOLID_SQUARE, VAL_DASH, 3, 0x00FF00);
+  v[0] = 99;  // the model holds its own copy
+  const int pt = plotPoint(panel, graph, 10, 0.5, VAL_SIMPLE_DOT, 0xFF0000);
+  const std::vector<double> xs = {1, 2, 3, 4}, ys = {0.1, 0.2, -0.3, 0.4};
+  const int series = plotPoints(panel, graph, xs.data(), ys.data(), xs.size(), VAL_EMPTY_SQUARE, 0xFF00FF);
+  const int empty = plotWaveform(panel, graph, nullptr, 0, 1, 0, 0, 1, VAL_THIN_LINE, VAL_EMPTY_SQUARE, VAL_SOLID, 1,
+                                 VAL_TRANSPARENT);
+  ASSERT_GT(w, 0);
+  EXPECT_GT(pt, w);
+  EXPECT_GT(series, pt);
+  EXPECT_GT(empty, series);
+  const Graph* g = graphOf(panel, graph);
+  ASSERT_EQ(g->plots.size(), 4u);
+
+  const GraphPlot& wf = g->plots[0];
+  EXPECT_EQ(wf.handle, w);
+  EXPECT_EQ(wf.type, GraphPlot::Type::Waveform);
+  ASSERT_EQ(wf.count(), 3u);
+  EXPECT_EQ(*wf.values, (std::vector<double>{0.5, -0.25, 1}));
+  EXPECT_EQ(wf.gain, 2);
+  EXPECT_EQ(wf.offset, 0.1);
+  EXPECT_EQ(wf.x1, -1e-8);
+  EXPECT_EQ(wf.x2, 4e-10);
+  EXPECT_EQ(wf.plotStyle, VAL_CONNECTED_POINTS);
+  EXPECT_EQ(wf.pointStyle, VAL_SOLID_SQUARE);
+  EXPECT_EQ(wf.lineStyle, VAL_DASH);
+  EXPECT_EQ(wf.pointFrequency, 3);
+  EXPECT_EQ(wf.color, 0x00FF00);
+  EXPECT_DOUBLE_EQ(wf.xMax, -1e-8 + 8e-10);
+  EXPECT_DOUBLE_EQ(wf.yMin, -0.4);
+  EXPECT_DOUBLE_EQ(wf.yMax, 2.1);
+  // The views are shown the same values, not a copy of them.
+  ASSERT_EQ(g->shown.size(), 4u);
+  EXPECT_EQ(g->shown[0].values.get(), wf.values.get());
+  EXPECT_EQ(g->shown[0], wf);
+
+  const GraphPlot& p1 = g->plots[1];
+  EXPECT_EQ(p1.type, GraphPlot::Type::Point);
+  EXPECT_EQ(p1.x1, 10);
+  EXPECT_EQ(p1.y1, 0.5);
+  EXPECT_EQ(p1.pointStyle, VAL_SIMPLE_DOT);
+  EXPECT_EQ(p1.color, 0xFF0000);
+  const GraphPlot& ps = g->plots[2];
+  EXPECT_EQ(ps.type, GraphPlot::Type::Points);
+  ASSERT_EQ(ps.count(), 4u);
+  EXPECT_EQ(*ps.xs, xs);
+  EXPECT_EQ(*ps.ys, ys);
+  EXPECT_EQ(ps.pointStyle, VAL_EMPTY_SQUARE);
+  EXPECT_EQ(ps.color, 0xFF00FF);
+  EXPECT_EQ(g->plots[3].count(), 0u);
+
+  // Deleting one keeps the others and their data; -1 deletes them all.
+  EXPECT_EQ(deleteGraphPlot(panel, graph, pt, VAL_IMMEDIATE_DRAW), 0);
+  ASSERT_EQ(g->shown.size(), 3u);
+  EXPECT_EQ(g->shown[0].handle, w);
+  EXPECT_EQ(g->shown[1].handle, series);
+  EXPECT_EQ(*g->shown[1].ys, ys);
+  EXPECT_EQ(deleteGraphPlot(panel, graph, pt, VAL_IMMEDIATE_DRAW), UI_ERR_INDEX);
+  EXPECT_EQ(deleteGraphPlot(panel, graph, -1, VAL_IMMEDIATE_DRAW), 0);
+  EXPECT_TRUE(g->plots.empty());
+  EXPECT_TRUE(g->shown.empty());
+}
+
+TEST_F(UiGraph, WaveformAndPointArgumentsOutOfRangeAreRefused) {
+  const double v[] = {1, 2};
+  const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+  auto wave = [&](const double* values, double gain, double offset, double x0, double dx, int plotStyle,
+                  int pointStyle, int lineStyle, int frequency, int color) {
+    return plotWaveform(panel, graph, values, 2, gain, offset, x0, dx, plotStyle, pointStyle, lineStyle, frequency,
+                        color);
+  };
+  const struct {
+    const char* what;
+    std::function<int()> call;
+  } cases[] = {
+      {"no values", [&] { return wave(nullptr, 1, 0, 0, 1, 0, 0, 0, 1, 0); }},
+      {"gain not finite", [&] { return wave(v, inf, 0, 0, 1, 0, 0, 0, 1, 0); }},
+      {"offset no number", [&] { return wave(v, 1, nan, 0, 1, 0, 0, 0, 1, 0); }},
+      {"initial x not finite", [&] { return wave(v, 1, 0, -inf, 1, 0, 0, 0, 1, 0); }},
+      {"increment 0", [&] { return wave(v, 1, 0, 0, 0, 0, 0, 0, 1, 0); }},
+      {"increment below 0", [&] { return wave(v, 1, 0, 0, -1, 0, 0, 0, 1, 0); }},
+      {"increment no number", [&] { return wave(v, 1, 0, 0, nan, 0, 0, 0, 1, 0); }},
+      {"plot style", [&] { return wave(v, 1, 0, 0, 1, 4, 0, 0, 1, 0); }},
+      {"point style", [&] { return wave(v, 1, 0, 0, 1, 0, 3, 0, 1, 0); }},
+      {"line style", [&] { return wave(v, 1, 0, 0, 1, 0, 0, -1, 1, 0); }},
+      {"point frequency 0", [&] { return wave(v, 1, 0, 0, 1, 0, 0, 0, 0, 0); }},
+      {"colour", [&] { return wave(v, 1, 0, 0, 1, 0, 0, 0, 1, VAL_TRANSPARENT + 1); }},
+      {"point: style", [&] { return plotPoint(panel, graph, 0, 0, -1, 0); }},
+      {"point: colour", [&] { return plotPoint(panel, graph, 0, 0, 0, -1); }},
+      {"series: no xs", [&] { return plotPoints(panel, graph, nullptr, v, 2, 0, 0); }},
+      {"series: no ys", [&] { return plotPoints(panel, graph, v, nullptr, 2, 0, 0); }},
+      {"series: style", [&] { return plotPoints(panel, graph, v, v, 2, 3, 0); }},
+  };
+  for (const auto& k : cases) EXPECT_EQ(k.call(), UI_ERR_VALUE) << k.what;
+  EXPECT_TRUE(graphOf(panel, graph)->plots.empty());
+  const int button = newCtrl(panel, Kind::CommandButton, "Пуск", 250, 10);
+  EXPECT_EQ(plotWaveform(panel, button, v, 2, 1, 0, 0, 1, 0, 0, 0, 1, 0), UI_ERR_CONTROL);
+  EXPECT_EQ(plotPoint(panel, button, 0, 0, 0, 0), UI_ERR_CONTROL);
+  EXPECT_EQ(plotPoints(panel, button, v, v, 2, 0, 0), UI_ERR_CONTROL);
+}
+
+// Text boxes, laid out by the model with the fixed metrics for every view:
+// the bottom-left corner at the anchor, moved inside the plot area.
+TEST_F(UiGraph, ATextStandsOnItsAnchorInsideThePlotArea) {
+  setCtrlAttribute(panel, graph, ATTR_XLABEL_VISIBLE, 1);
+  setCtrlAttribute(panel, graph, ATTR_YLABEL_VISIBLE, 1);
+  const Graph& g = *graphOf(panel, graph);
+  const PlotArea a = plotAreaOf(g, 300, 200);
+  const int right = a.left + a.width - 1, bottom = a.top + a.height - 1;
+  enum Where { kAnchor, kLeftEdge, kRightEdge, kTopEdge, kBottomEdge };
+  const struct {
+    const char* what;
+    double x, y;
+    Where h, v;  // where the box's left (right) and bottom (top) are expected
+  } cases[] = {
+      {"inside: bottom-left at the anchor", 50, 0, kAnchor, kAnchor},
+      {"at the right end of X: at the right edge", 100, 0, kRightEdge, kAnchor},
+      {"at the top of Y: at the top edge", 50, 1, kAnchor, kTopEdge},
+      {"the top-right corner", 100, 1, kRightEdge, kTopEdge},
+      {"the bottom-left corner stays", 0, -1, kAnchor, kAnchor},
+      {"left of and below the axes", -40, -3, kLeftEdge, kBottomEdge},
+      {"far beyond the right end", 1e300, 0.5, kRightEdge, kAnchor},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    GraphPlot t;
+    t.type = GraphPlot::Type::Text;
+    t.text = "1.000 В/дел";
+    t.x1 = k.x, t.y1 = k.y;
+    PlotArea box;
+    ASSERT_TRUE(textBoxOf(g, a, t, box));
+    EXPECT_EQ(box.width, 11 * kGraphCharWidth + 2);
+    EXPECT_EQ(box.height, kGraphTextHeight);
+    double fx = 0, fy = 0;
+    graphToPixel(g, a, k.x, k.y, fx, fy);
+    const int px = int(std::lround(std::min(fx, 1e8))), py = int(std::lround(fy));
+    if (k.h == kAnchor) EXPECT_EQ(box.left, px);
+    if (k.h == kLeftEdge) EXPECT_EQ(box.left, a.left);
+    if (k.h == kRightEdge) EXPECT_EQ(box.left + box.width - 1, right);
+    if (k.v == kAnchor) EXPECT_EQ(box.top + box.height - 1, py);
+    if (k.v == kTopEdge) EXPECT_EQ(box.top, a.top);
+    if (k.v == kBottomEdge) EXPECT_EQ(box.top + box.height - 1, bottom);
+  }
+  GraphPlot t;
+  t.type = GraphPlot::Type::Text;
+  t.x1 = 100, t.y1 = 1;
+  t.text = "dx = 1.000e-06\ndy = 0.50000";  // two lines, the longer one counts
+  PlotArea box;
+  ASSERT_TRUE(textBoxOf(g, a, t, box));
+  EXPECT_EQ(box, (PlotArea{right + 1 - (14 * kGraphCharWidth + 2), a.top, 14 * kGraphCharWidth + 2, 24}));
+  t.text = std::string(60, 'W');  // wider than the plot area: from its left
+  ASSERT_TRUE(textBoxOf(g, a, t, box));
+  EXPECT_EQ(box.left, a.left);
+  t.text = "";
+  EXPECT_FALSE(textBoxOf(g, a, t, box)) << "an empty text has no box";
+  t.text = "x", t.x1 = std::nan("");
+  EXPECT_FALSE(textBoxOf(g, a, t, box));
+}
+
+TEST_F(UiGraph, AnnotationCaptionsStandAtTheirPointOrInsideWhenAlwaysVisible) {
+  const Graph& g = *graphOf(panel, graph);
+  const PlotArea a = plotAreaOf(g, 300, 200);  // the whole control: no names, no labels
+  ASSERT_EQ(addGraphAnnotation(panel, graph, 50, 0, "-3.250 дБм\n1.500e6 Гц", 4, -6), 1);
+  PlotArea box;
+  ASSERT_TRUE(annotationBoxOf(g, a, g.annotations[0], box));
+  double px = 0, py = 0;
+  graphToPixel(g, a, 50, 0, px, py);
+  EXPECT_EQ(box, (PlotArea{int(std::lround(px)) + 4, int(std::lround(py)) - 6, 10 * kGraphCharWidth + 2, 24}))
+      << "two lines, the top-left corner at the point plus the offsets";
+
+  // Outside the axes: hidden, unless always visible: then inside the plot area.
+  setAnnotationAttribute(panel, graph, 1, ATTR_ANNOTATION_XVALUE, 150.0);
+  EXPECT_FALSE(annotationBoxOf(g, a, g.annotations[0], box));
+  setAnnotationAttribute(panel, graph, 1, ATTR_ANNOTATION_CAPTION_ALWAYS_VISIBLE, 1);
+  ASSERT_TRUE(annotationBoxOf(g, a, g.annotations[0], box));
+  EXPECT_EQ(box.left + box.width, a.left + a.width);
+  // Inside, but its offsets would put it out of the plot area: brought back.
+  setAnnotationAttribute(panel, graph, 1, ATTR_ANNOTATION_XVALUE, 10.0);
+  setAnnotationAttribute(panel, graph, 1, ATTR_ANNOTATION_YVALUE, -1.0);
+  ASSERT_TRUE(annotationBoxOf(g, a, g.annotations[0], box));
+  EXPECT_EQ(box.top + box.height, a.top + a.height);
+
+  // Hidden and shown again.
+  int visible = -1;
+  EXPECT_EQ(getAnnotationAttribute(panel, graph, 1, ATTR_ANNOTATION_VISIBLE, visible), 0);
+  EXPECT_EQ(visible, 1);
+  EXPECT_EQ(setAnnotationAttribute(panel, graph, 1, ATTR_ANNOTATION_VISIBLE, 0), 0);
+  EXPECT_FALSE(annotationBoxOf(g, a, g.annotations[0], box));
+  EXPECT_EQ(getAnnotationAttribute(panel, graph, 1, ATTR_ANNOTATION_VISIBLE, visible), 0);
+  EXPECT_EQ(visible, 0);
+  EXPECT_EQ(setAnnotationAttribute(panel, graph, 1, ATTR_ANNOTATION_VISIBLE, std::string("1")), UI_ERR_VALUE);
+  setAnnotationAttribute(panel, graph, 1, ATTR_ANNOTATION_VISIBLE, 1);
+  setAnnotationAttribute(panel, graph, 1, ATTR_ANNOTATION_CAPTION, std::string());
+  EXPECT_FALSE(annotationBoxOf(g, a, g.annotations[0], box)) << "an empty caption shows nothing";
+}
+
+// The reduction the views draw a long waveform with, against the least and
+// the greatest value of each pixel column found one value at a time.
+TEST(WaveformColumnsTest, EachColumnHoldsTheLeastAndGreatestOfItsVisibleValues) {
+  const struct {
+    const char* what;
+    std::size_t n;
+    int columns;
+    double x0, dx, xMin, xMax, gain, offset;
+    bool gaps;  // every seventh value no number
+  } cases[] = {
+      {"every value visible, odd sizes", 100003, 997, 0, 1, 0, 100002, 1, 0, false},
+      {"a window inside the waveform", 50001, 640, -3.3, 1e-3, 5.123, 20.7, 2.5, -1, false},
+      {"the time graph's window with its left margin", 1048576, 1000, -1e-8, 4e-10, -1e-8 - 4.194304e-7,
+       1048576 * 4e-10 - 1e-8, 1, 0.5, false},
+      {"a negative gain", 30011, 333, 2, 0.01, 0, 400, -0.75, 3, false},
+      {"fewer values than columns", 101, 1000, 0, 1, 0, 100, 1, 0, false},
+      {"a window wider than the waveform", 777, 500, 10, 0.5, 0, 1000, 1, 0, false},
+      {"one column", 1001, 1, 0, 1, 0, 1000, 1, 0, false},
+      {"values that are no numbers", 20000, 317, 0, 1, 0, 19999, 1, 0, true},
+      {"no value in the window", 1000, 100, 0, 1, 1000.5, 2000, 1, 0, false},
+  };
+  std::mt19937 random(18);
+  std::uniform_real_distribution<double> noise(-1, 1);
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    auto values = std::make_shared<std::vector<double>>(k.n);
+    for (std::size_t j = 0; j < k.n; ++j)
+      (*values)[j] = k.gaps && j % 7 == 3 ? std::nan("") : std::sin(j * 0.001) + 0.3 * noise(random);
+    GraphPlot w;
+    w.type = GraphPlot::Type::Waveform;
+    w.values = values;
+    w.x1 = k.x0, w.x2 = k.dx, w.gain = k.gain, w.offset = k.offset;
+
+    const std::size_t cols = std::size_t(k.columns);
+    std::vector<double> lo(cols, std::numeric_limits<double>::infinity()), hi(cols, -lo[0]);
+    std::size_t first = k.n, last = 0, visible = 0;
+    for (std::size_t j = 0; j < k.n; ++j) {
+      const double x = k.x0 + double(j) * k.dx;
+      if (x < k.xMin || x > k.xMax) continue;
+      first = std::min(first, j), last = j, ++visible;
+      const double y = k.gain * (*values)[j] + k.offset;
+      if (std::isnan(y)) continue;
+      const auto c = std::size_t(std::lround((x - k.xMin) / (k.xMax - k.xMin) * (k.columns - 1)));
+      lo[c] = std::min(lo[c], y), hi[c] = std::max(hi[c], y);
+    }
+    const WaveformColumns got = waveformColumns(w, k.xMin, k.xMax, k.columns);
+    ASSERT_EQ(got.count, visible);
+    if (visible) {
+      EXPECT_EQ(got.first, first);
+      EXPECT_EQ(last - first + 1, visible);
+    }
+    ASSERT_EQ(got.filled.size(), cols);
+    int filled = 0, wrong = 0;
+    for (std::size_t c = 0; c < cols; ++c) {
+      const bool any = lo[c] <= hi[c];
+      filled += any;
+      if (bool(got.filled[c]) != any || (any && (got.min[c] != lo[c] || got.max[c] != hi[c]))) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0) << "of " << filled << " filled columns";
+  }
+  GraphPlot line;
+  EXPECT_TRUE(waveformColumns(line, 0, 1, 10).filled.empty()) << "a plot that is no waveform";
 }
 
 TEST_F(UiGraph, AnnotationsAreNumberedFromOneAndReadBack) {
