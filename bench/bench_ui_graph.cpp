@@ -72,7 +72,9 @@ void BM_PaintWaveform(benchmark::State& state) {
 }
 
 BENCHMARK(BM_CopyValues)->Arg(1 << 20)->Arg(1 << 25)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlotWaveform)->Arg(1 << 20)->Arg(1 << 25)->Unit(benchmark::kMillisecond);
+// Long enough for several runs of 32M: the first one may wait on the
+// system gathering huge pages.
+BENCHMARK(BM_PlotWaveform)->Arg(1 << 20)->Arg(1 << 25)->MinTime(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintWaveform)->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -101,9 +103,9 @@ int main(int argc, char** argv) {
   painted = ui::qt::widgetForControl(panel, graph);
   benchmark::RunSpecifiedBenchmarks(&reporter, "^BM_PaintWaveform$");
 
-  reporter.printRatio("BM_PlotWaveform/1048576", "BM_CopyValues/1048576",
+  reporter.printRatio("BM_PlotWaveform/1048576/min_time:2.000", "BM_CopyValues/1048576",
                       "plotWaveform 1M / copy of the values", "at most 1.5");
-  reporter.printRatio("BM_PlotWaveform/33554432", "BM_CopyValues/33554432",
+  reporter.printRatio("BM_PlotWaveform/33554432/min_time:2.000", "BM_CopyValues/33554432",
                       "plotWaveform 32M / copy of the values", "at most 2.5");
   const auto paint = reporter.seconds.find("BM_PaintWaveform");
   if (paint != reporter.seconds.end())
