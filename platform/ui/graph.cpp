@@ -4,9 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <utility>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -46,25 +51,25 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // The least and the greatest of n values into lo and hi (which start as
 // they are passed), values that are no numbers left out: a comparison with
-// NaN is false, so `v < lo ? v : lo` keeps lo, as MINPD does.  Memory speed:
-// two vector accumulators each way.
+// NaN is false, so `v < lo ? v : lo` keeps lo, as MINPD does.  Four vector
+// accumulators each way, so the comparisons do not wait on one another.
 void minMaxOf(const double* v, std::size_t n, double& lo, double& hi) {
   std::size_t i = 0;
 #if defined(__SSE2__)
-  if (n >= 8) {
-    __m128d lo0 = _mm_set1_pd(lo), lo1 = lo0, hi0 = _mm_set1_pd(hi), hi1 = hi0;
-    for (; i + 4 <= n; i += 4) {
+  if (n >= 16) {
+    __m128d l0 = _mm_set1_pd(lo), l1 = l0, l2 = l0, l3 = l0;
+    __m128d h0 = _mm_set1_pd(hi), h1 = h0, h2 = h0, h3 = h0;
+    for (; i + 8 <= n; i += 8) {
       const __m128d a = _mm_loadu_pd(v + i), b = _mm_loadu_pd(v + i + 2);
-      lo0 = _mm_min_pd(a, lo0);  // a < lo0 ? a : lo0
-      lo1 = _mm_min_pd(b, lo1);
-      hi0 = _mm_max_pd(a, hi0);  // a > hi0 ? a : hi0
-      hi1 = _mm_max_pd(b, hi1);
+      const __m128d c = _mm_loadu_pd(v + i + 4), d = _mm_loadu_pd(v + i + 6);
+      l0 = _mm_min_pd(a, l0), l1 = _mm_min_pd(b, l1), l2 = _mm_min_pd(c, l2), l3 = _mm_min_pd(d, l3);
+      h0 = _mm_max_pd(a, h0), h1 = _mm_max_pd(b, h1), h2 = _mm_max_pd(c, h2), h3 = _mm_max_pd(d, h3);
     }
-    double l[2], h[2];
-    _mm_storeu_pd(l, _mm_min_pd(lo0, lo1));
-    _mm_storeu_pd(h, _mm_max_pd(hi0, hi1));
-    lo = std::min(l[0], l[1]);
-    hi = std::max(h[0], h[1]);
+    double ls[2], hs[2];
+    _mm_storeu_pd(ls, _mm_min_pd(_mm_min_pd(l0, l1), _mm_min_pd(l2, l3)));
+    _mm_storeu_pd(hs, _mm_max_pd(_mm_max_pd(h0, h1), _mm_max_pd(h2, h3)));
+    lo = std::min(ls[0], ls[1]);
+    hi = std::max(hs[0], hs[1]);
   }
 #endif
   for (; i < n; ++i) {
@@ -85,8 +90,39 @@ void finiteMinMaxOf(const double* v, std::size_t n, double& lo, double& hi) {
     if (std::isfinite(v[i])) lo = std::min(lo, v[i]), hi = std::max(hi, v[i]);
 }
 
-PlotValues copyValues(const double* v, std::size_t n) {
-  return n ? std::make_shared<const std::vector<double>>(v, v + n) : std::make_shared<const std::vector<double>>();
+// Fresh memory costs a page fault per 4 KiB page on its first write, which
+// on some machines takes longer than the copy itself; asking for huge pages
+// for a long buffer makes the faults 512 times fewer.  Only advice: where
+// the system has none to give, nothing changes.
+void preferHugePages(const double* data, std::size_t n) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
+  if (n * sizeof(double) < 2 * kHuge) return;
+  const auto from = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+  const auto to = reinterpret_cast<std::uintptr_t>(data + n) & ~(kHuge - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+  (void)data, (void)n;
+#endif
+}
+
+// A new shared vector with the n values: one copy, piece by piece, each
+// piece's least and greatest value taken while it is in the cache.  lo and
+// hi get the least and greatest finite value (lo > hi: none).
+PlotValues copyValues(const double* v, std::size_t n, double& lo, double& hi) {
+  auto out = std::make_shared<std::vector<double>>();
+  lo = kInf, hi = -kInf;
+  if (n == 0) return out;
+  out->reserve(n);
+  preferHugePages(out->data(), n);
+  constexpr std::size_t kPiece = 8192;
+  for (std::size_t i = 0; i < n; i += kPiece) {
+    const std::size_t m = std::min(kPiece, n - i);
+    out->insert(out->end(), v + i, v + i + m);
+    minMaxOf(out->data() + i, m, lo, hi);
+  }
+  if (!std::isfinite(lo) || !std::isfinite(hi)) finiteMinMaxOf(out->data(), n, lo, hi);
+  return out;
 }
 
 // The range an autoscaled axis takes from the shown plots; false when they
@@ -486,7 +522,8 @@ void waveformVisible(const GraphPlot& w, double xMin, double xMax, std::size_t& 
   while (a < n && xOf(a) < xMin) ++a;
   while (b > 0 && xOf(b - 1) > xMax) --b;
   while (b < n && xOf(b) <= xMax) ++b;  // b: the first value past xMax
-  if (b > a) first = a, count = b - a;
+  first = a;
+  count = b > a ? b - a : 0;
 }
 
 WaveformColumns waveformColumns(const GraphPlot& w, double xMin, double xMax, int columns) {
@@ -662,7 +699,8 @@ int plotWaveform(int panel, int ctrl, const double* values, std::size_t count, d
   plot.type = GraphPlot::Type::Waveform;
   plot.x1 = initialX;
   plot.x2 = incrementX;
-  plot.values = copyValues(values, count);
+  double lo = 0, hi = 0;
+  plot.values = copyValues(values, count, lo, hi);
   plot.gain = gain;
   plot.offset = offset;
   plot.plotStyle = plotStyle;
@@ -674,8 +712,6 @@ int plotWaveform(int panel, int ctrl, const double* values, std::size_t count, d
   if (count > 0) {
     plot.xMin = initialX;
     plot.xMax = initialX + static_cast<double>(count - 1) * incrementX;
-    double lo = 0, hi = 0;
-    finiteMinMaxOf(plot.values->data(), count, lo, hi);  // the copy, still in the cache
     if (lo <= hi) {
       const double a = gain * lo + offset, b = gain * hi + offset;
       plot.yMin = std::min(a, b);
@@ -705,8 +741,9 @@ int plotPoints(int panel, int ctrl, const double* xs, const double* ys, std::siz
   if ((count > 0 && (!xs || !ys)) || !validPointStyle(pointStyle) || !isRgbOrTransparent(color)) return UI_ERR_VALUE;
   GraphPlot plot;
   plot.type = GraphPlot::Type::Points;
-  plot.xs = copyValues(xs, count);
-  plot.ys = copyValues(ys, count);
+  double lo = 0, hi = 0;
+  plot.xs = copyValues(xs, count, lo, hi);
+  plot.ys = copyValues(ys, count, lo, hi);
   plot.pointStyle = pointStyle;
   plot.color = color;
   plot.xMin = plot.yMin = kInf;

@@ -153,7 +153,7 @@ struct Graph {
   int plotColor = 0x000000;      // ATTR_PLOT_BGCOLOR
   int backColor = 0xC0C0C0;      // ATTR_GRAPH_BGCOLOR
   std::vector<GraphPlot> plots;  // in drawing order, oldest first
-  std::vector<GraphPlot> shown;  // what the views show: the plots as of the last refresh
+  std::vector<GraphPlot> shown;  // what the views show: the plots as of the last refresh (values shared)
   std::vector<GraphAnnotation> annotations;  // annotation n is annotations[n - 1]
   // Cursor 1 (cursors[0]) starts yellow; cursor 2 starts hidden, so that a
   // graph shows one cursor until a program colours the second.
@@ -217,7 +217,9 @@ bool textBoxOf(const Graph& g, const PlotArea& area, const GraphPlot& text, Plot
 bool annotationBoxOf(const Graph& g, const PlotArea& area, const GraphAnnotation& note, PlotArea& box);
 
 // The values of a waveform whose x lies in [xMin, xMax]: indices first ..
-// first + count - 1 (count 0: none).
+// first + count - 1.  With count 0 first is still the first value past
+// xMin (the count of values when there is none), so a view can draw the
+// line from the value before it; 0 for a plot that is no waveform.
 void waveformVisible(const GraphPlot& waveform, double xMin, double xMax, std::size_t& first, std::size_t& count);
 
 // A waveform reduced to pixel columns: the X range [xMin, xMax] spread over

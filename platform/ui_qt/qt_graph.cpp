@@ -3,13 +3,21 @@
 // names in the margins, then the shown plots, the annotations and the
 // cursors inside the plot area) and hands the mouse (button down, moves
 // while it is held, release) and the keys typed into it back to the model.
+//
+// A waveform with more visible values than the plot area has pixel columns
+// is drawn from the model's reduction to one minimum and maximum per column
+// (waveformColumns): each column's vertical stroke, joined to the next, so
+// a redraw costs one pass over the visible values and a line per column.
+// Texts and captions go into the boxes the model lays out for them.
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPolygonF>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "ui/graph.h"
 #include "ui_qt/qt_view.h"
@@ -163,15 +171,216 @@ class GraphView final : public QWidget {
     }
   }
 
-  // A text in a box: top-left at the point, the box filled unless transparent.
-  static void paintBoxedText(QPainter& p, QPointF at, const std::string& text, int color, int back) {
-    const QFontMetrics fm(p.font());
-    const QString s = qs(text);
-    const QRectF box(at.x(), at.y(), fm.horizontalAdvance(s) + 2, fm.height());
-    if (back != VAL_TRANSPARENT) p.fillRect(box, rgb(back));
+  // A text in the box the model laid out: the box filled unless
+  // transparent, each line in its kGraphTextHeight row, squeezed to the
+  // box's width where the font's letters are wider than the fixed metrics.
+  static void paintBoxedText(QPainter& p, const PlotArea& box, const std::string& text, int color, int back) {
+    const QRect r(box.left, box.top, box.width, box.height);
+    if (back != VAL_TRANSPARENT) p.fillRect(r, rgb(back));
     if (color == VAL_TRANSPARENT) return;
     p.setPen(rgb(color));
-    p.drawText(QPointF(box.left() + 1, box.top() + fm.ascent()), s);
+    const QFontMetrics fm(p.font());
+    const QStringList lines = qs(text).split(QLatin1Char('\n'));
+    const int room = box.width - 2;
+    for (int i = 0; i < lines.size(); ++i) {
+      const double baseline = box.top + i * kGraphTextHeight + (kGraphTextHeight - fm.height()) / 2.0 + fm.ascent();
+      const int advance = fm.horizontalAdvance(lines[i]);
+      if (advance <= room) {
+        p.drawText(QPointF(box.left + 1, baseline), lines[i]);
+        continue;
+      }
+      p.save();
+      p.translate(box.left + 1, baseline);
+      p.scale(double(room) / advance, 1);
+      p.drawText(QPointF(0, 0), lines[i]);
+      p.restore();
+    }
+  }
+
+  // Axis units to pixels as graphToPixel works them out, without a call
+  // per value.
+  struct Mapper {
+    Mapper(const Graph& g, const PlotArea& a)
+        : x0(g.xAxis.min), y1(g.yAxis.max), xs(g.xAxis.max - g.xAxis.min), ys(g.yAxis.max - g.yAxis.min),
+          left(a.left), top(a.top), w(a.width - 1), h(a.height - 1), xOk(a.width > 1 && xs != 0),
+          yOk(a.height > 1 && ys != 0) {}
+    double px(double x) const { return left + (xOk ? (x - x0) / xs * w : 0); }
+    double py(double y) const { return top + (yOk ? (y1 - y) / ys * h : 0); }
+    // Whole pixels, rounded as the model rounds its boxes (half away from
+    // zero), so a value's pixel is the one tests and texts work out.
+    static double whole(double v) { return std::round(v); }
+    double x0, y1, xs, ys;
+    int left, top, w, h;
+    bool xOk, yOk;
+  };
+
+  static QPen linePen(const GraphPlot& plot) {
+    QPen pen(rgb(plot.color), plot.plotStyle == VAL_FAT_LINE ? 2 : 1);
+    pen.setStyle(plot.lineStyle == VAL_DASH ? Qt::DashLine : plot.lineStyle == VAL_DOT ? Qt::DotLine : Qt::SolidLine);
+    return pen;
+  }
+
+  // Marks of one colour and style; marks that fall on the same pixel are
+  // drawn once, so that a long series costs at most one mark per pixel.
+  class Marks {
+   public:
+    Marks(const PlotArea& a, int style) : a_(a), style_(style), r_(style == VAL_SIMPLE_DOT ? 0 : kGraphMarkRadius) {
+      w_ = std::max(0, a.width + 2 * r_);
+      h_ = std::max(0, a.height + 2 * r_);
+      taken_.assign(std::size_t(w_) * std::size_t(h_), 0);
+    }
+    void add(double px, double py) {
+      if (!(px > -1e6 && px < 1e6 && py > -1e6 && py < 1e6)) return;  // also no numbers
+      const long x = std::lround(px), y = std::lround(py);
+      const long i = x - (a_.left - r_), k = y - (a_.top - r_);
+      if (i < 0 || k < 0 || i >= w_ || k >= h_) return;
+      unsigned char& t = taken_[std::size_t(k) * std::size_t(w_) + std::size_t(i)];
+      if (t) return;
+      t = 1;
+      at_.push_back(QPoint(int(x), int(y)));
+    }
+    void paint(QPainter& p, int color) const {
+      if (at_.empty() || color == VAL_TRANSPARENT) return;
+      if (style_ == VAL_SIMPLE_DOT) {
+        p.setPen(QPen(rgb(color), 1));
+        p.drawPoints(at_.data(), int(at_.size()));
+        return;
+      }
+      std::vector<QRect> boxes;
+      boxes.reserve(at_.size());
+      const int r = r_;
+      if (style_ == VAL_SOLID_SQUARE) {
+        for (const QPoint& q : at_) boxes.emplace_back(q.x() - r, q.y() - r, 2 * r + 1, 2 * r + 1);
+        p.setPen(Qt::NoPen);
+        p.setBrush(rgb(color));
+      } else {
+        // An outline rectangle of w x h covers w + 1 x h + 1 pixels.
+        for (const QPoint& q : at_) boxes.emplace_back(q.x() - r, q.y() - r, 2 * r, 2 * r);
+        p.setPen(QPen(rgb(color), 1));
+        p.setBrush(Qt::NoBrush);
+      }
+      p.drawRects(boxes.data(), int(boxes.size()));
+      p.setBrush(Qt::NoBrush);
+    }
+
+   private:
+    PlotArea a_;
+    int style_, r_, w_ = 0, h_ = 0;
+    std::vector<unsigned char> taken_;
+    std::vector<QPoint> at_;
+  };
+
+  // A segment cut to the rectangle (Liang-Barsky); false when none of it
+  // lies inside.
+  static bool clipSegment(QPointF& a, QPointF& b, const QRectF& r) {
+    double t0 = 0, t1 = 1;
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
+    for (int i = 0; i < 4; ++i) {
+      if (p[i] == 0) {
+        if (q[i] < 0) return false;
+        continue;
+      }
+      const double t = q[i] / p[i];
+      if (p[i] < 0) t0 = std::max(t0, t);
+      else t1 = std::min(t1, t);
+      if (t0 > t1) return false;
+    }
+    const QPointF from = a;
+    a = from + QPointF(dx * t0, dy * t0);
+    b = from + QPointF(dx * t1, dy * t1);
+    return true;
+  }
+
+  // A polyline through points that may lie far outside the plot area:
+  // drawn as it is when every point is near, else segment by segment, each
+  // cut to the plot area and a little more (QPainter works in int pixels
+  // inside, and a point a billion pixels away would wrap).
+  static void paintLine(QPainter& p, const QPolygonF& line, const PlotArea& a) {
+    if (line.size() == 1) {
+      p.drawPoint(line[0]);
+      return;
+    }
+    const QRectF near(a.left - 1e4, a.top - 1e4, a.width + 2e4, a.height + 2e4);
+    if (std::all_of(line.begin(), line.end(), [&](const QPointF& q) { return near.contains(q); })) {
+      p.drawPolyline(line);
+      return;
+    }
+    const QRectF cut(a.left - 4, a.top - 4, a.width + 8, a.height + 8);
+    std::vector<QLineF> segments;
+    for (qsizetype i = 1; i < line.size(); ++i) {
+      QPointF from = line[i - 1], to = line[i];
+      if (clipSegment(from, to, cut)) segments.emplace_back(from, to);
+    }
+    if (!segments.empty()) p.drawLines(segments.data(), int(segments.size()));
+  }
+
+  static void paintWaveform(QPainter& p, const Graph& g, const PlotArea& a, const GraphPlot& w) {
+    const std::size_t n = w.count();
+    if (n == 0 || w.color == VAL_TRANSPARENT || a.width <= 0 || a.height <= 0) return;
+    const Mapper m(g, a);
+    std::size_t first = 0, count = 0;
+    waveformVisible(w, g.xAxis.min, g.xAxis.max, first, count);
+    const double* v = w.values->data();
+    if (w.plotStyle != VAL_SCATTER) {
+      p.setPen(linePen(w));
+      if (count > std::size_t(a.width)) {
+        // One stroke per column from its least to its greatest value,
+        // entered at the end nearer the previous column's exit.
+        const WaveformColumns cols = waveformColumns(w, g.xAxis.min, g.xAxis.max, a.width);
+        const double lo = a.top - 2, hi = a.top + a.height + 1;
+        QPolygonF line;
+        line.reserve(2 * a.width);
+        double exit = 0;
+        for (int c = 0; c < a.width; ++c) {
+          if (!cols.filled[std::size_t(c)]) continue;
+          const double top = Mapper::whole(std::clamp(m.py(cols.max[std::size_t(c)]), lo, hi));
+          const double bottom = Mapper::whole(std::clamp(m.py(cols.min[std::size_t(c)]), lo, hi));
+          const double x = a.left + c;
+          const bool down = line.isEmpty() || std::abs(exit - top) <= std::abs(exit - bottom);
+          line << QPointF(x, down ? top : bottom) << QPointF(x, down ? bottom : top);
+          exit = down ? bottom : top;
+        }
+        if (!line.isEmpty()) p.drawPolyline(line);
+      } else {
+        // Few values: a polyline through them, from the value before the
+        // window to the one after it, broken where a value is no number.
+        const std::size_t from = first > 0 ? first - 1 : 0, to = std::min(first + count, n - 1);
+        QPolygonF line;
+        for (std::size_t j = from; j <= to; ++j) {
+          const double y = w.gain * v[j] + w.offset;
+          if (std::isnan(y)) {
+            if (!line.isEmpty()) paintLine(p, line, a);
+            line.clear();
+            continue;
+          }
+          line << QPointF(Mapper::whole(m.px(w.x1 + double(j) * w.x2)), Mapper::whole(m.py(y)));
+        }
+        if (!line.isEmpty()) paintLine(p, line, a);
+      }
+    }
+    if (w.plotStyle == VAL_SCATTER || w.plotStyle == VAL_CONNECTED_POINTS) {
+      Marks marks(a, w.pointStyle);
+      const std::size_t step = std::size_t(std::max(1, w.pointFrequency));
+      for (std::size_t j = (first + step - 1) / step * step; j < first + count; j += step)
+        marks.add(m.px(w.x1 + double(j) * w.x2), m.py(w.gain * v[j] + w.offset));
+      marks.paint(p, w.color);
+    }
+  }
+
+  static void paintPoints(QPainter& p, const Graph& g, const PlotArea& a, const GraphPlot& plot) {
+    if (plot.color == VAL_TRANSPARENT || a.width <= 0 || a.height <= 0) return;
+    const Mapper m(g, a);
+    Marks marks(a, plot.pointStyle);
+    if (plot.type == GraphPlot::Type::Point) {
+      marks.add(m.px(plot.x1), m.py(plot.y1));
+    } else if (plot.xs && plot.ys) {
+      const double* xs = plot.xs->data();
+      const double* ys = plot.ys->data();
+      for (std::size_t j = 0, n = plot.count(); j < n; ++j) marks.add(m.px(xs[j]), m.py(ys[j]));
+    }
+    marks.paint(p, plot.color);
   }
 
   static void paintPlot(QPainter& p, const Graph& g, const PlotArea& a, const GraphPlot& plot) {
@@ -192,24 +401,21 @@ class GraphView final : public QWidget {
         }
         return;
       }
-      case GraphPlot::Type::Text:
-        if (!plot.text.empty()) paintBoxedText(p, from, plot.text, plot.color, plot.fillColor);
+      case GraphPlot::Type::Text: {
+        PlotArea box;
+        if (textBoxOf(g, a, plot, box)) paintBoxedText(p, box, plot.text, plot.color, plot.fillColor);
         return;
+      }
+      case GraphPlot::Type::Waveform: paintWaveform(p, g, a, plot); return;
+      case GraphPlot::Type::Point:
+      case GraphPlot::Type::Points: paintPoints(p, g, a, plot); return;
     }
   }
 
-  // The caption box at the point plus the offsets.  A point outside the
-  // axes shows nothing, unless the caption is always visible: then it
-  // stands at the plot area's edge.
+  // The caption box where the model puts it (annotationBoxOf).
   static void paintAnnotation(QPainter& p, const Graph& g, const PlotArea& a, const GraphAnnotation& note) {
-    if (note.caption.empty()) return;
-    const bool inside = note.x >= std::min(g.xAxis.min, g.xAxis.max) && note.x <= std::max(g.xAxis.min, g.xAxis.max) &&
-                        note.y >= std::min(g.yAxis.min, g.yAxis.max) && note.y <= std::max(g.yAxis.min, g.yAxis.max);
-    if (!inside && !note.alwaysVisible) return;
-    QPointF at = toPixel(g, a, note.x, note.y);
-    at.setX(std::clamp(at.x(), double(a.left), double(a.left + a.width - 1)));
-    at.setY(std::clamp(at.y(), double(a.top), double(a.top + a.height - 1)));
-    paintBoxedText(p, at + QPointF(note.xOffset, note.yOffset), note.caption, note.captionColor, note.bgColor);
+    PlotArea box;
+    if (annotationBoxOf(g, a, note, box)) paintBoxedText(p, box, note.caption, note.captionColor, note.bgColor);
   }
 
   // A cross hair through the cursor's point, across the plot area.

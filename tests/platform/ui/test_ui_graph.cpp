@@ -607,7 +607,7 @@ TEST_F(UiGraph, ATextStandsOnItsAnchorInsideThePlotArea) {
   const struct {
     const char* what;
     double x, y;
-    Where h, v;  // where the box's left (right) and bottom (top) are expected
+    Where h, v;  // where the box's left (or right) and bottom (or top) are expected
   } cases[] = {
       {"inside: bottom-left at the anchor", 50, 0, kAnchor, kAnchor},
       {"at the right end of X: at the right edge", 100, 0, kRightEdge, kAnchor},
@@ -630,12 +630,8 @@ TEST_F(UiGraph, ATextStandsOnItsAnchorInsideThePlotArea) {
     double fx = 0, fy = 0;
     graphToPixel(g, a, k.x, k.y, fx, fy);
     const int px = int(std::lround(std::min(fx, 1e8))), py = int(std::lround(fy));
-    if (k.h == kAnchor) EXPECT_EQ(box.left, px);
-    if (k.h == kLeftEdge) EXPECT_EQ(box.left, a.left);
-    if (k.h == kRightEdge) EXPECT_EQ(box.left + box.width - 1, right);
-    if (k.v == kAnchor) EXPECT_EQ(box.top + box.height - 1, py);
-    if (k.v == kTopEdge) EXPECT_EQ(box.top, a.top);
-    if (k.v == kBottomEdge) EXPECT_EQ(box.top + box.height - 1, bottom);
+    EXPECT_EQ(box.left, k.h == kAnchor ? px : k.h == kLeftEdge ? a.left : right - box.width + 1);
+    EXPECT_EQ(box.top + box.height - 1, k.v == kAnchor ? py : k.v == kTopEdge ? a.top + box.height - 1 : bottom);
   }
   GraphPlot t;
   t.type = GraphPlot::Type::Text;

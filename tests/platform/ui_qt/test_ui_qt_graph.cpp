@@ -7,9 +7,12 @@
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QTest>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "picture_ink.h"
 #include "ui/graph.h"
@@ -71,6 +74,17 @@ class QtGraph : public ::testing::Test {
     ui::graphToPixel(g, {a.left(), a.top(), a.width(), a.height()}, x, y, px, py);
     return {int(std::lround(px)), int(std::lround(py))};
   }
+  // The box the model lays a text plot out in.
+  QRect textBox(int handle) const {
+    const ui::Graph& g = *ui::graphOf(panel, graph);
+    const QRect a = area();
+    for (const ui::GraphPlot& plot : g.shown) {
+      ui::PlotArea box;
+      if (plot.handle == handle && ui::textBoxOf(g, {a.left(), a.top(), a.width(), a.height()}, plot, box))
+        return {box.left, box.top, box.width, box.height};
+    }
+    return {};
+  }
   // Pixels of the rectangle in a colour (the picture must hold it exactly).
   static int pixelsOf(const QImage& img, const QRect& r, int colour) {
     const QRect in = r.intersected(img.rect());
@@ -123,13 +137,17 @@ TEST_F(QtGraph, PlotsTextsAnnotationsAndCursorsAreDrawnInThePlotArea) {
 
   EXPECT_EQ(img.pixel(pixel(25, -0.5)), q(0xFF0000));
   EXPECT_EQ(img.pixel(pixel(75, -0.5)), q(kPlot));
-  // The text's box starts at its anchor and holds the text.
+  // The text's box stands on its anchor (its bottom-left corner), where
+  // the model lays it out, and holds the text.
   const QPoint t = pixel(60, 0.8);
-  const QRect textBox(t.x(), t.y(), 70, 12);
-  EXPECT_EQ(img.pixel(t + QPoint(1, 1)), q(0x800000));
-  EXPECT_GT(pixelsOf(img, textBox, 0x800000), 100);
-  EXPECT_GT(pixelsOtherThan(img, textBox, q(0x800000)) - pixelsOf(img, textBox, kPlot), 20) << "the letters";
-  EXPECT_EQ(pixelsOf(img, QRect(t.x() - 20, t.y() - 20, 18, 18), 0x800000), 0) << "nothing above or left of it";
+  const QRect box = textBox(text);
+  EXPECT_EQ(box.bottomLeft(), t);
+  EXPECT_EQ(img.pixel(t + QPoint(1, -1)), q(0x800000));
+  EXPECT_GT(pixelsOf(img, box, 0x800000), 400);
+  EXPECT_EQ(pixelsOf(img, box.adjusted(-2, -2, 2, 2), 0x800000), pixelsOf(img, box, 0x800000))
+      << "the box is filled exactly";
+  EXPECT_GT(pixelsOtherThan(img, box, q(0x800000)), 20) << "the letters";
+  EXPECT_EQ(pixelsOf(img, QRect(t.x() - 20, t.y() + 1, 100, 18), 0x800000), 0) << "nothing below the anchor";
   // The annotation's caption box at the point plus its offsets.
   const QPoint n = pixel(20, 0.5) + QPoint(4, 4);
   EXPECT_EQ(img.pixel(n + QPoint(1, 1)), q(0x008000));
@@ -145,8 +163,96 @@ TEST_F(QtGraph, PlotsTextsAnnotationsAndCursorsAreDrawnInThePlotArea) {
   ui::deleteGraphPlot(panel, graph, text, ui::VAL_IMMEDIATE_DRAW);
   ui::setCursorColor(panel, graph, 2, ui::VAL_TRANSPARENT);
   img = picture("graph_plots_deleted.png");
-  EXPECT_EQ(pixelsOf(img, textBox, 0x800000), 0);
+  EXPECT_EQ(pixelsOf(img, box, 0x800000), 0);
   EXPECT_EQ(pixelsOf(img, a, 0x00FFFF), 0);
+}
+
+// Texts at the right end of X and the top of Y stand inside the plot area,
+// wholly visible, as the model lays them out; so does a caption always
+// visible whose point lies beyond the axes, with each of its lines.
+TEST_F(QtGraph, TextsAndCaptionsAtTheEdgesStandWhollyInsideThePlotArea) {
+  dress();
+  const QRect a = area();
+  const int right = ui::plotText(panel, graph, 100, 0, "0.200 В/дел", "", 0xFFFFFF, 0x800000);
+  const int corner = ui::plotText(panel, graph, 100, 1, "100.000E-9с/дел", "", 0xFFFFFF, 0x008000);
+  ui::addGraphAnnotation(panel, graph, 120, -0.7, "-3.250 дБм\n1.500e6 Гц", 0, 0);
+  ui::setAnnotationAttribute(panel, graph, 1, ui::ATTR_ANNOTATION_CAPTION_ALWAYS_VISIBLE, 1);
+  ui::setAnnotationAttribute(panel, graph, 1, ui::ATTR_ANNOTATION_BGCOLOR, 0x000000);
+  ui::setAnnotationAttribute(panel, graph, 1, ui::ATTR_ANNOTATION_CAPTION_COLOR, 0x00FFFF);
+  const QImage img = picture("graph_texts_at_edges.png");
+  const ui::Graph& g = *ui::graphOf(panel, graph);
+  ui::PlotArea b;
+  ASSERT_TRUE(ui::annotationBoxOf(g, {a.left(), a.top(), a.width(), a.height()}, g.annotations[0], b));
+  const QRect note(b.left, b.top, b.width, b.height);
+  EXPECT_EQ(note.right(), a.right());
+  EXPECT_EQ(note.height(), 2 * ui::kGraphTextHeight);
+  for (int line = 0; line < 2; ++line)
+    EXPECT_GT(pixelsOf(img, QRect(note.left(), note.top() + line * 12, note.width(), 12), 0x00FFFF), 10) << line;
+  for (const auto& [handle, back] : {std::pair{right, 0x800000}, std::pair{corner, 0x008000}}) {
+    const QRect box = textBox(handle);
+    ASSERT_FALSE(box.isEmpty());
+    EXPECT_EQ(box.right(), a.right());
+    EXPECT_TRUE(a.contains(box)) << handle;
+    EXPECT_EQ(img.pixel(box.topRight()), q(back));
+    EXPECT_EQ(img.pixel(box.bottomRight()), q(back));
+    EXPECT_GT(pixelsOtherThan(img, box, q(back)), 20) << "the letters, inside the box";
+  }
+  EXPECT_EQ(textBox(corner).top(), a.top());
+  EXPECT_EQ(textBox(right).bottom(), pixel(100, 0).y());
+}
+
+// A long waveform is drawn from one least and greatest value per column,
+// joined; a short one as a polyline through its values; marks where the
+// styles ask for them.
+TEST_F(QtGraph, WaveformsAndPointsAreDrawnWhereTheirValuesAre) {
+  constexpr int kTrace = 0x00FF00, kMarks = 0xFF0000, kSeries = 0xFFFF00;
+  const QRect a = area();  // the whole control: no names, no labels
+  // 100,000 values over 300 columns: a slow sine, full scale 0.8.
+  std::vector<double> v(100000);
+  for (std::size_t j = 0; j < v.size(); ++j) v[j] = 0.8 * std::sin(2 * M_PI * double(j) / 50000);
+  const int wave = ui::plotWaveform(panel, graph, v.data(), v.size(), 1, 0, 0, 1e-3, ui::VAL_THIN_LINE,
+                                    ui::VAL_EMPTY_SQUARE, ui::VAL_SOLID, 1, kTrace);
+  ASSERT_GT(wave, 0);
+  QImage img = picture("graph_waveform.png");
+  for (double x = 0.5; x < 100; x += 7.3) {
+    const double y = 0.8 * std::sin(2 * M_PI * x / 50);
+    const QPoint at = pixel(x, y);
+    EXPECT_EQ(img.pixel(at), q(kTrace)) << "the trace passes through the value's pixel at " << x;
+    EXPECT_EQ(img.pixel(at.x(), pixel(x, y > 0 ? y - 0.3 : y + 0.3).y()), q(kPlot)) << "nothing well off it";
+  }
+  // The steep part near x = 50 (y falls through 0): every row between the
+  // neighbouring columns' values is covered, the columns are joined.
+  const int x50 = pixel(50, 0).x();
+  for (int row = pixel(49.5, 0.8 * std::sin(2 * M_PI * 49.5 / 50)).y();
+       row <= pixel(50.5, 0.8 * std::sin(2 * M_PI * 50.5 / 50)).y(); ++row) {
+    const bool covered = img.pixel(x50 - 1, row) == q(kTrace) || img.pixel(x50, row) == q(kTrace) ||
+                         img.pixel(x50 + 1, row) == q(kTrace);
+    EXPECT_TRUE(covered) << row;
+  }
+
+  // Eleven values, fewer than the columns: straight lines between them.
+  ui::deleteGraphPlot(panel, graph, wave, ui::VAL_IMMEDIATE_DRAW);
+  const double few[] = {-0.5, 0.5, -0.5, 0.5, -0.5, 0.5, -0.5, 0.5, -0.5, 0.5, -0.5};
+  ui::plotWaveform(panel, graph, few, 11, 1, 0, 0, 10, ui::VAL_CONNECTED_POINTS, ui::VAL_SOLID_SQUARE, ui::VAL_SOLID,
+                   2, kTrace);
+  // A point series and a single point mark, as empty squares.
+  const double xs[] = {5, 25, 45}, ys[] = {0.8, 0.8, 0.8};
+  ui::plotPoints(panel, graph, xs, ys, 3, ui::VAL_EMPTY_SQUARE, kSeries);
+  ui::plotPoint(panel, graph, 65, -0.8, ui::VAL_SIMPLE_DOT, kMarks);
+  img = picture("graph_waveform_short.png");
+  EXPECT_EQ(img.pixel(pixel(15, 0)), q(kTrace)) << "half way between two values";
+  EXPECT_EQ(img.pixel(pixel(5, 0).x(), pixel(5, 0.3).y()), q(kPlot));
+  // Every second value carries a solid square, the others none.
+  const QPoint mark = pixel(20, -0.5), bare = pixel(10, 0.5);
+  EXPECT_EQ(pixelsOf(img, QRect(mark - QPoint(2, 2), QSize(5, 5)), kTrace), 25);
+  EXPECT_LT(pixelsOf(img, QRect(bare - QPoint(2, 2), QSize(5, 5)), kTrace), 25);
+  for (double x : xs) {
+    const QPoint c = pixel(x, 0.8);
+    EXPECT_EQ(img.pixel(c + QPoint(2, 2)), q(kSeries)) << "the square's corner at " << x;
+    EXPECT_EQ(img.pixel(c), q(kPlot)) << "an empty square at " << x;
+  }
+  EXPECT_EQ(img.pixel(pixel(65, -0.8)), q(kMarks));
+  EXPECT_EQ(pixelsOf(img, a, kMarks), 1) << "a dot is one pixel";
 }
 
 TEST_F(QtGraph, AClickIsReadInAxisUnitsOfThePlotArea) {
