@@ -23,6 +23,8 @@ namespace {
 constexpr int kTransferPiece = 1 << 16;
 // Samples per value of a record's envelope.
 constexpr int kEnvelopeBlock = 1024;
+// Samples made in one go within a piece (a multiple of kEnvelopeBlock).
+constexpr int kMakeStep = 1024;
 
 struct Unit {
   sim::Module* module = nullptr;
@@ -92,24 +94,33 @@ double levelCode(double volts, int source, int inputLevel) {
              sim::kTrigRef[std::size_t(source)][std::size_t(inputLevel)];
 }
 
-// Appends the envelope values of samples first..first+n-1 of a record
-// (first a multiple of the block): block k's minimum when k is even, its
-// maximum when odd, the last block as long as the samples go.
-ViStatus writeEnvelope(std::FILE* f, const double* samples, int n, int first) {
-  double values[kTransferPiece / kEnvelopeBlock + 1];
+// The envelope values of samples first..first+n-1 of a record (first a
+// multiple of the block) into values: block k's minimum when k is even, its
+// maximum when odd, the last block as long as the samples go. Returns how
+// many.
+int envelopeValues(const double* samples, int n, int first, double* values) {
   int count = 0;
   for (int at = 0; at < n; at += kEnvelopeBlock) {
-    const double* from = samples + at;
-    const double* to = samples + std::min(n, at + kEnvelopeBlock);
+    const double* v = samples + at;
+    const int size = std::min(n - at, kEnvelopeBlock);
     const bool even = (first + at) / kEnvelopeBlock % 2 == 0;
-    values[count++] =
-        even ? *std::min_element(from, to) : *std::max_element(from, to);
+    // Four lanes, so the comparisons do not wait on each other.
+    double lane[4] = {v[0], v[0], v[0], v[0]};
+    int j = 0;
+    if (even)
+      for (; j + 4 <= size; j += 4)
+        for (int l = 0; l < 4; ++l) lane[l] = std::min(lane[l], v[j + l]);
+    else
+      for (; j + 4 <= size; j += 4)
+        for (int l = 0; l < 4; ++l) lane[l] = std::max(lane[l], v[j + l]);
+    for (; j < size; ++j)
+      lane[0] = even ? std::min(lane[0], v[j]) : std::max(lane[0], v[j]);
+    values[count++] = even ? std::min(std::min(lane[0], lane[1]),
+                                      std::min(lane[2], lane[3]))
+                           : std::max(std::max(lane[0], lane[1]),
+                                      std::max(lane[2], lane[3]));
   }
-  if (count == 0) return VI_SUCCESS;
-  return std::fwrite(values, sizeof(double), std::size_t(count), f) ==
-                 std::size_t(count)
-             ? VI_SUCCESS
-             : VI_ERROR_IO;
+  return count;
 }
 
 }  // namespace
@@ -384,20 +395,29 @@ ViStatus kivodrv_readWaveform(ViSession s, ViInt16 channel, ViInt16 mode,
   std::FILE* outline = file ? static_cast<std::FILE*>(envelope) : nullptr;
   std::vector<double> piece(file ? std::size_t(std::min(n, kTransferPiece)) : 0);
   // The mean of a whole record comes from its samples as they go.
-  double sum = 0;
+  sim::SampleSum sum;
+  double outlineValues[kTransferPiece / kEnvelopeBlock];
   for (int moved = 0; moved < n;) {
     const int size = std::min(kTransferPiece, n - moved);
     double* out = file ? piece.data() : static_cast<double*>(data) + moved;
-    sim::recordSamples(r, channel, moved, size, out);
-    if (value)
-      for (int j = 0; j < size; ++j) sum += out[j];
+    int outlined = 0;
+    // Made, summed and outlined a cache's worth at a time.
+    for (int at = 0; at < size; at += kMakeStep) {
+      const int step = std::min(kMakeStep, size - at);
+      sim::recordSamples(r, channel, moved + at, step, out + at);
+      if (value) sum.add(out + at, step, moved + at);
+      if (outline)
+        outlined += envelopeValues(out + at, step, moved + at,
+                                   outlineValues + outlined);
+    }
     if (file) {
       if (std::fwrite(out, sizeof(double), std::size_t(size), file) !=
           std::size_t(size))
         return call.finish(VI_ERROR_IO);
-      if (outline)
-        if (const ViStatus e = writeEnvelope(outline, out, size, moved); e < 0)
-          return call.finish(e);
+      if (outline && std::fwrite(outlineValues, sizeof(double),
+                                 std::size_t(outlined),
+                                 outline) != std::size_t(outlined))
+        return call.finish(VI_ERROR_IO);
     }
     moved += size;
     if (callback &&
@@ -408,7 +428,7 @@ ViStatus kivodrv_readWaveform(ViSession s, ViInt16 channel, ViInt16 mode,
   }
   *count = n;
   if (value)
-    *value = n == r.samples && n > 0 ? sum / n : sim::recordMean(r, channel);
+    *value = n == r.samples && n > 0 ? sum.mean(n) : sim::recordMean(r, channel);
   return call.finish(status);
 }
 
