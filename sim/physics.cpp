@@ -334,12 +334,13 @@ double PassedSource::at(double x) const {
 
 namespace {
 
-// Samples of one run of write(): its tables cover this many steps.
-constexpr int kAddSpan = 1024;
+// Samples that write() makes from one starting position; its tables cover
+// this many steps.
+constexpr int kSpan = 1024;
 
 // cos and sin of j steps of the phase, and the decay over j steps, for
-// j = 0 to kAddSpan - 1, kept for the step last asked for on this thread
-// (a record asks for one step per channel).
+// j = 0 to kSpan - 1, kept for the step last asked for on this thread (a
+// transfer asks for one step all along).
 struct StepTables {
   double step = -1, k = -1;
   std::vector<double> cos, sin, decay;
@@ -349,9 +350,9 @@ const StepTables& rotations(double step) {
   thread_local StepTables t;
   if (t.step != step || t.cos.empty()) {
     t.step = step;
-    t.cos.resize(kAddSpan);
-    t.sin.resize(kAddSpan);
-    for (int j = 0; j < kAddSpan; ++j) {
+    t.cos.resize(kSpan);
+    t.sin.resize(kSpan);
+    for (int j = 0; j < kSpan; ++j) {
       const double w = 2 * std::numbers::pi * (j * step);
       t.cos[std::size_t(j)] = std::cos(w);
       t.sin[std::size_t(j)] = std::sin(w);
@@ -365,8 +366,8 @@ const std::vector<double>& decays(double step, double k) {
   if (t.step != step || t.k != k || t.decay.empty()) {
     t.step = step;
     t.k = k;
-    t.decay.resize(kAddSpan);
-    for (int j = 0; j < kAddSpan; ++j)
+    t.decay.resize(kSpan);
+    for (int j = 0; j < kSpan; ++j)
       t.decay[std::size_t(j)] = std::exp(-(j * step) * k);
   }
   return t.decay;
@@ -375,15 +376,15 @@ const std::vector<double>& decays(double step, double k) {
 }  // namespace
 
 void PassedSource::write(double* out, int n, double x0, double step,
-                       int skip) const {
+                         int skip) const {
   if (form == SourceForm::None || n <= skip) return;
   if (form == SourceForm::Dc) {
     for (int j = skip; j < n; ++j) out[j - skip] = shift + offset;
     return;
   }
   // In spans that the tables cover, each started from its exact position.
-  for (int j0 = 0; j0 < n; j0 += kAddSpan) {
-    const int m = std::min(kAddSpan, n - j0);
+  for (int j0 = 0; j0 < n; j0 += kSpan) {
+    const int m = std::min(kSpan, n - j0);
     const int from = std::max(skip - j0, 0);
     if (from >= m) continue;
     const double x = frac(x0 + fracProduct(double(j0), step));
@@ -405,7 +406,7 @@ void PassedSource::write(double* out, int n, double x0, double step,
       case SourceForm::Square:
       case SourceForm::Pulse:
       case SourceForm::Triangle:
-        addRuns(o, from, m, x, step);
+        writeRuns(o, from, m, x, step);
         break;
       default:
         break;
@@ -415,7 +416,7 @@ void PassedSource::write(double* out, int n, double x0, double step,
 
 // Square, pulse and triangle: runs of samples within one part of the cycle,
 // where the value is a level (and a ramp) plus a decay from the part's start.
-void PassedSource::addRuns(double* o, int from, int m, double x,
+void PassedSource::writeRuns(double* o, int from, int m, double x,
                            double step) const {
   const std::vector<double>& decay = decays(step, k);
   const bool triangle = form == SourceForm::Triangle;

@@ -361,7 +361,7 @@ struct SIM_API PassedSource {
   std::array<double, 2> turns() const;
 
  private:
-  void addRuns(double* out, int from, int n, double x, double step) const;
+  void writeRuns(double* out, int from, int n, double x, double step) const;
 };
 
 // What an input with that coupling and filter passes of the source.
