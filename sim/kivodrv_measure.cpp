@@ -163,12 +163,15 @@ std::array<Piece, 2>& pieceSlots() {
 // piece ahead of their writing, so that a long record goes at the speed of
 // the file instead of at that of the making and the writing one after the
 // other. The caller's thread takes each piece, writes it and gives it back.
+// A transfer of one piece is made on the caller's thread.
 class PieceMaker {
  public:
   PieceMaker(const sim::Record& r, int channel, int n, bool outline)
-      : record_(r), channel_(channel), n_(n), outline_(outline),
-        worker_([this] { run(); }) {}
+      : record_(r), channel_(channel), n_(n), outline_(outline) {
+    if (n_ > kTransferPiece) worker_ = std::thread([this] { run(); });
+  }
   ~PieceMaker() {
+    if (!worker_.joinable()) return;
     {
       std::lock_guard lock(mutex_);
       stop_ = true;
@@ -178,6 +181,10 @@ class PieceMaker {
   }
   // The next piece, once made.
   const Piece& take() {
+    if (!worker_.joinable()) {
+      make(taken_);
+      return slots_[std::size_t(taken_ % 2)];
+    }
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return made_ > taken_; });
     return slots_[std::size_t(taken_ % 2)];
@@ -201,18 +208,23 @@ class PieceMaker {
         changed_.wait(lock, [&] { return stop_ || made_ - taken_ < 2; });
         if (stop_) return;
       }
-      Piece& p = slots_[std::size_t(k % 2)];
-      p.first = k * kTransferPiece;
-      p.size = std::min(kTransferPiece, n_ - p.first);
-      p.outlined = makePiece(record_, channel_, p.first, p.size,
-                             p.samples.data(), &sum_,
-                             outline_ ? p.outline.data() : nullptr);
+      make(k);
       {
         std::lock_guard lock(mutex_);
         ++made_;
       }
       changed_.notify_all();
     }
+  }
+
+  // Piece k into its slot.
+  void make(int k) {
+    Piece& p = slots_[std::size_t(k % 2)];
+    p.first = k * kTransferPiece;
+    p.size = std::min(kTransferPiece, n_ - p.first);
+    p.outlined =
+        makePiece(record_, channel_, p.first, p.size, p.samples.data(), &sum_,
+                  outline_ ? p.outline.data() : nullptr);
   }
 
   const sim::Record record_;
@@ -224,7 +236,7 @@ class PieceMaker {
   std::condition_variable changed_;
   int made_ = 0, taken_ = 0;
   bool stop_ = false;
-  std::thread worker_;  // last: it starts once the rest is made
+  std::thread worker_;
 };
 
 }  // namespace
