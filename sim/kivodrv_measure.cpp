@@ -6,9 +6,13 @@
 // an injected fault, then the stand (connected session, module present).
 // A failing call changes nothing and writes no output but those it clears.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sim/call.h"
@@ -23,6 +27,8 @@ namespace {
 constexpr int kTransferPiece = 1 << 16;
 // Samples per value of a record's envelope.
 constexpr int kEnvelopeBlock = 1024;
+// Samples made in one go within a piece (a multiple of kEnvelopeBlock).
+constexpr int kMakeStep = 1024;
 
 struct Unit {
   sim::Module* module = nullptr;
@@ -92,25 +98,146 @@ double levelCode(double volts, int source, int inputLevel) {
              sim::kTrigRef[std::size_t(source)][std::size_t(inputLevel)];
 }
 
-// Appends the envelope values of samples first..first+n-1 of a record
-// (first a multiple of the block): block k's minimum when k is even, its
-// maximum when odd, the last block as long as the samples go.
-ViStatus writeEnvelope(std::FILE* f, const double* samples, int n, int first) {
-  double values[kTransferPiece / kEnvelopeBlock + 1];
+// The envelope values of samples first..first+n-1 of a record (first a
+// multiple of the block) into values: block k's minimum when k is even, its
+// maximum when odd, the last block as long as the samples go. Returns how
+// many.
+int envelopeValues(const double* samples, int n, int first, double* values) {
   int count = 0;
   for (int at = 0; at < n; at += kEnvelopeBlock) {
-    const double* from = samples + at;
-    const double* to = samples + std::min(n, at + kEnvelopeBlock);
+    const double* v = samples + at;
+    const int size = std::min(n - at, kEnvelopeBlock);
     const bool even = (first + at) / kEnvelopeBlock % 2 == 0;
-    values[count++] =
-        even ? *std::min_element(from, to) : *std::max_element(from, to);
+    // Four lanes, so the comparisons do not wait on each other.
+    double lane[4] = {v[0], v[0], v[0], v[0]};
+    int j = 0;
+    if (even)
+      for (; j + 4 <= size; j += 4)
+        for (int l = 0; l < 4; ++l) lane[l] = std::min(lane[l], v[j + l]);
+    else
+      for (; j + 4 <= size; j += 4)
+        for (int l = 0; l < 4; ++l) lane[l] = std::max(lane[l], v[j + l]);
+    for (; j < size; ++j)
+      lane[0] = even ? std::min(lane[0], v[j]) : std::max(lane[0], v[j]);
+    values[count++] = even ? std::min(std::min(lane[0], lane[1]),
+                                      std::min(lane[2], lane[3]))
+                           : std::max(std::max(lane[0], lane[1]),
+                                      std::max(lane[2], lane[3]));
   }
-  if (count == 0) return VI_SUCCESS;
-  return std::fwrite(values, sizeof(double), std::size_t(count), f) ==
-                 std::size_t(count)
-             ? VI_SUCCESS
-             : VI_ERROR_IO;
+  return count;
 }
+
+// Makes samples first..first+size-1 of a channel's record into out, a
+// cache's worth at a time, each made, summed (when sum is given) and
+// outlined (when outline is given) while it is in the cache. Returns the
+// envelope values it wrote.
+int makePiece(const sim::Record& r, int channel, int first, int size,
+              double* out, sim::SampleSum* sum, double* outline) {
+  int outlined = 0;
+  for (int at = 0; at < size; at += kMakeStep) {
+    const int step = std::min(kMakeStep, size - at);
+    sim::recordSamples(r, channel, first + at, step, out + at);
+    if (sum) sum->add(out + at, step, first + at);
+    if (outline)
+      outlined += envelopeValues(out + at, step, first + at, outline + outlined);
+  }
+  return outlined;
+}
+
+// One piece of a transfer into files: its samples and envelope values.
+struct Piece {
+  std::vector<double> samples = std::vector<double>(kTransferPiece);
+  std::array<double, kTransferPiece / kEnvelopeBlock> outline{};
+  int first = 0, size = 0, outlined = 0;
+};
+
+// The two pieces every transfer into files uses in turn: made once, so a
+// transfer finds them in memory. One transfer runs at a time (the driver's
+// calls hold the stand's lock).
+std::array<Piece, 2>& pieceSlots() {
+  static auto* slots = new std::array<Piece, 2>();
+  return *slots;
+}
+
+// Makes the pieces of a transfer into files on a thread of its own, one
+// piece ahead of their writing, so that a long record goes at the speed of
+// the file instead of at that of the making and the writing one after the
+// other. The caller's thread takes each piece, writes it and gives it back.
+// A transfer of one piece is made on the caller's thread.
+class PieceMaker {
+ public:
+  PieceMaker(const sim::Record& r, int channel, int n, bool outline)
+      : record_(r), channel_(channel), n_(n), outline_(outline) {
+    if (n_ > kTransferPiece) worker_ = std::thread([this] { run(); });
+  }
+  ~PieceMaker() {
+    if (!worker_.joinable()) return;
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    worker_.join();
+  }
+  // The next piece, once made.
+  const Piece& take() {
+    if (!worker_.joinable()) {
+      make(taken_);
+      return slots_[std::size_t(taken_ % 2)];
+    }
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return made_ > taken_; });
+    return slots_[std::size_t(taken_ % 2)];
+  }
+  // The piece taken last is written: its slot can take another.
+  void give() {
+    {
+      std::lock_guard lock(mutex_);
+      ++taken_;
+    }
+    changed_.notify_all();
+  }
+  // The sum of all the samples, once every piece has been taken.
+  const sim::SampleSum& sum() const { return sum_; }
+
+ private:
+  void run() {
+    for (int k = 0; k * kTransferPiece < n_; ++k) {
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return stop_ || made_ - taken_ < 2; });
+        if (stop_) return;
+      }
+      make(k);
+      {
+        std::lock_guard lock(mutex_);
+        ++made_;
+      }
+      changed_.notify_all();
+    }
+  }
+
+  // Piece k into its slot.
+  void make(int k) {
+    Piece& p = slots_[std::size_t(k % 2)];
+    p.first = k * kTransferPiece;
+    p.size = std::min(kTransferPiece, n_ - p.first);
+    p.outlined =
+        makePiece(record_, channel_, p.first, p.size, p.samples.data(), &sum_,
+                  outline_ ? p.outline.data() : nullptr);
+  }
+
+  const sim::Record record_;
+  const int channel_, n_;
+  const bool outline_;
+  std::array<Piece, 2>& slots_ = pieceSlots();
+  sim::SampleSum sum_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int made_ = 0, taken_ = 0;
+  bool stop_ = false;
+  std::thread worker_;
+};
 
 }  // namespace
 
@@ -377,38 +504,49 @@ ViStatus kivodrv_readWaveform(ViSession s, ViInt16 channel, ViInt16 mode,
   if (!sim::recordReady(m, u.module->unit.acquisition))
     return call.finish(VI_ERROR_TMO);
 
-  const sim::Record& r = m.record;
+  // A copy: a callback that re-arms the module does not change what this
+  // transfer moves.
+  const sim::Record r = m.record;
   int n = std::min(int(capacity), r.samples);
   ViStatus status = VI_SUCCESS;
   std::FILE* file = destination == 2 ? static_cast<std::FILE*>(data) : nullptr;
   std::FILE* outline = file ? static_cast<std::FILE*>(envelope) : nullptr;
-  std::vector<double> piece(file ? std::size_t(std::min(n, kTransferPiece)) : 0);
-  // The mean of a whole record comes from its samples as they go.
-  double sum = 0;
-  for (int moved = 0; moved < n;) {
-    const int size = std::min(kTransferPiece, n - moved);
-    double* out = file ? piece.data() : static_cast<double*>(data) + moved;
-    sim::recordSamples(r, channel, moved, size, out);
-    if (value)
-      for (int j = 0; j < size; ++j) sum += out[j];
-    if (file) {
-      if (std::fwrite(out, sizeof(double), std::size_t(size), file) !=
-          std::size_t(size))
-        return call.finish(VI_ERROR_IO);
-      if (outline)
-        if (const ViStatus e = writeEnvelope(outline, out, size, moved); e < 0)
-          return call.finish(e);
-    }
-    moved += size;
+  const auto progress = [&](int moved) {
     if (callback &&
         callback(s, callbackData, n, moved) == DRV_WARN_TRANSFER_ABORT) {
       n = moved;
       status = DRV_WARN_TRANSFER_ABORT;
     }
+  };
+  // The mean of a whole record comes from its samples as they go.
+  sim::SampleSum sum;
+  if (!file) {
+    for (int moved = 0; moved < n;) {
+      const int size = std::min(kTransferPiece, n - moved);
+      makePiece(r, channel, moved, size, static_cast<double*>(data) + moved,
+                &sum, nullptr);
+      moved += size;
+      progress(moved);
+    }
+  } else {
+    PieceMaker maker(r, channel, n, outline != nullptr);
+    for (int moved = 0; moved < n;) {
+      const Piece& p = maker.take();
+      if (std::fwrite(p.samples.data(), sizeof(double), std::size_t(p.size),
+                      file) != std::size_t(p.size) ||
+          (outline && std::fwrite(p.outline.data(), sizeof(double),
+                                  std::size_t(p.outlined),
+                                  outline) != std::size_t(p.outlined)))
+        return call.finish(VI_ERROR_IO);
+      moved += p.size;
+      maker.give();
+      progress(moved);
+    }
+    if (n == r.samples) sum = maker.sum();
   }
   *count = n;
   if (value)
-    *value = n == r.samples && n > 0 ? sum / n : sim::recordMean(r, channel);
+    *value = n == r.samples && n > 0 ? sum.mean(n) : sim::recordMean(r, channel);
   return call.finish(status);
 }
 

@@ -332,83 +332,140 @@ double PassedSource::at(double x) const {
   return 0;
 }
 
-void PassedSource::add(double* out, int n, double x0, double step,
-                       int skip) const {
-  x0 = frac(x0);
-  switch (form) {
-    case SourceForm::None:
-      return;
-    case SourceForm::Dc:
-      for (int j = skip; j < n; ++j) out[j - skip] += shift + offset;
-      return;
-    case SourceForm::Sine: {
-      // A rotation by one sample's phase step per sample.
-      const double w = 2 * std::numbers::pi * step;
-      const double cw = std::cos(w), sw = std::sin(w);
-      const double theta = 2 * std::numbers::pi * (x0 - lag);
-      double sn = std::sin(theta), cs = std::cos(theta);
-      const double base = shift + offset;
-      for (int j = 0; j < n; ++j) {
-        if (j >= skip) out[j - skip] += base + amplitude * sn;
-        const double next = sn * cw + cs * sw;
-        cs = cs * cw - sn * sw;
-        sn = next;
-      }
-      return;
+namespace {
+
+// Samples that write() makes from one starting position; its tables cover
+// this many steps.
+constexpr int kSpan = 1024;
+
+// cos and sin of j steps of the phase, and the decay over j steps, for
+// j = 0 to kSpan - 1, kept for the step last asked for on this thread (a
+// transfer asks for one step all along).
+struct StepTables {
+  double step = -1, k = -1;
+  std::vector<double> cos, sin, decay;
+};
+
+const StepTables& rotations(double step) {
+  thread_local StepTables t;
+  if (t.step != step || t.cos.empty()) {
+    t.step = step;
+    t.cos.resize(kSpan);
+    t.sin.resize(kSpan);
+    for (int j = 0; j < kSpan; ++j) {
+      const double w = 2 * std::numbers::pi * (j * step);
+      t.cos[std::size_t(j)] = std::cos(w);
+      t.sin[std::size_t(j)] = std::sin(w);
     }
-    case SourceForm::Square:
-    case SourceForm::Pulse: {
-      // Within one part of the cycle the decay shrinks by one factor per
-      // sample; it is taken afresh where a part starts.
-      const double r = std::exp(-step * k);
-      double x = x0;
-      bool highPart = x < duty;
-      double within = highPart ? x : x - duty;
-      double e = std::exp(-within * k);
-      for (int j = 0; j < n; ++j) {
-        if (j >= skip)
-          out[j - skip] += shift + (highPart ? high + (y0 - high) * e
-                                      : low + (y1 - low) * e);
-        x += step;
-        if (x >= 1) x -= 1;
-        const bool nextHigh = x < duty;
-        const double nextWithin = nextHigh ? x : x - duty;
-        if (nextHigh != highPart || nextWithin < within) {
-          e = std::exp(-nextWithin * k);
-        } else {
-          e *= r;
-        }
-        highPart = nextHigh;
-        within = nextWithin;
+  }
+  return t;
+}
+
+const std::vector<double>& decays(double step, double k) {
+  thread_local StepTables t;
+  if (t.step != step || t.k != k || t.decay.empty()) {
+    t.step = step;
+    t.k = k;
+    t.decay.resize(kSpan);
+    for (int j = 0; j < kSpan; ++j)
+      t.decay[std::size_t(j)] = std::exp(-(j * step) * k);
+  }
+  return t.decay;
+}
+
+}  // namespace
+
+void PassedSource::write(double* out, int n, double x0, double step,
+                         int skip) const {
+  if (form == SourceForm::None || n <= skip) return;
+  if (form == SourceForm::Dc) {
+    for (int j = skip; j < n; ++j) out[j - skip] = shift + offset;
+    return;
+  }
+  // In spans that the tables cover, each started from its exact position.
+  for (int j0 = 0; j0 < n; j0 += kSpan) {
+    const int m = std::min(kSpan, n - j0);
+    const int from = std::max(skip - j0, 0);
+    if (from >= m) continue;
+    const double x = frac(x0 + fracProduct(double(j0), step));
+    double* o = out + (j0 + from - skip);
+    switch (form) {
+      case SourceForm::Sine: {
+        // sin(θ + jω) by the angle sum, from exact tables of jω.
+        const StepTables& t = rotations(step);
+        const double theta = 2 * std::numbers::pi * (x - lag);
+        const double as = amplitude * std::sin(theta),
+                     ac = amplitude * std::cos(theta);
+        const double base = shift + offset;
+        const double* c = t.cos.data();
+        const double* sn = t.sin.data();
+        for (int j = from; j < m; ++j)
+          o[j - from] = base + as * c[j] + ac * sn[j];
+        break;
       }
-      return;
+      case SourceForm::Square:
+      case SourceForm::Pulse:
+      case SourceForm::Triangle:
+        writeRuns(o, from, m, x, step);
+        break;
+      default:
+        break;
     }
-    case SourceForm::Triangle: {
-      const double r = std::exp(-step * k);
-      const double ramp = 4 * amplitude / k;
-      double x = x0, within = 0;
-      bool rising = triangleRising(x, within);
-      double e = std::exp(-within * k);
-      for (int j = 0; j < n; ++j) {
-        if (j >= skip)
-          out[j - skip] += rising ? shift + offset - amplitude +
-                                 4 * amplitude * within - ramp + c * e
-                           : shift + offset + amplitude -
-                                 4 * amplitude * within + ramp - c * e;
-        x += step;
-        if (x >= 1) x -= 1;
-        double nextWithin = 0;
-        const bool nextRising = triangleRising(x, nextWithin);
-        if (nextRising != rising || nextWithin < within) {
-          e = std::exp(-nextWithin * k);
-        } else {
-          e *= r;
-        }
-        rising = nextRising;
-        within = nextWithin;
+  }
+}
+
+// Square, pulse and triangle: runs of samples within one part of the cycle,
+// where the value is a level (and a ramp) plus a decay from the part's start.
+void PassedSource::writeRuns(double* o, int from, int m, double x,
+                           double step) const {
+  const std::vector<double>& decay = decays(step, k);
+  const bool triangle = form == SourceForm::Triangle;
+  const double ramp = triangle ? 4 * amplitude / k : 0;
+  for (int i = 0; i < m;) {
+    // The part x lies in, how far into it, and how long it is.
+    bool first = false;
+    double within = 0, length = 0;
+    if (triangle) {
+      first = triangleRising(x, within);
+      length = 0.5;
+    } else {
+      first = x < duty;
+      within = first ? x : x - duty;
+      length = first ? duty : 1 - duty;
+    }
+    // Samples i, i+1, ... while still in the part (at least this one).
+    int run = 1;
+    if (step > 0) {
+      const double room = (length - within) / step;
+      run = room >= m - i ? m - i : std::max(1, int(std::ceil(room)));
+      while (run > 1 && within + (run - 1) * step >= length) --run;
+      while (i + run < m && within + run * step < length) ++run;
+    } else {
+      run = m - i;
+    }
+    const double e0 = std::exp(-within * k);
+    const int lo = std::max(i, from), hi = i + run;
+    if (lo < hi) {
+      double* w = o + (lo - from);
+      const double* d = decay.data() + (lo - i);
+      const int count = hi - lo;
+      if (triangle) {
+        const double sign = first ? 1 : -1;
+        const double level = shift + offset - sign * (amplitude + ramp) +
+                             sign * 4 * amplitude * within;
+        const double slope = sign * 4 * amplitude * step;
+        const double decayed = sign * c * e0;
+        const double at = double(lo - i);
+        for (int j = 0; j < count; ++j)
+          w[j] = level + slope * (at + j) + decayed * d[j];
+      } else {
+        const double level = shift + (first ? high : low);
+        const double decayed = ((first ? y0 : y1) - (first ? high : low)) * e0;
+        for (int j = 0; j < count; ++j) w[j] = level + decayed * d[j];
       }
-      return;
     }
+    i += run;
+    x = frac(x + run * step);
   }
 }
 
@@ -782,24 +839,98 @@ std::uint64_t hash64(std::uint64_t z) {
   return z ^ (z >> 31);
 }
 
-void addNoise(double* out, std::int64_t from, int n, std::uint64_t stream,
-              double sigma) {
-  const auto& table = noiseTable();
-  std::uint64_t h = 0;
-  for (int j = 0; j < n; ++j) {
-    const std::int64_t i = from + j;
-    const int lane = int(i & 3);
-    if (lane == 0 || j == 0)
-      h = hash64(stream + std::uint64_t(i >> 2) * 0x9E3779B97F4A7C15ull);
-    out[j] += sigma * table[std::size_t((h >> (16 * lane)) &
-                                        (kNoiseTable - 1))];
-  }
-}
-
 // Samples are made in blocks that start at whole multiples of this, each
 // with its recurrences started afresh, so a piece of a record reads
 // exactly as the same samples of the whole.
-constexpr int kBlock = 4096;
+constexpr int kBlock = 1024;
+
+// The reading of each sample's sub-core, plus the source's values (when
+// any), plus noise (sigma > 0), clipped (clip > 0): out[j] for record
+// samples first..first+n-1.
+template <bool kSource, bool kNoise, bool kClip>
+void finishAs(double* out, const double* src, std::int64_t first, int n,
+              const double* pattern, std::uint64_t stream, double sigma,
+              double clip) {
+  const double* table = noiseTable().data();
+  constexpr std::uint64_t mask = kNoiseTable - 1;
+  const auto one = [&](int j) {
+    const std::int64_t i = first + j;
+    const int lane = int(i & 3);
+    double v = pattern[lane];
+    if constexpr (kSource) v += src[j];
+    if constexpr (kNoise) {
+      const std::uint64_t h =
+          hash64(stream + std::uint64_t(i >> 2) * 0x9E3779B97F4A7C15ull);
+      v += sigma * table[(h >> (16 * lane)) & mask];
+    }
+    if constexpr (kClip) v = std::min(std::max(v, -clip), clip);
+    out[j] = v;
+  };
+  int j = 0;
+  // Up to the next index that is a multiple of 4, then four at a time (one
+  // hash gives the noise of four samples), then the rest.
+  for (; j < n && ((first + j) & 3) != 0; ++j) one(j);
+  const double p0 = pattern[0], p1 = pattern[1], p2 = pattern[2],
+               p3 = pattern[3];
+  for (; j + 4 <= n; j += 4) {
+    double v0 = p0, v1 = p1, v2 = p2, v3 = p3;
+    if constexpr (kSource) {
+      v0 += src[j];
+      v1 += src[j + 1];
+      v2 += src[j + 2];
+      v3 += src[j + 3];
+    }
+    if constexpr (kNoise) {
+      const std::uint64_t h = hash64(
+          stream + std::uint64_t((first + j) >> 2) * 0x9E3779B97F4A7C15ull);
+      v0 += sigma * table[h & mask];
+      v1 += sigma * table[(h >> 16) & mask];
+      v2 += sigma * table[(h >> 32) & mask];
+      v3 += sigma * table[(h >> 48) & mask];
+    }
+    if constexpr (kClip) {
+      v0 = std::min(std::max(v0, -clip), clip);
+      v1 = std::min(std::max(v1, -clip), clip);
+      v2 = std::min(std::max(v2, -clip), clip);
+      v3 = std::min(std::max(v3, -clip), clip);
+    }
+    out[j] = v0;
+    out[j + 1] = v1;
+    out[j + 2] = v2;
+    out[j + 3] = v3;
+  }
+  for (; j < n; ++j) one(j);
+}
+
+void finishSamples(double* out, const double* src, std::int64_t first, int n,
+                   const std::array<double, 4>& level, std::uint64_t stream,
+                   double sigma, double clip) {
+  // Sample j belongs to sub-core 3 - j mod 4.
+  const double pattern[4] = {level[3], level[2], level[1], level[0]};
+  const int which = (src ? 4 : 0) | (sigma > 0 ? 2 : 0) | (clip > 0 ? 1 : 0);
+  switch (which) {
+#define KIVO_FINISH(k)                                                      \
+  case k:                                                                   \
+    finishAs<bool(k & 4), bool(k & 2), bool(k & 1)>(out, src, first, n,     \
+                                                    pattern, stream, sigma, \
+                                                    clip);                  \
+    break;
+    KIVO_FINISH(0)
+    KIVO_FINISH(1)
+    KIVO_FINISH(2)
+    KIVO_FINISH(3)
+    KIVO_FINISH(4)
+    KIVO_FINISH(5)
+    KIVO_FINISH(6)
+    KIVO_FINISH(7)
+#undef KIVO_FINISH
+  }
+}
+
+std::vector<double>& sourceBuffer() {
+  thread_local std::vector<double> buffer(kBlock);
+  return buffer;
+}
 
 }  // namespace
 
@@ -833,34 +964,54 @@ void recordSamples(const Record& r, int channel, int from, int n, double* out) {
   const double stepHi = f * r.period, stepLo = std::fma(f, r.period, -stepHi);
   const double step = frac(frac(stepHi) + stepLo);
 
-  for (int i = 0; i < n; ++i) out[i] = level[std::size_t(3 - ((from + i) & 3))];
-  if (p.form != SourceForm::None) {
-    for (std::int64_t b = from / kBlock * std::int64_t(kBlock); b < from + n;
-         b += kBlock) {
-      const std::int64_t first = std::max<std::int64_t>(b, from);
-      const std::int64_t end = std::min<std::int64_t>(b + kBlock, from + n);
+  // Block by block, all of a block's steps while it is in the cache.
+  std::vector<double>& source = sourceBuffer();
+  for (std::int64_t b = from / kBlock * std::int64_t(kBlock); b < from + n;
+       b += kBlock) {
+    const std::int64_t first = std::max<std::int64_t>(b, from);
+    const std::int64_t end = std::min<std::int64_t>(b + kBlock, from + n);
+    double* o = out + (first - from);
+    const int count = int(end - first);
+    const double* src = nullptr;
+    if (p.form != SourceForm::None) {
       const double m = double(b - r.pretrigger);
       const double x0 = frac(atTrigger + fracProduct(m, stepHi) + m * stepLo);
-      // The block's recurrence from its start; only its samples from
-      // `first` on are this piece's.
-      p.add(out + (first - from), int(end - b), x0, step, int(first - b));
+      // From the block's start; only its samples from `first` on are this
+      // piece's.
+      p.write(source.data(), int(end - b), x0, step, int(first - b));
+      src = source.data();
     }
+    finishSamples(o, src, first, count, level, stream, sigma, clip);
   }
-  if (sigma > 0) addNoise(out, from, n, stream, sigma);
-  if (clip > 0)
-    for (int i = 0; i < n; ++i) out[i] = std::clamp(out[i], -clip, clip);
+}
+
+void SampleSum::add(const double* v, int n, std::int64_t first) {
+  int j = 0;
+  for (; j < n && ((first + j) & 3) != 0; ++j) lane[(first + j) & 3] += v[j];
+  for (; j + 4 <= n; j += 4) {
+    lane[0] += v[j];
+    lane[1] += v[j + 1];
+    lane[2] += v[j + 2];
+    lane[3] += v[j + 3];
+  }
+  for (; j < n; ++j) lane[(first + j) & 3] += v[j];
+}
+
+double SampleSum::mean(std::int64_t count) const {
+  return count > 0 ? ((lane[0] + lane[1]) + (lane[2] + lane[3])) / double(count)
+                   : 0.0;
 }
 
 double recordMean(const Record& r, int channel) {
   if (r.samples <= 0) return 0;
   std::vector<double> piece(kBlock);
-  double sum = 0;
+  SampleSum sum;
   for (int from = 0; from < r.samples; from += kBlock) {
     const int n = std::min(kBlock, r.samples - from);
     recordSamples(r, channel, from, n, piece.data());
-    for (int i = 0; i < n; ++i) sum += piece[std::size_t(i)];
+    sum.add(piece.data(), n, from);
   }
-  return sum / r.samples;
+  return sum.mean(r.samples);
 }
 
 std::uint16_t comparatorBits(const ModuleState& m, const Module& module) {

@@ -51,7 +51,10 @@
 // what the input passes of its source at t_i (PassedSource: the coupling,
 // then the bandwidth's first-order low-pass), plus the noise, clipped at the
 // input's full scale. An input switched off passes nothing; the
-// amplitude-and-phase path (1) sees no sources.
+// amplitude-and-phase path (1) sees no sources. The noise is Gaussian with
+// the unit's rms, drawn from a table of 4096 quantiles (so it stays within
+// ±3.5 rms), one hash of the record's stream and the sample's index for
+// every four samples: any piece of a record reads as that piece of the whole.
 //
 // Time base: the sample period is the smallest entry of the panel's period
 // table not shorter than asked (4e-10, 8e-10, 1.6e-9, 3.2e-9 s, then
@@ -72,7 +75,8 @@
 //                              the upper one crossed rising or the lower
 //                              one falling, whichever comes first
 //   any other event code       an edge on the first level, as event 0
-// The durations that come with the events are kept and not used. The signal
+// The durations (the second pair) are kept and not used, nor is the first
+// pointer of kivodrv_configEvents; the levels are the third pair. The signal
 // watched is what the digitizer reads without noise: a channel's mean core
 // reading plus what its input passes of its source (the trigger input: the
 // "КАЛИБР" output when cabled to "СВ", plus its source through its own
@@ -349,12 +353,15 @@ struct SIM_API PassedSource {
 
   // Volts at cycle position x (any real; whole cycles do not matter).
   double at(double x) const;
-  // out[j - skip] += at(x0 + j * step) for j = skip to n - 1, by
-  // recurrences run from x0 (step is the cycle advance of one sample).
-  void add(double* out, int n, double x0, double step, int skip = 0) const;
+  // out[j - skip] = at(x0 + j * step) for j = skip to n - 1, worked out
+  // from x0 on (step is the cycle advance of one sample).
+  void write(double* out, int n, double x0, double step, int skip = 0) const;
   // Two cycle positions in [0, 1), first < second, between which the
   // passed signal is monotonic (rising on one stretch, falling on the other).
   std::array<double, 2> turns() const;
+
+ private:
+  void writeRuns(double* out, int from, int n, double x, double step) const;
 };
 
 // What an input with that coupling and filter passes of the source.
@@ -462,6 +469,13 @@ SIM_API bool recordReady(const ModuleState& m, Acquisition acquisition);
 // Samples from..from+n-1 of a channel's record into out.
 SIM_API void recordSamples(const Record& r, int channel, int from, int n,
                            double* out);
+// A sum of samples in four lanes by their index in the record (index mod
+// 4), the order in which a record's mean is always taken.
+struct SIM_API SampleSum {
+  std::array<double, 4> lane{};
+  void add(const double* values, int n, std::int64_t first);
+  double mean(std::int64_t count) const;
+};
 // The mean of all samples of a channel's record.
 SIM_API double recordMean(const Record& r, int channel);
 // Register 10's comparator bits with the codes in effect.

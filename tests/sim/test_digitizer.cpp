@@ -459,7 +459,7 @@ TEST_F(Digitizer, ReadsGoInPiecesWithTheEnvelopeAndCanBeAborted) {
       EXPECT_TRUE(whole == samples);
       double sum = 0;
       for (double v : whole) sum += v;
-      EXPECT_EQ(value, sum / kLong);
+      EXPECT_NEAR(value, sum / kLong, 1e-12);
     }
     std::fclose(data);
     std::fclose(envelope);

@@ -598,8 +598,9 @@ TEST_F(Physics, TimeBaseIsAdjustedToWhatTheModuleCanDo) {
   constexpr int kEntries = 65534;
   for (int k = 0; k < kEntries; ++k) {
     ASSERT_EQ(sim::tablePeriod(entry(k)), entry(k)) << k;
-    if (k + 1 < kEntries)
+    if (k + 1 < kEntries) {
       ASSERT_EQ(sim::tablePeriod(entry(k) * (1 + 1e-7)), entry(k + 1)) << k;
+    }
   }
   struct Case {
     double dt, time, pretrigger;
