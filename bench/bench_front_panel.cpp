@@ -18,6 +18,9 @@
 // size and position calls made directly on panels of no tree. The goal:
 // at most 2.
 //
+// The acquisition lines: records of 1 M and 32 M samples on the simulated
+// module drawn on the time graph and painted (bench_acquire.cpp).
+//
 // The idle loop: a built panel's own event loop (events, 20 ms rest) in
 // offscreen windows for two seconds; the processor time it takes, as a
 // share of the wall time. The goal: under 2 %.
@@ -37,6 +40,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_acquire.h"
 #include "bp.h"
 #include "data/assembly.h"
 #include "data/progress.h"
@@ -287,7 +291,12 @@ void idleLoop() {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  sim::installStand(sim::defaultStand());
+  // Input 1 of the module at position 2 carries a 1 MHz sine of 0.8 V.
+  sim::Stand stand = sim::defaultStand();
+  const int carrierIndex = stand.resourceIndex("VXI0::1::INSTR");
+  if (carrierIndex < 0) return 2;
+  stand.resources[std::size_t(carrierIndex)].position(2).module.sources[0] = {sim::SourceForm::Sine, 0.8, 1e6};
+  sim::installStand(std::move(stand));
   RatioReporter reporter;
   if (nestdrv_init("VXI0::1::INSTR", VI_FALSE, VI_FALSE, &carrier) < 0) return 2;
   {
@@ -315,6 +324,11 @@ int main(int argc, char** argv) {
   }
   benchmark::RunSpecifiedBenchmarks(&reporter, "^BM_MainRepaint$");
   paintedWindow = nullptr;
+  if (IsInstance(instance) && instance->mainPanel > 0) {
+    instance->runBusy = 1;  // as inside the acquisition loop
+    acquisitionLines(instance);
+    instance->runBusy = 0;
+  }
   if (IsInstance(instance)) oscFree(instance);
   ui::resetAll();
   reporter.printRatio("BM_procSTATUS_idle", "BM_copy_1024_doubles", "procSTATUS idle / copy of 1024 doubles",

@@ -44,9 +44,13 @@ double percentOf(const Globals* g) {
 // (one shown in place of the other).
 void runControls(Globals* g, bool running) {
   ToolItem* trigger = g->tbTrigger;
-  if (trigger[kRunRow].toolbar != 0) {
-    trigger[kRunRow].shown = running ? 0 : 1;
-    trigger[kStopRow].shown = running ? 1 : 0;
+  // The strip is laid out anew only when its run and stop buttons change:
+  // every operation of a run starts here, and a layout costs far more than
+  // the operation's own bookkeeping.
+  const int32_t runShown = running ? 0 : 1, stopShown = running ? 1 : 0;
+  if (trigger[kRunRow].toolbar != 0 && (trigger[kRunRow].shown != runShown || trigger[kStopRow].shown != stopShown)) {
+    trigger[kRunRow].shown = runShown;
+    trigger[kStopRow].shown = stopShown;
     tbSetPos(trigger, kTriggerRows);
   }
   if (g->armPanel > 0)

@@ -10,6 +10,7 @@
 // a redraw costs one pass over the visible values and a line per column.
 // Texts and captions go into the boxes the model lays out for them.
 #include <QFontMetrics>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -330,19 +331,61 @@ class GraphView final : public QWidget {
         // entered at the end nearer the previous column's exit.
         const WaveformColumns cols = waveformColumns(w, g.xAxis.min, g.xAxis.max, a.width);
         const double lo = a.top - 2, hi = a.top + a.height + 1;
-        QPolygonF line;
-        line.reserve(2 * a.width);
-        double exit = 0;
-        for (int c = 0; c < a.width; ++c) {
-          if (!cols.filled[std::size_t(c)]) continue;
-          const double top = Mapper::whole(std::clamp(m.py(cols.max[std::size_t(c)]), lo, hi));
-          const double bottom = Mapper::whole(std::clamp(m.py(cols.min[std::size_t(c)]), lo, hi));
-          const double x = a.left + c;
-          const bool down = line.isEmpty() || std::abs(exit - top) <= std::abs(exit - bottom);
-          line << QPointF(x, down ? top : bottom) << QPointF(x, down ? bottom : top);
-          exit = down ? bottom : top;
+        if (w.lineStyle == VAL_SOLID) {
+          // A solid line: each column is one vertical stroke from its least
+          // to its greatest value, reaching back to where the previous
+          // column left off, so the strokes join as the polyline's would.
+          // The strokes are set as pixels of an image of the plot area, row
+          // by row, and the image laid over the graph: a thousand tall
+          // strokes through the painter cost many times their pixels.
+          const int thick = w.plotStyle == VAL_FAT_LINE ? 2 : 1;
+          const int rows = a.height, width = a.width + thick - 1;
+          std::vector<int> from(std::size_t(width), rows), to(std::size_t(width), -1);
+          bool any = false;
+          double exit = 0;
+          for (int c = 0; c < a.width; ++c) {
+            if (!cols.filled[std::size_t(c)]) continue;
+            double top = Mapper::whole(std::clamp(m.py(cols.max[std::size_t(c)]), lo, hi));
+            double bottom = Mapper::whole(std::clamp(m.py(cols.min[std::size_t(c)]), lo, hi));
+            const bool down = !any || std::abs(exit - top) <= std::abs(exit - bottom);
+            const double leave = down ? bottom : top;
+            if (any) {
+              top = std::min(top, exit);
+              bottom = std::max(bottom, exit);
+            }
+            const int t = std::max(0, int(top) - a.top), b = std::min(rows - 1, int(bottom) - a.top);
+            for (int k = 0; k < thick; ++k) {
+              from[std::size_t(c + k)] = std::min(from[std::size_t(c + k)], t);
+              to[std::size_t(c + k)] = std::max(to[std::size_t(c + k)], b);
+            }
+            exit = leave;
+            any = true;
+          }
+          if (any && rows > 0 && width > 0) {
+            QImage strokes(width, rows, QImage::Format_ARGB32_Premultiplied);
+            const QRgb colour = 0xFF000000u | QRgb(w.color & 0xFFFFFF);
+            for (int y = 0; y < rows; ++y) {
+              QRgb* line = reinterpret_cast<QRgb*>(strokes.scanLine(y));
+              for (int c = 0; c < width; ++c)
+                line[c] = from[std::size_t(c)] <= y && y <= to[std::size_t(c)] ? colour : 0u;
+            }
+            p.drawImage(QPoint(a.left, a.top), strokes);
+          }
+        } else {
+          QPolygonF line;
+          line.reserve(2 * a.width);
+          double exit = 0;
+          for (int c = 0; c < a.width; ++c) {
+            if (!cols.filled[std::size_t(c)]) continue;
+            const double top = Mapper::whole(std::clamp(m.py(cols.max[std::size_t(c)]), lo, hi));
+            const double bottom = Mapper::whole(std::clamp(m.py(cols.min[std::size_t(c)]), lo, hi));
+            const double x = a.left + c;
+            const bool down = line.isEmpty() || std::abs(exit - top) <= std::abs(exit - bottom);
+            line << QPointF(x, down ? top : bottom) << QPointF(x, down ? bottom : top);
+            exit = down ? bottom : top;
+          }
+          if (!line.isEmpty()) p.drawPolyline(line);
         }
-        if (!line.isEmpty()) p.drawPolyline(line);
       } else {
         // Few values: a polyline through them, from the value before the
         // window to the one after it, broken where a value is no number.

@@ -22,11 +22,16 @@ inline GraphSlot& addSlotForTest(Globals* g, int graph, SignalRec* s) {
   return slot;
 }
 
-// A channel signal of module input `input` (0 or 1) at the 1 V range, on the
-// time graph; its device row is in use.  nullptr when the pool is full.
+// The channel signal of module input `input` (0 or 1) at the 1 V range, on
+// the time graph; its device row is in use.  The signal the window assembly
+// made for the input is taken when there is one, else one is made.  nullptr
+// when the pool is full.
 inline SignalRec* addChannelSignalForTest(Globals* g, int input) {
   ChannelRec* ch = &g->channels[input];
-  SignalRec* s = scCreate(g, SIGNAL_CHANNEL, 0, input == 0 ? "input 1" : "input 2", ch);
+  SignalRec* s = nullptr;
+  for (int i = 0; i < g->kindCount[SIGNAL_CHANNEL]; ++i)
+    if (g->kindList[SIGNAL_CHANNEL][i]->channel == ch) s = g->kindList[SIGNAL_CHANNEL][i];
+  if (!s) s = scCreate(g, SIGNAL_CHANNEL, 0, input == 0 ? "input 1" : "input 2", ch);
   if (!s) return nullptr;
   s->rangeIndex = 1;
   s->range = 1.0;
