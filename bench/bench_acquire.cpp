@@ -15,10 +15,7 @@
 #include <QPainter>
 #include <QWidget>
 
-#include <stdlib.h>
-
 #include <algorithm>
-#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -116,22 +113,8 @@ double acquireAndPaint(Globals* g) {
 }  // namespace
 
 void acquisitionLines(Globals* g) {
-  // The sample files go to a folder of the run's own.
-  std::string dir = (std::filesystem::temp_directory_path() / "kivo_bench_XXXXXX").string();
-  if (!::mkdtemp(dir.data())) {
-    std::printf("acquisition: no folder for the sample files\n");
-    return;
-  }
-  struct Remove {
-    std::string dir;
-    ~Remove() {
-      std::error_code ec;
-      std::filesystem::remove_all(dir, ec);
-    }
-  } remove{dir};
-  g->tempDir = dir;
   SignalRec* c1 = addChannelSignalForTest(g, 0);
-  if (!c1 || !dtOpen(g, c1)) {
+  if (!c1 || !c1->files[0].dataPath[0]) {
     std::printf("acquisition: no channel signal\n");
     return;
   }

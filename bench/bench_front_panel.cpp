@@ -316,8 +316,8 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   if (ui::qt::install()) {
     instance = openInstance();
-    if (instance && gpLoad(instance) == 0) {
-      instance->panelState = 1;
+    // The first display's start, without its event loop.
+    if (instance && kivoStartPanel(instance) == 0) {
       ui::processDrawEvents();
       paintedWindow = ui::qt::widgetForPanel(instance->mainPanel);
     }

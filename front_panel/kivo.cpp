@@ -163,15 +163,7 @@ extern "C" KIVO_API int32_t kivo_init(uint32_t carrierSession, uint16_t position
   return 0;
 }
 
-extern "C" KIVO_API int32_t kivo_display(Globals* handle) {
-  Globals* g = live(handle);
-  if (!g) return -1;
-  if (g->panelState == 1) {
-    ui::displayPanel(g->mainPanel);
-    return 0;
-  }
-  if (g->panelState == -1) return 0;
-
+int kivoStartPanel(Globals* g) {
   g->panelState = -1;
   // Every text of the instance comes in the stored language.
   iniLoadfile(g, LanguageFilePath());
@@ -191,7 +183,7 @@ extern "C" KIVO_API int32_t kivo_display(Globals* handle) {
     MessageforOperatorOK(g, "%s", "Не возможно занять память");
     gpClose(g);
     oscFree(g);
-    return 0;
+    return -1;
   }
   gpInit(g);
   takeCalibImage(g);
@@ -202,7 +194,19 @@ extern "C" KIVO_API int32_t kivo_display(Globals* handle) {
     ui::setAxisScalingMode(spectrum.gpPanel, gp_uir::GP_GRAPH, ui::VAL_LEFT_YAXIS, ui::VAL_MANUAL, -90, 10);
   spectrum.yMin = -90;
   spectrum.yMax = 10;
+  return 0;
+}
 
+extern "C" KIVO_API int32_t kivo_display(Globals* handle) {
+  Globals* g = live(handle);
+  if (!g) return -1;
+  if (g->panelState == 1) {
+    ui::displayPanel(g->mainPanel);
+    return 0;
+  }
+  if (g->panelState == -1) return 0;
+
+  if (kivoStartPanel(g) != 0) return 0;
   g->quitRequest = 0;
   runLoop([g] { return g->quitRequest == 0; });
   // A running operation sees the request and ends; then the teardown.

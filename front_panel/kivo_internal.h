@@ -12,3 +12,7 @@ extern int waitPanel;
 // panel shown again, the windows and the record freed. -1 when g is not an
 // instance.
 int oscFree(Globals* g);
+// The first display's start of the panel, before its event loop: language,
+// folders, windows, axes, calibration image.  0 when the panel stands; -1
+// when its windows could not be built (the instance is then freed).
+int kivoStartPanel(Globals* g);

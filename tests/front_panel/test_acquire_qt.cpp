@@ -1,0 +1,115 @@
+// A record of 1,048,576 samples taken on both inputs of the simulated module
+// (a sine on input 1, a square wave on input 2) and drawn on the time graph
+// of the assembled window, in offscreen Qt widgets; the picture is kept in
+// the build tree as time_graph.png.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QColor>
+#include <QImage>
+#include <QWidget>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "data/globals.h"
+#include "drivers/nestdrv.h"
+#include "gp/graph.h"
+#include "gp_uir.h"
+#include "kivo.h"
+#include "kivo_internal.h"
+#include "kivo_osc.h"
+#include "sim/stand.h"
+#include "slot_fixture.h"
+#include "ui/ui.h"
+#include "ui_qt/qt_backend.h"
+
+namespace {
+
+std::filesystem::path out(const char* name) { return std::filesystem::path(KIVO_TEST_OUTPUT_DIR) / name; }
+
+int pixelsNear(const QImage& img, QColor colour, int near) {
+  int n = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const QColor c(img.pixel(x, y));
+      n += std::abs(c.red() - colour.red()) <= near && std::abs(c.green() - colour.green()) <= near &&
+           std::abs(c.blue() - colour.blue()) <= near;
+    }
+  return n;
+}
+
+class AcquireQt : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    ui::resetAll();
+    ASSERT_TRUE(ui::qt::install());
+    std::string name = (std::filesystem::temp_directory_path() / "kivo_acquire_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(name.data()), nullptr);
+    dir = name;
+    home = std::filesystem::current_path();
+    // The panel's project folder, where it makes its temporary folder.
+    std::filesystem::current_path(dir);
+  }
+  void TearDown() override {
+    if (IsInstance(g)) oscFree(g);
+    if (carrier != VI_NULL) nestdrv_close(carrier);
+    sim::resetStand();
+    ui::resetAll();
+    ui::setBackend(nullptr);
+    std::filesystem::current_path(home);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  std::filesystem::path dir, home;
+  ViSession carrier = VI_NULL;
+  Globals* g = nullptr;
+};
+
+TEST_F(AcquireQt, TimeGraphShowsASineOnInput1AndASquareWaveOnInput2) {
+  sim::Stand s;
+  sim::Module& m = s.addCarrier("VXI0::1::INSTR").putModule(2).position(2).module;
+  m.sources[0] = {sim::SourceForm::Sine, 0.8, 10e3};
+  m.sources[1] = {sim::SourceForm::Square, 0.4, 5e3};
+  sim::installStand(std::move(s));
+  ASSERT_EQ(nestdrv_init("VXI0::1::INSTR", VI_FALSE, VI_FALSE, &carrier), VI_SUCCESS);
+  intptr_t h = 0;
+  ASSERT_EQ(kivo_init(carrier, 2, 0, 0, &h), 0);
+  g = reinterpret_cast<Globals*>(h);
+  ASSERT_TRUE(IsInstance(g));
+  ASSERT_EQ(kivoStartPanel(g), 0);  // the first display, without its event loop
+  ui::displayPanel(g->mainPanel);
+
+  SignalRec* c1 = addChannelSignalForTest(g, 0);
+  SignalRec* c2 = addChannelSignalForTest(g, 1);
+  ASSERT_TRUE(c1 && c2);
+  ASSERT_NE(c1->files[0].dataPath[0], 0);  // paths in the panel's temporary folder
+  GraphAxis& axis = g->config.axes[0];
+  axis.N = 1048576;
+  axis.dt = 4e-10;
+  axis.T = axis.N * axis.dt;
+  g->graphs[0].winStart = 0;
+  g->graphs[0].winSpan = uint32_t(axis.N);
+  g->config.triggerSource = 0;
+  g->settingsDirty = 1;
+  g->runBusy = 1;  // as inside the acquisition loop
+  ASSERT_EQ(oscStart(g), 0);
+  ASSERT_EQ(oscWait(g, -1), 0);
+  g->runBusy = 0;
+  ASSERT_EQ(c1->files[0].count, 1048576);
+  ASSERT_EQ(c2->files[0].count, 1048576);
+  grRefresh(g, 0, nullptr);
+  ui::processDrawEvents();
+
+  QWidget* graph = ui::qt::widgetForControl(g->graphs[0].gpPanel, gp_uir::GP_GRAPH);
+  ASSERT_NE(graph, nullptr);
+  ASSERT_TRUE(ui::qt::grabPanel(g->graphs[0].gpPanel, out("time_graph.png")));
+  const QImage shot = graph->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  // Both traces stand in the picture in their colours, each over many
+  // pixels: the sine sweeps the graph, the square wave draws its levels.
+  EXPECT_GT(pixelsNear(shot, QColor(c1->colour), 16), shot.width());
+  EXPECT_GT(pixelsNear(shot, QColor(c2->colour), 16), shot.width());
+}
+
+}  // namespace
