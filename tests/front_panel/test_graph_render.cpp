@@ -23,6 +23,7 @@
 #include "gp_uir.h"
 #include "headless_fixture.h"
 #include "scrollbar.h"
+#include "slot_fixture.h"
 #include "ui/graph.h"
 #include "ui/model.h"
 #include "ui/ui.h"
@@ -121,14 +122,9 @@ class GraphRender : public HeadlessTest {
     return s;
   }
   GraphSlot& slot(int graph, SignalRec* s, int vOffset) {
-    GraphRec& gr = g->graphs[graph];
-    const int k = gr.slotCount++;
-    GraphSlot& sl = gr.slots[k];
-    sl.signal = s;
-    sl.shown = 1;
+    GraphSlot& sl = addSlotForTest(g, graph, s);
     sl.vOffset = vOffset;
-    sl.posHandle = ui::newCtrl(gr.gpPanel, ui::Kind::PictureButton, "", 0, 0);
-    s->slotNo[graph] = k + 1;
+    sl.posHandle = ui::newCtrl(g->graphs[graph].gpPanel, ui::Kind::PictureButton, "", 0, 0);
     s->range = 1;
     return sl;
   }
