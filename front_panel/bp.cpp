@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <new>
 #include <system_error>
+#include <vector>
 
 #include "data/dialogs.h"
 #include "data/toolbars.h"
@@ -57,6 +58,17 @@ const ui::Resource& resource() { return treeResource ? *treeResource : gp_uir::r
 
 BasePanel* liveNode(void* p) { return bp_owner(p) ? static_cast<BasePanel*>(p) : nullptr; }
 
+// A panel's record, as ui::findPanel finds it, read from the model's index
+// in place: a layout looks up every window it places, and the calls into
+// the model would cost more than the look-ups.
+const std::vector<ui::Panel*>* panelIndex = nullptr;
+inline ui::Panel* lookUp(int panel) {
+  if (!panelIndex) panelIndex = &ui::panelIndex();
+  const std::vector<ui::Panel*>& index = *panelIndex;
+  return panel > 0 && static_cast<std::size_t>(panel) < index.size() ? index[static_cast<std::size_t>(panel)]
+                                                                      : nullptr;
+}
+
 int panelInt(int panel, int attr) {
   int v = 0;
   ui::getPanelAttribute(panel, attr, v);
@@ -67,7 +79,7 @@ struct Geometry {
   int top = 0, left = 0, height = 0, width = 0;
 };
 Geometry readGeometry(int panel) {
-  const ui::Panel* p = ui::findPanel(panel);
+  const ui::Panel* p = lookUp(panel);
   return p ? Geometry{p->top, p->left, p->height, p->width} : Geometry{};
 }
 void takeGeometry(BasePanel* n, const Geometry& g) {
@@ -81,16 +93,14 @@ bool sameGeometry(const BasePanel* n, const Geometry& g) {
 }
 
 // Rounds to the nearest integer, halves away from zero, as lround does,
-// without a library call for the sizes a layout computes.
+// without a library call for the sizes a layout computes, and without a
+// branch on the fraction: the sizes of two layouts in a row may round
+// either way.
 int roundToInt(double v) {
   if (!(std::fabs(v) < 1e9)) return static_cast<int>(std::lround(v));
-  long long i = static_cast<long long>(v);
+  const long long i = static_cast<long long>(v);
   const double rest = v - static_cast<double>(i);
-  if (rest >= 0.5)
-    ++i;
-  else if (rest <= -0.5)
-    --i;
-  return static_cast<int>(i);
+  return static_cast<int>(i + static_cast<long long>(rest >= 0.5) - static_cast<long long>(rest <= -0.5));
 }
 
 // Whether the node's callback does anything with the size and move events
@@ -101,31 +111,51 @@ bool hearsLayout(const BasePanel* n) {
   return n->kind == BP_FLOATING || n->nFloating > 0 || n->uirCallback != nullptr;
 }
 
+// Calls a layout makes that may run code of others (a window's own
+// callback, a toolbar strip's): a panel record looked up before one of them
+// may be gone after it, so a layout looks its records up again once this
+// count has moved.
+unsigned callsOut = 0;
+
 // Sizes (and moves) a panel with its callback detached, as the layout does
 // for windows that are not to hear it. The callback is taken off the record
-// the layout has just looked up, as installPanelCallback would, without two
-// more look-ups; with no callback to call the model runs nothing else, so
-// the record is still there to put it back on.
+// the layout has just looked up, as installPanelCallback would, and the
+// record is sized and moved as it is, without more look-ups; with no
+// callback to call the model runs nothing else, so the record is still there
+// to put it back on.
 void sizeDetached(ui::Panel& p, int height, int width) {
   const ui::PanelCallback cb = p.callback;
   p.callback = nullptr;
-  ui::setPanelSize(p.handle, height, width);
+  ui::setPanelSize(p, height, width);
   p.callback = cb;
 }
 void placeDetached(ui::Panel& p, int height, int width, int top, int left) {
   const ui::PanelCallback cb = p.callback;
   p.callback = nullptr;
-  ui::setPanelSize(p.handle, height, width);
-  ui::setPanelPos(p.handle, top, left);
+  ui::setPanelSize(p, height, width);
+  ui::setPanelPos(p, top, left);
   p.callback = cb;
 }
 // Sizes and moves the panel of a window whose callback hears the layout.
-void placeHeard(BasePanel* c, int height, int width) {
+// The tree's callback makes nothing of a layout's move of a docked window
+// that has no callback of its own, so that move goes detached.
+void placeHeard(BasePanel* c, ui::Panel& p, int height, int width) {
+  ++callsOut;
   const void* outer = sizing;
+  const bool resized = p.height != height || p.width != width;
   sizing = c;
-  ui::setPanelSize(c->panel, height, width);
-  sizing = c;
-  ui::setPanelPos(c->panel, c->top, c->left);
+  ui::setPanelSize(p, height, width);
+  // The size event ran the callback, which may have done anything: the
+  // record is looked up again.
+  ui::Panel* q = resized ? lookUp(c->panel) : &p;
+  if (q && !c->uirCallback && q->callback == bp_pBaseCallback && q->callbackData == c) {
+    q->callback = nullptr;
+    ui::setPanelPos(*q, c->top, c->left);
+    q->callback = bp_pBaseCallback;
+  } else {
+    sizing = c;
+    ui::setPanelPos(c->panel, c->top, c->left);
+  }
   sizing = outer;
 }
 
@@ -378,9 +408,14 @@ void bp_loadBP(BasePanel* node) {
   recount(node->kind == BP_FLOATING ? node : node->parent);
 }
 
-void bp_setPosBP(BasePanel* n) {
-  if (!n) return;
+namespace {
+
+// Lays out n's docked children, recursively, and sizes and shows n. self is
+// n's panel record when the caller has just looked it up and nothing that
+// could take it away has run since, or nullptr.
+void layOut(BasePanel* n, ui::Panel* self) {
   ++layoutDepth;
+  const unsigned entered = callsOut;
   if (n->nChildren > 0) {
     const int availHeight = n->height - n->topInset;
     const int availWidth = n->width;
@@ -395,7 +430,7 @@ void bp_setPosBP(BasePanel* n) {
     for (int i = 0; i < n->nChildren; ++i) {
       BasePanel* c = n->children[i];
       if (!c->visible) {
-        if (const ui::Panel* p = ui::findPanel(c->panel); p && p->displayed) ui::hidePanel(c->panel);
+        if (const ui::Panel* p = lookUp(c->panel); p && p->displayed) ui::hidePanel(c->panel);
         continue;
       }
       if (!places) continue;
@@ -426,16 +461,17 @@ void bp_setPosBP(BasePanel* n) {
       // whose callback would make nothing of it; the others' own callbacks
       // hear it as no change of the tree, which already holds the new
       // geometry. A window already in place is left alone.
-      ui::Panel* p = ui::findPanel(c->panel);
+      const unsigned found = callsOut;
+      ui::Panel* p = lookUp(c->panel);
       const bool displayed = p && p->displayed;
       if (p && (p->height != height || p->width != width || p->top != top || p->left != left)) {
         if (c->kind != BP_PLAIN || !hearsLayout(c))
           placeDetached(*p, height, width, c->top, c->left);
         else
-          placeHeard(c, height, width);
+          placeHeard(c, *p, height, width);
       }
       if (!displayed) ui::displayPanel(c->panel);
-      if (c->nChildren > 0) bp_setPosBP(c);
+      if (c->nChildren > 0) layOut(c, callsOut == found ? p : nullptr);
       if (c->closeButton != 0) bp_setScrollBP(c);
       y += c->height + kGap;
       x += c->width + kGap;
@@ -445,16 +481,17 @@ void bp_setPosBP(BasePanel* n) {
     if (n->fixedWidth != 0) n->width = n->fixedWidth;
     if (n->fixedHeight != 0) n->height = n->fixedHeight;
     // One look-up serves the size and the display unless something ran in
-    // between.
-    ui::Panel* p = ui::findPanel(n->panel);
+    // between; the caller's serves them too when nothing has run since.
+    ui::Panel* p = self && callsOut == entered ? self : lookUp(n->panel);
     bool ran = false;
     if (p && (p->height != n->height || p->width != n->width)) {
       if (!hearsLayout(n)) {
         sizeDetached(*p, n->height, n->width);
       } else {
+        ++callsOut;
         const void* outer = sizing;
         sizing = n;
-        ui::setPanelSize(n->panel, n->height, n->width);
+        ui::setPanelSize(*p, n->height, n->width);
         sizing = outer;
         ran = true;
       }
@@ -463,14 +500,21 @@ void bp_setPosBP(BasePanel* n) {
       bp_setScrollBP(n);
       ran = true;
     }
-    if (ran) p = ui::findPanel(n->panel);
+    if (ran) p = lookUp(n->panel);
     if (p && !p->displayed) ui::displayPanel(n->panel);
   }
   --layoutDepth;
 }
 
+}  // namespace
+
+void bp_setPosBP(BasePanel* n) {
+  if (n) layOut(n, nullptr);
+}
+
 void bp_setScrollBP(BasePanel* n) {
   if (!n || n->closeButton == 0) return;
+  ++callsOut;  // the toolbar strip's callback hears its new width
   n->width = panelInt(n->panel, ui::ATTR_WIDTH);
   int buttonWidth = 0;
   ui::getCtrlAttribute(n->panel, n->closeButton, ui::ATTR_WIDTH, buttonWidth);

@@ -380,6 +380,7 @@ Panel* findPanel(int handle) {
   return handle > 0 && static_cast<std::size_t>(handle) < index.size() ? index[static_cast<std::size_t>(handle)]
                                                                         : nullptr;
 }
+const std::vector<Panel*>& panelIndex() { return S().byHandle; }
 MenuBar* findMenuBar(int handle) {
   auto it = S().bars.find(handle);
   return it == S().bars.end() ? nullptr : &it->second;
@@ -621,33 +622,50 @@ int getPanelAttribute(int panel, int attr, std::string& v) {
   return UI_OK;
 }
 
-int setPanelPos(int panel, int top, int left) {
-  Panel* p = findPanel(panel);
-  if (!p) return UI_ERR_PANEL;
-  if (p->top == top && p->left == left) return UI_OK;
-  p->top = top;
-  p->left = left;
+namespace {
+
+// The moves and sizes of both setPanelPos and setPanelSize, on the record
+// of the panel, already found.
+inline int movePanel(Panel& p, int panel, int top, int left) {
+  if (p.top == top && p.left == left) return UI_OK;
+  p.top = top;
+  p.left = left;
   // The callback installed now hears the change at once.
-  const PanelCallback cb = p->callback;
-  void* data = p->callbackData;
+  const PanelCallback cb = p.callback;
+  void* data = p.callbackData;
   notifyPanel(panel, Change::Geometry);
   if (cb) cb(panel, EVENT_PANEL_MOVE, data, 0, 0);
   return UI_OK;
 }
 
-int setPanelSize(int panel, int height, int width) {
-  Panel* p = findPanel(panel);
-  if (!p) return UI_ERR_PANEL;
+inline int sizePanel(Panel& p, int panel, int height, int width) {
   if (height < 0 || width < 0) return UI_ERR_VALUE;
-  if (p->height == height && p->width == width) return UI_OK;
-  p->height = height;
-  p->width = width;
-  const PanelCallback cb = p->callback;
-  void* data = p->callbackData;
+  if (p.height == height && p.width == width) return UI_OK;
+  p.height = height;
+  p.width = width;
+  const PanelCallback cb = p.callback;
+  void* data = p.callbackData;
   notifyPanel(panel, Change::Geometry);
   if (cb) cb(panel, EVENT_PANEL_SIZE, data, 0, 0);
   return UI_OK;
 }
+
+}  // namespace
+
+int setPanelPos(int panel, int top, int left) {
+  Panel* p = findPanel(panel);
+  if (!p) return UI_ERR_PANEL;
+  return movePanel(*p, panel, top, left);
+}
+
+int setPanelSize(int panel, int height, int width) {
+  Panel* p = findPanel(panel);
+  if (!p) return UI_ERR_PANEL;
+  return sizePanel(*p, panel, height, width);
+}
+
+int setPanelPos(Panel& p, int top, int left) { return movePanel(p, p.handle, top, left); }
+int setPanelSize(Panel& p, int height, int width) { return sizePanel(p, p.handle, height, width); }
 
 int installPanelCallback(int panel, PanelCallback cb, void* data) {
   Panel* p = findPanel(panel);

@@ -145,6 +145,15 @@ Backend& backend();
 
 // Read access for backends and test drivers.
 Panel* findPanel(int handle);
+// The index findPanel reads: the record of each handle, nullptr for none.
+// It is one vector for the life of the program, for code that looks up many
+// panels in a row; making a panel may move its elements.
+const std::vector<Panel*>& panelIndex();
+// setPanelPos and setPanelSize on a record just found, for callers that
+// place many panels and have looked each up already. The callback hears the
+// change as it does there; once it has run, the record may be gone.
+int setPanelPos(Panel& p, int top, int left);
+int setPanelSize(Panel& p, int height, int width);
 MenuBar* findMenuBar(int handle);
 std::vector<int> menuBarHandles();
 std::vector<int> panelHandles();           // in creation order

@@ -489,6 +489,26 @@ TEST_F(Tree, APlainWindowHearsTheLayoutAsNoChangeAndASecondLayoutRaisesNothing) 
   EXPECT_TRUE(heard().empty());
 }
 
+TEST_F(Tree, AWindowWithItsOwnCallbackHearsTheLayoutMoveIt) {
+  makeRoot(BP_SIDE_BY_SIDE);
+  displayPanel(root->panel);
+  BasePanel* first = add(root, BP_PLAIN, 1.0);
+  BasePanel* win = add(root, BP_PLAIN, 1.0, 1, -1, WIN);
+  add(win, BP_FLOATING, 1.0, 0, -1, WIN, 50, 50);
+  bp_setPosBP(root);
+  heard().clear();
+  // A narrower first window moves the second one left and widens it.
+  first->weight = 0.5;
+  bp_loadBP(first);
+  bp_setPosBP(root);
+  ASSERT_EQ(heard().size(), 2u);
+  EXPECT_EQ(heard()[0].event, EVENT_PANEL_SIZE);
+  EXPECT_EQ(heard()[1].event, EVENT_PANEL_MOVE);
+  EXPECT_EQ(heard()[1].data, win);
+  EXPECT_EQ(panelOf(win).left, win->left);
+  EXPECT_EQ(win->left, panelOf(first).width + 2);
+}
+
 TEST_F(Tree, ClosingAWindowHidesItTurnsItsIndicatorOffAndKeepsTheNode) {
   struct Case {
     const char* what;

@@ -633,6 +633,22 @@ TEST_F(UiEvents, ProgramSizesAndMovesRaiseTheirEventsAtOnceAndOnlyOnChange) {
   installPanelCallback(child, nullptr, nullptr);
   setPanelSize(child, 80, 80);
   EXPECT_EQ(geometrySeen().size(), 2u);
+
+  // On the record found already, the same.
+  installPanelCallback(child, RecordGeometry, &data);
+  Panel& record = *findPanel(child);
+  EXPECT_EQ(panelIndex()[static_cast<std::size_t>(child)], &record);
+  EXPECT_EQ(setPanelSize(record, 80, 80), 0);
+  EXPECT_EQ(setPanelPos(record, 10, 30), 0);
+  EXPECT_EQ(setPanelSize(record, -1, 80), UI_ERR_VALUE);
+  EXPECT_EQ(geometrySeen().size(), 2u);
+  setPanelSize(record, 90, 80);
+  setPanelPos(record, 15, 30);
+  ASSERT_EQ(geometrySeen().size(), 4u);
+  EXPECT_EQ(geometrySeen()[2].event, EVENT_PANEL_SIZE);
+  EXPECT_EQ(geometrySeen()[2].height, 90);
+  EXPECT_EQ(geometrySeen()[3].event, EVENT_PANEL_MOVE);
+  EXPECT_EQ(geometrySeen()[3].top, 15);
 }
 
 TEST_F(UiEvents, OperatorBorderDragsAndMovesProposeGeometryTheCallbackMayPutBack) {
