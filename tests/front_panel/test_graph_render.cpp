@@ -317,7 +317,7 @@ TEST_F(GraphRender, ARecordThatCannotBeDrawnLosesItsTraceWhileTheAxesFollowTheTi
       {"range NaN", [](Globals*, SignalRec* s) { s->range = kNaN; }},
       {"infinite range", [](Globals*, SignalRec* s) { s->range = INFINITY; }},
       {"a long window without its envelope",
-       [](Globals* g, SignalRec* s) {
+       [](Globals*, SignalRec* s) {
          // 2048 samples are a long window for pieces of 1024.
          setStoreChunkForTests(1024);
          s->files[0].envValid = 0;
