@@ -85,10 +85,13 @@ double driverRecord(Globals* g, SignalRec* s, uint32_t n) {
   std::FILE* env = n >= storeChunk() ? std::fopen(s->files[0].envPath, "wb") : nullptr;
   ViInt32 count = ViInt32(n);
   ViReal64 value = 0;
-  kivodrv_readWaveform(session, 0, -1, 0, &count, 2, 0, &value, data, env, nullptr, nullptr);
-  std::fclose(data);
+  const ViStatus status = data && (env || n < storeChunk())
+                              ? kivodrv_readWaveform(session, 0, -1, 0, &count, 2, 0, &value, data, env, nullptr,
+                                                     nullptr)
+                              : VI_ERROR_IO;
+  if (data) std::fclose(data);
   if (env) std::fclose(env);
-  return now() - t0;
+  return status == VI_SUCCESS ? now() - t0 : -1;
 }
 
 // The phases of each record: arming, waiting and reading, redrawing and
@@ -126,8 +129,13 @@ void acquisitionLines(Globals* g) {
   }
   std::vector<double> full, driver;
   for (int i = 0; i < 31; ++i) {
-    full.push_back(acquireAndPaint(g));
-    driver.push_back(driverRecord(g, c1, kMillion));
+    const double f = acquireAndPaint(g), d = driverRecord(g, c1, kMillion);
+    if (f < 0 || d < 0) {
+      std::printf("acquisition: a record failed (status %d)\n", int(g->drvStatus));
+      return;
+    }
+    full.push_back(f);
+    driver.push_back(d);
   }
   const double f = median(full), d = median(driver);
   std::printf("acquire 1M to redrawn graph: %.1f ms (goal: at most 30)\n", f * 1e3);

@@ -366,19 +366,14 @@ class GraphView final : public QWidget {
             QImage strokes(width, rows, QImage::Format_ARGB32_Premultiplied);
             const QRgb colour = 0xFF000000u | QRgb(w.color & 0xFFFFFF);
             // Row by row, without branches: a pixel is set where its row lies
-            // in its column's stroke (to - from as unsigned is the stroke's
-            // length, huge for a column without one).
-            std::vector<std::uint32_t> start(static_cast<std::size_t>(width)), length(static_cast<std::size_t>(width));
-            for (int c = 0; c < width; ++c) {
-              start[std::size_t(c)] = std::uint32_t(from[std::size_t(c)]);
-              length[std::size_t(c)] = std::uint32_t(to[std::size_t(c)] - from[std::size_t(c)]);
-            }
+            // in its column's stroke (row - from <= to - from, as unsigned;
+            // a column without a stroke has to < from and sets no pixel).
+            for (int c = 0; c < width; ++c) to[std::size_t(c)] -= from[std::size_t(c)];
             for (int y = 0; y < rows; ++y) {
               std::uint32_t* line = reinterpret_cast<std::uint32_t*>(strokes.scanLine(y));
-              const std::uint32_t* s0 = start.data();
-              const std::uint32_t* l0 = length.data();
               for (int c = 0; c < width; ++c)
-                line[c] = colour & (0u - std::uint32_t(std::uint32_t(y) - s0[c] <= l0[c]));
+                line[c] = colour & (0u - std::uint32_t(std::uint32_t(y - from[std::size_t(c)]) <=
+                                                       std::uint32_t(to[std::size_t(c)])));
             }
             p.drawImage(QPoint(a.left, a.top), strokes);
           }
