@@ -19,6 +19,16 @@ int setSourcG(Globals* g);
 // Applies the time base to the time and spectrum graphs.
 int setTime(Globals* g);
 
+// ---- input ranges, working mode and channel settings ----
+// Applies the range of the signal in the graph's slot.
+int setRange(Globals* g, int graph, int slot);
+// Shows the channel's bandwidth on the slot's bandwidth button.
+int setFnc(Globals* g, int graph, int slot);
+
+// ---- the acquisition loop ----
+// Processing after a record: every signal (only = nullptr) or only one.
+int afterStart(Globals* g, SignalRec* only);
+
 // ---- pulse analysis ----
 // Draws a line through the peaks (kind 0) or the valleys (kind 1) of the n
 // values of one slot's trace, as the trace is drawn; returns the plot

@@ -898,6 +898,39 @@ int duplicateCtrl(int srcPanel, int ctrl, int destPanel, std::string_view label,
   return id;
 }
 
+namespace {
+struct Pointer {
+  int panel = 0, x = 0, y = 0;
+};
+Pointer& pointer() {
+  static Pointer p;
+  return p;
+}
+}  // namespace
+
+void notePointer(int panel, int x, int y) { pointer() = {panel, x, y}; }
+
+int getRelativeMouseState(int panel, int ctrl, int& x, int& y) {
+  Panel* p = findPanel(panel);
+  if (!p) return UI_ERR_PANEL;
+  int left = 0, top = 0;
+  if (ctrl > 0) {
+    Control* c = p->control(ctrl);
+    if (!c) return UI_ERR_CONTROL;
+    left = c->intAttr(ATTR_LEFT);
+    top = c->intAttr(ATTR_TOP);
+  }
+  if (pointer().panel != panel) return UI_ERR_STATE;
+  x = pointer().x - left;
+  y = pointer().y - top;
+  return UI_OK;
+}
+
+int printPanelToPdf(int panel, const std::filesystem::path&) {
+  if (!findPanel(panel)) return UI_ERR_PANEL;
+  return UI_ERR_STATE;  // no backend draws into a file yet
+}
+
 int installCtrlCallback(int panel, int ctrl, CtrlCallback cb, void* data) {
   LOCATE(panel, ctrl);
   (void)p;

@@ -165,6 +165,8 @@ enum Attr {
   ATTR_IMAGE_NAME,         // string: the image shown, one the view draws itself: "plate:TEXT" (a name
                            // plate reading TEXT), "trace" (a signal trace on a screen) or "icon:NAME" (a
                            // small glyph drawn for NAME); "" shows nothing
+  // knobs and slides
+  ATTR_SHOW_DIG_DISP,      // int 0/1: the digital display of the value is shown beside the control
   ATTR_USER_BASE = 10000,
 };
 
@@ -297,6 +299,18 @@ int getTextBoxLine(int panel, int ctrl, int index, std::string& line);
 // Tab controls: the value is the active page index; each page is a panel.
 int getNumTabPages(int panel, int ctrl, int& count);
 int getPanelHandleFromTabPage(int panel, int ctrl, int index, int& pagePanel);
+
+// The mouse pointer's position as the backend last saw it, in pixels from
+// the top-left corner of the control (ctrl > 0) or of the panel's client
+// area (ctrl 0).  UI_ERR_STATE when the pointer was never seen over that
+// panel.
+int getRelativeMouseState(int panel, int ctrl, int& x, int& y);
+// For backends and the operator driver: the pointer is over the panel at
+// (x, y) of its client area.
+void notePointer(int panel, int x, int y);
+
+// Draws the panel, as it shows now, into a PDF file (one page).
+int printPanelToPdf(int panel, const std::filesystem::path& pdf);
 
 // ---- menu bars ----------------------------------------------------------
 
