@@ -261,7 +261,7 @@ int FRMCallback(int panel, int control, int event, void* callbackData, int, int)
     double digits = 0;
     ui::getCtrlVal(panel, control, digits);
     // A precision the cells cannot take is brought to the nearest one they can.
-    value = std::isfinite(digits) ? int(std::clamp(std::lround(digits), 0L, long(ui::kMaxCellPrecision))) : 0;
+    value = std::isfinite(digits) ? int(std::lround(std::clamp(digits, 0.0, double(ui::kMaxCellPrecision)))) : 0;
   } else {
     return 0;
   }
