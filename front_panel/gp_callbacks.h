@@ -5,12 +5,11 @@
 #pragma once
 
 // The window layout tree's callbacks are its own (bp.h), and so are the
-// window assembly's (data/assembly.h).
+// window assembly's (data/assembly.h) and those of the ranges and the
+// working mode (gp/ranges.h).
 #include "bp.h"
 #include "data/assembly.h"
-
-// ---- data: the number boxes ----
-int FRMCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+#include "gp/ranges.h"
 
 // ---- kivo: the generator and temperature windows, the utilities menu ----
 int CGnrCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
@@ -36,18 +35,11 @@ int AutoTrigCallback(int panel, int control, int event, void* callbackData, int 
 int LevelCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int RejimCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int TimeCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int ProcREJIM(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int ClearCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int ExitCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int PrintCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int ProcParamRejim1(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 void MADDCallback(int menuBar, int menuItem, void* callbackData, int panel);
 void MSRCCallback(int menuBar, int menuItem, void* callbackData, int panel);
 void MSRCGCallback(int menuBar, int menuItem, void* callbackData, int panel);
 void MSRCMCallback(int menuBar, int menuItem, void* callbackData, int panel);
 void MTRGCallback(int menuBar, int menuItem, void* callbackData, int panel);
-void MFNCCallback(int menuBar, int menuItem, void* callbackData, int panel);
-void MRNGCallback(int menuBar, int menuItem, void* callbackData, int panel);
 // The entries the window assembly puts into the trigger toolbar's two
 // master menus.
 void MMSTRCallback(int menuBar, int menuItem, void* callbackData, int panel);

@@ -9,11 +9,6 @@ int setMasteG(Globals*) { return 0; }
 int setSourcG(Globals*) { return 0; }
 int setTime(Globals*) { return 0; }
 
-// ---- input ranges, working mode and channel settings ----
-
-int setRange(Globals*, int, int) { return 0; }
-int setFnc(Globals*, int, int) { return 0; }
-
 // ---- the acquisition loop ----
 
 int afterStart(Globals*, SignalRec*) { return 0; }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "gp/ranges.h"
+
 struct Globals;
 struct SignalRec;
 
@@ -18,12 +20,6 @@ int setMasteG(Globals* g);
 int setSourcG(Globals* g);
 // Applies the time base to the time and spectrum graphs.
 int setTime(Globals* g);
-
-// ---- input ranges, working mode and channel settings ----
-// Applies the range of the signal in the graph's slot.
-int setRange(Globals* g, int graph, int slot);
-// Shows the channel's bandwidth on the slot's bandwidth button.
-int setFnc(Globals* g, int graph, int slot);
 
 // ---- the acquisition loop ----
 // Processing after a record: every signal (only = nullptr) or only one.
