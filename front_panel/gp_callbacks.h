@@ -8,6 +8,8 @@
 // window assembly's (data/assembly.h).
 #include "bp.h"
 #include "data/assembly.h"
+// The signals' callbacks are the signal code's (gp/signals.h).
+#include "gp/signals.h"
 
 // ---- data: the number boxes ----
 int FRMCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
@@ -23,14 +25,10 @@ void MInstrCallback(int menuBar, int menuItem, void* callbackData, int panel);
 // ---- gp: acquisition, signals, time base, trigger and input settings ----
 int StartCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int CiklCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int ARMCCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int SlopeCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int GOCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int GO2Callback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int AutoCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int ARMXCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int CHCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int sgDrvrCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int ARMCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int AutoTrigCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int LevelCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
