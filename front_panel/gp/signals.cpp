@@ -791,16 +791,17 @@ int sgDrvrCallback(int panel, int control, int event, void* callbackData, int, i
   if (event != ui::EVENT_DRAG && event != ui::EVENT_DROP && event != ui::EVENT_DROPPED) return 0;
   Globals* g = GetGlobals(callbackData, panel);
   if (!g) return 0;
-  // The drag works on the time graph's slots; a handle is known by its
-  // control.
+  // The drag works on the time graph's slots. The other graphs' handles
+  // move nothing: their control ids may be those of time-graph handles.
   GraphRec& gr = g->graphs[GRAPH_TIME];
   const int gp = gr.gpPanel;
   if (event == ui::EVENT_DRAG) {
     drag.slot = -1;
-    for (int i = 0; i < slotsInUse(gr); ++i)
+    for (int i = 0; i < slotsInUse(gr) && panel == gp; ++i)
       if (gr.slots[i].posHandle == control) drag.slot = i;
     return 0;
   }
+  if (panel != gp) return 0;
   const int k = drag.slot;
   if (k < 0 || k >= slotsInUse(gr) || !gr.slots[k].signal) return 0;
   GraphSlot& slot = gr.slots[k];

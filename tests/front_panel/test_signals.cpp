@@ -595,6 +595,14 @@ TEST_F(Signals, DraggingAPositionHandleMovesItsTraceByWholeSteps) {
   EXPECT_EQ(time.slots[1].vOffset, offsetAt(0.75));
   EXPECT_NEAR(time.slots[1].vOffset, -256, 4);
   EXPECT_EQ(ui::graphOf(gp, gp_uir::GP_GRAPH)->plots.size(), plotsBefore) << "the marks are gone";
+
+  // A handle of the spectrum graph with the same control id moves no trace
+  // of the time graph.
+  const int spectrum = g->graphs[GRAPH_SPECTRUM].gpPanel;
+  sgDrvrCallback(spectrum, handle, ui::EVENT_DRAG, g, 0, 0);
+  pointAt(0.5);
+  sgDrvrCallback(gp, handle, ui::EVENT_DROPPED, g, 0, 0);
+  EXPECT_EQ(time.slots[1].vOffset, offsetAt(0.75));
 }
 
 TEST_F(Signals, ClosingDeletesEverySignalsFilesAndTheSessions) {
