@@ -14,14 +14,10 @@ void MInstrCallback(int, int, void*, int) {}
 
 int StartCallback(int, int, int, void*, int, int) { return 0; }
 int CiklCallback(int, int, int, void*, int, int) { return 0; }
-int ARMCCallback(int, int, int, void*, int, int) { return 0; }
 int SlopeCallback(int, int, int, void*, int, int) { return 0; }
 int GOCallback(int, int, int, void*, int, int) { return 0; }
 int GO2Callback(int, int, int, void*, int, int) { return 0; }
 int AutoCallback(int, int, int, void*, int, int) { return 0; }
-int ARMXCallback(int, int, int, void*, int, int) { return 0; }
-int CHCallback(int, int, int, void*, int, int) { return 0; }
-int sgDrvrCallback(int, int, int, void*, int, int) { return 0; }
 int ARMCallback(int, int, int, void*, int, int) { return 0; }
 int AutoTrigCallback(int, int, int, void*, int, int) { return 0; }
 int LevelCallback(int, int, int, void*, int, int) { return 0; }

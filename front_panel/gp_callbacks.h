@@ -5,11 +5,12 @@
 #pragma once
 
 // The window layout tree's callbacks are its own (bp.h), and so are the
-// window assembly's (data/assembly.h) and those of the ranges and the
-// working mode (gp/ranges.h).
+// window assembly's (data/assembly.h), those of the ranges and the
+// working mode (gp/ranges.h) and the signals' (gp/signals.h).
 #include "bp.h"
 #include "data/assembly.h"
 #include "gp/ranges.h"
+#include "gp/signals.h"
 
 // ---- kivo: the generator and temperature windows, the utilities menu ----
 int CGnrCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
@@ -22,14 +23,10 @@ void MInstrCallback(int menuBar, int menuItem, void* callbackData, int panel);
 // ---- gp: acquisition, signals, time base, trigger and input settings ----
 int StartCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int CiklCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int ARMCCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int SlopeCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int GOCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int GO2Callback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int AutoCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int ARMXCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int CHCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int sgDrvrCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int ARMCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int AutoTrigCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int LevelCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);

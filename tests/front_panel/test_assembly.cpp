@@ -473,13 +473,15 @@ TEST_F(Assembly, SignalsTakeTheirPoolSlotsNamesAndColours) {
 
   // A description longer than the label holds is cut between two letters.
   std::string longText;
-  for (int i = 0; i < 100; ++i) longText += "ж";
+  for (int i = 0; i < 200; ++i) longText += "ж";
   g->kindCount[SIGNAL_FILE] = 0;
   SignalRec* s = scCreate(g, SIGNAL_FILE, 0, longText.c_str(), path);
   ASSERT_NE(s, nullptr);
   const std::string label = s->label;
   EXPECT_EQ(label.rfind("F1: жж", 0), 0u);
-  EXPECT_LE(label.size(), 141u);
+  int characters = 0;
+  for (char c : label) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  EXPECT_EQ(characters, 141) << "141 characters, not bytes";
   EXPECT_EQ((label.size() - 4) % 2, 0u) << "whole letters only";
   FreeGlobals(g);
 }
