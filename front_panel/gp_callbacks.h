@@ -8,6 +8,8 @@
 // window assembly's (data/assembly.h).
 #include "bp.h"
 #include "data/assembly.h"
+// The time base and trigger settings' callbacks are their module's.
+#include "gp/timebase.h"
 
 // ---- data: the number boxes ----
 int FRMCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
@@ -24,34 +26,19 @@ void MInstrCallback(int menuBar, int menuItem, void* callbackData, int panel);
 int StartCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int CiklCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int ARMCCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int SlopeCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int GOCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int GO2Callback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int AutoCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int ARMXCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int CHCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int sgDrvrCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int ARMCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int AutoTrigCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int LevelCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int RejimCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int TimeCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int ProcREJIM(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int ClearCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int ExitCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int PrintCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int ProcParamRejim1(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 void MADDCallback(int menuBar, int menuItem, void* callbackData, int panel);
-void MSRCCallback(int menuBar, int menuItem, void* callbackData, int panel);
-void MSRCGCallback(int menuBar, int menuItem, void* callbackData, int panel);
-void MSRCMCallback(int menuBar, int menuItem, void* callbackData, int panel);
-void MTRGCallback(int menuBar, int menuItem, void* callbackData, int panel);
 void MFNCCallback(int menuBar, int menuItem, void* callbackData, int panel);
 void MRNGCallback(int menuBar, int menuItem, void* callbackData, int panel);
-// The entries the window assembly puts into the trigger toolbar's two
-// master menus.
-void MMSTRCallback(int menuBar, int menuItem, void* callbackData, int panel);
-void MMSTRGCallback(int menuBar, int menuItem, void* callbackData, int panel);
 
 // ---- gp: graphs, cursors and scrolling ----
 int ARMGCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);

@@ -9,15 +9,9 @@
 struct Globals;
 struct SignalRec;
 
-// ---- time base and trigger settings ----
-// Show the trigger master, the trigger source and event, the reference
-// master and the reference mode on the trigger toolbar.
-int setMaster(Globals* g);
-int setSource(Globals* g);
-int setMasteG(Globals* g);
-int setSourcG(Globals* g);
-// Applies the time base to the time and spectrum graphs.
-int setTime(Globals* g);
+// The time base and trigger settings are built (gp/timebase.h); their
+// callers keep finding them here.
+#include "gp/timebase.h"
 
 // ---- input ranges, working mode and channel settings ----
 // Applies the range of the signal in the graph's slot.
@@ -47,3 +41,6 @@ SignalRec* impReferenceSignal(Globals* g);
 int crRefresh(Globals* g, int graph);
 // The level cursor after an axis set-up.
 int crLvlmod();
+// Shows cursor 0 or 1 of the graph at its recorded position and rewrites
+// the readouts; for cursor 2, the trigger-level cursor, only the readouts.
+int crI(Globals* g, int graph, int cursor);
