@@ -1,10 +1,6 @@
 // Stand-ins for the callbacks of modules not built yet (see gp_callbacks.h).
 #include "gp_callbacks.h"
 
-// ---- data: the number boxes ----
-
-int FRMCallback(int, int, int, void*, int, int) { return 0; }
-
 // ---- kivo: the generator and temperature windows, the utilities menu ----
 
 int CGnrCallback(int, int, int, void*, int, int) { return 0; }
@@ -24,14 +20,7 @@ int GO2Callback(int, int, int, void*, int, int) { return 0; }
 int ARMXCallback(int, int, int, void*, int, int) { return 0; }
 int CHCallback(int, int, int, void*, int, int) { return 0; }
 int sgDrvrCallback(int, int, int, void*, int, int) { return 0; }
-int ProcREJIM(int, int, int, void*, int, int) { return 0; }
-int ClearCallback(int, int, int, void*, int, int) { return 0; }
-int ExitCallback(int, int, int, void*, int, int) { return 0; }
-int PrintCallback(int, int, int, void*, int, int) { return 0; }
-int ProcParamRejim1(int, int, int, void*, int, int) { return 0; }
 void MADDCallback(int, int, void*, int) {}
-void MFNCCallback(int, int, void*, int) {}
-void MRNGCallback(int, int, void*, int) {}
 
 // ---- gp: graphs, cursors and scrolling ----
 

@@ -5,14 +5,13 @@
 #pragma once
 
 // The window layout tree's callbacks are its own (bp.h), and so are the
-// window assembly's (data/assembly.h).
+// window assembly's (data/assembly.h), those of the ranges and the working
+// mode (gp/ranges.h) and those of the time base and the trigger
+// (gp/timebase.h).
 #include "bp.h"
 #include "data/assembly.h"
-// The time base and trigger settings' callbacks are their module's.
+#include "gp/ranges.h"
 #include "gp/timebase.h"
-
-// ---- data: the number boxes ----
-int FRMCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 
 // ---- kivo: the generator and temperature windows, the utilities menu ----
 int CGnrCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
@@ -31,14 +30,7 @@ int GO2Callback(int panel, int control, int event, void* callbackData, int event
 int ARMXCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int CHCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int sgDrvrCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int ProcREJIM(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int ClearCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int ExitCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int PrintCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int ProcParamRejim1(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 void MADDCallback(int menuBar, int menuItem, void* callbackData, int panel);
-void MFNCCallback(int menuBar, int menuItem, void* callbackData, int panel);
-void MRNGCallback(int menuBar, int menuItem, void* callbackData, int panel);
 
 // ---- gp: graphs, cursors and scrolling ----
 int ARMGCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);

@@ -130,6 +130,7 @@ struct Globals {
   SignalRec signalPool[3][2] = {};
   SignalRec* kindList[3][SIGNALS_PER_KIND] = {};  // per kind, the live signals in pool order
   MsrRow msrRows[31] = {};
+  int32_t msrCurrentRow = 0;  // the measurement table's row the parameter window edits; 0 none
   int32_t pulseFields[64] = {};
   std::string tempDir;  // the instance's temporary directory
   bool tempDirMade = false;  // made by this instance: only then is it emptied and removed

@@ -1,11 +1,6 @@
 // Stand-ins for routines of modules not built yet (see standins.h).
 #include "gp/standins.h"
 
-// ---- input ranges, working mode and channel settings ----
-
-int setRange(Globals*, int, int) { return 0; }
-int setFnc(Globals*, int, int) { return 0; }
-
 // ---- the acquisition loop ----
 
 int afterStart(Globals*, SignalRec*) { return 0; }

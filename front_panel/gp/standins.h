@@ -6,18 +6,13 @@
 
 #include <cstdint>
 
-struct Globals;
-struct SignalRec;
-
-// The time base and trigger settings are built (gp/timebase.h); their
-// callers keep finding them here.
+// The ranges and the time base are built; their callers keep finding them
+// here.
+#include "gp/ranges.h"
 #include "gp/timebase.h"
 
-// ---- input ranges, working mode and channel settings ----
-// Applies the range of the signal in the graph's slot.
-int setRange(Globals* g, int graph, int slot);
-// Shows the channel's bandwidth on the slot's bandwidth button.
-int setFnc(Globals* g, int graph, int slot);
+struct Globals;
+struct SignalRec;
 
 // ---- the acquisition loop ----
 // Processing after a record: every signal (only = nullptr) or only one.

@@ -926,11 +926,6 @@ int getRelativeMouseState(int panel, int ctrl, int& x, int& y) {
   return UI_OK;
 }
 
-int printPanelToPdf(int panel, const std::filesystem::path&) {
-  if (!findPanel(panel)) return UI_ERR_PANEL;
-  return UI_ERR_STATE;  // no backend draws into a file yet
-}
-
 int installCtrlCallback(int panel, int ctrl, CtrlCallback cb, void* data) {
   LOCATE(panel, ctrl);
   (void)p;

@@ -133,7 +133,15 @@ class Backend {
   // Called by each processSystemEvents, after the pending events.
   virtual void processing() {}
   virtual PopupReply popup(const PopupRequest& request) = 0;
+  // Draws the panel as it shows now into a PDF file of one page.  The
+  // model's own drawing (print.cpp) writes the panel's title and the labels
+  // and values of its controls and of its shown child panels as text.
+  virtual int printPanel(int panel, const std::filesystem::path& pdf);
 };
+
+// One page of text as a PDF file: the title on top, then the lines (as
+// many as fit).  False when the file cannot be written.
+bool writeTextPdf(const std::filesystem::path& pdf, const std::string& title, const std::vector<std::string>& lines);
 
 // Kinds that show their label on the control itself (buttons, boxes, texts);
 // every other kind's label stands above it. Views and layouts share it.

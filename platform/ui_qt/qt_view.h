@@ -252,6 +252,9 @@ class QtBackend final : public Backend {
   void pump(bool wait) override;
   void wake() override;
   PopupReply popup(const PopupRequest& request) override;
+  // The panel's window painted onto a PDF page (qt_print.cpp); a panel
+  // without a window gets the model's text page.
+  int printPanel(int panel, const std::filesystem::path& pdf) override;
 
   PanelView* view(int panel);
   CtrlView* ctrlView(int panel, int ctrl);
