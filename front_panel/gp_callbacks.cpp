@@ -14,22 +14,9 @@ void MInstrCallback(int, int, void*, int) {}
 
 int StartCallback(int, int, int, void*, int, int) { return 0; }
 int CiklCallback(int, int, int, void*, int, int) { return 0; }
-int SlopeCallback(int, int, int, void*, int, int) { return 0; }
 int GOCallback(int, int, int, void*, int, int) { return 0; }
 int GO2Callback(int, int, int, void*, int, int) { return 0; }
-int AutoCallback(int, int, int, void*, int, int) { return 0; }
-int ARMCallback(int, int, int, void*, int, int) { return 0; }
-int AutoTrigCallback(int, int, int, void*, int, int) { return 0; }
-int LevelCallback(int, int, int, void*, int, int) { return 0; }
-int RejimCallback(int, int, int, void*, int, int) { return 0; }
-int TimeCallback(int, int, int, void*, int, int) { return 0; }
 void MADDCallback(int, int, void*, int) {}
-void MSRCCallback(int, int, void*, int) {}
-void MSRCGCallback(int, int, void*, int) {}
-void MSRCMCallback(int, int, void*, int) {}
-void MTRGCallback(int, int, void*, int) {}
-void MMSTRCallback(int, int, void*, int) {}
-void MMSTRGCallback(int, int, void*, int) {}
 
 // ---- gp: graphs, cursors and scrolling ----
 

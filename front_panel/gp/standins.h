@@ -6,20 +6,13 @@
 
 #include <cstdint>
 
+// The ranges and the time base are built; their callers keep finding them
+// here.
 #include "gp/ranges.h"
+#include "gp/timebase.h"
 
 struct Globals;
 struct SignalRec;
-
-// ---- time base and trigger settings ----
-// Show the trigger master, the trigger source and event, the reference
-// master and the reference mode on the trigger toolbar.
-int setMaster(Globals* g);
-int setSource(Globals* g);
-int setMasteG(Globals* g);
-int setSourcG(Globals* g);
-// Applies the time base to the time and spectrum graphs.
-int setTime(Globals* g);
 
 // ---- the acquisition loop ----
 // Processing after a record: every signal (only = nullptr) or only one.
@@ -43,3 +36,6 @@ SignalRec* impReferenceSignal(Globals* g);
 int crRefresh(Globals* g, int graph);
 // The level cursor after an axis set-up.
 int crLvlmod();
+// Shows cursor 0 or 1 of the graph at its recorded position and rewrites
+// the readouts; for cursor 2, the trigger-level cursor, only the readouts.
+int crI(Globals* g, int graph, int cursor);
