@@ -183,6 +183,21 @@ void operatorFocus(int panel, int ctrl);
 // an unconsumed Tab (Shift+Tab) moves the keyboard to the next (previous)
 // control that takes input.
 int operatorKey(int panel, int ctrl, int code);
+// A splitter dragged by the operator, at pixels of the panel's client area:
+// the press that begins the drag queues EVENT_DRAG, each move of the
+// pointer while the button is held notes it, the release queues EVENT_DROP,
+// moves the splitter along its axis by as far as the pointer went since the
+// press (inside the client area) and queues EVENT_DROPPED. Each event notes
+// the pointer as it is dispatched, so its callback reads where the pointer
+// was then (getRelativeMouseState). A press on a control that is no
+// splitter is refused with UI_ERR_CONTROL, a move or a release without the
+// press on that splitter with UI_ERR_STATE.
+int operatorDragStart(int panel, int ctrl, int x, int y);
+int operatorDragMove(int panel, int ctrl, int x, int y);
+int operatorDrop(int panel, int ctrl, int x, int y);
+// True when the operator can drag the control now: a splitter that is shown
+// and not dimmed, on a panel that takes input.
+bool draggable(int panel, int ctrl, std::string* why = nullptr);
 // True when the control takes operator input now: shown, not dimmed, not an
 // indicator, and inside the active popup if one is up.
 bool operable(int panel, int ctrl, std::string* why = nullptr);

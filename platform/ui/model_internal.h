@@ -44,6 +44,16 @@ struct State {
   // while there are any, so a poll costs the same however many panels are
   // loaded.
   int timerControls = 0;
+  // Where the backend last saw the mouse pointer (notePointer): panel 0
+  // when it was never seen since the last reset.
+  struct Pointer {
+    int panel = 0, x = 0, y = 0;
+  } pointer;
+  // The splitter the operator is dragging (panel 0: none) and where the
+  // press that began the drag was, in the panel's client area.
+  struct Drag {
+    int panel = 0, ctrl = 0, x = 0, y = 0;
+  } drag;
   std::unique_ptr<Backend> backend = std::make_unique<NullBackend>();
 };
 
