@@ -149,9 +149,19 @@ int operatorSetValue(int panel, int ctrl, const Value& v) {
   return store(*p, *c, v);
 }
 
+void detail::takeFocus(Panel& p, int ctrl) {
+  const int was = p.activeCtrl;
+  p.activeCtrl = ctrl;
+  if (was == ctrl) return;
+  // A knob or slide hears that it lost the keyboard (it hides its digital
+  // display then).
+  if (const Control* old = p.control(was); old && old->kind == Kind::Slide)
+    queueCtrlEvent(p.handle, was, EVENT_LOST_FOCUS);
+}
+
 void operatorFocus(int panel, int ctrl) {
   Panel* p = findPanel(panel);
-  if (p && p->control(ctrl)) p->activeCtrl = ctrl;
+  if (p && p->control(ctrl)) takeFocus(*p, ctrl);
 }
 
 // ---- splitters dragged by the operator ----
@@ -180,9 +190,19 @@ bool draggable(int panel, int ctrl, std::string* why) {
                    : c->kind != Kind::Splitter    ? "not a splitter"
                    : !c->intAttr(ATTR_VISIBLE, 1) ? "the control is hidden"
                    : c->intAttr(ATTR_DIMMED)      ? "the control is dimmed"
+                   : c->isIndicator()             ? "the control is an indicator"
                                                   : nullptr;
   if (no && why) *why = no;
   return !no;
+}
+
+int operatorClick(int panel, int ctrl, int x, int y) {
+  LOCATE(panel, ctrl);
+  (void)c;
+  takeFocus(*p, ctrl);
+  queueCtrlEvent(panel, ctrl, EVENT_LEFT_CLICK, y, x);
+  queueCtrlEvent(panel, ctrl, EVENT_LEFT_CLICK_UP, y, x);
+  return UI_OK;
 }
 
 int operatorDragStart(int panel, int ctrl, int x, int y) {

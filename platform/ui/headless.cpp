@@ -342,6 +342,17 @@ bool Operator::key(int panel, int ctrl, int code) {
   return true;
 }
 
+bool Operator::click(int panel, int ctrl) {
+  std::string why;
+  const std::string what = "click " + name(panel) + "." + std::to_string(ctrl);
+  if (!operable(panel, ctrl, &why)) return refuse(what, why);
+  const Control* c = findPanel(panel)->control(ctrl);
+  operatorClick(panel, ctrl, c->intAttr(ATTR_LEFT) + c->intAttr(ATTR_WIDTH) / 2,
+                c->intAttr(ATTR_TOP) + c->intAttr(ATTR_HEIGHT) / 2);
+  processSystemEvents();
+  return true;
+}
+
 bool Operator::drag(int panel, int ctrl, int fromX, int fromY, int toX, int toY) {
   std::string why;
   const std::string what = "drag " + name(panel) + "." + std::to_string(ctrl);

@@ -50,6 +50,9 @@ class Operator {
   // A key typed into a control (ui.h key codes); the control takes the
   // keyboard first.
   bool key(int panel, int ctrl, int code);
+  // A left click in the middle of a control (a knob, say): it takes the
+  // keyboard, EVENT_LEFT_CLICK and EVENT_LEFT_CLICK_UP follow (model.h).
+  bool click(int panel, int ctrl);
   // A splitter dragged with the mouse, from where the button goes down (on
   // the splitter) to where it comes up, in pixels of the panel's client
   // area: EVENT_DRAG, then EVENT_DROP and EVENT_DROPPED (model.h).

@@ -77,6 +77,9 @@ int store(Panel& p, Control& c, const Value& v);
 // The attributes every control of its kind starts with.
 void setDefaults(Control& c);
 int locate(int panel, int ctrl, Panel*& p, Control*& c);
+// The operator moves the keyboard to a control of the panel: it becomes
+// the active control, and a slide that had it hears EVENT_LOST_FOCUS.
+void takeFocus(Panel& p, int ctrl);
 // Graph attributes the graph record keeps (graph.cpp): refused with
 // UI_ERR_ATTRIBUTE on other controls and for the read-only plot area.
 bool isGraphAttr(int attr);

@@ -161,14 +161,16 @@ void reportRefusal(Operator& op, const std::string& action) {
 bool parseAction(Operator& op, std::string rest, std::function<void()>& action, std::string& why) {
   const std::string verb = word(rest);
   const std::string line = verb + " " + rest;
-  if (verb == "press" || verb == "edit" || verb == "choose" || verb == "tick") {
+  if (verb == "press" || verb == "click" || verb == "edit" || verb == "choose" || verb == "tick") {
     const std::string panel = word(rest), ctrl = word(rest);
     if (panel.empty() || ctrl.empty()) return why = verb + " needs a panel and a control", false;
-    if (verb == "press") {
-      if (!rest.empty()) return why = "press takes a panel and a control only", false;
-      action = [&op, panel, ctrl, line] {
+    if (verb == "press" || verb == "click") {
+      if (!rest.empty()) return why = verb + " takes a panel and a control only", false;
+      const bool click = verb == "click";
+      action = [&op, panel, ctrl, click, line] {
         const int p = panelOf(op, panel);
-        if (!op.press(p, op.ctrl(p, ctrl))) reportRefusal(op, line);
+        const int c = op.ctrl(p, ctrl);
+        if (!(click ? op.click(p, c) : op.press(p, c))) reportRefusal(op, line);
       };
     } else if (verb == "edit") {
       if (rest.empty()) return why = "edit needs a value", false;

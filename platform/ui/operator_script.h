@@ -15,6 +15,8 @@
 //   edit <PANEL> <CONTROL> <value>   when the program next waits for the operator
 //                                    ("<file" as the value: what the file holds then)
 //   choose <PANEL> <CONTROL> <index>
+//   click <PANEL> <CONTROL>          a left click in the middle of the control (a
+//                                    knob): EVENT_LEFT_CLICK, EVENT_LEFT_CLICK_UP
 //   tick <PANEL> <CONTROL> <item> on|off
 //   menu <MENUBAR> <ITEM>           also an item of a pull-down (a menu bar on no
 //                                    panel) while the control that opens it takes input

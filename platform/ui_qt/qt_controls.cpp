@@ -7,7 +7,6 @@
 #include <QDoubleSpinBox>
 #include <QFrame>
 #include <QLabel>
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -150,9 +149,10 @@ class Lamp final : public QWidget {
 };
 
 // A slide (a knob or a slide of the model): shows the value as a bar. A
-// left click on it goes to its callback (EVENT_LEFT_CLICK with the
-// pointer's vertical and horizontal position in the panel's client area),
-// and so does its losing the keyboard to another control (EVENT_LOST_FOCUS).
+// left click on it takes the keyboard and goes to its callback
+// (operatorClick: EVENT_LEFT_CLICK and EVENT_LEFT_CLICK_UP with the
+// pointer's place in the panel's client area); when another control of the
+// panel takes the keyboard, the model tells it (EVENT_LOST_FOCUS).
 class SlideView final : public QProgressBar {
  public:
   SlideView(QWidget* parent, int panel, int ctrl) : QProgressBar(parent), panel_(panel), ctrl_(ctrl) {
@@ -163,17 +163,8 @@ class SlideView final : public QProgressBar {
   void mousePressEvent(QMouseEvent* e) override {
     if (e->button() != Qt::LeftButton || !operable(panel_, ctrl_)) return;
     setFocus(Qt::MouseFocusReason);
-    ui::operatorFocus(panel_, ctrl_);
     const QPoint at = mapToParent(e->position().toPoint());
-    queueCtrlEvent(panel_, ctrl_, EVENT_LEFT_CLICK, at.y(), at.x());
-  }
-  void focusOutEvent(QFocusEvent* e) override {
-    QProgressBar::focusOutEvent(e);
-    // Another window coming forward or a menu opening leaves the keyboard
-    // with the slide as far as its panel is concerned.
-    if (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason) return;
-    Panel* p = findPanel(panel_);
-    if (p && p->control(ctrl_)) queueCtrlEvent(panel_, ctrl_, EVENT_LOST_FOCUS);
+    operatorClick(panel_, ctrl_, at.x(), at.y());
   }
 
  private:
@@ -568,6 +559,7 @@ void QtBackend::syncControl(CtrlView& cv, Control& c) {
       // A progress bar holds ints: a range that is not one is shown in steps
       // of a ten-thousandth.
       auto* b = static_cast<QProgressBar*>(w);
+      b->setFocusPolicy(indicator ? Qt::NoFocus : Qt::ClickFocus);
       const double lo = c.doubleAttr(ATTR_MIN_VALUE, 0), hi = c.doubleAttr(ATTR_MAX_VALUE, 100);
       const double x = num(c.value);
       if (c.type == VAL_INTEGER && lo >= INT_MIN && hi <= INT_MAX) {

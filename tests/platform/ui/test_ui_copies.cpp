@@ -47,7 +47,7 @@ const Resource& resource() {
                        {.constant = "CH", .kind = Kind::ToggleButton, .label = "1", .callback = "Listen"},
                        {.constant = "SPLITTER", .kind = Kind::Splitter, .top = 0, .left = 0, .width = 60,
                         .height = 6, .callback = "Listen"},
-                       {.constant = "KNOB", .kind = Kind::Slide, .value = 0.5, .callback = "Listen",
+                       {.constant = "KNOB", .kind = Kind::Slide, .value = 0.5, .width = 100, .height = 20, .callback = "Listen",
                         .attrs = {{ATTR_MIN_VALUE, 0.0}, {ATTR_MAX_VALUE, 1.0}}},
                        {.constant = "NUM", .kind = Kind::Numeric, .value = 1},
                        {.constant = "GO", .kind = Kind::CommandButton, .label = "Пуск", .callback = "Listen"},
@@ -213,6 +213,38 @@ TEST_F(Copies, ThePointerIsForgottenWithTheModel) {
   const int again = loadPanel(0, resource(), "ARM");
   ASSERT_EQ(again, arm1);
   EXPECT_EQ(getRelativeMouseState(again, 0, x, y), UI_ERR_STATE);
+}
+
+TEST_F(Copies, AClickedKnobHearsTheClickAndLaterThatItLostTheKeyboard) {
+  const int knob = duplicateCtrl(images, KNOB, arm1, "Время", 50, 20);  // 100 x 20
+  const int go = duplicateCtrl(images, GO, arm1, "Пуск", 100, 20);
+  auto events = [] {
+    std::vector<std::pair<int, int>> out;
+    for (const Heard& h : heard()) out.emplace_back(h.ctrl, h.event);
+    heard().clear();
+    return out;
+  };
+  ASSERT_TRUE(op.click(arm1, knob));
+  ASSERT_EQ(heard().size(), 2u);
+  EXPECT_EQ(heard()[0], (Heard{arm1, knob, EVENT_LEFT_CLICK, 60, 70, -1, -1, -1, -1})) << "in its middle";
+  EXPECT_EQ(heard()[1].event, EVENT_LEFT_CLICK_UP);
+  EXPECT_EQ(getActiveCtrl(arm1), knob);
+  heard().clear();
+  ASSERT_TRUE(op.press(arm1, go));
+  EXPECT_EQ(events(), (std::vector<std::pair<int, int>>{{knob, EVENT_LOST_FOCUS}, {go, EVENT_COMMIT}}));
+  ASSERT_TRUE(op.press(arm1, go));
+  EXPECT_EQ(events(), (std::vector<std::pair<int, int>>{{go, EVENT_COMMIT}})) << "lost once";
+  // Tabbing away loses it too; a button losing the keyboard hears nothing.
+  ASSERT_TRUE(op.click(arm1, knob));
+  events();
+  ASSERT_TRUE(op.key(arm1, knob, VAL_TAB_VKEY));
+  EXPECT_EQ(events(), (std::vector<std::pair<int, int>>{{knob, EVENT_KEYPRESS}, {knob, EVENT_LOST_FOCUS}}));
+  EXPECT_EQ(getActiveCtrl(arm1), go);
+  setCtrlAttribute(arm1, knob, ATTR_DIMMED, 1);
+  EXPECT_FALSE(op.click(arm1, knob));
+  setCtrlAttribute(arm1, knob, ATTR_DIMMED, 0);
+  EXPECT_TRUE(run("click ARM:1 KNOB:1\n").empty());
+  EXPECT_EQ(events(), (std::vector<std::pair<int, int>>{{knob, EVENT_LEFT_CLICK}, {knob, EVENT_LEFT_CLICK_UP}}));
 }
 
 TEST_F(Copies, SlidesAndNumericsKeepTheirDigitalDisplaySetting) {

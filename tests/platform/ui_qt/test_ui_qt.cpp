@@ -1074,7 +1074,9 @@ TEST_F(QtCopies, ASlidesDigitalDisplayShowsItsValueBesideItWhileOnAndItsClicksRe
   EXPECT_TRUE(slide->hasFocus());
   ui::qt::widgetForControl(graphs, other)->setFocus();
   const std::string who = "." + std::to_string(knob);
-  EXPECT_EQ(dispatched(), (std::vector<Seen>{{who, ui::EVENT_LEFT_CLICK, 45, 30}, {who, ui::EVENT_LOST_FOCUS, 0, 0}}));
+  EXPECT_EQ(dispatched(), (std::vector<Seen>{{who, ui::EVENT_LEFT_CLICK, 45, 30},
+                                             {who, ui::EVENT_LEFT_CLICK_UP, 45, 30},
+                                             {who, ui::EVENT_LOST_FOCUS, 0, 0}}));
   ui::setCtrlAttribute(graphs, knob, ui::ATTR_DIMMED, 1);
   QTest::mouseClick(slide, Qt::LeftButton, {}, QPoint(10, 5));
   EXPECT_TRUE(dispatched().empty()) << "a dimmed slide takes no click";
