@@ -201,8 +201,8 @@ int operatorClick(int panel, int ctrl, int x, int y);
 int operatorDragStart(int panel, int ctrl, int x, int y);
 int operatorDragMove(int panel, int ctrl, int x, int y);
 int operatorDrop(int panel, int ctrl, int x, int y);
-// True when the operator can drag the control now: a splitter that is shown
-// and not dimmed, on a panel that takes input.
+// True when the operator can drag the control now: a splitter that is shown,
+// not dimmed and not an indicator, on a panel that takes input.
 bool draggable(int panel, int ctrl, std::string* why = nullptr);
 // True when the control takes operator input now: shown, not dimmed, not an
 // indicator, and inside the active popup if one is up.

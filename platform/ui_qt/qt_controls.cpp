@@ -680,11 +680,18 @@ void QtBackend::placeControl(CtrlView& cv, const Control& c) {
     const QSize lh = cv.label->sizeHint();
     cv.label->setGeometry(left, top - lh.height(), lh.width(), lh.height());
   }
-  // The digital display stands just right of the control, centred on it.
+  // The digital display stands just right of the control, centred on it;
+  // where the panel has no room there, left of it, and failing that over
+  // the control's right end.
   if (cv.digits) {
     const QSize dh = cv.digits->sizeHint();
     const int dw = std::max(dh.width() + 4, 64);
-    cv.digits->setGeometry(left + width + 2, top + (height - dh.height()) / 2, dw, dh.height());
+    const Panel* p = findPanel(cv.panel);
+    const int room = p ? p->width : INT_MAX;
+    int x = left + width + 2;
+    if (x + dw > room) x = left - 2 - dw >= 0 ? left - 2 - dw : std::max(left, left + width - dw);
+    cv.digits->setGeometry(x, top + (height - dh.height()) / 2, dw, dh.height());
+    cv.digits->raise();
   }
 }
 

@@ -1062,6 +1062,16 @@ TEST_F(QtCopies, ASlidesDigitalDisplayShowsItsValueBesideItWhileOnAndItsClicksRe
   EXPECT_LT(std::abs(digits->geometry().center().y() - slide->geometry().center().y()), 2);
   ui::setCtrlVal(graphs, knob, 0.5);
   EXPECT_EQ(digits->text(), QString("0.5"));
+  // Without room on its right it stands on its left, or failing that over
+  // the slide's right end.
+  ui::setCtrlAttribute(graphs, knob, ui::ATTR_LEFT, 230);  // the panel is 300 wide
+  EXPECT_EQ(digits->geometry().right() + 3, slide->x());
+  ui::setCtrlAttribute(graphs, knob, ui::ATTR_LEFT, 10);
+  ui::setCtrlAttribute(graphs, knob, ui::ATTR_WIDTH, 285);
+  EXPECT_EQ(digits->geometry().right(), slide->geometry().right());
+  EXPECT_TRUE(slide->geometry().contains(digits->geometry().center()));
+  ui::setCtrlAttribute(graphs, knob, ui::ATTR_LEFT, 20);
+  ui::setCtrlAttribute(graphs, knob, ui::ATTR_WIDTH, 100);
   ASSERT_EQ(ui::setCtrlAttribute(graphs, knob, ui::ATTR_SHOW_DIG_DISP, 0), 0);
   EXPECT_FALSE(digits->isVisible());
 
