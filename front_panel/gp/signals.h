@@ -18,11 +18,10 @@
 // Signal kinds.
 enum SignalKind { SIGNAL_CHANNEL = 0, SIGNAL_FILE = 1, SIGNAL_COMPUTED = 2 };
 
-// The on and off colours of a channel button on the control panel, kept as
-// attributes of the button. A button whose off colour is CH_GREY_OFF stands
-// for a channel that is not shown.
-constexpr int ATTR_ON_COLOR = ui::ATTR_USER_BASE + 2;
-constexpr int ATTR_OFF_COLOR = ui::ATTR_USER_BASE + 3;
+// The on and off colours of a channel button on the control panel. A button
+// whose off colour is CH_GREY_OFF stands for a channel that is not shown.
+using ui::ATTR_ON_COLOR;
+using ui::ATTR_OFF_COLOR;
 constexpr int CH_GREY_ON = 0x808080;
 constexpr int CH_GREY_OFF = 0xE0E0E0;
 

@@ -220,6 +220,7 @@ struct CtrlView {
   Kind kind = Kind::CommandButton;
   QPointer<QWidget> body;
   QPointer<QLabel> label;
+  QPointer<QLabel> digits;  // slides: the digital display of the value, beside the control
   // What was last rendered, so that a notice only touches what changed.
   std::vector<std::string> items;  // ring and list box labels
   std::vector<int> treeParents;
