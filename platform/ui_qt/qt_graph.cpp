@@ -44,6 +44,9 @@ class GraphView final : public QWidget {
  public:
   GraphView(QWidget* parent, int panel, int ctrl) : QWidget(parent), panel_(panel), ctrl_(ctrl) {
     setFocusPolicy(Qt::StrongFocus);
+    // Every pixel of the control is painted here: what lies under it is not
+    // painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
   }
 
  protected:
@@ -56,14 +59,23 @@ class GraphView final : public QWidget {
     }
     const Graph& g = c->graph;
     const PlotArea a = area(*c);
-    p.fillRect(rect(), rgb(g.backColor));
     const QRect plot(a.left, a.top, a.width, a.height);
-    p.fillRect(plot, rgb(g.plotColor));
+    // The margins around the plot area, then the plot area: each pixel once.
+    if (plot.isEmpty()) {
+      p.fillRect(rect(), rgb(g.backColor));
+    } else {
+      const QColor back = rgb(g.backColor);
+      p.fillRect(QRect(0, 0, width(), plot.top()), back);
+      p.fillRect(QRect(0, plot.bottom() + 1, width(), height() - plot.bottom() - 1), back);
+      p.fillRect(QRect(0, plot.top(), plot.left(), plot.height()), back);
+      p.fillRect(QRect(plot.right() + 1, plot.top(), width() - plot.right() - 1, plot.height()), back);
+      p.fillRect(plot, rgb(g.plotColor));
+    }
     p.setFont(graphFont());
     paintAxes(p, *c, a);
     if (plot.isEmpty()) return;
     p.setClipRect(plot);
-    for (const GraphPlot& shown : g.shown) paintPlot(p, g, a, shown);
+    for (const GraphPlot& shown : g.shown) paintPlot(p, g, a, shown, strokes_);
     for (const GraphAnnotation& note : g.annotations) paintAnnotation(p, g, a, note);
     for (int k = 1; k >= 0; --k) paintCursor(p, g, a, g.cursors[static_cast<std::size_t>(k)]);
   }
@@ -318,7 +330,9 @@ class GraphView final : public QWidget {
     if (!segments.empty()) p.drawLines(segments.data(), int(segments.size()));
   }
 
-  static void paintWaveform(QPainter& p, const Graph& g, const PlotArea& a, const GraphPlot& w) {
+  // strokes: the image a solid long trace is set in, kept from one painting
+  // to the next so that a redraw writes into memory it already has.
+  static void paintWaveform(QPainter& p, const Graph& g, const PlotArea& a, const GraphPlot& w, QImage& strokes) {
     const std::size_t n = w.count();
     if (n == 0 || w.color == VAL_TRANSPARENT || a.width <= 0 || a.height <= 0) return;
     const Mapper m(g, a);
@@ -363,7 +377,9 @@ class GraphView final : public QWidget {
             any = true;
           }
           if (any && rows > 0 && width > 0) {
-            QImage strokes(width, rows, QImage::Format_ARGB32_Premultiplied);
+            // Every pixel of the image is set below.
+            if (strokes.width() != width || strokes.height() != rows)
+              strokes = QImage(width, rows, QImage::Format_ARGB32_Premultiplied);
             const QRgb colour = 0xFF000000u | QRgb(w.color & 0xFFFFFF);
             // Row by row, without branches: a pixel is set where its row lies
             // in its column's stroke (row - from <= to - from, as unsigned;
@@ -432,7 +448,7 @@ class GraphView final : public QWidget {
     marks.paint(p, plot.color);
   }
 
-  static void paintPlot(QPainter& p, const Graph& g, const PlotArea& a, const GraphPlot& plot) {
+  static void paintPlot(QPainter& p, const Graph& g, const PlotArea& a, const GraphPlot& plot, QImage& strokes) {
     const QPointF from = toPixel(g, a, plot.x1, plot.y1), to = toPixel(g, a, plot.x2, plot.y2);
     switch (plot.type) {
       case GraphPlot::Type::Line:
@@ -455,7 +471,7 @@ class GraphView final : public QWidget {
         if (textBoxOf(g, a, plot, box)) paintBoxedText(p, box, plot.text, plot.color, plot.fillColor);
         return;
       }
-      case GraphPlot::Type::Waveform: paintWaveform(p, g, a, plot); return;
+      case GraphPlot::Type::Waveform: paintWaveform(p, g, a, plot, strokes); return;
       case GraphPlot::Type::Point:
       case GraphPlot::Type::Points: paintPoints(p, g, a, plot); return;
     }
@@ -477,6 +493,7 @@ class GraphView final : public QWidget {
   }
 
   int panel_, ctrl_;
+  QImage strokes_;
 };
 
 }  // namespace
