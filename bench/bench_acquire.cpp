@@ -5,7 +5,7 @@
 // grRefresh to the painted time graph; the median of many records.
 // "program's own work / generating the record": that time less the same
 // record taken through the driver alone (arm, wait, read into the same
-// files), over the latter.
+// files, made anew as the program makes them), over the latter.
 // "every sample / envelope, 32M record": a 33,554,432-sample record
 // redrawn by grRefresh (its envelope) against all its samples read and
 // plotted through the same graph control; both painted.
@@ -81,6 +81,11 @@ double driverRecord(Globals* g, SignalRec* s, uint32_t n) {
     util::delay(0.001);
     kivodrv_ready_Q(session, &ready);
   }
+  // The files deleted and created anew, as the program's wait does: a file
+  // truncated and written again is written back to the disk when it is
+  // closed, and the program's next deletion of it would wait for that.
+  std::remove(s->files[0].dataPath);
+  std::remove(s->files[0].envPath);
   std::FILE* data = std::fopen(s->files[0].dataPath, "wb");
   std::FILE* env = n >= storeChunk() ? std::fopen(s->files[0].envPath, "wb") : nullptr;
   ViInt32 count = ViInt32(n);

@@ -17,6 +17,20 @@ constexpr int kRunRow = 2;
 constexpr int kStopRow = 3;
 constexpr int kTriggerRows = 35;
 
+// Every operation passes here: a control is set only when it shows
+// something else, as the views repaint whatever they are told has changed.
+void setValue(int panel, int ctrl, const ui::Value& v) {
+  ui::Value now;
+  if (ui::getCtrlVal(panel, ctrl, now) == 0 && now == v) return;
+  ui::setCtrlVal(panel, ctrl, v);
+}
+
+void setAttribute(int panel, int ctrl, int attr, const ui::Value& v) {
+  ui::Value now;
+  if (ui::getCtrlAttribute(panel, ctrl, attr, now) == 0 && now == v) return;
+  ui::setCtrlAttribute(panel, ctrl, attr, v);
+}
+
 // A control of the time graph's window, or 0 when the window is not built.
 int graphCtrl(const Globals* g, const char* constant) {
   if (g->graphs[0].gpPanel <= 0) return 0;
@@ -31,7 +45,7 @@ void showSlide(Globals* g, bool on) {
 }
 
 void setSlide(Globals* g, double percent) {
-  if (const int id = graphCtrl(g, "SLIDE")) ui::setCtrlVal(g->graphs[0].gpPanel, id, percent);
+  if (const int id = graphCtrl(g, "SLIDE")) setValue(g->graphs[0].gpPanel, id, percent);
 }
 
 double percentOf(const Globals* g) {
@@ -55,9 +69,9 @@ void runControls(Globals* g, bool running) {
   }
   if (g->armPanel > 0)
     if (const int go = ui::ctrlId(g->armPanel, "GO"); go > 0) {
-      ui::setCtrlAttribute(g->armPanel, go, ui::ATTR_BACK_COLOR, running ? kGoRunning : kGoIdle);
+      setAttribute(g->armPanel, go, ui::ATTR_BACK_COLOR, running ? kGoRunning : kGoIdle);
       const char* label = running ? (g->language ? "STOP" : "СТОП") : (g->language ? "START" : "ПУСК");
-      ui::setCtrlAttribute(g->armPanel, go, ui::ATTR_LABEL_TEXT, std::string(label));
+      setAttribute(g->armPanel, go, ui::ATTR_LABEL_TEXT, std::string(label));
     }
   ui::processSystemEvents();
 }
@@ -95,9 +109,8 @@ void procSTART(Globals* g, int kind, int count, const char* text, int colour) {
     const double unit = g->procUnitTime[kind];
     g->procExpected = std::min(unit > 0 ? count * unit : PROC_DEFAULT_TIME, PROC_MAX_TIME);
     setSlide(g, percentOf(g));
-    if (const int id = graphCtrl(g, "SLIDE"))
-      ui::setCtrlAttribute(g->graphs[0].gpPanel, id, ui::ATTR_BACK_COLOR, colour);
-    if (const int id = graphCtrl(g, "TEXT")) ui::setCtrlVal(g->graphs[0].gpPanel, id, std::string(text ? text : ""));
+    if (const int id = graphCtrl(g, "SLIDE")) setAttribute(g->graphs[0].gpPanel, id, ui::ATTR_BACK_COLOR, colour);
+    if (const int id = graphCtrl(g, "TEXT")) setValue(g->graphs[0].gpPanel, id, std::string(text ? text : ""));
     if (g->progressThread == 0 && g->procExpected >= PROC_DEFAULT_TIME) {
       showSlide(g, true);
       g->progressThread = 1;

@@ -1,6 +1,7 @@
 // Graph records and rendering: each redraw reads the visible window of a
-// signal's record back from the sample store, plots it with its texts and
-// frees the buffer, so no trace stays in memory between redraws.
+// signal's record back from the sample store and hands what it read to the
+// graph control as the trace's values (no copy), with its texts; between
+// redraws the trace is held by the graph's plot alone.
 //
 // Coordinates: sample i of a record lies at x = i·dt − pretrigger; the
 // vertical view is counted in steps of u = yUnit graph units, P = yPos the
@@ -128,9 +129,18 @@ bool isPhaseChannel(const Globals* g, const SignalRec& s) {
   return g->workMode != 0 && s.kind == kChannelSignal && s.channel && s.channel->input == 1;
 }
 
+// A read's room in the storage of the graph's plots (ui::plotStorage), so
+// that the values read can be handed to the trace without a copy.
+ReadRoom roomIn(std::vector<double>& read) {
+  return [&read](std::size_t n) {
+    read = ui::plotStorage(n);
+    return read.data();
+  };
+}
+
 // The trace of one slot with what belongs to it: sample marks, peak and
 // valley marks, pulse markers (steps a to e of the time redraw).
-void drawTimeTrace(Globals* g, SignalRec* s, int k, const double* values, uint32_t n, double left) {
+void drawTimeTrace(Globals* g, SignalRec* s, int k, const ui::PlotValues& trace, double left) {
   GraphRec& gr = g->graphs[GRAPH_TIME];
   GraphSlot& slot = gr.slots[k];
   const int panel = gr.gpPanel;
@@ -138,9 +148,12 @@ void drawTimeTrace(Globals* g, SignalRec* s, int k, const double* values, uint32
   // A phase trace of the amplitude-and-phase mode stands one unit higher.
   const double y0 = slot.vOffset * gr.yUnit + (isPhaseChannel(g, *s) ? 1.0 : 0.0);
   const double gain = 1.0 / s->range;
+  // The plot keeps the values read, shared: nothing changes them from here on.
+  const double* values = trace->data();
+  const auto n = static_cast<uint32_t>(trace->size());
   keepPlot(panel, slot.plots[kTracePlot].plot,
-           ui::plotWaveform(panel, gp_uir::GP_GRAPH, values, n, gain, y0, left, dx, ui::VAL_THIN_LINE,
-                            ui::VAL_EMPTY_SQUARE, ui::VAL_SOLID, 1, s->colour));
+           ui::plotSharedWaveform(panel, gp_uir::GP_GRAPH, trace, gain, y0, left, dx, ui::VAL_THIN_LINE,
+                                  ui::VAL_EMPTY_SQUARE, ui::VAL_SOLID, 1, s->colour));
 
   if (grShowSamples && n > 0) {
     // One plot for all marks: one handle, deleted with the slot's records.
@@ -271,11 +284,12 @@ int grRefreshOSC(Globals* g, SignalRec* s) {
   // time base in any case.
   gr.readCount = gr.winSpan;
   gr.readStep = 1.0;
-  double* values = nullptr;
+  std::vector<double> read;
   const bool drawn = drawableRange(s->range) && matchesAxis(f, ax) &&
-                     dtRead(g, s, kTimeGroup, 0, gr.winStart, &gr.readCount, &gr.readStep, &values) != 0;
+                     dtReadInto(g, s, kTimeGroup, 0, gr.winStart, &gr.readCount, &gr.readStep, roomIn(read)) != 0;
   if (drawn) {
-    if (slot.shown) drawTimeTrace(g, s, k, values, values ? gr.readCount : 0, w.left);
+    read.resize(gr.readCount);
+    if (slot.shown) drawTimeTrace(g, s, k, ui::shareValues(std::move(read)), w.left);
     deletePlot(panel, gp_uir::GP_GRAPH, slot.plots[1].plot);
     grDrawScaleText(g, k);
     if (g->workMode != 0 && s->kind == kChannelSignal && s->channel) drawReferenceValue(g, s, k, w.left);
@@ -291,7 +305,6 @@ int grRefreshOSC(Globals* g, SignalRec* s) {
   ui::setAxisScalingMode(panel, gp_uir::GP_GRAPH, ui::VAL_XAXIS, ui::VAL_MANUAL, w.left - d / 100, w.right);
 
   gr.readStep = 1.0;
-  std::free(values);
   return 0;
 }
 
@@ -313,15 +326,18 @@ int grRefreshFFT(Globals* g, SignalRec* s) {
   if (!matchesAxis(f, ax)) return 0;
   gr.readCount = gr.winSpan;
   gr.readStep = 1.0;
-  double* values = nullptr;
-  if (dtRead(g, s, kSpectrumGroup, 0, gr.winStart, &gr.readCount, &gr.readStep, &values) && values &&
+  std::vector<double> read;
+  if (dtReadInto(g, s, kSpectrumGroup, 0, gr.winStart, &gr.readCount, &gr.readStep, roomIn(read)) &&
       gr.readCount > 0) {
+    read.resize(gr.readCount);
+    const ui::PlotValues trace = ui::shareValues(std::move(read));
+    const double* values = trace->data();
     const double df = ax.dt;
     const double x0 = gr.winStart * df - ax.pretrigger;
     const double dx = gr.readStep * df;
     keepPlot(panel, slot.plots[kTracePlot].plot,
-             ui::plotWaveform(panel, gp_uir::GP_GRAPH, values, gr.readCount, 1.0, 0.0, x0, dx, ui::VAL_THIN_LINE,
-                              ui::VAL_EMPTY_SQUARE, ui::VAL_SOLID, 1, s->colour));
+             ui::plotSharedWaveform(panel, gp_uir::GP_GRAPH, trace, 1.0, 0.0, x0, dx, ui::VAL_THIN_LINE,
+                                    ui::VAL_EMPTY_SQUARE, ui::VAL_SOLID, 1, s->colour));
     // The first of equal maxima.
     double max = 0, min = 0;
     std::size_t imax = 0, imin = 0;
@@ -337,7 +353,6 @@ int grRefreshFFT(Globals* g, SignalRec* s) {
     }
   }
   gr.readStep = 1.0;
-  std::free(values);
   return 0;
 }
 

@@ -134,7 +134,7 @@ bool buildPath(char (&field)[256], const std::string& dir, const char* name, con
 // and the values that stand beyond its last sample are not delivered. A
 // single remaining sample is delivered as it is, at spacing 1.
 int readInterpolated(std::FILE* file, std::uint32_t start, std::uint64_t remaining, std::uint32_t* count,
-                     double* spacing, double** buffer) {
+                     double* spacing, const ReadRoom& room) {
   const std::uint32_t n = *count;
   *count = 0;
   if (!file || n == 0 || n > ITP_MAX) return 0;
@@ -182,10 +182,33 @@ int readInterpolated(std::FILE* file, std::uint32_t start, std::uint64_t remaini
     *spacing = step;
   }
   freeWork();
-  std::free(*buffer);
-  *buffer = out;
+  double* to = room(delivered);
+  if (to) std::copy(out, out + delivered, to);
+  std::free(out);
+  if (!to) return 0;
   *count = delivered;
   return 1;
+}
+
+// Room in a malloc'd buffer the caller frees: *buffer reallocated.
+ReadRoom mallocRoom(double** buffer) {
+  return [buffer](std::size_t n) { return *buffer = gpRealloc(nullptr, *buffer, n); };
+}
+
+// The envelope read of dtReadObraz into room.
+int readEnvelope(std::FILE* file, std::uint32_t start, std::uint32_t* count, double* spacing, const ReadRoom& room) {
+  if (!count) return 0;
+  const std::uint32_t n = *count / ENVELOPE_BLOCK;
+  *count = 0;
+  if (!file || !spacing) return 0;
+  *spacing = static_cast<double>(ENVELOPE_BLOCK);
+  if (n == 0) return 0;
+  const std::uint64_t first = roundToNearest(static_cast<double>(start) / ENVELOPE_BLOCK);
+  double* buf = room(n);
+  if (!buf || !gpSetFilePtr(nullptr, file, static_cast<std::int64_t>(first))) return 0;
+  const std::size_t got = readValues(file, buf, n);
+  *count = static_cast<std::uint32_t>(got);
+  return got > 0 ? 1 : 0;
 }
 
 }  // namespace
@@ -284,10 +307,19 @@ int dtWrite(Globals* g, const char* dataPath, const char* envPath, std::uint32_t
 
 int dtRead(Globals* g, SignalRec* s, int group, int whole, std::uint32_t start, std::uint32_t* count,
            double* spacing, double** buffer) {
+  if (!buffer) {
+    if (count) *count = 0;
+    return 0;
+  }
+  return dtReadInto(g, s, group, whole, start, count, spacing, mallocRoom(buffer));
+}
+
+int dtReadInto(Globals* g, SignalRec* s, int group, int whole, std::uint32_t start, std::uint32_t* count,
+               double* spacing, const ReadRoom& room) {
   if (!count) return 0;
   const std::uint32_t n = *count;
   *count = 0;
-  if (!s || group < 0 || group > 1 || !spacing || !buffer) return 0;
+  if (!s || group < 0 || group > 1 || !spacing || !room) return 0;
   *spacing = 1.0;
   // A window of no samples reads nothing.
   if (n == 0) return 0;
@@ -304,12 +336,11 @@ int dtRead(Globals* g, SignalRec* s, int group, int whole, std::uint32_t start, 
       remaining = start < records ? records - start : 0;
     }
     *count = n;
-    return readInterpolated(file.f, start, remaining, count, spacing, buffer);
+    return readInterpolated(file.f, start, remaining, count, spacing, room);
   }
 
   if (n <= storeChunk() || whole) {
-    double* buf = gpRealloc(g, *buffer, n);
-    *buffer = buf;
+    double* buf = room(n);
     if (!buf) return 0;
     File file(rec.dataPath, "rb");
     if (!file || !gpSetFilePtr(g, file.f, start)) return 0;
@@ -334,7 +365,7 @@ int dtRead(Globals* g, SignalRec* s, int group, int whole, std::uint32_t start, 
   File file(rec.envPath, "rb");
   if (!file) return 0;
   *count = n;
-  return dtReadObraz(g, file.f, start, count, spacing, buffer);
+  return readEnvelope(file.f, start, count, spacing, room);
 }
 
 double dtReadOne(Globals* g, SignalRec* s, int group, std::uint32_t index) {
@@ -351,27 +382,20 @@ std::uint32_t dtCreateObraz(Globals*, const double* values, std::uint32_t n, dou
   return envelope(values, n, 0, out);
 }
 
-int dtReadObraz(Globals* g, std::FILE* file, std::uint32_t start, std::uint32_t* count, double* spacing,
+int dtReadObraz(Globals*, std::FILE* file, std::uint32_t start, std::uint32_t* count, double* spacing,
                 double** buffer) {
-  if (!count) return 0;
-  const std::uint32_t n = *count / ENVELOPE_BLOCK;
-  *count = 0;
-  if (!file || !spacing || !buffer) return 0;
-  *spacing = static_cast<double>(ENVELOPE_BLOCK);
-  if (n == 0) return 0;
-  const std::uint64_t first = roundToNearest(static_cast<double>(start) / ENVELOPE_BLOCK);
-  double* buf = gpRealloc(g, *buffer, n);
-  *buffer = buf;
-  if (!buf || !gpSetFilePtr(g, file, static_cast<std::int64_t>(first))) return 0;
-  const std::size_t got = readValues(file, buf, n);
-  *count = static_cast<std::uint32_t>(got);
-  return got > 0 ? 1 : 0;
+  if (!buffer) {
+    if (count) *count = 0;
+    return 0;
+  }
+  return readEnvelope(file, start, count, spacing, mallocRoom(buffer));
 }
 
 int dtReadITP(Globals*, std::FILE* file, std::uint32_t start, std::uint32_t* count, double* spacing,
               double** buffer) {
   if (!count || !spacing || !buffer) return 0;
-  return readInterpolated(file, start, std::numeric_limits<std::uint64_t>::max(), count, spacing, buffer);
+  return readInterpolated(file, start, std::numeric_limits<std::uint64_t>::max(), count, spacing,
+                          mallocRoom(buffer));
 }
 
 int dtConvert(Globals*, void* piece, std::uint32_t n, int format, double scale, double offset) {

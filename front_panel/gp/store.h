@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 
 struct Globals;
 struct SignalRec;
@@ -66,6 +67,14 @@ int dtWrite(Globals* g, const char* dataPath, const char* envPath, std::uint32_t
 // envelope.  1 on success, 0 on failure.
 int dtRead(Globals* g, SignalRec* s, int group, int whole, std::uint32_t start, std::uint32_t* count,
            double* spacing, double** buffer);
+// Where a read puts its values: room for n values (n at least 1), or
+// nullptr when there is none.  A read asks once, before it reads; the
+// values it delivers start at the room's beginning.
+using ReadRoom = std::function<double*(std::size_t n)>;
+// dtRead into room the caller provides: the same window, count, spacing and
+// result; the values stand in what room last gave.
+int dtReadInto(Globals* g, SignalRec* s, int group, int whole, std::uint32_t start, std::uint32_t* count,
+               double* spacing, const ReadRoom& room);
 // One sample of the group's data file; 0.0 when it cannot be read.
 double dtReadOne(Globals* g, SignalRec* s, int group, std::uint32_t index);
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <mutex>
 #include <utility>
 
 #if defined(__linux__)
@@ -106,23 +107,85 @@ void preferHugePages(const double* data, std::size_t n) {
 #endif
 }
 
+// The storage of long plots' values that no holder uses any more, kept for
+// the next long plots: a redraw that replaces a long trace writes its values
+// into memory the process already has.  A few buffers of bounded size only,
+// so that an idle graph keeps little beyond what it shows; short buffers
+// come from the allocator as ever (it keeps them without new pages).  Any
+// thread may hand storage back (the last holder of a plot's values lets go
+// of it).
+class StoragePool {
+ public:
+  static constexpr std::size_t kBuffers = 2;
+  static constexpr std::size_t kLeastValues = std::size_t(1) << 14;
+  static constexpr std::size_t kMostValues = std::size_t(1) << 21;
+
+  std::vector<double> take(std::size_t n) {
+    std::vector<double> v;
+    if (n >= kLeastValues) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      // The smallest buffer with room for n values that is not more than
+      // twice as long, so that a short plot holds no long buffer.
+      auto best = spare_.end();
+      for (auto it = spare_.begin(); it != spare_.end(); ++it)
+        if (it->capacity() >= n && it->capacity() / 2 <= n &&
+            (best == spare_.end() || it->capacity() < best->capacity()))
+          best = it;
+      if (best != spare_.end()) {
+        v = std::move(*best);
+        spare_.erase(best);
+      }
+    }
+    if (v.capacity() < n) {
+      v = std::vector<double>();
+      v.reserve(n);
+      preferHugePages(v.data(), n);
+    }
+    // A recycled buffer keeps its old values: shrinking it writes nothing.
+    v.resize(n);
+    return v;
+  }
+
+  void give(std::vector<double>&& v) {
+    if (v.capacity() < kLeastValues || v.capacity() > kMostValues) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (spare_.size() < kBuffers) {
+      spare_.push_back(std::move(v));
+      return;
+    }
+    // Full: the larger buffer stays, as it serves more requests.
+    auto smallest = std::min_element(spare_.begin(), spare_.end(),
+                                     [](const auto& a, const auto& b) { return a.capacity() < b.capacity(); });
+    if (smallest->capacity() < v.capacity()) *smallest = std::move(v);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::vector<double>> spare_;
+};
+
+// Never destroyed: plots released while the process ends still hand their
+// storage back.
+StoragePool& storagePool() {
+  static StoragePool* pool = new StoragePool();
+  return *pool;
+}
+
 // A new shared vector with the n values: one copy, piece by piece, each
 // piece's least and greatest value taken while it is in the cache.  lo and
 // hi get the least and greatest finite value (lo > hi: none).
 PlotValues copyValues(const double* v, std::size_t n, double& lo, double& hi) {
-  auto out = std::make_shared<std::vector<double>>();
   lo = kInf, hi = -kInf;
-  if (n == 0) return out;
-  out->reserve(n);
-  preferHugePages(out->data(), n);
+  if (n == 0) return std::make_shared<const std::vector<double>>();
+  std::vector<double> out = plotStorage(n);
   constexpr std::size_t kPiece = 8192;
   for (std::size_t i = 0; i < n; i += kPiece) {
     const std::size_t m = std::min(kPiece, n - i);
-    out->insert(out->end(), v + i, v + i + m);
-    minMaxOf(out->data() + i, m, lo, hi);
+    std::copy(v + i, v + i + m, out.data() + i);
+    minMaxOf(out.data() + i, m, lo, hi);
   }
-  if (!std::isfinite(lo) || !std::isfinite(hi)) finiteMinMaxOf(out->data(), n, lo, hi);
-  return out;
+  if (!std::isfinite(lo) || !std::isfinite(hi)) finiteMinMaxOf(out.data(), n, lo, hi);
+  return shareValues(std::move(out));
 }
 
 // The range an autoscaled axis takes from the shown plots; false when they
@@ -596,6 +659,18 @@ bool GraphPlot::operator==(const GraphPlot& o) const {
          yMax == o.yMax && sameValues(values, o.values) && sameValues(xs, o.xs) && sameValues(ys, o.ys);
 }
 
+// ---- storage of plots' values ----
+
+std::vector<double> plotStorage(std::size_t n) { return storagePool().take(n); }
+
+PlotValues shareValues(std::vector<double>&& values) {
+  auto* held = new std::vector<double>(std::move(values));
+  return PlotValues(held, [](const std::vector<double>* v) {
+    storagePool().give(std::move(*const_cast<std::vector<double>*>(v)));
+    delete v;
+  });
+}
+
 // ---- axes, plots, cursors ----
 
 int makeColor(int red, int green, int blue) {
@@ -685,22 +760,27 @@ namespace {
 bool validPointStyle(int style) { return style >= VAL_EMPTY_SQUARE && style <= VAL_SIMPLE_DOT; }
 }  // namespace
 
-int plotWaveform(int panel, int ctrl, const double* values, std::size_t count, double gain, double offset,
-                 double initialX, double incrementX, int plotStyle, int pointStyle, int lineStyle, int pointFrequency,
-                 int color) {
-  LOCATE_GRAPH(panel, ctrl);
-  (void)c;
-  if ((count > 0 && !values) || !std::isfinite(gain) || !std::isfinite(offset) || !std::isfinite(initialX) ||
-      !std::isfinite(incrementX) || !(incrementX > 0) || plotStyle < VAL_THIN_LINE ||
-      plotStyle > VAL_CONNECTED_POINTS || !validPointStyle(pointStyle) || lineStyle < VAL_SOLID ||
-      lineStyle > VAL_DOT || pointFrequency < 1 || !isRgbOrTransparent(color))
-    return UI_ERR_VALUE;
+namespace {
+
+bool validWaveform(bool valuesMissing, double gain, double offset, double initialX, double incrementX, int plotStyle,
+                   int pointStyle, int lineStyle, int pointFrequency, int color) {
+  return !valuesMissing && std::isfinite(gain) && std::isfinite(offset) && std::isfinite(initialX) &&
+         std::isfinite(incrementX) && incrementX > 0 && plotStyle >= VAL_THIN_LINE &&
+         plotStyle <= VAL_CONNECTED_POINTS && validPointStyle(pointStyle) && lineStyle >= VAL_SOLID &&
+         lineStyle <= VAL_DOT && pointFrequency >= 1 && isRgbOrTransparent(color);
+}
+
+// The waveform of values already in the model's keeping, whose least and
+// greatest finite value are lo and hi (lo > hi: none).
+int addWaveform(int panel, int ctrl, PlotValues values, double lo, double hi, double gain, double offset,
+                double initialX, double incrementX, int plotStyle, int pointStyle, int lineStyle, int pointFrequency,
+                int color) {
+  const std::size_t count = values->size();
   GraphPlot plot;
   plot.type = GraphPlot::Type::Waveform;
   plot.x1 = initialX;
   plot.x2 = incrementX;
-  double lo = 0, hi = 0;
-  plot.values = copyValues(values, count, lo, hi);
+  plot.values = std::move(values);
   plot.gain = gain;
   plot.offset = offset;
   plot.plotStyle = plotStyle;
@@ -719,6 +799,36 @@ int plotWaveform(int panel, int ctrl, const double* values, std::size_t count, d
     }
   }
   return addPlot(panel, ctrl, std::move(plot));
+}
+
+}  // namespace
+
+int plotWaveform(int panel, int ctrl, const double* values, std::size_t count, double gain, double offset,
+                 double initialX, double incrementX, int plotStyle, int pointStyle, int lineStyle, int pointFrequency,
+                 int color) {
+  LOCATE_GRAPH(panel, ctrl);
+  (void)c;
+  if (!validWaveform(count > 0 && !values, gain, offset, initialX, incrementX, plotStyle, pointStyle, lineStyle,
+                     pointFrequency, color))
+    return UI_ERR_VALUE;
+  double lo = 0, hi = 0;
+  PlotValues copy = copyValues(values, count, lo, hi);
+  return addWaveform(panel, ctrl, std::move(copy), lo, hi, gain, offset, initialX, incrementX, plotStyle, pointStyle,
+                     lineStyle, pointFrequency, color);
+}
+
+int plotSharedWaveform(int panel, int ctrl, PlotValues values, double gain, double offset, double initialX,
+                       double incrementX, int plotStyle, int pointStyle, int lineStyle, int pointFrequency,
+                       int color) {
+  LOCATE_GRAPH(panel, ctrl);
+  (void)c;
+  if (!validWaveform(!values, gain, offset, initialX, incrementX, plotStyle, pointStyle, lineStyle, pointFrequency,
+                     color))
+    return UI_ERR_VALUE;
+  double lo = 0, hi = 0;
+  finiteMinMaxOf(values->data(), values->size(), lo, hi);
+  return addWaveform(panel, ctrl, std::move(values), lo, hi, gain, offset, initialX, incrementX, plotStyle,
+                     pointStyle, lineStyle, pointFrequency, color);
 }
 
 int plotPoint(int panel, int ctrl, double x, double y, int pointStyle, int color) {

@@ -288,6 +288,22 @@ enum LineStyle { VAL_SOLID = 0, VAL_DASH = 1, VAL_DOT = 2 };
 int plotWaveform(int panel, int ctrl, const double* values, std::size_t count, double gain, double offset,
                  double initialX, double incrementX, int plotStyle, int pointStyle, int lineStyle,
                  int pointFrequency, int color);
+// A waveform of values handed to the model instead of copied: as
+// plotWaveform, over values->size() values, which the plot shares with
+// whoever else holds them; nobody may change them once plotted.  Refused as
+// plotWaveform refuses, and for values missing (nullptr).
+int plotSharedWaveform(int panel, int ctrl, PlotValues values, double gain, double offset, double initialX,
+                       double incrementX, int plotStyle, int pointStyle, int lineStyle, int pointFrequency,
+                       int color);
+// Room for n values of a plot to come, their contents unspecified: a long
+// one is taken where it can be from the storage of plots no one holds any
+// more, so that a redraw that replaces a long trace writes into memory the
+// process already has rather than into fresh pages.
+std::vector<double> plotStorage(std::size_t n);
+// The values shared, to be plotted (plotSharedWaveform) and read, never
+// changed; their storage goes back to plotStorage when the last holder lets
+// go of them.
+PlotValues shareValues(std::vector<double>&& values);
 // One point mark at (x, y).
 int plotPoint(int panel, int ctrl, double x, double y, int pointStyle, int color);
 // Many point marks as one plot (one handle): point j at (xs[j], ys[j]), both

@@ -21,6 +21,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "ui/graph.h"
 #include "ui_qt/qt_view.h"
 
@@ -47,6 +51,9 @@ class GraphView final : public QWidget {
     // Moves without a button held come too: the model notes where the
     // pointer is over the panel (getRelativeMouseState).
     setMouseTracking(true);
+    // Every pixel of the control is painted here: what lies under it is not
+    // painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
   }
 
  protected:
@@ -59,14 +66,23 @@ class GraphView final : public QWidget {
     }
     const Graph& g = c->graph;
     const PlotArea a = area(*c);
-    p.fillRect(rect(), rgb(g.backColor));
     const QRect plot(a.left, a.top, a.width, a.height);
-    p.fillRect(plot, rgb(g.plotColor));
+    // The margins around the plot area, then the plot area: each pixel once.
+    if (plot.isEmpty()) {
+      p.fillRect(rect(), rgb(g.backColor));
+    } else {
+      const QColor back = rgb(g.backColor);
+      p.fillRect(QRect(0, 0, width(), plot.top()), back);
+      p.fillRect(QRect(0, plot.bottom() + 1, width(), height() - plot.bottom() - 1), back);
+      p.fillRect(QRect(0, plot.top(), plot.left(), plot.height()), back);
+      p.fillRect(QRect(plot.right() + 1, plot.top(), width() - plot.right() - 1, plot.height()), back);
+      p.fillRect(plot, rgb(g.plotColor));
+    }
     p.setFont(graphFont());
     paintAxes(p, *c, a);
     if (plot.isEmpty()) return;
     p.setClipRect(plot);
-    for (const GraphPlot& shown : g.shown) paintPlot(p, g, a, shown);
+    for (const GraphPlot& shown : g.shown) paintPlot(p, g, a, shown, strokes_);
     for (const GraphAnnotation& note : g.annotations) paintAnnotation(p, g, a, note);
     for (int k = 1; k >= 0; --k) paintCursor(p, g, a, g.cursors[static_cast<std::size_t>(k)]);
   }
@@ -328,7 +344,30 @@ class GraphView final : public QWidget {
     if (!segments.empty()) p.drawLines(segments.data(), int(segments.size()));
   }
 
-  static void paintWaveform(QPainter& p, const Graph& g, const PlotArea& a, const GraphPlot& w) {
+  // One row of a trace's strokes: pixel c is colour where row - from[c] <=
+  // span[c] (as unsigned), else 0; four pixels at a time where the
+  // processor has the instructions (unsigned compared as signed with the
+  // sign bit turned over).
+  static void setStrokeRow(std::uint32_t* line, int row, const int* from, const int* span, int width,
+                           std::uint32_t colour) {
+    int c = 0;
+#if defined(__SSE2__)
+    const __m128i bias = _mm_set1_epi32(int(0x80000000u)), rows = _mm_set1_epi32(row);
+    const __m128i ink = _mm_set1_epi32(int(colour));
+    for (; c + 4 <= width; c += 4) {
+      const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + c));
+      const __m128i into = _mm_xor_si128(_mm_sub_epi32(rows, starts), bias);
+      const __m128i reach = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(span + c)), bias);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(line + c), _mm_andnot_si128(_mm_cmpgt_epi32(into, reach), ink));
+    }
+#endif
+    for (; c < width; ++c)
+      line[c] = colour & (0u - std::uint32_t(std::uint32_t(row - from[c]) <= std::uint32_t(span[c])));
+  }
+
+  // strokes: the image a solid long trace is set in, kept from one painting
+  // to the next so that a redraw writes into memory it already has.
+  static void paintWaveform(QPainter& p, const Graph& g, const PlotArea& a, const GraphPlot& w, QImage& strokes) {
     const std::size_t n = w.count();
     if (n == 0 || w.color == VAL_TRANSPARENT || a.width <= 0 || a.height <= 0) return;
     const Mapper m(g, a);
@@ -373,19 +412,26 @@ class GraphView final : public QWidget {
             any = true;
           }
           if (any && rows > 0 && width > 0) {
-            QImage strokes(width, rows, QImage::Format_ARGB32_Premultiplied);
+            // The image spans the rows the strokes reach, no more.
+            int first = rows, last = -1;
+            for (int c = 0; c < width; ++c)
+              if (from[std::size_t(c)] <= to[std::size_t(c)]) {
+                first = std::min(first, from[std::size_t(c)]);
+                last = std::max(last, to[std::size_t(c)]);
+              }
+            const int reach = last - first + 1;
+            // Every pixel of the image is set below.
+            if (strokes.width() != width || strokes.height() != reach)
+              strokes = QImage(width, reach, QImage::Format_ARGB32_Premultiplied);
             const QRgb colour = 0xFF000000u | QRgb(w.color & 0xFFFFFF);
             // Row by row, without branches: a pixel is set where its row lies
             // in its column's stroke (row - from <= to - from, as unsigned;
             // a column without a stroke has to < from and sets no pixel).
             for (int c = 0; c < width; ++c) to[std::size_t(c)] -= from[std::size_t(c)];
-            for (int y = 0; y < rows; ++y) {
-              std::uint32_t* line = reinterpret_cast<std::uint32_t*>(strokes.scanLine(y));
-              for (int c = 0; c < width; ++c)
-                line[c] = colour & (0u - std::uint32_t(std::uint32_t(y - from[std::size_t(c)]) <=
-                                                       std::uint32_t(to[std::size_t(c)])));
-            }
-            p.drawImage(QPoint(a.left, a.top), strokes);
+            for (int y = first; y <= last; ++y)
+              setStrokeRow(reinterpret_cast<std::uint32_t*>(strokes.scanLine(y - first)), y, from.data(), to.data(),
+                           width, colour);
+            p.drawImage(QPoint(a.left, a.top + first), strokes);
           }
         } else {
           QPolygonF line;
@@ -442,7 +488,7 @@ class GraphView final : public QWidget {
     marks.paint(p, plot.color);
   }
 
-  static void paintPlot(QPainter& p, const Graph& g, const PlotArea& a, const GraphPlot& plot) {
+  static void paintPlot(QPainter& p, const Graph& g, const PlotArea& a, const GraphPlot& plot, QImage& strokes) {
     const QPointF from = toPixel(g, a, plot.x1, plot.y1), to = toPixel(g, a, plot.x2, plot.y2);
     switch (plot.type) {
       case GraphPlot::Type::Line:
@@ -465,7 +511,7 @@ class GraphView final : public QWidget {
         if (textBoxOf(g, a, plot, box)) paintBoxedText(p, box, plot.text, plot.color, plot.fillColor);
         return;
       }
-      case GraphPlot::Type::Waveform: paintWaveform(p, g, a, plot); return;
+      case GraphPlot::Type::Waveform: paintWaveform(p, g, a, plot, strokes); return;
       case GraphPlot::Type::Point:
       case GraphPlot::Type::Points: paintPoints(p, g, a, plot); return;
     }
@@ -487,6 +533,7 @@ class GraphView final : public QWidget {
   }
 
   int panel_, ctrl_;
+  QImage strokes_;
 };
 
 }  // namespace

@@ -180,6 +180,58 @@ TEST_F(Store, TheEdgesOfTheEnvelopeAtTheRealPieceSize) {
   EXPECT_EQ(got(), v);
 }
 
+// A read into room the caller gives delivers what dtRead delivers, by each
+// of its ways, asking for room once; room that cannot be given fails the
+// read.
+TEST_F(Store, AReadIntoTheCallersRoomDeliversWhatDtReadDelivers) {
+  setStoreChunkForTests(2048);
+  running();
+  const std::vector<double> v = wave(6000);
+  ASSERT_TRUE(put(0, v));
+  struct Case {
+    const char* what;
+    int interp, whole;
+    std::uint32_t start, n;
+  };
+  const Case cases[] = {
+      {"direct", 0, 0, 100, 2000},
+      {"past the end", 0, 0, 5000, 2000},
+      {"envelope", 0, 0, 1600, 4000},
+      {"whole", 0, 1, 0, 6000},
+      {"interpolated", 1, 0, 300, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g->config.interpOn = c.interp;
+    ASSERT_EQ(read(0, c.start, c.n, c.whole), 1);
+    const std::vector<double> expected = got();
+    const double expectedSpacing = spacing;
+    std::vector<double> room;
+    int asked = 0;
+    std::uint32_t n = c.n;
+    double step = -1;
+    ASSERT_EQ(dtReadInto(g, s, 0, c.whole, c.start, &n, &step, [&](std::size_t values) {
+                ++asked;
+                room.assign(values, std::nan(""));
+                return room.data();
+              }),
+              1);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(step, expectedSpacing);
+    ASSERT_EQ(n, expected.size());
+    ASSERT_GE(room.size(), n);
+    EXPECT_EQ(std::vector<double>(room.begin(), room.begin() + n), expected);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + ": no room");
+    g->config.interpOn = c.interp;
+    std::uint32_t n = c.n;
+    double step = -1;
+    EXPECT_EQ(dtReadInto(g, s, 0, c.whole, c.start, &n, &step, [](std::size_t) { return nullptr; }), 0);
+    EXPECT_EQ(n, 0u);
+  }
+}
+
 TEST_F(Store, ALongWindowWithoutAnEnvelopeFails) {
   setStoreChunkForTests(1024);
   running();

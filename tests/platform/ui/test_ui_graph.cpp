@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <random>
@@ -593,6 +594,75 @@ TEST_F(UiGraph, WaveformAndPointArgumentsOutOfRangeAreRefused) {
   EXPECT_EQ(plotWaveform(panel, button, v, 2, 1, 0, 0, 1, 0, 0, 0, 1, 0), UI_ERR_CONTROL);
   EXPECT_EQ(plotPoint(panel, button, 0, 0, 0, 0), UI_ERR_CONTROL);
   EXPECT_EQ(plotPoints(panel, button, v, v, 2, 0, 0), UI_ERR_CONTROL);
+}
+
+TEST_F(UiGraph, AHandedOverWaveformHoldsTheValuesACopiedOneWouldHold) {
+  const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+  const std::vector<double> v = {0.5, nan, -0.25, inf, 1, -inf, 0.75};
+  const int copied = plotWaveform(panel, graph, v.data(), v.size(), -2, 0.1, -1e-8, 4e-10, VAL_THIN_LINE,
+                                  VAL_EMPTY_SQUARE, VAL_SOLID, 1, 0x00FF00);
+  const PlotValues handed = shareValues(std::vector<double>(v));
+  const int shared = plotSharedWaveform(panel, graph, handed, -2, 0.1, -1e-8, 4e-10, VAL_THIN_LINE,
+                                        VAL_EMPTY_SQUARE, VAL_SOLID, 1, 0x00FF00);
+  ASSERT_GT(copied, 0);
+  ASSERT_GT(shared, copied);
+  const Graph* g = graphOf(panel, graph);
+  ASSERT_EQ(g->plots.size(), 2u);
+  EXPECT_EQ(g->plots[1].values.get(), handed.get()) << "kept, not copied";
+  ASSERT_EQ(g->plots[0].count(), v.size());
+  EXPECT_EQ(std::memcmp(g->plots[0].values->data(), v.data(), v.size() * sizeof(double)), 0);
+  // Everything else as the copy has it: the span (the finite values only,
+  // the negative gain turning it over) and the styles.
+  GraphPlot same = g->plots[1];
+  same.handle = copied;
+  same.values = g->plots[0].values;
+  EXPECT_EQ(same, g->plots[0]);
+  EXPECT_DOUBLE_EQ(same.yMin, -1.9);
+  EXPECT_DOUBLE_EQ(same.yMax, 0.6);
+
+  EXPECT_EQ(plotSharedWaveform(panel, graph, nullptr, 1, 0, 0, 1, 0, 0, 0, 1, 0), UI_ERR_VALUE);
+  EXPECT_EQ(plotSharedWaveform(panel, graph, handed, 1, 0, 0, 0, 0, 0, 0, 1, 0), UI_ERR_VALUE) << "increment 0";
+  const int button = newCtrl(panel, Kind::CommandButton, "Пуск", 250, 10);
+  EXPECT_EQ(plotSharedWaveform(panel, button, handed, 1, 0, 0, 1, 0, 0, 0, 1, 0), UI_ERR_CONTROL);
+  EXPECT_EQ(graphOf(panel, graph)->plots.size(), 2u);
+}
+
+// A long trace's storage serves the next long trace once nothing holds it:
+// never while a plot (or what the views are shown) still holds it, and
+// never for a short plot.
+TEST_F(UiGraph, LongPlotStorageIsReusedOnlyWhenNoPlotHoldsIt) {
+  constexpr std::size_t n = 1000003;
+  {
+    // Whatever earlier plots left that would fit is taken out of the way.
+    std::vector<double> a = plotStorage(n), b = plotStorage(n);
+  }
+  std::vector<double> first = plotStorage(n);
+  ASSERT_EQ(first.size(), n);
+  for (std::size_t j = 0; j < n; ++j) first[j] = std::sin(0.001 * double(j));
+  const double* at = first.data();
+  const std::vector<double> expected = first;
+  const int trace = plotSharedWaveform(panel, graph, shareValues(std::move(first)), 1, 0, 0, 1, VAL_THIN_LINE,
+                                       VAL_EMPTY_SQUARE, VAL_SOLID, 1, 0xFFFFFF);
+  ASSERT_GT(trace, 0);
+  const Graph* g = graphOf(panel, graph);
+  {
+    std::vector<double> other = plotStorage(n);
+    EXPECT_NE(other.data(), at) << "the plot still holds it";
+    other.assign(n, -5);
+  }
+  EXPECT_EQ(*g->shown[0].values, expected) << "what is shown stays as it was plotted";
+
+  // Deleted without a refresh: the views are still shown it.
+  ASSERT_EQ(setCtrlAttribute(panel, graph, ATTR_REFRESH_GRAPH, 0), 0);
+  ASSERT_EQ(deleteGraphPlot(panel, graph, trace, VAL_NO_DRAW), 0);
+  EXPECT_NE(plotStorage(n).data(), at) << "the views are still shown it";
+  ASSERT_EQ(refreshGraph(panel, graph), 0);
+
+  EXPECT_NE(plotStorage(100).data(), at) << "a short plot takes no long storage";
+  EXPECT_NE(plotStorage(n / 4).data(), at) << "nor one of a quarter of its length";
+  const std::vector<double> again = plotStorage(n);
+  EXPECT_EQ(again.data(), at);
+  EXPECT_EQ(again.size(), n);
 }
 
 // Text boxes, laid out by the model with the fixed metrics for every view:

@@ -270,6 +270,31 @@ TEST_F(QtGraph, WaveformsAndPointsAreDrawnWhereTheirValuesAre) {
   EXPECT_EQ(pixelsOf(img, a, kMarks), 1) << "a dot is one pixel";
 }
 
+// Long traces drawn again: nothing of the trace painted before stays, and
+// two long traces of one painting both stand where their values are.
+TEST_F(QtGraph, ALongTraceDrawnAgainLeavesNothingOfTheOneBefore) {
+  constexpr int kFirst = 0x00FF00, kLow = 0xFF0000, kMid = 0xFFFF00;
+  const QRect a = area();
+  auto flat = [&](double level, int colour) {
+    const std::vector<double> v(100000, level);
+    return ui::plotWaveform(panel, graph, v.data(), v.size(), 1, 0, 0, 1e-3, ui::VAL_THIN_LINE, ui::VAL_EMPTY_SQUARE,
+                            ui::VAL_SOLID, 1, colour);
+  };
+  auto row = [&](double y) { return QRect(a.left(), pixel(0, y).y(), a.width(), 1); };
+  const int first = flat(0.6, kFirst);
+  QImage img = picture("graph_long_first.png");
+  EXPECT_EQ(pixelsOf(img, row(0.6), kFirst), a.width());
+
+  ui::deleteGraphPlot(panel, graph, first, ui::VAL_NO_DRAW);
+  flat(-0.6, kLow);
+  flat(0, kMid);
+  img = picture("graph_long_again.png");
+  EXPECT_EQ(pixelsOf(img, row(0.6), kPlot), a.width()) << "the first trace is gone";
+  EXPECT_EQ(pixelsOf(img, row(-0.6), kLow), a.width());
+  EXPECT_EQ(pixelsOf(img, row(0), kMid), a.width());
+  EXPECT_EQ(pixelsOf(img, a, kFirst), 0);
+}
+
 TEST_F(QtGraph, AClickIsReadInAxisUnitsOfThePlotArea) {
   dress();
   static std::vector<std::pair<double, double>> hits;
