@@ -16,12 +16,8 @@ void MInstrCallback(int, int, void*, int) {}
 
 // ---- gp: acquisition, signals, time base, trigger and input settings ----
 
-int StartCallback(int, int, int, void*, int, int) { return 0; }
-int CiklCallback(int, int, int, void*, int, int) { return 0; }
 int ARMCCallback(int, int, int, void*, int, int) { return 0; }
 int SlopeCallback(int, int, int, void*, int, int) { return 0; }
-int GOCallback(int, int, int, void*, int, int) { return 0; }
-int GO2Callback(int, int, int, void*, int, int) { return 0; }
 int AutoCallback(int, int, int, void*, int, int) { return 0; }
 int ARMXCallback(int, int, int, void*, int, int) { return 0; }
 int CHCallback(int, int, int, void*, int, int) { return 0; }

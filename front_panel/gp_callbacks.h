@@ -8,6 +8,8 @@
 // window assembly's (data/assembly.h).
 #include "bp.h"
 #include "data/assembly.h"
+// The run and stop commands are the acquisition loop's (gp/run.h).
+#include "gp/run.h"
 
 // ---- data: the number boxes ----
 int FRMCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
@@ -21,12 +23,8 @@ int MGnrCallback(int panel, int control, int event, void* callbackData, int even
 void MInstrCallback(int menuBar, int menuItem, void* callbackData, int panel);
 
 // ---- gp: acquisition, signals, time base, trigger and input settings ----
-int StartCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int CiklCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int ARMCCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int SlopeCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int GOCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int GO2Callback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int AutoCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int ARMXCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int CHCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);

@@ -77,6 +77,7 @@ struct Globals {
   std::atomic<int32_t> runBusy = 0;
   int32_t settingsDirty = 0;
   int32_t dataStale = 0;
+  int32_t loopActive = 0;  // 1 while the acquisition loop runs (gp/run.h)
   int32_t fnShown[8] = {};
   BasePanel* fnNode[8] = {};  // spectrum, histogram, MSR, IMP, GNR, TMP, TST, LOG
   int32_t mfuncMenuBar = 0;  // the time graph's pull-down of function windows (MFUNC), once loaded

@@ -14,9 +14,13 @@ int setTime(Globals*) { return 0; }
 int setRange(Globals*, int, int) { return 0; }
 int setFnc(Globals*, int, int) { return 0; }
 
-// ---- the acquisition loop ----
+// ---- the steps after a record ----
 
-int afterStart(Globals*, SignalRec*) { return 0; }
+int BuildFFT(Globals*, SignalRec*) { return 0; }
+int BuildGST(Globals*, SignalRec*) { return 0; }
+int BuildMSR(Globals*, int) { return 0; }
+int BuildIMP(Globals*) { return 0; }
+int fnFormDrw(Globals*, int, int) { return 0; }
 
 // ---- pulse analysis ----
 
