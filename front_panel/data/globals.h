@@ -10,8 +10,10 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -115,6 +117,8 @@ struct Globals {
   // progress (see data/progress.h)
   std::atomic<int32_t> progressThread = 0;  // non-zero while the progress thread is to run
   std::thread progressPool;                 // the one thread of the progress pool
+  std::mutex progressMutex;                 // guards the progress thread's rest ...
+  std::condition_variable progressWake;     // ... which procSTOP ends early
   int32_t procKind = 0;
   std::atomic<double> procExpected = 0;
   std::atomic<double> procElapsed = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <string>
 
 #include "data/toolbars.h"
@@ -117,8 +118,10 @@ int procPROGRESS(void* data) {
     // Only the UI thread touches controls: the slide value is posted.
     ui::postDeferredCall(applySlide, g);
     // The tick paces the thread in real time; the elapsed time comes from
-    // the program's clock.
-    std::this_thread::sleep_for(std::chrono::duration<double>(PROC_TICK));
+    // the program's clock. procSTOP cuts the rest short, so that the end
+    // of an operation never waits for the tick.
+    std::unique_lock lock(g->progressMutex);
+    g->progressWake.wait_for(lock, std::chrono::duration<double>(PROC_TICK), [g] { return g->progressThread == 0; });
   }
   return 0;
 }
@@ -131,7 +134,11 @@ void procSTOP(Globals* g) {
   }
   g->procElapsed = 0;
   if (g->progressThread != 0 || g->progressPool.joinable()) {
-    g->progressThread = 0;
+    {
+      std::lock_guard lock(g->progressMutex);
+      g->progressThread = 0;
+    }
+    g->progressWake.notify_all();
     if (g->progressPool.joinable()) g->progressPool.join();
     showSlide(g, false);
   }
