@@ -52,7 +52,12 @@ void runControls(Globals* g, bool running) {
   if (trigger[kRunRow].toolbar != 0 && (trigger[kRunRow].shown != runShown || trigger[kStopRow].shown != stopShown)) {
     trigger[kRunRow].shown = runShown;
     trigger[kStopRow].shown = stopShown;
-    tbSetPos(trigger, kTriggerRows);
+    // One button takes the other's place: only when their widths differ do
+    // the items after them move, and their number boxes with them.
+    if (trigger[kRunRow].width == trigger[kStopRow].width)
+      tbSetPos(trigger + kRunRow, kStopRow - kRunRow + 1);
+    else
+      tbSetPos(trigger, kTriggerRows);
   }
   if (g->armPanel > 0)
     if (const int go = ui::ctrlId(g->armPanel, "GO"); go > 0) {
