@@ -1,10 +1,6 @@
 // Stand-ins for the callbacks of modules not built yet (see gp_callbacks.h).
 #include "gp_callbacks.h"
 
-// ---- data: the number boxes ----
-
-int FRMCallback(int, int, int, void*, int, int) { return 0; }
-
 // ---- kivo: the generator and temperature windows, the utilities menu ----
 
 int CGnrCallback(int, int, int, void*, int, int) { return 0; }
@@ -16,31 +12,7 @@ void MInstrCallback(int, int, void*, int) {}
 
 // ---- gp: acquisition, signals, time base, trigger and input settings ----
 
-int ARMCCallback(int, int, int, void*, int, int) { return 0; }
-int SlopeCallback(int, int, int, void*, int, int) { return 0; }
-int AutoCallback(int, int, int, void*, int, int) { return 0; }
-int ARMXCallback(int, int, int, void*, int, int) { return 0; }
-int CHCallback(int, int, int, void*, int, int) { return 0; }
-int sgDrvrCallback(int, int, int, void*, int, int) { return 0; }
-int ARMCallback(int, int, int, void*, int, int) { return 0; }
-int AutoTrigCallback(int, int, int, void*, int, int) { return 0; }
-int LevelCallback(int, int, int, void*, int, int) { return 0; }
-int RejimCallback(int, int, int, void*, int, int) { return 0; }
-int TimeCallback(int, int, int, void*, int, int) { return 0; }
-int ProcREJIM(int, int, int, void*, int, int) { return 0; }
-int ClearCallback(int, int, int, void*, int, int) { return 0; }
-int ExitCallback(int, int, int, void*, int, int) { return 0; }
-int PrintCallback(int, int, int, void*, int, int) { return 0; }
-int ProcParamRejim1(int, int, int, void*, int, int) { return 0; }
 void MADDCallback(int, int, void*, int) {}
-void MSRCCallback(int, int, void*, int) {}
-void MSRCGCallback(int, int, void*, int) {}
-void MSRCMCallback(int, int, void*, int) {}
-void MTRGCallback(int, int, void*, int) {}
-void MFNCCallback(int, int, void*, int) {}
-void MRNGCallback(int, int, void*, int) {}
-void MMSTRCallback(int, int, void*, int) {}
-void MMSTRGCallback(int, int, void*, int) {}
 
 // ---- gp: graphs, cursors and scrolling ----
 

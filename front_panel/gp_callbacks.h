@@ -5,14 +5,15 @@
 #pragma once
 
 // The window layout tree's callbacks are its own (bp.h), and so are the
-// window assembly's (data/assembly.h).
+// window assembly's (data/assembly.h), those of the ranges and the working
+// mode (gp/ranges.h), the signals' (gp/signals.h), those of the time
+// base and the trigger (gp/timebase.h) and the run commands' (gp/run.h).
 #include "bp.h"
 #include "data/assembly.h"
-// The run and stop commands are the acquisition loop's (gp/run.h).
+#include "gp/ranges.h"
 #include "gp/run.h"
-
-// ---- data: the number boxes ----
-int FRMCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+#include "gp/signals.h"
+#include "gp/timebase.h"
 
 // ---- kivo: the generator and temperature windows, the utilities menu ----
 int CGnrCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
@@ -23,33 +24,7 @@ int MGnrCallback(int panel, int control, int event, void* callbackData, int even
 void MInstrCallback(int menuBar, int menuItem, void* callbackData, int panel);
 
 // ---- gp: acquisition, signals, time base, trigger and input settings ----
-int ARMCCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int SlopeCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int AutoCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int ARMXCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int CHCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int sgDrvrCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int ARMCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int AutoTrigCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int LevelCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int RejimCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int TimeCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int ProcREJIM(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int ClearCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int ExitCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int PrintCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int ProcParamRejim1(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 void MADDCallback(int menuBar, int menuItem, void* callbackData, int panel);
-void MSRCCallback(int menuBar, int menuItem, void* callbackData, int panel);
-void MSRCGCallback(int menuBar, int menuItem, void* callbackData, int panel);
-void MSRCMCallback(int menuBar, int menuItem, void* callbackData, int panel);
-void MTRGCallback(int menuBar, int menuItem, void* callbackData, int panel);
-void MFNCCallback(int menuBar, int menuItem, void* callbackData, int panel);
-void MRNGCallback(int menuBar, int menuItem, void* callbackData, int panel);
-// The entries the window assembly puts into the trigger toolbar's two
-// master menus.
-void MMSTRCallback(int menuBar, int menuItem, void* callbackData, int panel);
-void MMSTRGCallback(int menuBar, int menuItem, void* callbackData, int panel);
 
 // ---- gp: graphs, cursors and scrolling ----
 int ARMGCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);

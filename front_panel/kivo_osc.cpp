@@ -3,6 +3,7 @@
 // channel signals' time sample files, with the optional record filter.
 #include "kivo_osc.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "data/progress.h"
 #include "gp/signals.h"
 #include "gp/store.h"
+#include "gp/timebase.h"
 #include "gp_callbacks.h"
 #include "gp_uir.h"
 #include "kivo_drv.h"
@@ -202,7 +204,14 @@ int32_t oscConfig(Globals* g) {
     const double askedDt = axis.dt, askedT = axis.T;
     if (KIVO_DRV(g, s, kivodrv_configTime, &axis.dt, &axis.T, &g->graphs[GRAPH_TIME].setPretrigger))
       return g->drvStatus;
-    if ((axis.dt != askedDt || axis.T != askedT) && axis.dt > 0) axis.N = int32_t(std::lround(axis.T / axis.dt));
+    if ((axis.dt != askedDt || axis.T != askedT) && axis.dt > 0) {
+      tbSetPoints(axis, std::uint32_t(std::clamp(std::round(axis.T / axis.dt), 0.0, double(TB_MAX_POINTS))));
+      // The time boxes show what the module took; the pretrigger stays the
+      // one it took, which the record will have.
+      const double pretrigger = g->graphs[GRAPH_TIME].setPretrigger;
+      setTime(g);
+      g->graphs[GRAPH_TIME].setPretrigger = pretrigger;
+    }
     if (KIVO_DRV(g, s, kivodrv_configBaseFreq, pc.refSource)) return g->drvStatus;
     if (KIVO_DRV(g, s, kivodrv_configTrigger, ViInt16(pc.triggerSource != 0 ? 1 : 0))) return g->drvStatus;
     if (pc.triggerSource != 0) {

@@ -29,6 +29,7 @@ void writeExitReport() {
   std::map<std::string, unsigned> calls;
   for (const Call& c : s.log()) ++calls[c.operation];
   for (const auto& [op, n] : calls) out << "calls " << op << ' ' << n << '\n';
+  for (const std::string& r : s.records()) out << r << '\n';
 }
 
 }  // namespace

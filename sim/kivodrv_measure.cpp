@@ -239,6 +239,16 @@ class PieceMaker {
   std::thread worker_;
 };
 
+// The stand's list of records read, for its exit report.
+void noteRecord(const sim::Record& r, int channel, int n, bool stopped) {
+  static constexpr const char* kOrigin[] = {"program", "event", "forced"};
+  char line[160];
+  std::snprintf(line, sizeof line, "record %u channel %d samples %d period %.6g trigger %s%s", r.number,
+                channel + 1, n, r.period, kOrigin[int(r.origin)], stopped ? " stopped" : "");
+  std::lock_guard lock(sim::standMutex());
+  sim::stand().noteRecord(line);
+}
+
 }  // namespace
 
 extern "C" {
@@ -545,6 +555,7 @@ ViStatus kivodrv_readWaveform(ViSession s, ViInt16 channel, ViInt16 mode,
     if (n == r.samples) sum = maker.sum();
   }
   *count = n;
+  noteRecord(r, channel, n, status == DRV_WARN_TRANSFER_ABORT);
   // An aborted transfer delivers no value: the whole record's mean would
   // cost the caller the time of the transfer it has just stopped.
   if (value && status != DRV_WARN_TRANSFER_ABORT)

@@ -763,6 +763,7 @@ void arm(ModuleState& m, const Module& module, const RpzuImage* image) {
   // trigger, at the event with it.
   const double earliest = r.pretrigger * r.period;
   r.trigger = m.trigger ? eventTime(m, module, earliest) : earliest;
+  r.origin = m.trigger ? Record::Origin::Event : Record::Origin::Program;
 }
 
 void forceTrigger(ModuleState& m, const Module& module,
@@ -771,6 +772,7 @@ void forceTrigger(ModuleState& m, const Module& module,
   Record& r = m.record;
   if (std::isfinite(r.trigger)) return;
   r.trigger = std::max(standTime() - r.start, r.pretrigger * r.period);
+  r.origin = Record::Origin::Forced;
 }
 
 namespace {

@@ -387,6 +387,9 @@ struct Record {
   std::array<double, 2> clip{};
   std::uint64_t noiseSeed = 0;
   double duration = 0;  // record time, s
+  // How the record triggered: at once without the trigger, on its event,
+  // or forced by kivodrv_trigger_auto.
+  enum class Origin { Program, Event, Forced } origin = Origin::Program;
 };
 
 struct SIM_API ModuleState {

@@ -108,6 +108,7 @@ std::vector<Call> Stand::log(std::string_view operation) const {
 
 void Stand::clearLog() {
   log_.clear();
+  records_.clear();
   calls_.clear();
 }
 

@@ -258,6 +258,12 @@ class SIM_API Stand {
   // Calls of an operation since the stand was installed (or clearLog).
   unsigned calls(std::string_view operation) const;
   const std::vector<Call>& log() const { return log_; }
+  // The records read from the modules since the stand was installed (or
+  // clearLog), one line each: "record <number> channel <1|2> samples <n>
+  // period <s> trigger <program|event|forced>", with " stopped" after a
+  // transfer the caller stopped.
+  const std::vector<std::string>& records() const { return records_; }
+  void noteRecord(std::string line) { records_.push_back(std::move(line)); }
   std::vector<Call> log(std::string_view operation) const;
   // Forgets the log and the call counts (fault call numbers count anew).
   void clearLog();
@@ -335,6 +341,7 @@ class SIM_API Stand {
   std::optional<ViSession> next_, nextModule_;
   std::map<std::string, unsigned, std::less<>> calls_;
   std::vector<Call> log_;
+  std::vector<std::string> records_;
   // By resource, position and channel.
   std::map<std::array<int, 3>, WordMemory> memories_;
   // Without a state file: non-volatile memory by resource and position.

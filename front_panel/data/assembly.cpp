@@ -483,6 +483,8 @@ int chLoad(Globals* g) {
         // One button a pitch high, so that the buttons stand one under another.
         ui::setCtrlAttribute(g->armPanel, button, ui::ATTR_HEIGHT, kChannelButtonPitch);
         s->chButton = button;
+        // Grey: the channel is not shown until its button brings it.
+        sgGreyButton(g, s);
       }
     }
   }

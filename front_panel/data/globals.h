@@ -80,6 +80,7 @@ struct Globals {
   int32_t settingsDirty = 0;
   int32_t dataStale = 0;
   int32_t loopActive = 0;  // 1 while the acquisition loop runs (gp/run.h)
+  int32_t knobPos = 0;  // the control panel's time knob where it was last seen
   int32_t fnShown[8] = {};
   BasePanel* fnNode[8] = {};  // spectrum, histogram, MSR, IMP, GNR, TMP, TST, LOG
   int32_t mfuncMenuBar = 0;  // the time graph's pull-down of function windows (MFUNC), once loaded
@@ -134,6 +135,7 @@ struct Globals {
   SignalRec signalPool[3][2] = {};
   SignalRec* kindList[3][SIGNALS_PER_KIND] = {};  // per kind, the live signals in pool order
   MsrRow msrRows[31] = {};
+  int32_t msrCurrentRow = 0;  // the measurement table's row the parameter window edits; 0 none
   int32_t pulseFields[64] = {};
   std::string tempDir;  // the instance's temporary directory
   bool tempDirMade = false;  // made by this instance: only then is it emptied and removed

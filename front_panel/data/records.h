@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "data/toolbars.h"
 
@@ -127,6 +128,11 @@ struct SampleFileRec {
 
 struct PulseRec;
 
+// A signal's name holds at most this many characters and its label this
+// many; texts are UTF-8, so the fields have room for four bytes a character.
+constexpr int SIGNAL_NAME_CHARS = 5;
+constexpr int SIGNAL_LABEL_CHARS = 141;
+
 // One signal of the pool: channel (C), file (F) or computed (M).
 struct SignalRec {
   int32_t rangeIndex = 0;
@@ -134,8 +140,9 @@ struct SignalRec {
   int32_t kind = 0;        // 0 channel, 1 file, 2 computed
   int32_t homeGraph = 0;
   int32_t recordGroup = 0;
-  char name[10] = {};
-  char label[142] = {};
+  char name[4 * SIGNAL_NAME_CHARS + 4] = {};
+  char label[4 * SIGNAL_LABEL_CHARS + 4] = {};  // "<name>: <description>", for menus and pickers
+  std::string description;  // the part of the label after the name, kept whole
   int32_t onGraph = 0;
   int32_t slotNo[3] = {};
   int32_t colour = 0;

@@ -3,14 +3,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "kivo_drv.h"
-
-int gpClose(Globals* g) {
-  if (!IsInstance(g)) return -1;
-  oscClose(g);
-  g->quitRequest = 1;
-  return 0;
-}
 
 void gpRemoveTempDir(Globals* g) {
   if (!IsInstance(g) || !g->tempDirMade || g->tempDir.empty()) return;

@@ -5,10 +5,8 @@
 
 #include "data/globals.h"
 #include "gp/graph_geometry.h"
+#include "gp/signals.h"  // gpClose
 
-// Deletes the signals' temporary files, closes the module sessions and
-// raises the quit request.
-int gpClose(Globals* g);
 // Deletes the files and links in the instance's own temporary directory,
 // never following a link or entering a subdirectory, then the directory
 // itself. Nothing happens when the instance did not make one.

@@ -118,14 +118,6 @@ void rerangeIntervalBoxes(Globals* g, ToolItem* items, int begin, int end, int e
   if (items[pulldown].menuHandle > 0) MIMPCallback(items[pulldown].menuHandle, choice + kFirstMenuEntry, g, 0);
 }
 
-void buildDtRow() {
-  dt_row[0] = 4e-10;
-  dt_row[1] = 8e-10;
-  dt_row[2] = 1.6e-9;
-  dt_row[3] = 3.2e-9;
-  for (int k = 4; k < DT_ROW_SIZE; ++k) dt_row[k] = (k - 3) * 6.4e-9;
-}
-
 // Graph units per vertical step for a screen of S steps spanning 2 units;
 // 0 for a graph whose steps were never set.
 double unitOf(int steps) { return steps > 0 ? 2.0 / steps : 0.0; }
@@ -148,6 +140,14 @@ void scaleAxis(Globals* g, int graph, int axis, int mode, double min, double max
 }
 
 }  // namespace
+
+void gpBuildDtRow() {
+  dt_row[0] = 4e-10;
+  dt_row[1] = 8e-10;
+  dt_row[2] = 1.6e-9;
+  dt_row[3] = 3.2e-9;
+  for (int k = 4; k < DT_ROW_SIZE; ++k) dt_row[k] = (k - 3) * 6.4e-9;
+}
 
 std::string grScaleText(const Globals* g, const SignalRec& signal, double zoom) {
   const bool en = g->language != 0;
@@ -419,7 +419,7 @@ int gpInitAxes(Globals* g, int graph) {
       const uint32_t span = static_cast<uint32_t>(-(1 / int32_t(g->config.knobScale)));
       ui::setCtrlAttribute(g->armPanel, gp_uir::ARM_TIME, ui::ATTR_MIN_VALUE, 4.096e-7);
       ui::setCtrlAttribute(g->armPanel, gp_uir::ARM_TIME, ui::ATTR_MAX_VALUE, 0.419392 * span);
-      buildDtRow();
+      gpBuildDtRow();
       ax.N = kPcTimeAxisN;
       gr.winSpan = kPcTimeAxisN;
       break;

@@ -14,6 +14,8 @@
 // the time graph's axis set-up with the same values.
 constexpr int DT_ROW_SIZE = 65534;
 extern double dt_row[DT_ROW_SIZE];
+// Builds the table.
+void gpBuildDtRow();
 
 // Lays out a graph window after a size change.
 int grSize(Globals* g, int graph);

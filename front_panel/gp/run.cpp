@@ -71,7 +71,7 @@ void noteLastRecord(Globals* g) {
   time.lastT = axis.T;
   ToolItem& undo = time.toolbar[kUndoTimeRow];
   undo.enabled = 0;
-  if (undo.toolbar != 0) toolbar::setItemAttribute(undo.toolbar, undo.position, toolbar::ITEM_ATTR_DIMMED, 1);
+  if (undo.toolbar != 0) tbSetPos(&undo, 1);
 }
 
 }  // namespace

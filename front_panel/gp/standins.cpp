@@ -1,19 +1,6 @@
 // Stand-ins for routines of modules not built yet (see standins.h).
 #include "gp/standins.h"
 
-// ---- time base and trigger settings ----
-
-int setMaster(Globals*) { return 0; }
-int setSource(Globals*) { return 0; }
-int setMasteG(Globals*) { return 0; }
-int setSourcG(Globals*) { return 0; }
-int setTime(Globals*) { return 0; }
-
-// ---- input ranges, working mode and channel settings ----
-
-int setRange(Globals*, int, int) { return 0; }
-int setFnc(Globals*, int, int) { return 0; }
-
 // ---- the steps after a record ----
 
 int BuildFFT(Globals*, SignalRec*) { return 0; }
@@ -33,3 +20,4 @@ SignalRec* impReferenceSignal(Globals*) { return nullptr; }
 
 int crRefresh(Globals*, int) { return 0; }
 int crLvlmod() { return 0; }
+int crI(Globals*, int, int) { return 0; }

@@ -6,26 +6,14 @@
 
 #include <cstdint>
 
+// The ranges, the time base and the acquisition loop are built; their
+// callers keep finding them here.
+#include "gp/ranges.h"
 #include "gp/run.h"
+#include "gp/timebase.h"
 
 struct Globals;
 struct SignalRec;
-
-// ---- time base and trigger settings ----
-// Show the trigger master, the trigger source and event, the reference
-// master and the reference mode on the trigger toolbar.
-int setMaster(Globals* g);
-int setSource(Globals* g);
-int setMasteG(Globals* g);
-int setSourcG(Globals* g);
-// Applies the time base to the time and spectrum graphs.
-int setTime(Globals* g);
-
-// ---- input ranges, working mode and channel settings ----
-// Applies the range of the signal in the graph's slot.
-int setRange(Globals* g, int graph, int slot);
-// Shows the channel's bandwidth on the slot's bandwidth button.
-int setFnc(Globals* g, int graph, int slot);
 
 // ---- the steps after a record (the acquisition loop's, gp/run.h) ----
 // Spectra and histograms of every signal (only = nullptr) or of one.
@@ -56,3 +44,6 @@ SignalRec* impReferenceSignal(Globals* g);
 int crRefresh(Globals* g, int graph);
 // The level cursor after an axis set-up.
 int crLvlmod();
+// Shows cursor 0 or 1 of the graph at its recorded position and rewrites
+// the readouts; for cursor 2, the trigger-level cursor, only the readouts.
+int crI(Globals* g, int graph, int cursor);

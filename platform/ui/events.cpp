@@ -149,9 +149,100 @@ int operatorSetValue(int panel, int ctrl, const Value& v) {
   return store(*p, *c, v);
 }
 
+void detail::takeFocus(Panel& p, int ctrl) {
+  const int was = p.activeCtrl;
+  p.activeCtrl = ctrl;
+  if (was == ctrl) return;
+  // A knob or slide hears that it lost the keyboard (it hides its digital
+  // display then).
+  if (const Control* old = p.control(was); old && old->kind == Kind::Slide)
+    queueCtrlEvent(p.handle, was, EVENT_LOST_FOCUS);
+}
+
 void operatorFocus(int panel, int ctrl) {
   Panel* p = findPanel(panel);
-  if (p && p->control(ctrl)) p->activeCtrl = ctrl;
+  if (p && p->control(ctrl)) takeFocus(*p, ctrl);
+}
+
+// ---- splitters dragged by the operator ----
+
+namespace {
+
+// Queues one event of a drag: the pointer is noted where it was as the
+// event is dispatched, so the callback reads that position.
+void queueDragEvent(int panel, int ctrl, int event, int x, int y) {
+  queueCall([=] {
+    notePointer(panel, x, y);
+    Panel* p = findPanel(panel);
+    Control* c = p ? p->control(ctrl) : nullptr;
+    if (c && c->callback) c->callback(panel, ctrl, event, c->callbackData, y, x);
+  });
+}
+
+bool dragging(int panel, int ctrl) { return S().drag.panel == panel && S().drag.ctrl == ctrl && panel > 0; }
+
+}  // namespace
+
+bool draggable(int panel, int ctrl, std::string* why) {
+  if (!panelOperable(panel, why)) return false;
+  const Control* c = findPanel(panel)->control(ctrl);
+  const char* no = !c                             ? "no such control"
+                   : c->kind != Kind::Splitter    ? "not a splitter"
+                   : !c->intAttr(ATTR_VISIBLE, 1) ? "the control is hidden"
+                   : c->intAttr(ATTR_DIMMED)      ? "the control is dimmed"
+                   : c->isIndicator()             ? "the control is an indicator"
+                                                  : nullptr;
+  if (no && why) *why = no;
+  return !no;
+}
+
+int operatorClick(int panel, int ctrl, int x, int y) {
+  LOCATE(panel, ctrl);
+  (void)c;
+  takeFocus(*p, ctrl);
+  queueCtrlEvent(panel, ctrl, EVENT_LEFT_CLICK, y, x);
+  queueCtrlEvent(panel, ctrl, EVENT_LEFT_CLICK_UP, y, x);
+  return UI_OK;
+}
+
+int operatorDragStart(int panel, int ctrl, int x, int y) {
+  LOCATE(panel, ctrl);
+  (void)p;
+  if (c->kind != Kind::Splitter) return UI_ERR_CONTROL;
+  S().drag = {panel, ctrl, x, y};
+  queueDragEvent(panel, ctrl, EVENT_DRAG, x, y);
+  return UI_OK;
+}
+
+int operatorDragMove(int panel, int ctrl, int x, int y) {
+  if (!dragging(panel, ctrl)) return UI_ERR_STATE;
+  queueCall([=] { notePointer(panel, x, y); });
+  return UI_OK;
+}
+
+int operatorDrop(int panel, int ctrl, int x, int y) {
+  if (!dragging(panel, ctrl)) return UI_ERR_STATE;
+  const State::Drag from = S().drag;
+  S().drag = {};
+  queueDragEvent(panel, ctrl, EVENT_DROP, x, y);
+  // The splitter goes as far as the pointer went along its axis (a bar
+  // lying across moves up or down, a standing one sideways), and stays
+  // inside the panel's client area.
+  queueCall([=] {
+    Panel* p = findPanel(panel);
+    Control* c = p ? p->control(ctrl) : nullptr;
+    if (!c) return;
+    const int width = c->intAttr(ATTR_WIDTH), height = c->intAttr(ATTR_HEIGHT);
+    const bool across = width >= height;
+    const int attr = across ? ATTR_TOP : ATTR_LEFT;
+    const int room = std::max(0, (across ? p->height - height : p->width - width));
+    const int at = std::clamp(c->intAttr(attr) + (across ? y - from.y : x - from.x), 0, room);
+    if (at == c->intAttr(attr)) return;
+    c->attrs[attr] = at;
+    notifyCtrl(panel, ctrl, Change::Attribute);
+  });
+  queueDragEvent(panel, ctrl, EVENT_DROPPED, x, y);
+  return UI_OK;
 }
 
 bool panelOperable(int panel, std::string* why) {
@@ -352,6 +443,8 @@ void resetAll() {
   s.nextPanel = 1;
   s.nextBar = 1;
   s.timerControls = 0;
+  s.pointer = {};
+  s.drag = {};
 }
 
 }  // namespace ui

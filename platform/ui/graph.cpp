@@ -948,7 +948,7 @@ int discardCtrl(int panel, int ctrl) {
 
 int operatorKey(int panel, int ctrl, int code) {
   LOCATE(panel, ctrl);
-  p->activeCtrl = ctrl;
+  takeFocus(*p, ctrl);
   int result = 0;
   if (c->callback) result = c->callback(panel, ctrl, EVENT_KEYPRESS, c->callbackData, code, 0);
   if (result == 1) return 1;
@@ -961,7 +961,7 @@ int operatorKey(int panel, int ctrl, int code) {
     for (int k = 1; k < n; ++k) {
       const int id = ((ctrl - 2 + step * k) % n + n) % n + 2;
       if (operable(panel, id)) {
-        p->activeCtrl = id;
+        takeFocus(*p, id);
         break;
       }
     }

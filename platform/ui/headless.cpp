@@ -2,6 +2,7 @@
 #include "ui/headless.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -137,7 +138,31 @@ bool Operator::refuse(const std::string& what, const std::string& why) {
   return false;
 }
 
-int Operator::panel(const std::string& constant) const {
+namespace {
+
+// Splits "NAME:n" (or "NAME@n" where at is set) into NAME and n; n is 0
+// for a plain name and -1 for a number that is none.
+int numbered(const std::string& name, bool at, std::string& constant) {
+  const std::size_t mark = name.find_last_of(at ? ":@" : ":");
+  constant = name.substr(0, mark);
+  if (mark == std::string::npos) return 0;
+  const std::string digits = name.substr(mark + 1);
+  int n = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+  return ec == std::errc() && end == digits.data() + digits.size() && !digits.empty() && n >= 1 ? n : -1;
+}
+
+}  // namespace
+
+int Operator::panel(const std::string& name) const {
+  std::string constant;
+  int n = numbered(name, true, constant);
+  if (n < 0) return UI_ERR_PANEL;
+  if (n > 0) {
+    for (int h : panelHandles())
+      if (panelConstant(h) == constant && --n == 0) return h;
+    return UI_ERR_PANEL;
+  }
   int fallback = UI_ERR_PANEL;
   for (int h : panelHandles()) {
     if (panelConstant(h) != constant) continue;
@@ -147,9 +172,22 @@ int Operator::panel(const std::string& constant) const {
   return fallback;
 }
 
-bool Operator::press(const std::string& panelName, const std::string& ctrl) {
+int Operator::ctrl(int panel, const std::string& name) const {
+  Panel* p = findPanel(panel);
+  if (!p) return UI_ERR_PANEL;
+  std::string constant;
+  int n = numbered(name, false, constant);
+  if (n < 0 || constant.empty()) return UI_ERR_CONTROL;
+  if (n == 0) n = 1;
+  // Discarded controls have given up their constant.
+  for (const Control& c : p->controls)
+    if (c.constant == constant && --n == 0) return c.id;
+  return UI_ERR_CONTROL;
+}
+
+bool Operator::press(const std::string& panelName, const std::string& ctrlName) {
   const int p = panel(panelName);
-  return press(p, ctrlId(p, ctrl));
+  return press(p, ctrl(p, ctrlName));
 }
 
 bool Operator::press(int panel, int ctrl) {
@@ -300,6 +338,35 @@ bool Operator::key(int panel, int ctrl, int code) {
   const std::string what = "key " + name(panel) + "." + std::to_string(ctrl);
   if (!operable(panel, ctrl, &why)) return refuse(what, why);
   operatorKey(panel, ctrl, code);
+  processSystemEvents();
+  return true;
+}
+
+bool Operator::click(int panel, int ctrl) {
+  std::string why;
+  const std::string what = "click " + name(panel) + "." + std::to_string(ctrl);
+  if (!operable(panel, ctrl, &why)) return refuse(what, why);
+  const Control* c = findPanel(panel)->control(ctrl);
+  operatorClick(panel, ctrl, c->intAttr(ATTR_LEFT) + c->intAttr(ATTR_WIDTH) / 2,
+                c->intAttr(ATTR_TOP) + c->intAttr(ATTR_HEIGHT) / 2);
+  processSystemEvents();
+  return true;
+}
+
+bool Operator::drag(int panel, int ctrl, int fromX, int fromY, int toX, int toY) {
+  std::string why;
+  const std::string what = "drag " + name(panel) + "." + std::to_string(ctrl);
+  if (!draggable(panel, ctrl, &why)) return refuse(what, why);
+  const Control* c = findPanel(panel)->control(ctrl);
+  const int left = c->intAttr(ATTR_LEFT), top = c->intAttr(ATTR_TOP);
+  if (fromX < left || fromX >= left + c->intAttr(ATTR_WIDTH) || fromY < top || fromY >= top + c->intAttr(ATTR_HEIGHT))
+    return refuse(what, "the button does not go down on the splitter");
+  operatorDragStart(panel, ctrl, fromX, fromY);
+  processSystemEvents();
+  // Should the drag's callback have taken the splitter away, the release
+  // reaches nobody.
+  operatorDragMove(panel, ctrl, toX, toY);
+  operatorDrop(panel, ctrl, toX, toY);
   processSystemEvents();
   return true;
 }

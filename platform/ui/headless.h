@@ -50,9 +50,22 @@ class Operator {
   // A key typed into a control (ui.h key codes); the control takes the
   // keyboard first.
   bool key(int panel, int ctrl, int code);
-  // The same, addressed by constant names (panel by its resource constant;
-  // the first shown panel of that constant wins).
-  int panel(const std::string& constant) const;
+  // A left click in the middle of a control (a knob, say): it takes the
+  // keyboard, EVENT_LEFT_CLICK and EVENT_LEFT_CLICK_UP follow (model.h).
+  bool click(int panel, int ctrl);
+  // A splitter dragged with the mouse, from where the button goes down (on
+  // the splitter) to where it comes up, in pixels of the panel's client
+  // area: EVENT_DRAG, then EVENT_DROP and EVENT_DROPPED (model.h).
+  bool drag(int panel, int ctrl, int fromX, int fromY, int toX, int toY);
+  // Names: a panel by its resource constant (the first shown panel of that
+  // constant wins, else the first one loaded), or "NAME:n" (also "NAME@n"),
+  // the n-th live panel loaded from NAME, from 1; a control by its constant
+  // (the first of the panel's controls with it), or "CONST:n", the n-th
+  // control of the panel with that constant in the order they were made
+  // (copies keep the constant of the control they copy). UI_ERR_PANEL or
+  // UI_ERR_CONTROL when there is none.
+  int panel(const std::string& name) const;
+  int ctrl(int panel, const std::string& name) const;
   bool press(const std::string& panel, const std::string& ctrl);
 
   // ---- popups ----

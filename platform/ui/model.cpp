@@ -196,6 +196,7 @@ void detail::setDefaults(Control& c) {
     case Kind::Slide:
     case Kind::Selector:
       c.attrs[ATTR_INCR_VALUE] = 1;
+      c.attrs[ATTR_SHOW_DIG_DISP] = 0;
       if (c.type == VAL_INTEGER) {
         c.attrs[ATTR_MIN_VALUE] = std::numeric_limits<int>::min();
         c.attrs[ATTR_MAX_VALUE] = std::numeric_limits<int>::max();
@@ -785,6 +786,12 @@ int setCtrlAttribute(int panel, int ctrl, int attr, const Value& v) {
       notifyCtrl(panel, ctrl, Change::Value);
       return UI_OK;
     }
+    case ATTR_SHOW_DIG_DISP:
+      if (!isNumeric(c->kind)) return UI_ERR_ATTRIBUTE;
+      if (!isNumber(v)) return UI_ERR_VALUE;
+      c->attrs[attr] = asDouble(v) != 0 ? 1 : 0;
+      notifyCtrl(panel, ctrl, Change::Attribute);
+      return UI_OK;
     case ATTR_FIRST_VISIBLE_LINE: {
       if (c->kind != Kind::TextBox) return UI_ERR_ATTRIBUTE;
       const int n = static_cast<int>(c->lines.size());
@@ -898,17 +905,7 @@ int duplicateCtrl(int srcPanel, int ctrl, int destPanel, std::string_view label,
   return id;
 }
 
-namespace {
-struct Pointer {
-  int panel = 0, x = 0, y = 0;
-};
-Pointer& pointer() {
-  static Pointer p;
-  return p;
-}
-}  // namespace
-
-void notePointer(int panel, int x, int y) { pointer() = {panel, x, y}; }
+void notePointer(int panel, int x, int y) { S().pointer = {panel, x, y}; }
 
 int getRelativeMouseState(int panel, int ctrl, int& x, int& y) {
   Panel* p = findPanel(panel);
@@ -920,15 +917,11 @@ int getRelativeMouseState(int panel, int ctrl, int& x, int& y) {
     left = c->intAttr(ATTR_LEFT);
     top = c->intAttr(ATTR_TOP);
   }
-  if (pointer().panel != panel) return UI_ERR_STATE;
-  x = pointer().x - left;
-  y = pointer().y - top;
+  const State::Pointer& seen = S().pointer;
+  if (seen.panel != panel) return UI_ERR_STATE;
+  x = seen.x - left;
+  y = seen.y - top;
   return UI_OK;
-}
-
-int printPanelToPdf(int panel, const std::filesystem::path&) {
-  if (!findPanel(panel)) return UI_ERR_PANEL;
-  return UI_ERR_STATE;  // no backend draws into a file yet
 }
 
 int installCtrlCallback(int panel, int ctrl, CtrlCallback cb, void* data) {

@@ -133,7 +133,15 @@ class Backend {
   // Called by each processSystemEvents, after the pending events.
   virtual void processing() {}
   virtual PopupReply popup(const PopupRequest& request) = 0;
+  // Draws the panel as it shows now into a PDF file of one page.  The
+  // model's own drawing (print.cpp) writes the panel's title and the labels
+  // and values of its controls and of its shown child panels as text.
+  virtual int printPanel(int panel, const std::filesystem::path& pdf);
 };
+
+// One page of text as a PDF file: the title on top, then the lines (as
+// many as fit).  False when the file cannot be written.
+bool writeTextPdf(const std::filesystem::path& pdf, const std::string& title, const std::vector<std::string>& lines);
 
 // Kinds that show their label on the control itself (buttons, boxes, texts);
 // every other kind's label stands above it. Views and layouts share it.
@@ -176,13 +184,34 @@ void queueCall(std::function<void()> fn);
 // model stores it, coerced as setCtrlVal would, without an event.
 int operatorSetValue(int panel, int ctrl, const Value& v);
 // The operator moved the keyboard to a control (clicking it, tabbing to it):
-// it becomes its panel's active control, without a change notice.
+// it becomes its panel's active control, without a change notice; a slide
+// that had the keyboard hears EVENT_LOST_FOCUS.
 void operatorFocus(int panel, int ctrl);
 // A key typed into a control: EVENT_KEYPRESS goes to its callback at once
 // (eventData1 the key code).  Returns 1 when the callback consumed the key;
 // an unconsumed Tab (Shift+Tab) moves the keyboard to the next (previous)
 // control that takes input.
 int operatorKey(int panel, int ctrl, int code);
+// A left click on a control at (x, y) of the panel's client area: the
+// control takes the keyboard, and EVENT_LEFT_CLICK, then
+// EVENT_LEFT_CLICK_UP, are queued with the position (eventData1 vertical,
+// eventData2 horizontal).
+int operatorClick(int panel, int ctrl, int x, int y);
+// A splitter dragged by the operator, at pixels of the panel's client area:
+// the press that begins the drag queues EVENT_DRAG, each move of the
+// pointer while the button is held notes it, the release queues EVENT_DROP,
+// moves the splitter along its axis by as far as the pointer went since the
+// press (inside the client area) and queues EVENT_DROPPED. Each event notes
+// the pointer as it is dispatched, so its callback reads where the pointer
+// was then (getRelativeMouseState). A press on a control that is no
+// splitter is refused with UI_ERR_CONTROL, a move or a release without the
+// press on that splitter with UI_ERR_STATE.
+int operatorDragStart(int panel, int ctrl, int x, int y);
+int operatorDragMove(int panel, int ctrl, int x, int y);
+int operatorDrop(int panel, int ctrl, int x, int y);
+// True when the operator can drag the control now: a splitter that is shown,
+// not dimmed and not an indicator, on a panel that takes input.
+bool draggable(int panel, int ctrl, std::string* why = nullptr);
 // True when the control takes operator input now: shown, not dimmed, not an
 // indicator, and inside the active popup if one is up.
 bool operable(int panel, int ctrl, std::string* why = nullptr);

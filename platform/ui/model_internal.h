@@ -44,6 +44,16 @@ struct State {
   // while there are any, so a poll costs the same however many panels are
   // loaded.
   int timerControls = 0;
+  // Where the backend last saw the mouse pointer (notePointer): panel 0
+  // when it was never seen since the last reset.
+  struct Pointer {
+    int panel = 0, x = 0, y = 0;
+  } pointer;
+  // The splitter the operator is dragging (panel 0: none) and where the
+  // press that began the drag was, in the panel's client area.
+  struct Drag {
+    int panel = 0, ctrl = 0, x = 0, y = 0;
+  } drag;
   std::unique_ptr<Backend> backend = std::make_unique<NullBackend>();
 };
 
@@ -67,6 +77,9 @@ int store(Panel& p, Control& c, const Value& v);
 // The attributes every control of its kind starts with.
 void setDefaults(Control& c);
 int locate(int panel, int ctrl, Panel*& p, Control*& c);
+// The operator moves the keyboard to a control of the panel: it becomes
+// the active control, and a slide that had it hears EVENT_LOST_FOCUS.
+void takeFocus(Panel& p, int ctrl);
 // Graph attributes the graph record keeps (graph.cpp): refused with
 // UI_ERR_ATTRIBUTE on other controls and for the read-only plot area.
 bool isGraphAttr(int attr);

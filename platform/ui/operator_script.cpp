@@ -76,18 +76,11 @@ std::string valueText(const Value& v) {
 }
 
 // Resolved when the action runs: panels may not exist when the script loads.
-// "NAME@n" is the n-th live panel loaded from the constant NAME, in the
-// order they were loaded (the windows of a second instance of a plug-in).
-int panelOf(Operator& op, const std::string& name) {
-  const std::size_t at = name.find('@');
-  if (at == std::string::npos) return op.panel(name);
-  int n = 0;
-  if (!toInt(name.substr(at + 1), n) || n < 1) return UI_ERR_PANEL;
-  const std::string constant = name.substr(0, at);
-  for (int h : panelHandles())
-    if (panelConstant(h) == constant && --n == 0) return h;
-  return UI_ERR_PANEL;
-}
+// "NAME:n" (or "NAME@n") is the n-th live panel loaded from the constant
+// NAME, in the order they were loaded (the windows of a second instance of a
+// plug-in); "CONST:n" the n-th control of the panel with that constant
+// (Operator::panel, Operator::ctrl).
+int panelOf(Operator& op, const std::string& name) { return op.panel(name); }
 
 // Attributes a script can check, by the name it uses.
 struct NamedAttr {
@@ -101,7 +94,9 @@ constexpr NamedAttr kPanelAttrs[] = {{"title", ATTR_TITLE, false}, {"top", ATTR_
 constexpr NamedAttr kCtrlAttrs[] = {
     {"label", ATTR_LABEL_TEXT, false}, {"dimmed", ATTR_DIMMED, false}, {"visible", ATTR_VISIBLE, false},
     {"color", ATTR_BACK_COLOR, true},  {"textcolor", ATTR_TEXT_COLOR, true}, {"top", ATTR_TOP, false},
-    {"left", ATTR_LEFT, false},        {"width", ATTR_WIDTH, false},   {"height", ATTR_HEIGHT, false}};
+    {"left", ATTR_LEFT, false},        {"width", ATTR_WIDTH, false},   {"height", ATTR_HEIGHT, false},
+    {"labelcolor", ATTR_LABEL_COLOR, true}, {"oncolor", ATTR_ON_COLOR, true}, {"offcolor", ATTR_OFF_COLOR, true},
+    {"digdisp", ATTR_SHOW_DIG_DISP, false}};
 
 template <std::size_t N>
 const NamedAttr* findAttr(const NamedAttr (&table)[N], const std::string& name) {
@@ -120,10 +115,11 @@ std::string attrText(const Value& v, bool colour) {
   return valueText(v);
 }
 
-// "NAME@n" is the n-th live menu bar loaded from the constant NAME (the
-// pull-down of the n-th toolbar item that loads it); "NAME" the first.
+// "NAME:n" (or "NAME@n") is the n-th live menu bar loaded from the constant
+// NAME (the pull-down of the n-th toolbar item that loads it); "NAME" the
+// first.
 int menuBarOf(const std::string& name) {
-  const std::size_t at = name.find('@');
+  const std::size_t at = name.find_last_of(":@");
   int n = 1;
   if (at != std::string::npos && (!toInt(name.substr(at + 1), n) || n < 1)) return UI_ERR_MENU;
   const std::string constant = name.substr(0, at);
@@ -165,14 +161,16 @@ void reportRefusal(Operator& op, const std::string& action) {
 bool parseAction(Operator& op, std::string rest, std::function<void()>& action, std::string& why) {
   const std::string verb = word(rest);
   const std::string line = verb + " " + rest;
-  if (verb == "press" || verb == "edit" || verb == "choose" || verb == "tick") {
+  if (verb == "press" || verb == "click" || verb == "edit" || verb == "choose" || verb == "tick") {
     const std::string panel = word(rest), ctrl = word(rest);
     if (panel.empty() || ctrl.empty()) return why = verb + " needs a panel and a control", false;
-    if (verb == "press") {
-      if (!rest.empty()) return why = "press takes a panel and a control only", false;
-      action = [&op, panel, ctrl, line] {
+    if (verb == "press" || verb == "click") {
+      if (!rest.empty()) return why = verb + " takes a panel and a control only", false;
+      const bool click = verb == "click";
+      action = [&op, panel, ctrl, click, line] {
         const int p = panelOf(op, panel);
-        if (!op.press(p, ctrlId(p, ctrl))) reportRefusal(op, line);
+        const int c = op.ctrl(p, ctrl);
+        if (!(click ? op.click(p, c) : op.press(p, c))) reportRefusal(op, line);
       };
     } else if (verb == "edit") {
       if (rest.empty()) return why = "edit needs a value", false;
@@ -185,21 +183,21 @@ bool parseAction(Operator& op, std::string rest, std::function<void()>& action, 
           const std::optional<std::string> text = util::readFile(path);
           if (!text) return op.reportFailure("scripted action failed: " + line + " (cannot read " + path + ")");
           const int p = panelOf(op, panel);
-          if (!op.edit(p, ctrlId(p, ctrl), toValue(trim(*text)))) reportRefusal(op, line);
+          if (!op.edit(p, op.ctrl(p, ctrl), toValue(trim(*text)))) reportRefusal(op, line);
         };
         return true;
       }
       const Value v = toValue(rest);
       action = [&op, panel, ctrl, v, line] {
         const int p = panelOf(op, panel);
-        if (!op.edit(p, ctrlId(p, ctrl), v)) reportRefusal(op, line);
+        if (!op.edit(p, op.ctrl(p, ctrl), v)) reportRefusal(op, line);
       };
     } else if (verb == "choose") {
       int index;
       if (!toInt(rest, index)) return why = "choose needs an index", false;
       action = [&op, panel, ctrl, index, line] {
         const int p = panelOf(op, panel);
-        if (!op.choose(p, ctrlId(p, ctrl), index)) reportRefusal(op, line);
+        if (!op.choose(p, op.ctrl(p, ctrl), index)) reportRefusal(op, line);
       };
     } else {
       int item;
@@ -209,7 +207,7 @@ bool parseAction(Operator& op, std::string rest, std::function<void()>& action, 
       const bool on = state == "on";
       action = [&op, panel, ctrl, item, on, line] {
         const int p = panelOf(op, panel);
-        if (!op.tick(p, ctrlId(p, ctrl), item, on)) reportRefusal(op, line);
+        if (!op.tick(p, op.ctrl(p, ctrl), item, on)) reportRefusal(op, line);
       };
     }
     return true;
@@ -263,7 +261,7 @@ bool parseAction(Operator& op, std::string rest, std::function<void()>& action, 
       action = [&op, panel, ctrl, line] {
         const int p = panelOf(op, panel);
         const int active = getActiveCtrl(p);
-        if (active >= 0 && active == ctrlId(p, ctrl)) return;
+        if (active >= 0 && active == op.ctrl(p, ctrl)) return;
         const Control* c = active > 0 ? findPanel(p)->control(active) : nullptr;
         const std::string found = active < 0 ? errorText(active) : c ? c->constant : "none";
         op.reportFailure("scripted check failed: " + line + " (found " + found + ")");
@@ -301,13 +299,14 @@ bool parseAction(Operator& op, std::string rest, std::function<void()>& action, 
     if (!rest.empty() && rest[0] == ':') {
       const NamedAttr* a = findAttr(kCtrlAttrs, word(rest).substr(1));
       if (!a || panel.empty() || ctrl.empty() || rest.rfind("=", 0) != 0)
-        return why = "check needs PANEL CONTROL :label|dimmed|visible|color|textcolor|top|left|width|height = text",
+        return why = "check needs PANEL CONTROL :label|dimmed|visible|color|textcolor|labelcolor|oncolor|offcolor|"
+                     "digdisp|top|left|width|height = text",
                false;
       const std::string expected = unescape(trim(rest.substr(1)));
       action = [&op, panel, ctrl, a, expected, line] {
         const int p = panelOf(op, panel);
         Value v;
-        const int rc = getCtrlAttribute(p, ctrlId(p, ctrl), a->attr, v);
+        const int rc = getCtrlAttribute(p, op.ctrl(p, ctrl), a->attr, v);
         const std::string actual = attrText(v, a->colour);
         if (rc < 0 || actual != expected)
           op.reportFailure("scripted check failed: " + line + " (found \"" + (rc < 0 ? errorText(rc) : actual) + "\")");
@@ -322,7 +321,7 @@ bool parseAction(Operator& op, std::string rest, std::function<void()>& action, 
     const std::string expected = unescape(trim(rest.substr(1)));
     action = [&op, panel, ctrl, item, expected, line] {
       const int p = panelOf(op, panel);
-      const int c = ctrlId(p, ctrl);
+      const int c = op.ctrl(p, ctrl);
       std::string actual;
       int rc;
       if (item >= 0) {
@@ -381,7 +380,7 @@ bool parseAction(Operator& op, std::string rest, std::function<void()>& action, 
       if (!rest.empty()) return why = "graph release takes a panel and a control only", false;
       action = [&op, panel, ctrl, line] {
         const int p = panelOf(op, panel);
-        if (!op.graphRelease(p, ctrlId(p, ctrl))) reportRefusal(op, line);
+        if (!op.graphRelease(p, op.ctrl(p, ctrl))) reportRefusal(op, line);
       };
       return true;
     }
@@ -392,8 +391,23 @@ bool parseAction(Operator& op, std::string rest, std::function<void()>& action, 
     const bool press = what == "press";
     action = [&op, panel, ctrl, dx, dy, press, line] {
       const int p = panelOf(op, panel);
-      const int c = ctrlId(p, ctrl);
+      const int c = op.ctrl(p, ctrl);
       if (!(press ? op.graphPress(p, c, dx, dy) : op.graphMove(p, c, dx, dy))) reportRefusal(op, line);
+    };
+    return true;
+  }
+  if (verb == "drag") {
+    // drag PANEL SPLITTER fromX fromY toX toY, in pixels of the panel's
+    // client area
+    const std::string panel = word(rest), ctrl = word(rest);
+    int n[4] = {};
+    for (int& v : n)
+      if (!toInt(word(rest), v)) return why = "drag needs a panel, a splitter and fromX fromY toX toY", false;
+    if (panel.empty() || ctrl.empty() || !rest.empty())
+      return why = "drag takes a panel, a splitter and four numbers", false;
+    action = [&op, panel, ctrl, n0 = n[0], n1 = n[1], n2 = n[2], n3 = n[3], line] {
+      const int p = panelOf(op, panel);
+      if (!op.drag(p, op.ctrl(p, ctrl), n0, n1, n2, n3)) reportRefusal(op, line);
     };
     return true;
   }
@@ -408,7 +422,7 @@ bool parseAction(Operator& op, std::string rest, std::function<void()>& action, 
       return why = "key needs a panel, a control and a key code", false;
     action = [&op, panel, ctrl, code, line] {
       const int p = panelOf(op, panel);
-      if (!op.key(p, ctrlId(p, ctrl), code)) reportRefusal(op, line);
+      if (!op.key(p, op.ctrl(p, ctrl), code)) reportRefusal(op, line);
     };
     return true;
   }

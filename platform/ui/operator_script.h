@@ -15,6 +15,8 @@
 //   edit <PANEL> <CONTROL> <value>   when the program next waits for the operator
 //                                    ("<file" as the value: what the file holds then)
 //   choose <PANEL> <CONTROL> <index>
+//   click <PANEL> <CONTROL>          a left click in the middle of the control (a
+//                                    knob): EVENT_LEFT_CLICK, EVENT_LEFT_CLICK_UP
 //   tick <PANEL> <CONTROL> <item> on|off
 //   menu <MENUBAR> <ITEM>           also an item of a pull-down (a menu bar on no
 //                                    panel) while the control that opens it takes input
@@ -36,6 +38,12 @@
 //   graph release <PANEL> <CONTROL>  the button released
 //   key <PANEL> <CONTROL> <code>     a key typed into the control (a key code of
 //                                    ui.h, decimal or 0x hexadecimal)
+//   drag <PANEL> <SPLITTER> <fromX> <fromY> <toX> <toY>
+//                                    the mouse button goes down on the splitter at
+//                                    (fromX, fromY) and comes up at (toX, toY),
+//                                    pixels of the panel's client area: EVENT_DRAG,
+//                                    then EVENT_DROP and EVENT_DROPPED, the pointer
+//                                    where it is at each
 //   write <file> <text>              writes the file whole (a person's hands on a
 //                                    simulated bench)
 //   check <PANEL> <CONTROL> = <text>         the control's value reads <text>
@@ -44,8 +52,10 @@
 //   check <PANEL> :<attr> = <text>   a panel's title, shown (1 on screen, else 0),
 //                                    top, left, height or width
 //   check <PANEL> <CONTROL> :<attr> = <text>
-//                                    a control's label, dimmed, visible, color or
-//                                    textcolor (0xRRGGBB), top, left, width or height
+//                                    a control's label, dimmed, visible, color,
+//                                    textcolor, labelcolor, oncolor or offcolor
+//                                    (0xRRGGBB), digdisp (its digital display, 0 or
+//                                    1), top, left, width or height
 //   check tool <PANEL> <tooltip> = hidden|dimmed|shown|on|off
 //                                    the first toolbar item of the window with that
 //                                    tip; a toggle that is shown reads on or off
@@ -62,8 +72,17 @@
 //                                    gone and come back (a new reading)
 //
 // Panels, controls, menu bars and items are named by their resource
-// constants; <PANEL>@<n> is the n-th live panel loaded from that constant,
-// <MENUBAR>@<n> the n-th live menu bar loaded from that constant.  Expectations and actions keep their own order.  Texts are UTF-8.
+// constants.  One that exists more than once is named by its constant, a
+// colon and its number in the order made, from 1: <PANEL>:<n> is the n-th
+// live panel loaded from that constant (also written <PANEL>@<n>),
+// <MENUBAR>:<n> (or @<n>) the n-th live menu bar loaded from that constant,
+// and <CONTROL>:<n> the n-th control of the panel with that constant, in
+// the order the controls were made (a copy made at run time keeps the
+// constant of the control it copies: "press ARM CH:2" presses the second
+// copy of CH on ARM).  A plain panel name is the first shown panel of that
+// constant, a plain control name the panel's first control of that
+// constant.  Expectations and actions keep their own order.  Texts are
+// UTF-8.
 #pragma once
 
 #include <filesystem>

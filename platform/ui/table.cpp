@@ -38,6 +38,7 @@ void detail::loadTable(Control& c, const std::vector<TableColumn>& columns, int 
   std::vector<Value> blank;
   for (const TableColumn& col : columns) blank.push_back(col.value);
   c.table.rows.assign(static_cast<std::size_t>(std::clamp(rows, 0, kMaxTableRows)), blank);
+  c.table.formats.assign(c.table.rows.size(), std::vector<CellFormat>(columns.size()));
 }
 
 int getNumTableRows(int panel, int ctrl, int& rows) {
@@ -62,6 +63,9 @@ int insertTableRows(int panel, int ctrl, int index, int count) {
   for (const TableColumn& col : c->table.columns) blank.push_back(col.value);
   auto& all = c->table.rows;
   all.insert(all.begin() + (index - 1), static_cast<std::size_t>(count), blank);
+  auto& formats = c->table.formats;
+  formats.insert(formats.begin() + (index - 1), static_cast<std::size_t>(count),
+                 std::vector<CellFormat>(c->table.columns.size()));
   notifyCtrl(panel, ctrl, Change::Items);
   return index;
 }
@@ -75,6 +79,8 @@ int deleteTableRows(int panel, int ctrl, int index, int count) {
   if (index + count - 1 > rows) return UI_ERR_INDEX;
   auto& all = c->table.rows;
   all.erase(all.begin() + (index - 1), all.begin() + (index - 1 + count));
+  auto& formats = c->table.formats;
+  formats.erase(formats.begin() + (index - 1), formats.begin() + (index - 1 + count));
   notifyCtrl(panel, ctrl, Change::Items);
   return UI_OK;
 }
@@ -127,6 +133,44 @@ int getTableCellVal(int panel, int ctrl, int column, int row, int& v) {
   if (!isNumber(val)) return UI_ERR_VALUE;
   v = static_cast<int>(asDouble(val));
   return UI_OK;
+}
+
+namespace {
+
+CellFormat* formatOf(Control& c, int column, int row) {
+  if (!cellOf(c, column, row)) return nullptr;
+  return &c.table.formats[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+}
+
+}  // namespace
+
+int setTableCellAttribute(int panel, int ctrl, int column, int row, int attr, int value) {
+  LOCATE_TABLE(panel, ctrl);
+  CellFormat* f = formatOf(*c, column, row);
+  if (!f) return UI_ERR_INDEX;
+  switch (attr) {
+    case CELL_ATTR_NUMBER_FORMAT:
+      if (value < CELL_FORMAT_DECIMAL || value > CELL_FORMAT_ENGINEERING) return UI_ERR_VALUE;
+      f->format = value;
+      break;
+    case CELL_ATTR_PRECISION:
+      if (value < 0 || value > kMaxCellPrecision) return UI_ERR_VALUE;
+      f->precision = value;
+      break;
+    default: return UI_ERR_ATTRIBUTE;
+  }
+  return UI_OK;
+}
+
+int getTableCellAttribute(int panel, int ctrl, int column, int row, int attr, int& value) {
+  LOCATE_TABLE(panel, ctrl);
+  const CellFormat* f = formatOf(*c, column, row);
+  if (!f) return UI_ERR_INDEX;
+  switch (attr) {
+    case CELL_ATTR_NUMBER_FORMAT: value = f->format; return UI_OK;
+    case CELL_ATTR_PRECISION: value = f->precision; return UI_OK;
+    default: return UI_ERR_ATTRIBUTE;
+  }
 }
 
 const Table* tableOf(int panel, int ctrl) {

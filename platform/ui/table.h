@@ -19,10 +19,24 @@ struct TableColumn {
   bool operator==(const TableColumn&) const = default;
 };
 
+// How a program writes a number into a cell: a cell's attributes, kept
+// beside its value and moving with its row.
+enum CellAttr {
+  CELL_ATTR_NUMBER_FORMAT = 1,  // a CellNumberFormat
+  CELL_ATTR_PRECISION = 2,      // digits, 0 to kMaxCellPrecision
+};
+enum CellNumberFormat { CELL_FORMAT_DECIMAL = 0, CELL_FORMAT_SCIENTIFIC = 1, CELL_FORMAT_ENGINEERING = 2 };
+constexpr int kMaxCellPrecision = 15;
+struct CellFormat {
+  int format = CELL_FORMAT_DECIMAL;
+  int precision = 2;
+};
+
 // What the model keeps of a table.
 struct Table {
   std::vector<TableColumn> columns;
   std::vector<std::vector<Value>> rows;  // rows[r - 1][c - 1]: the cell of column c, row r
+  std::vector<std::vector<CellFormat>> formats;  // the same shape as rows
 };
 
 // The most rows a table holds.
@@ -49,6 +63,12 @@ int getTableCellVal(int panel, int ctrl, int column, int row, Value& v);
 int getTableCellVal(int panel, int ctrl, int column, int row, std::string& v);
 int getTableCellVal(int panel, int ctrl, int column, int row, double& v);
 int getTableCellVal(int panel, int ctrl, int column, int row, int& v);
+
+// A cell's attribute (a CellAttr). A value outside the attribute's range is
+// refused with UI_ERR_VALUE, an unknown attribute with UI_ERR_ATTRIBUTE, a
+// cell outside the table with UI_ERR_INDEX.
+int setTableCellAttribute(int panel, int ctrl, int column, int row, int attr, int value);
+int getTableCellAttribute(int panel, int ctrl, int column, int row, int attr, int& value);
 
 // The model's record of a table control, nullptr for any other control.
 const Table* tableOf(int panel, int ctrl);

@@ -50,6 +50,12 @@ enum Event {
   EVENT_MARK_STATE_CHANGE,    // tree check box: eventData1 = item index
   EVENT_SELECTION_CHANGE,     // tree or list: eventData1 = item index
   EVENT_ACTIVE_TAB_CHANGE,    // tab: eventData1 = old page, eventData2 = new page
+  // A splitter dragged by the operator: EVENT_DRAG when the drag begins,
+  // EVENT_DROP when the button is released, then the splitter moves along
+  // its axis by as far as the pointer went and EVENT_DROPPED follows.
+  // eventData1 and eventData2 are the pointer's vertical and horizontal
+  // position in the panel's client area, which getRelativeMouseState also
+  // gives while the callback runs.
   EVENT_DRAG,
   EVENT_DROP,
   EVENT_DROPPED,
@@ -118,13 +124,15 @@ enum Attr {
   ATTR_TEXT_COLOR,         // 0xRRGGBB
   ATTR_LABEL_COLOR,
   ATTR_LABEL_VISIBLE,      // int 0/1, default 1: the control's label is drawn
-  ATTR_BACK_COLOR,         // button face or control background
+  ATTR_BACK_COLOR,         // button face, control background, or the bar of a splitter
   ATTR_TOP,                // pixels, relative to the panel's client area
   ATTR_LEFT,
   ATTR_WIDTH,
   ATTR_HEIGHT,
   ATTR_ON_TEXT,            // toggle button
   ATTR_OFF_TEXT,
+  ATTR_ON_COLOR,           // toggle button: the face while pressed (0xRRGGBB); unset: ATTR_BACK_COLOR
+  ATTR_OFF_COLOR,          // toggle button: the face while released
   ATTR_VISIBLE_LINES,      // text box: lines that fit; read only
   ATTR_FIRST_VISIBLE_LINE, // text box
   ATTR_TOTAL_LINES,        // text box; read only
@@ -166,7 +174,8 @@ enum Attr {
                            // plate reading TEXT), "trace" (a signal trace on a screen) or "icon:NAME" (a
                            // small glyph drawn for NAME); "" shows nothing
   // knobs and slides
-  ATTR_SHOW_DIG_DISP,      // int 0/1: the digital display of the value is shown beside the control
+  ATTR_SHOW_DIG_DISP,      // int 0/1, default 0: the digital display of the value is shown beside the
+                           // control (slides, selectors and numerics; a numeric shows its value anyway)
   ATTR_USER_BASE = 10000,
 };
 

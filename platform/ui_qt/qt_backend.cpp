@@ -469,6 +469,7 @@ void QtBackend::controlChanged(int panel, int ctrl, Change what) {
       if (it != v->ctrls.end()) {
         delete it->second.body.data();
         if (QWidget* label = it->second.label.data()) delete label;
+        if (QWidget* digits = it->second.digits.data()) delete digits;
         v->ctrls.erase(it);
       }
     }

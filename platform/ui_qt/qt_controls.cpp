@@ -148,6 +148,82 @@ class Lamp final : public QWidget {
   bool on_ = false;
 };
 
+// A slide (a knob or a slide of the model): shows the value as a bar. A
+// left click on it takes the keyboard and goes to its callback
+// (operatorClick: EVENT_LEFT_CLICK and EVENT_LEFT_CLICK_UP with the
+// pointer's place in the panel's client area); when another control of the
+// panel takes the keyboard, the model tells it (EVENT_LOST_FOCUS).
+class SlideView final : public QProgressBar {
+ public:
+  SlideView(QWidget* parent, int panel, int ctrl) : QProgressBar(parent), panel_(panel), ctrl_(ctrl) {
+    setFocusPolicy(Qt::ClickFocus);
+  }
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() != Qt::LeftButton || !operable(panel_, ctrl_)) return;
+    setFocus(Qt::MouseFocusReason);
+    const QPoint at = mapToParent(e->position().toPoint());
+    operatorClick(panel_, ctrl_, at.x(), at.y());
+  }
+
+ private:
+  int panel_, ctrl_;
+};
+
+// A splitter: a bar the operator drags along its axis (a bar lying across up
+// and down, a standing one sideways). The press, the moves and the release
+// go to the model (operatorDragStart ... operatorDrop, in pixels of the
+// panel's client area), which raises the drag events; while the button is
+// held the bar follows the pointer, and the model places it on release.
+class SplitterView final : public QFrame {
+ public:
+  SplitterView(QWidget* parent, int panel, int ctrl) : QFrame(parent), panel_(panel), ctrl_(ctrl) {}
+  void setAcross(bool across) { setCursor(across ? Qt::SplitVCursor : Qt::SplitHCursor); }
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() != Qt::LeftButton || held_ || !draggable(panel_, ctrl_)) return QFrame::mousePressEvent(e);
+    const QPoint at = mapToParent(e->position().toPoint());
+    held_ = true;
+    from_ = at;
+    start_ = pos();
+    operatorDragStart(panel_, ctrl_, at.x(), at.y());
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    if (!held_) return QFrame::mouseMoveEvent(e);
+    const QPoint at = mapToParent(e->position().toPoint());
+    if (operatorDragMove(panel_, ctrl_, at.x(), at.y()) < 0) {
+      held_ = false;  // the model ended the drag (a reset)
+      return;
+    }
+    QPoint to = start_;
+    if (width() >= height())
+      to.setY(std::clamp(start_.y() + at.y() - from_.y(), 0, std::max(0, parentWidget()->height() - height())));
+    else
+      to.setX(std::clamp(start_.x() + at.x() - from_.x(), 0, std::max(0, parentWidget()->width() - width())));
+    move(to);
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() != Qt::LeftButton || !held_) return QFrame::mouseReleaseEvent(e);
+    held_ = false;
+    const QPoint at = mapToParent(e->position().toPoint());
+    move(start_);  // where the model has it, until its notice of the drop
+    operatorDrop(panel_, ctrl_, at.x(), at.y());
+  }
+
+ private:
+  int panel_, ctrl_;
+  bool held_ = false;
+  QPoint from_, start_;
+};
+
+// The text of a slide's digital display.
+QString digitsText(const Control& c) {
+  if (const int* i = std::get_if<int>(&c.value)) return QString::number(*i);
+  return QString::number(num(c.value), 'g', 6);
+}
+
 // A text box: its first visible line follows the model, and is set again
 // once the widget is shown or resized (a hidden widget has no scroll range).
 class TextBoxView final : public QPlainTextEdit {
@@ -302,7 +378,7 @@ void QtBackend::buildControl(PanelView& v, Control& c) {
       break;
     }
     case Kind::Slide: {
-      auto* b = new QProgressBar(parent);
+      auto* b = new SlideView(parent, panel, ctrl);
       b->setTextVisible(true);
       w = b;
       break;
@@ -338,12 +414,7 @@ void QtBackend::buildControl(PanelView& v, Control& c) {
       w = f;
       break;
     }
-    case Kind::Splitter: {
-      auto* f = new QFrame(parent);
-      f->setAttribute(Qt::WA_TransparentForMouseEvents);
-      w = f;
-      break;
-    }
+    case Kind::Splitter: w = new SplitterView(parent, panel, ctrl); break;
     case Kind::IndicatorLight: w = new Lamp(parent); break;
     case Kind::Graph: w = newGraphView(parent, panel, ctrl); break;
     case Kind::Table: w = newTableView(parent); break;
@@ -359,6 +430,14 @@ void QtBackend::buildControl(PanelView& v, Control& c) {
   if (!labelOnControl(c.kind)) {
     cv.label = new QLabel(parent);
     cv.label->setObjectName(qs(c.constant + "_LABEL"));
+  }
+  if (c.kind == Kind::Slide) {
+    cv.digits = new QLabel(parent);
+    cv.digits->setObjectName(qs(c.constant + "_DIGITS"));
+    cv.digits->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    cv.digits->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    cv.digits->setAutoFillBackground(true);
+    cv.digits->setBackgroundRole(QPalette::Base);
   }
   syncControl(cv, c);
   if (c.kind == Kind::Decoration) w->lower();
@@ -480,6 +559,7 @@ void QtBackend::syncControl(CtrlView& cv, Control& c) {
       // A progress bar holds ints: a range that is not one is shown in steps
       // of a ten-thousandth.
       auto* b = static_cast<QProgressBar*>(w);
+      b->setFocusPolicy(indicator ? Qt::NoFocus : Qt::ClickFocus);
       const double lo = c.doubleAttr(ATTR_MIN_VALUE, 0), hi = c.doubleAttr(ATTR_MAX_VALUE, 100);
       const double x = num(c.value);
       if (c.type == VAL_INTEGER && lo >= INT_MIN && hi <= INT_MAX) {
@@ -495,9 +575,10 @@ void QtBackend::syncControl(CtrlView& cv, Control& c) {
     case Kind::Tab: syncTab(cv, c); break;
     case Kind::Picture: static_cast<PictureView*>(w)->setImage(qs(c.stringAttr(ATTR_IMAGE_NAME))); break;
     case Kind::Splitter: {
-      auto* f = static_cast<QFrame*>(w);
+      auto* f = static_cast<SplitterView*>(w);
       const bool across = c.intAttr(ATTR_WIDTH) >= c.intAttr(ATTR_HEIGHT);
       f->setFrameStyle((across ? QFrame::HLine : QFrame::VLine) | QFrame::Sunken);
+      f->setAcross(across);
       break;
     }
     case Kind::IndicatorLight: static_cast<Lamp*>(w)->setOn(num(c.value) != 0); break;
@@ -519,8 +600,14 @@ void QtBackend::syncControl(CtrlView& cv, Control& c) {
   const bool button =
       c.kind == Kind::CommandButton || c.kind == Kind::PictureButton || c.kind == Kind::ToggleButton;
   const int textColor = button && c.attrs.count(ATTR_LABEL_COLOR) ? c.intAttr(ATTR_LABEL_COLOR) : c.intAttr(ATTR_TEXT_COLOR);
-  applyLook(w, cv.look, textColor, c.attrs.count(ATTR_BACK_COLOR) > 0, c.intAttr(ATTR_BACK_COLOR),
-            c.intAttr(ATTR_TEXT_POINT_SIZE), c.stringAttr(ATTR_TEXT_FONT));
+  // A toggle button's face takes its on or off colour where it has one.
+  int face = ATTR_BACK_COLOR;
+  if (c.kind == Kind::ToggleButton) {
+    const int state = num(c.value) != 0 ? ATTR_ON_COLOR : ATTR_OFF_COLOR;
+    if (c.attrs.count(state)) face = state;
+  }
+  applyLook(w, cv.look, textColor, c.attrs.count(face) > 0, c.intAttr(face), c.intAttr(ATTR_TEXT_POINT_SIZE),
+            c.stringAttr(ATTR_TEXT_FONT));
   w->setEnabled(!dimmed);
   if (c.intAttr(ATTR_NO_FOCUS)) w->setFocusPolicy(Qt::NoFocus);
   w->setVisible(visible);
@@ -529,6 +616,11 @@ void QtBackend::syncControl(CtrlView& cv, Control& c) {
     applyLook(cv.label, cv.labelLook, c.intAttr(ATTR_LABEL_COLOR), false, 0, 0);
     cv.label->setEnabled(!dimmed);
     cv.label->setVisible(visible && !label.empty() && c.intAttr(ATTR_LABEL_VISIBLE, 1) != 0);
+  }
+  if (cv.digits) {
+    cv.digits->setText(digitsText(c));
+    cv.digits->setEnabled(!dimmed);
+    cv.digits->setVisible(visible && c.intAttr(ATTR_SHOW_DIG_DISP) != 0);
   }
   placeControl(cv, c);
   // The columns of a list box follow its rows and the header above it.
@@ -587,6 +679,19 @@ void QtBackend::placeControl(CtrlView& cv, const Control& c) {
   if (cv.label) {
     const QSize lh = cv.label->sizeHint();
     cv.label->setGeometry(left, top - lh.height(), lh.width(), lh.height());
+  }
+  // The digital display stands just right of the control, centred on it;
+  // where the panel has no room there, left of it, and failing that over
+  // the control's right end.
+  if (cv.digits) {
+    const QSize dh = cv.digits->sizeHint();
+    const int dw = std::max(dh.width() + 4, 64);
+    const Panel* p = findPanel(cv.panel);
+    const int room = p ? p->width : INT_MAX;
+    int x = left + width + 2;
+    if (x + dw > room) x = left - 2 - dw >= 0 ? left - 2 - dw : std::max(left, left + width - dw);
+    cv.digits->setGeometry(x, top + (height - dh.height()) / 2, dw, dh.height());
+    cv.digits->raise();
   }
 }
 

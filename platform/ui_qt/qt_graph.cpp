@@ -44,6 +44,9 @@ class GraphView final : public QWidget {
  public:
   GraphView(QWidget* parent, int panel, int ctrl) : QWidget(parent), panel_(panel), ctrl_(ctrl) {
     setFocusPolicy(Qt::StrongFocus);
+    // Moves without a button held come too: the model notes where the
+    // pointer is over the panel (getRelativeMouseState).
+    setMouseTracking(true);
   }
 
  protected:
@@ -74,10 +77,12 @@ class GraphView final : public QWidget {
     if (!c) return;
     setFocus(Qt::MouseFocusReason);
     ui::operatorFocus(panel_, ctrl_);
+    notePointerAt(e);
     const QPointF at = toAxes(*c, e->position());
     operatorGraphPress(panel_, ctrl_, at.x(), at.y());
   }
   void mouseMoveEvent(QMouseEvent* e) override {
+    notePointerAt(e);
     const Control* c = control();
     if (!c || !c->graph.held) return;
     const QPointF at = toAxes(*c, e->position());
@@ -110,6 +115,11 @@ class GraphView final : public QWidget {
   }
 
  private:
+  // The pointer in the panel's client area, which is this widget's parent.
+  void notePointerAt(const QMouseEvent* e) const {
+    const QPoint at = mapToParent(e->position().toPoint());
+    notePointer(panel_, at.x(), at.y());
+  }
   const Control* control() const {
     Panel* panel = findPanel(panel_);
     const Control* c = panel ? panel->control(ctrl_) : nullptr;

@@ -220,6 +220,7 @@ struct CtrlView {
   Kind kind = Kind::CommandButton;
   QPointer<QWidget> body;
   QPointer<QLabel> label;
+  QPointer<QLabel> digits;  // slides: the digital display of the value, beside the control
   // What was last rendered, so that a notice only touches what changed.
   std::vector<std::string> items;  // ring and list box labels
   std::vector<int> treeParents;
@@ -252,6 +253,9 @@ class QtBackend final : public Backend {
   void pump(bool wait) override;
   void wake() override;
   PopupReply popup(const PopupRequest& request) override;
+  // The panel's window painted onto a PDF page (qt_print.cpp); a panel
+  // without a window gets the model's text page.
+  int printPanel(int panel, const std::filesystem::path& pdf) override;
 
   PanelView* view(int panel);
   CtrlView* ctrlView(int panel, int ctrl);

@@ -161,7 +161,8 @@ TEST_F(Assembly, BuildsTheTreeOfTheWindows) {
   }
 
   // Laid out at the size the main window opens with: the control panel at
-  // the right, the time graph above the two strips of the trigger toolbar.
+  // the right, the time graph above the trigger toolbar, one strip high
+  // for the program trigger.
   EXPECT_EQ(root->height, 800);
   EXPECT_EQ(root->width, 1280);
   const ui::Panel* main = ui::findPanel(g->mainPanel);
@@ -172,9 +173,9 @@ TEST_F(Assembly, BuildsTheTreeOfTheWindows) {
   EXPECT_EQ(g->bpArm->height, 772);
   EXPECT_EQ(stack->width, 1158);
   EXPECT_EQ(gr[0].windowNode->top, 0);
-  EXPECT_EQ(gr[0].windowNode->height, 722);
-  EXPECT_EQ(g->bpTrg->top, 724);
-  EXPECT_EQ(g->bpTrg->height, 48);
+  EXPECT_EQ(gr[0].windowNode->height, 746);
+  EXPECT_EQ(g->bpTrg->top, 748);
+  EXPECT_EQ(g->bpTrg->height, 24) << "one strip for the program trigger";
 
   // Titles: the graph windows take their toolbar's first tip.
   EXPECT_EQ(title(gr[0].gpPanel), "Осциллограммa");
@@ -473,13 +474,15 @@ TEST_F(Assembly, SignalsTakeTheirPoolSlotsNamesAndColours) {
 
   // A description longer than the label holds is cut between two letters.
   std::string longText;
-  for (int i = 0; i < 100; ++i) longText += "ж";
+  for (int i = 0; i < 200; ++i) longText += "ж";
   g->kindCount[SIGNAL_FILE] = 0;
   SignalRec* s = scCreate(g, SIGNAL_FILE, 0, longText.c_str(), path);
   ASSERT_NE(s, nullptr);
   const std::string label = s->label;
   EXPECT_EQ(label.rfind("F1: жж", 0), 0u);
-  EXPECT_LE(label.size(), 141u);
+  int characters = 0;
+  for (char c : label) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  EXPECT_EQ(characters, 141) << "141 characters, not bytes";
   EXPECT_EQ((label.size() - 4) % 2, 0u) << "whole letters only";
   FreeGlobals(g);
 }
@@ -551,7 +554,7 @@ TEST_F(Assembly, AClosedFunctionWindowGivesItsRoomBack) {
   ui::processSystemEvents();
   ASSERT_EQ(g->fnShown[0], 1);
   EXPECT_TRUE(ui::panelShown(spectrum->panel));
-  EXPECT_EQ(time.windowNode->height, 450) << "the time graph shares by weight, 1.0 against 0.6";
+  EXPECT_EQ(time.windowNode->height, 465) << "the time graph shares by weight, 1.0 against 0.6";
   // Its close request (the window system's close of the window) hides it
   // as its close button does: the tree gives the room back and the menu
   // mark goes.
@@ -564,16 +567,16 @@ TEST_F(Assembly, AClosedFunctionWindowGivesItsRoomBack) {
   int checked = -1;
   ui::getMenuBarAttribute(g->mfuncMenuBar, gp_uir::MFUNC_1_FFT, ui::ATTR_CHECKED, checked);
   EXPECT_EQ(checked, 0);
-  EXPECT_EQ(time.windowNode->height, 722);
+  EXPECT_EQ(time.windowNode->height, 746);
   EXPECT_EQ(g->bpRoot, spectrum->root) << "the record stays";
   // The window's own callback alone does the same.
   op.pickMenu(g->mfuncMenuBar, gp_uir::MFUNC_1_FFT);
   ui::processSystemEvents();
-  ASSERT_EQ(time.windowNode->height, 450);
+  ASSERT_EQ(time.windowNode->height, 465);
   CloseGPanel(spectrum->panel, ui::EVENT_CLOSE, nullptr, 0, 0);
   EXPECT_EQ(spectrum->visible, 0);
   EXPECT_EQ(g->fnShown[0], 0);
-  EXPECT_EQ(time.windowNode->height, 722);
+  EXPECT_EQ(time.windowNode->height, 746);
   ui::getMenuBarAttribute(g->mfuncMenuBar, gp_uir::MFUNC_1_FFT, ui::ATTR_CHECKED, checked);
   EXPECT_EQ(checked, 0);
 
@@ -581,8 +584,8 @@ TEST_F(Assembly, AClosedFunctionWindowGivesItsRoomBack) {
   op.resize(g->mainPanel, 0, 0, 700, 1000);
   ui::processSystemEvents();
   EXPECT_EQ(g->bpArm->left, 880);
-  EXPECT_EQ(time.windowNode->height, 622);
-  EXPECT_EQ(g->bpTrg->top, 624);
+  EXPECT_EQ(time.windowNode->height, 646);
+  EXPECT_EQ(g->bpTrg->top, 648);
 
   // ABOUT closes by hiding.
   ui::displayPanel(g->aboutPanel);

@@ -605,15 +605,16 @@ TEST_F(GraphGeometry, StartUpAfterALoadedConfigurationSetsTheBlockTheGraphsAndTh
   EXPECT_EQ(t.lastN, 2048);
   EXPECT_EQ(t.lastDt, 8e-10);
   EXPECT_EQ(t.lastT, 1.6384e-6);
-  EXPECT_EQ(t.setPretrigger, 1e-7);
+  EXPECT_EQ(t.setPretrigger, 0.0) << "the program trigger has no pretrigger";
   // The block: the time base kept but its length back to 1024.
   EXPECT_EQ(pc.axes[0].N, 1024);
   EXPECT_EQ(pc.axes[0].dt, 8e-10);
   EXPECT_EQ(pc.axes[0].T, 1.6384e-6);
   EXPECT_EQ(pc.level1, 0.25);
   EXPECT_EQ(pc.level2, -0.125);
-  EXPECT_EQ(pc.filterOn, 1);
-  EXPECT_EQ(pc.interpOn, 1);
+  // Filter and interpolation work only at the fastest period.
+  EXPECT_EQ(pc.filterOn, 0);
+  EXPECT_EQ(pc.interpOn, 0);
   EXPECT_EQ(pc.syncOn, 0);
   EXPECT_EQ(pc.knobScale, 1);
   EXPECT_EQ(pc.sampleWidth, 8);
@@ -688,11 +689,16 @@ TEST_F(GraphGeometry, TheBlockAfterStartUpIsTheOneAFreshInstanceSaves) {
   EXPECT_EQ(back.fftUnits, 2);
   EXPECT_EQ(back.sampleWidth, 8);
   EXPECT_EQ(back.knobScale, 1);
-  for (int k = 0; k < 3; ++k) {
+  for (int k : {GRAPH_TIME, GRAPH_HISTOGRAM}) {
     EXPECT_EQ(back.axes[k].N, 1024) << k;
     EXPECT_EQ(back.axes[k].dt, 4e-10) << k;
     EXPECT_EQ(back.axes[k].T, 4.096e-7) << k;
   }
+  // The spectrum's record holds the spectrum of that time base: half the
+  // points, df = 1 / T, up to half the sampling rate.
+  EXPECT_EQ(back.axes[GRAPH_SPECTRUM].N, 512);
+  EXPECT_DOUBLE_EQ(back.axes[GRAPH_SPECTRUM].dt, 1 / 4.096e-7);
+  EXPECT_DOUBLE_EQ(back.axes[GRAPH_SPECTRUM].T, 1 / (2 * 4e-10));
   for (size_t i = 256; i < kPanelConfigSize; ++i) EXPECT_EQ(image[i], 0) << "the fourth axis record, byte " << i;
 }
 

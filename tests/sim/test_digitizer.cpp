@@ -390,6 +390,29 @@ TEST_F(Digitizer, AnEventThatNeverComesKeepsWaitingUntilForced) {
   EXPECT_EQ(waitReady(), 1);
 }
 
+// The stand lists every record read, with how it triggered, for the exit
+// report of a whole program's run.
+TEST_F(Digitizer, TheStandListsEveryRecordReadWithItsTrigger) {
+  open();
+  configure({}, 1024);
+  sim::stand().clearLog();
+  acquire(0);  // trigger off: the program trigger
+  plug(0, {SourceForm::Sine, 0.5, 1e6});
+  triggerOn(0, sim::kEventEdge, 1, 0.1);
+  acquire(1);  // the sine crosses 0.1 V rising
+  triggerOn(0, sim::kEventEdge, 1, 0.9);
+  ASSERT_EQ(kivodrv_trigger(s_), VI_SUCCESS);
+  EXPECT_EQ(waitReady(), 0);
+  ASSERT_EQ(kivodrv_trigger_auto(s_), VI_SUCCESS);
+  EXPECT_EQ(waitReady(), 1);
+  read(0);
+  const std::vector<std::string>& records = sim::stand().records();
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0].substr(records[0].find(" channel")), " channel 1 samples 1024 period 4e-10 trigger program");
+  EXPECT_EQ(records[1].substr(records[1].find(" channel")), " channel 2 samples 1024 period 4e-10 trigger event");
+  EXPECT_EQ(records[2].substr(records[2].find(" channel")), " channel 1 samples 1024 period 4e-10 trigger forced");
+}
+
 // The transfer's progress callbacks and what it wrote.
 struct Progress {
   std::vector<ViInt32> moved;

@@ -1,5 +1,6 @@
 // Table controls in the model: columns and starting rows from the resource,
-// rows inserted and deleted, cells set and read in their column's type.
+// rows inserted and deleted, cells set and read in their column's type, and
+// the cells' number format and precision, which move with their rows.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -142,6 +143,46 @@ TEST_F(UiTable, WrongCallsAreRefused) {
   EXPECT_EQ(insertTableRows(panel, button, 1, 1), UI_ERR_CONTROL);
   EXPECT_EQ(tableOf(panel, button), nullptr);
   EXPECT_EQ(getNumTableRows(panel + 50, table, n), UI_ERR_PANEL);
+}
+
+TEST_F(UiTable, ACellsNumberFormatAndPrecisionMoveWithItsRow) {
+  ASSERT_EQ(insertTableRows(panel, table, 1, 3), 1);
+  auto get = [&](int column, int row, int attr) {
+    int v = -1;
+    EXPECT_EQ(getTableCellAttribute(panel, table, column, row, attr, v), UI_OK);
+    return v;
+  };
+  EXPECT_EQ(get(1, 1, CELL_ATTR_NUMBER_FORMAT), CELL_FORMAT_DECIMAL);
+  EXPECT_EQ(get(1, 1, CELL_ATTR_PRECISION), 2);
+  ASSERT_EQ(setTableCellAttribute(panel, table, 2, 2, CELL_ATTR_NUMBER_FORMAT, CELL_FORMAT_SCIENTIFIC), UI_OK);
+  ASSERT_EQ(setTableCellAttribute(panel, table, 2, 2, CELL_ATTR_PRECISION, 6), UI_OK);
+  // A row inserted above moves it down; deleting that row moves it back.
+  ASSERT_EQ(insertTableRows(panel, table, 1, 1), 1);
+  EXPECT_EQ(get(2, 3, CELL_ATTR_NUMBER_FORMAT), CELL_FORMAT_SCIENTIFIC);
+  EXPECT_EQ(get(2, 3, CELL_ATTR_PRECISION), 6);
+  EXPECT_EQ(get(2, 2, CELL_ATTR_PRECISION), 2);
+  EXPECT_EQ(get(1, 3, CELL_ATTR_PRECISION), 2) << "only the cell set";
+  ASSERT_EQ(deleteTableRows(panel, table, 1, 1), UI_OK);
+  EXPECT_EQ(get(2, 2, CELL_ATTR_PRECISION), 6);
+  // The new row starts with the defaults.
+  ASSERT_EQ(deleteTableRows(panel, table, 2, 1), UI_OK);
+  ASSERT_EQ(insertTableRows(panel, table, 2, 1), 2);
+  EXPECT_EQ(get(2, 2, CELL_ATTR_PRECISION), 2);
+
+  int v = 0;
+  const struct {
+    int column, row, attr, value, rc;
+  } refused[] = {{2, 2, CELL_ATTR_NUMBER_FORMAT, 3, UI_ERR_VALUE},  {2, 2, CELL_ATTR_NUMBER_FORMAT, -1, UI_ERR_VALUE},
+                 {2, 2, CELL_ATTR_PRECISION, kMaxCellPrecision + 1, UI_ERR_VALUE},
+                 {2, 2, CELL_ATTR_PRECISION, -1, UI_ERR_VALUE}, {2, 2, 99, 0, UI_ERR_ATTRIBUTE},
+                 {4, 1, CELL_ATTR_PRECISION, 1, UI_ERR_INDEX},    {1, 4, CELL_ATTR_PRECISION, 1, UI_ERR_INDEX}};
+  for (const auto& r : refused) {
+    SCOPED_TRACE(testing::Message() << r.column << "," << r.row << " attr " << r.attr << " = " << r.value);
+    EXPECT_EQ(setTableCellAttribute(panel, table, r.column, r.row, r.attr, r.value), r.rc);
+  }
+  EXPECT_EQ(getTableCellAttribute(panel, table, 4, 1, CELL_ATTR_PRECISION, v), UI_ERR_INDEX);
+  EXPECT_EQ(getTableCellAttribute(panel, ctrlId(panel, "B"), 1, 1, CELL_ATTR_PRECISION, v), UI_ERR_CONTROL);
+  EXPECT_EQ(get(2, 2, CELL_ATTR_PRECISION), 2) << "refused values leave the cell";
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
@@ -75,6 +76,8 @@ void RecordMenu(int, int item, void*, int) { seen().push_back({"menu", item, 0, 
 
 // Controls of MAIN, by id.
 enum { START = 2, HALT, LEVEL, CHECKS, LOG, TAB, VOLTS };
+// Controls of IMAGES.
+enum { IMG_CH = 2, IMG_CHH, IMG_EXIT, IMG_SPLITTER, IMG_KNOB };
 
 const ui::Resource& resource() {
   using namespace ui;
@@ -157,6 +160,21 @@ const ui::Resource& resource() {
                         .width = 400, .height = 18},
                        {.constant = "ROWS", .kind = Kind::ListBox, .top = 70, .left = 10, .width = 400,
                         .height = 120},
+                   }},
+              // controls that other panels copy at run time; never shown
+              {.constant = "IMAGES",
+               .controls =
+                   {
+                       {.constant = "CH", .kind = Kind::ToggleButton, .label = "1", .width = 30,
+                        .height = 20, .callback = "Record"},
+                       {.constant = "CHH", .kind = Kind::CommandButton, .label = "ch", .width = 30,
+                        .height = 20, .callback = "Record"},
+                       {.constant = "EXIT", .kind = Kind::PictureButton, .width = 24, .height = 24,
+                        .callback = "Record", .attrs = {{ATTR_IMAGE_NAME, std::string("icon:CLOSE")}}},
+                       {.constant = "SPLITTER", .kind = Kind::Splitter, .width = 60, .height = 6,
+                        .callback = "Record"},
+                       {.constant = "KNOB", .kind = Kind::Slide, .value = 0.25, .width = 100, .height = 20,
+                        .callback = "Record", .attrs = {{ATTR_MIN_VALUE, 0.0}, {ATTR_MAX_VALUE, 1.0}}},
                    }},
               {.constant = "PAGE_SET", .title = "Настройки",
                .controls = {{.constant = "CYCLE", .kind = Kind::CheckBox, .label = "Циклически",
@@ -906,6 +924,174 @@ TEST_F(QtBackendTest, TheToolkitsOwnButtonsSpeakRussian) {
   ui::fileSelectPopup(request, chosen);
   EXPECT_TRUE(file.contains("Отмена")) << file.join(", ").toStdString();
   EXPECT_TRUE(file.contains("Открыть")) << file.join(", ").toStdString();
+}
+
+// A panel of the kind the copies go to: empty, shown, with the IMAGES panel
+// they come from loaded beside it.
+class QtCopies : public QtBackendTest {
+ protected:
+  void SetUp() override {
+    QtBackendTest::SetUp();
+    images = ui::loadPanel(0, resource(), "IMAGES");
+    graphs = ui::newPanel(0, "Графики", 100, 100, 200, 300);
+    ASSERT_GT(graphs, 0);
+    ui::displayPanel(graphs);
+    dispatched();
+  }
+  int images = 0, graphs = 0;
+};
+
+QColor colour(int c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
+
+TEST_F(QtCopies, CopiesShowOnTheirNewPanelWithLabelColoursCallbackAndName) {
+  const int toggle = ui::duplicateCtrl(images, IMG_CH, graphs, "", 10, 10);
+  const int tag = ui::duplicateCtrl(images, IMG_CHH, graphs, "C1", 40, 10);
+  const int close = ui::duplicateCtrl(images, IMG_EXIT, graphs, "", 70, 10);
+  const int handle = ui::duplicateCtrl(images, IMG_SPLITTER, graphs, "", 0, 65);
+  ui::setCtrlAttribute(graphs, toggle, ui::ATTR_ON_COLOR, 0x00FF00);
+  ui::setCtrlAttribute(graphs, toggle, ui::ATTR_OFF_COLOR, 0xC0FFC0);
+  ui::setCtrlAttribute(graphs, tag, ui::ATTR_LABEL_COLOR, 0xFFFF00);
+  ui::setCtrlAttribute(graphs, handle, ui::ATTR_BACK_COLOR, 0xFF00FF);
+  QWidget* window = ui::qt::widgetForPanel(graphs);
+  struct Case {
+    int ctrl;
+    QString name;
+    QRect at;
+  };
+  const Case cases[] = {{toggle, "CH", {10, 10, 30, 20}},
+                        {tag, "C1", {10, 40, 30, 20}},
+                        {close, "EXIT", {10, 70, 24, 24}},
+                        {handle, "SPLITTER", {65, 0, 60, 6}}};
+  for (const Case& c : cases) {
+    QWidget* w = ui::qt::widgetForControl(graphs, c.ctrl);
+    ASSERT_NE(w, nullptr) << c.name.toStdString();
+    EXPECT_EQ(w->window(), window) << c.name.toStdString();
+    EXPECT_TRUE(w->isVisible()) << c.name.toStdString();
+    EXPECT_EQ(w->geometry(), c.at) << c.name.toStdString();
+    EXPECT_EQ(w->accessibleName(), c.name) << "the label, or the constant without one";
+  }
+  auto* tagButton = widget<QPushButton>(tag, graphs);
+  EXPECT_EQ(tagButton->text(), QString("C1"));
+  EXPECT_EQ(tagButton->palette().color(QPalette::ButtonText), colour(0xFFFF00));
+  EXPECT_FALSE(widget<QPushButton>(close, graphs)->icon().isNull());
+  EXPECT_EQ(ui::qt::widgetForControl(graphs, handle)->palette().color(QPalette::Window), colour(0xFF00FF));
+  // The toggle's face is its off colour, and its on colour once pressed.
+  auto* chButton = widget<QPushButton>(toggle, graphs);
+  EXPECT_EQ(chButton->palette().color(QPalette::Button), colour(0xC0FFC0));
+  QTest::mouseClick(chButton, Qt::LeftButton);
+  QTest::mouseClick(tagButton, Qt::LeftButton);
+  QTest::mouseClick(widget<QPushButton>(close, graphs), Qt::LeftButton);
+  const std::string at = ".";  // the run-time panel has no constant
+  EXPECT_EQ(dispatched(), (std::vector<Seen>{{at + std::to_string(toggle), ui::EVENT_VAL_CHANGED, 0, 0},
+                                             {at + std::to_string(toggle), ui::EVENT_COMMIT, 0, 0},
+                                             {at + std::to_string(tag), ui::EVENT_COMMIT, 0, 0},
+                                             {at + std::to_string(close), ui::EVENT_COMMIT, 0, 0}}));
+  EXPECT_EQ(chButton->palette().color(QPalette::Button), colour(0x00FF00));
+  EXPECT_TRUE(chButton->isChecked());
+  // The original stays on its own panel, unseen, and a discarded copy goes.
+  EXPECT_EQ(ui::qt::widgetForControl(images, IMG_CH)->window(), ui::qt::widgetForPanel(images));
+  QPointer<QWidget> gone = tagButton;
+  ASSERT_EQ(ui::discardCtrl(graphs, tag), 0);
+  EXPECT_EQ(ui::qt::widgetForControl(graphs, tag), nullptr);
+  EXPECT_TRUE(gone.isNull());
+  EXPECT_NE(ui::qt::widgetForControl(graphs, toggle), nullptr);
+}
+
+struct Drag {
+  int event, d1, d2, x, y, top;  // x, y: the pointer in the panel's client area; top: the splitter's
+  bool operator==(const Drag&) const = default;
+};
+void PrintTo(const Drag& d, std::ostream* os) {
+  *os << "event " << d.event << " (" << d.d1 << ", " << d.d2 << ") at " << d.x << "," << d.y << " top " << d.top;
+}
+std::vector<Drag>& drags() {
+  static std::vector<Drag> d;
+  return d;
+}
+int RecordDrag(int panel, int ctrl, int event, void*, int d1, int d2) {
+  Drag d{event, d1, d2, -1, -1, -1};
+  ui::getRelativeMouseState(panel, 0, d.x, d.y);
+  ui::getCtrlAttribute(panel, ctrl, ui::ATTR_TOP, d.top);
+  drags().push_back(d);
+  return 0;
+}
+
+TEST_F(QtCopies, ASplitterDraggedWithTheMouseHearsItsEventsWithThePointerAndMoves) {
+  const int handle = ui::duplicateCtrl(images, IMG_SPLITTER, graphs, "", 20, 65);
+  ui::installCtrlCallback(graphs, handle, RecordDrag, nullptr);
+  drags().clear();
+  QWidget* bar = ui::qt::widgetForControl(graphs, handle);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->cursor().shape(), Qt::SplitVCursor);
+  // The events go to the bar, which has the mouse from the press on;
+  // positions are given in the client area's pixels.
+  auto at = [&](int x, int y) { return bar->mapFromParent(QPoint(x, y)); };
+  QTest::mousePress(bar, Qt::LeftButton, {}, at(70, 23));
+  ui::processSystemEvents();
+  QTest::mouseMove(bar, at(72, 33));
+  EXPECT_EQ(bar->y(), 30) << "the bar follows the pointer while the button is held";
+  QTest::mouseRelease(bar, Qt::LeftButton, {}, at(75, 63));
+  ui::processSystemEvents();
+  EXPECT_EQ(drags(), (std::vector<Drag>{{ui::EVENT_DRAG, 23, 70, 70, 23, 20},
+                                        {ui::EVENT_DROP, 63, 75, 75, 63, 20},
+                                        {ui::EVENT_DROPPED, 63, 75, 75, 63, 60}}));
+  EXPECT_EQ(bar->geometry(), QRect(65, 60, 60, 6));
+  // A dimmed splitter does not move.
+  ui::setCtrlAttribute(graphs, handle, ui::ATTR_DIMMED, 1);
+  drags().clear();
+  QTest::mousePress(bar, Qt::LeftButton, {}, at(70, 63));
+  QTest::mouseMove(bar, at(70, 100));
+  QTest::mouseRelease(bar, Qt::LeftButton, {}, at(70, 100));
+  ui::processSystemEvents();
+  EXPECT_TRUE(drags().empty());
+  EXPECT_EQ(bar->y(), 60);
+}
+
+TEST_F(QtCopies, ASlidesDigitalDisplayShowsItsValueBesideItWhileOnAndItsClicksReachTheCallback) {
+  const int knob = ui::duplicateCtrl(images, IMG_KNOB, graphs, "Время", 40, 20);
+  const int other = ui::duplicateCtrl(images, IMG_CHH, graphs, "ch", 150, 20);
+  QWidget* window = ui::qt::widgetForPanel(graphs);
+  auto* digits = window->findChild<QLabel*>("KNOB_DIGITS");
+  ASSERT_NE(digits, nullptr);
+  EXPECT_FALSE(digits->isVisible()) << "off at first";
+  ASSERT_EQ(ui::setCtrlAttribute(graphs, knob, ui::ATTR_SHOW_DIG_DISP, 1), 0);
+  EXPECT_TRUE(digits->isVisible());
+  EXPECT_EQ(digits->text(), QString("0.25"));
+  QWidget* slide = ui::qt::widgetForControl(graphs, knob);
+  EXPECT_EQ(digits->x(), slide->geometry().right() + 3) << "just right of the slide";
+  EXPECT_LT(std::abs(digits->geometry().center().y() - slide->geometry().center().y()), 2);
+  ui::setCtrlVal(graphs, knob, 0.5);
+  EXPECT_EQ(digits->text(), QString("0.5"));
+  // Without room on its right it stands on its left, or failing that over
+  // the slide's right end.
+  ui::setCtrlAttribute(graphs, knob, ui::ATTR_LEFT, 230);  // the panel is 300 wide
+  EXPECT_EQ(digits->geometry().right() + 3, slide->x());
+  ui::setCtrlAttribute(graphs, knob, ui::ATTR_LEFT, 10);
+  ui::setCtrlAttribute(graphs, knob, ui::ATTR_WIDTH, 285);
+  EXPECT_EQ(digits->geometry().right(), slide->geometry().right());
+  EXPECT_TRUE(slide->geometry().contains(digits->geometry().center()));
+  ui::setCtrlAttribute(graphs, knob, ui::ATTR_LEFT, 20);
+  ui::setCtrlAttribute(graphs, knob, ui::ATTR_WIDTH, 100);
+  ASSERT_EQ(ui::setCtrlAttribute(graphs, knob, ui::ATTR_SHOW_DIG_DISP, 0), 0);
+  EXPECT_FALSE(digits->isVisible());
+
+  // A left click on it goes to its callback with the pointer's place in the
+  // panel (vertical first), and so does its losing the keyboard.
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  dispatched();
+  QTest::mouseClick(slide, Qt::LeftButton, {}, QPoint(10, 5));
+  EXPECT_TRUE(slide->hasFocus());
+  ui::qt::widgetForControl(graphs, other)->setFocus();
+  const std::string who = "." + std::to_string(knob);
+  EXPECT_EQ(dispatched(), (std::vector<Seen>{{who, ui::EVENT_LEFT_CLICK, 45, 30},
+                                             {who, ui::EVENT_LEFT_CLICK_UP, 45, 30},
+                                             {who, ui::EVENT_LOST_FOCUS, 0, 0}}));
+  ui::setCtrlAttribute(graphs, knob, ui::ATTR_DIMMED, 1);
+  QTest::mouseClick(slide, Qt::LeftButton, {}, QPoint(10, 5));
+  EXPECT_TRUE(dispatched().empty()) << "a dimmed slide takes no click";
+  ui::discardCtrl(graphs, knob);
+  EXPECT_EQ(window->findChild<QLabel*>("KNOB_DIGITS"), nullptr) << "its display goes with it";
 }
 
 }  // namespace

@@ -93,6 +93,21 @@ class QtGraph : public ::testing::Test {
   int panel = 0, graph = 0;
 };
 
+// The pointer over a graph is noted as it moves, button held or not, in
+// the panel's client area, so a callback can ask where it is.
+TEST_F(QtGraph, ThePointerIsNotedAsItMovesOverTheGraph) {
+  int x = 0, y = 0;
+  ASSERT_EQ(ui::getRelativeMouseState(panel, 0, x, y), ui::UI_ERR_STATE);
+  QTest::mouseMove(widget(), QPoint(50, 40));
+  ASSERT_EQ(ui::getRelativeMouseState(panel, 0, x, y), 0);
+  EXPECT_EQ(QPoint(x, y), QPoint(60, 50)) << "the graph stands at (10, 10)";
+  ASSERT_EQ(ui::getRelativeMouseState(panel, graph, x, y), 0);
+  EXPECT_EQ(QPoint(x, y), QPoint(50, 40));
+  QTest::mouseMove(widget(), QPoint(120, 90));
+  ui::getRelativeMouseState(panel, graph, x, y);
+  EXPECT_EQ(QPoint(x, y), QPoint(120, 90));
+}
+
 TEST_F(QtGraph, ThePlotAreaIsPaintedExactlyWhereTheModelPutsIt) {
   dress();
   const QRect a = area();

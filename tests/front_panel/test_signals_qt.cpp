@@ -1,0 +1,113 @@
+// The main window in offscreen Qt widgets with both channel signals brought
+// onto the time graph by their control-panel buttons: their name tags are
+// drawn in the signals' colours. The picture is kept in the build tree as
+// signals_main.png.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QColor>
+#include <QImage>
+#include <QWidget>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "data/globals.h"
+#include "data/progress.h"
+#include "drivers/nestdrv.h"
+#include "gp/graph.h"
+#include "gp/signals.h"
+#include "gp_uir.h"
+#include "kivo.h"
+#include "kivo_internal.h"
+#include "kivo_osc.h"
+#include "sim/stand.h"
+#include "ui/ui.h"
+#include "ui_qt/qt_backend.h"
+
+namespace {
+
+int pixelsNear(const QImage& img, QColor colour, int near) {
+  int n = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const QColor c(img.pixel(x, y));
+      n += std::abs(c.red() - colour.red()) <= near && std::abs(c.green() - colour.green()) <= near &&
+           std::abs(c.blue() - colour.blue()) <= near;
+    }
+  return n;
+}
+
+class SignalsQt : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    ui::resetAll();
+    ASSERT_TRUE(ui::qt::install());
+    std::string name = (std::filesystem::temp_directory_path() / "kivo_signals_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(name.data()), nullptr);
+    dir = name;
+    home = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+  }
+  void TearDown() override {
+    if (IsInstance(g)) oscFree(g);
+    if (carrier != VI_NULL) nestdrv_close(carrier);
+    sim::resetStand();
+    ui::resetAll();
+    ui::setBackend(nullptr);
+    std::filesystem::current_path(home);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  std::filesystem::path dir, home;
+  ViSession carrier = VI_NULL;
+  Globals* g = nullptr;
+};
+
+TEST_F(SignalsQt, BothChannelsShownByTheirButtonsHaveTheirNameTagsInTheirColours) {
+  sim::Stand s;
+  sim::Module& m = s.addCarrier("VXI0::1::INSTR").putModule(2).position(2).module;
+  m.sources[0] = {sim::SourceForm::Sine, 0.6, 10e6};
+  m.sources[1] = {sim::SourceForm::Square, 0.3, 5e6};
+  sim::installStand(std::move(s));
+  ASSERT_EQ(nestdrv_init("VXI0::1::INSTR", VI_FALSE, VI_FALSE, &carrier), VI_SUCCESS);
+  intptr_t h = 0;
+  ASSERT_EQ(kivo_init(carrier, 2, 0, 0, &h), 0);
+  g = reinterpret_cast<Globals*>(h);
+  ASSERT_TRUE(IsInstance(g));
+  ASSERT_EQ(kivoStartPanel(g), 0);
+  ui::displayPanel(g->mainPanel);
+
+  SignalRec* channels[2] = {&g->signalPool[SIGNAL_CHANNEL][0], &g->signalPool[SIGNAL_CHANNEL][1]};
+  for (SignalRec* c : channels) {
+    // The operator presses the grey button.
+    ui::setCtrlVal(g->armPanel, c->chButton, 1);
+    CHCallback(g->armPanel, c->chButton, ui::EVENT_COMMIT, nullptr, 0, 0);
+    ASSERT_EQ(c->slotNo[GRAPH_TIME], c == channels[0] ? 1 : 2);
+    c->range = 1.0;  // the 1 V range of its range index, as the range settings give it
+  }
+  // One record, so that the traces stand beside their tags.
+  g->runBusy = 1;
+  ASSERT_EQ(oscStart(g), 0);
+  ASSERT_EQ(oscWait(g, -1), 0);
+  g->runBusy = 0;
+  procSTOP(g);
+  grRefresh(g, GRAPH_TIME, nullptr);
+  ui::processDrawEvents();
+  ASSERT_TRUE(ui::qt::grabPanel(g->mainPanel, std::filesystem::path(KIVO_TEST_OUTPUT_DIR) / "signals_main.png"));
+
+  const GraphRec& time = g->graphs[GRAPH_TIME];
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k);
+    QWidget* tag = ui::qt::widgetForControl(time.gpPanel, time.slots[k].nameTag);
+    ASSERT_NE(tag, nullptr);
+    EXPECT_TRUE(tag->isVisible());
+    const QImage shot = tag->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // The name's letters in its own colour, none in the other signal's.
+    EXPECT_GT(pixelsNear(shot, QColor(channels[k]->colour), 40), 5);
+    EXPECT_EQ(pixelsNear(shot, QColor(channels[1 - k]->colour), 40), 0);
+  }
+}
+
+}  // namespace
