@@ -208,6 +208,66 @@ TEST_F(KivoHost, APictureOfTheMainWindowAtTheStart) {
   EXPECT_GE(height, 800);
 }
 
+// The panel as a digitizer, end to end: a 0.5 V sine on input 1 of the
+// module's stand; C1 put onto the time graph by its button and acquired
+// once; the time slide set to 1.5e-6 s takes 4,096 points; a continuous run
+// stopped by the run button; a trigger on channel 1 at 0.9 V, above the
+// sine, forced once by the automatic trigger; the panel closed by its exit
+// button. The stand's report lists each record and no open session.
+TEST_F(KivoHost, ActsAsADigitizerOfTheModulesInputs) {
+  ASSERT_TRUE(util::writeFileAtomic(dir / "stand.ini",
+                                    "[VXI0::1::INSTR]\nCarrier = yes\nPosition2 = 0x39\n"
+                                    "Position2.Source1 = sine 0.5 1e6\n"));
+  util::writeFileAtomic(dir / "operator.txt",
+                        "check MAIN :shown = 1\n"
+                        "press ARM CH:1\n"
+                        "check GP CHH:1 :label = C1\n"
+                        "check ARM CH:1 = 1\n"
+                        "press ARM GO\n"
+                        "check ARM TIME = 4.096e-07\n"
+                        "edit ARM TIME 1.5e-6\n"
+                        "check ARM TIME = 1.6384e-06\n"
+                        "press ARM GO\n"
+                        // continuous: the run button stops it while it runs
+                        "press ARM AUTO\n"
+                        "check tool MAIN Цикл = on\n"
+                        "press ARM GO\n"
+                        "after 20 press ARM GO\n"
+                        "check tool MAIN Пуск = shown\n"
+                        "press ARM AUTO\n"
+                        // a level the sine never reaches, and the automatic trigger
+                        "menu MSRC MSRC_SRCE_1\n"
+                        "edit ARM LEVEL 0.9\n"
+                        "press ARM AUTOTRIG\n"
+                        "press ARM GO\n"
+                        "expect yes Завершить работу?\n"
+                        "press ARM EXIT\n"
+                        "check HOST RESULT = kivo_display 0\n"
+                        "press HOST EXIT\n");
+  EXPECT_EQ(testsupport::runScripted(KIVO_HOST_EXE, dir, {},
+                                     {{"XDG_CONFIG_HOME", (dir / "config").string()},
+                                      {"KIVO_STAND", (dir / "stand.ini").string()}}),
+            0)
+      << read("transcript.txt");
+  const std::string report = read("stand.txt");
+  EXPECT_NE(report.find("open 0\n"), std::string::npos) << report;
+  std::vector<std::string> records;
+  for (std::size_t at = report.find("record "); at != std::string::npos; at = report.find("record ", at + 1))
+    records.push_back(report.substr(at, report.find('\n', at) - at));
+  ASSERT_GE(records.size(), 5u) << report;
+  auto tail = [](const std::string& r) { return r.substr(r.find(" channel")); };
+  EXPECT_EQ(tail(records[0]), " channel 1 samples 1024 period 4e-10 trigger program") << report;
+  EXPECT_EQ(tail(records[1]), " channel 1 samples 4096 period 4e-10 trigger program") << report;
+  // The continuous run took at least two records before it was stopped.
+  const std::size_t forced = std::count_if(records.begin(), records.end(),
+                                           [](const std::string& r) { return r.find("trigger forced") != std::string::npos; });
+  EXPECT_EQ(forced, 1u) << report;
+  EXPECT_EQ(tail(records.back()), " channel 1 samples 4096 period 4e-10 trigger forced") << report;
+  EXPECT_GE(records.size() - 3, 2u) << report;
+  for (const std::string& r : records) EXPECT_NE(r.find("channel 1"), std::string::npos) << r;
+  EXPECT_EQ(tempDirsLeft(), 0);
+}
+
 TEST_F(KivoHost, AnEmptyPositionIsNoModule) {
   EXPECT_EQ(run("expect message Модуль КИВО не найден\n", {"VXI0::1::INSTR", "3"}), 1);
   EXPECT_NE(read("stand.txt").find("open 0\n"), std::string::npos);
