@@ -21,6 +21,11 @@
 // The acquisition lines: records of 1 M and 32 M samples on the simulated
 // module drawn on the time graph and painted (bench_acquire.cpp).
 //
+// The acquisition loop's lines (loopLines, stopLine below): the 1 M record
+// taken by pressing GO in-process, through the loop and its processing to
+// the painted time graph; and a GO stop in the middle of a 32 M transfer of
+// a continuous run until the loop has left and the controls are idle.
+//
 // The idle loop: a built panel's own event loop (events, 20 ms rest) in
 // offscreen windows for two seconds; the processor time it takes, as a
 // share of the wall time. The goal: under 2 %.
@@ -34,6 +39,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -46,16 +52,23 @@
 #include "data/progress.h"
 #include "drivers/nestdrv.h"
 #include "gp/gp.h"
+#include "gp/graph.h"
+#include "gp/run.h"
+#include "gp/store.h"
+#include "gp_uir.h"
 #include "kivo.h"
 #include "kivo_internal.h"
+#include "kivo_osc.h"
 #include "ratio_reporter.h"
 #include "scrollbar.h"
+#include "slot_fixture.h"
 #include "sim/stand.h"
 #include "ui/graph.h"
 #include "ui/headless.h"
 #include "ui/model.h"
 #include "ui/resource.h"
 #include "ui_qt/qt_backend.h"
+#include "util/clock.h"
 
 namespace {
 
@@ -286,6 +299,166 @@ void idleLoop() {
               100.0 * (cpu1 - cpu0) / (wall1 - wall0), wall1 - wall0);
 }
 
+
+// ---- The acquisition loop ----
+
+// "acquire 1M through the loop to redrawn graph": the program trigger at
+// dt 4e-10 s, a 1,048,576-sample sine on input 1, from GO pressed
+// in-process through gpStart (arming, waiting, reading) and afterStart (the
+// redraw) to the painted time graph; the median of many records.
+// "program's own work through the loop / generating the record": that time
+// less the same record taken through the driver alone (arm, wait, read into
+// the same files), over the latter.
+double loopNow() { return util::timer(); }
+
+double loopMedian(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void loopRecord(Globals* g, uint32_t n) {
+  GraphAxis& a = g->config.axes[0];
+  a.N = int32_t(n);
+  a.dt = 4e-10;
+  a.T = n * a.dt;
+  a.pretrigger = 0;
+  g->graphs[0].setPretrigger = 0;
+  g->graphs[0].winStart = 0;
+  g->graphs[0].winSpan = n;
+  g->graphs[0].xZoom = 1;
+  g->config.triggerSource = 0;
+  g->settingsDirty = 1;
+}
+
+// GO pressed in-process: its callback posts the loop, which the next event
+// processing runs to its end.
+void pressGo(Globals* g) {
+  GOCallback(g->armPanel, gp_uir::ARM_GO, ui::EVENT_COMMIT, nullptr, 0, 0);
+  ui::processSystemEvents();
+}
+
+// A hidden time graph is painted into an image of its size (a shown one
+// was painted by the draw events of the redraw).
+void loopPaint(Globals* g) {
+  QWidget* w = ui::qt::widgetForControl(g->graphs[0].gpPanel, gp_uir::GP_GRAPH);
+  if (!w || w->isVisible()) return;
+  static QImage image;
+  if (image.size() != w->size()) image = QImage(w->size(), QImage::Format_RGB32);
+  w->render(&image);
+}
+
+// The same record through the driver alone, into the signal's own files.
+double loopDriverRecord(Globals* g, SignalRec* s, uint32_t n) {
+  const ViSession session = g->devices[0].session;
+  const double t0 = loopNow();
+  kivodrv_stop(session);
+  kivodrv_trigger(session);
+  ViInt16 ready = 0;
+  kivodrv_ready_Q(session, &ready);
+  while (!(ready & 1)) {
+    util::delay(0.001);
+    kivodrv_ready_Q(session, &ready);
+  }
+  std::FILE* data = std::fopen(s->files[0].dataPath, "wb");
+  std::FILE* env = n >= storeChunk() ? std::fopen(s->files[0].envPath, "wb") : nullptr;
+  ViInt32 count = ViInt32(n);
+  ViReal64 value = 0;
+  const ViStatus status = data && (env || n < storeChunk())
+                              ? kivodrv_readWaveform(session, 0, -1, 0, &count, 2, 0, &value, data, env, nullptr,
+                                                     nullptr)
+                              : VI_ERROR_IO;
+  if (data) std::fclose(data);
+  if (env) std::fclose(env);
+  return status == VI_SUCCESS ? loopNow() - t0 : -1;
+}
+
+// g: the instance in offscreen Qt widgets, idle, with a channel signal of
+// input 1 on the time graph (or none yet).
+void loopLines(Globals* g) {
+  GraphRec& time = g->graphs[0];
+  SignalRec* c1 = time.slotCount > 0 ? time.slots[0].signal : addChannelSignalForTest(g, 0);
+  if (!c1) {
+    std::printf("acquisition loop: no channel signal\n");
+    return;
+  }
+  constexpr uint32_t kMillion = 1048576;
+  loopRecord(g, kMillion);
+  g->config.cycleMode = 0;
+  procSTOP(g);  // the run button in its idle colour
+  const auto took = [&] { return c1->files[0].valid == 1 && c1->files[0].count == int32_t(kMillion); };
+  pressGo(g);  // the first record configures the module
+  std::vector<double> full, driver;
+  for (int i = 0; i < 31 && took(); ++i) {
+    const double t0 = loopNow();
+    pressGo(g);
+    loopPaint(g);
+    const double f = loopNow() - t0;
+    if (!took() || gpLoopActive(g)) break;
+    const double d = loopDriverRecord(g, c1, kMillion);
+    if (d < 0) break;
+    full.push_back(f);
+    driver.push_back(d);
+  }
+  if (full.size() < 31) {
+    std::printf("acquisition loop: a record failed (status %d)\n", int(g->drvStatus));
+    return;
+  }
+  const double f = loopMedian(full), d = loopMedian(driver);
+  std::printf("acquire 1M through the loop to redrawn graph: %.1f ms (goal: at most 30)\n", f * 1e3);
+  std::printf("program's own work through the loop / generating the record: %.2f (goal: at most 1)\n", (f - d) / d);
+}
+
+// "stop during a 32M transfer to idle": a continuous run of 33,554,432-
+// sample records, headless; GO pressed in-process once the first record's
+// transfer has written half its file, until the loop has left and the
+// controls are idle; the median of several stops.
+void stopLine() {
+  ui::headless::Operator op;
+  Globals* g = openInstance();
+  if (!g || kivoStartPanel(g) != 0) {
+    std::printf("stop during a 32M transfer: no instance\n");
+    return;
+  }
+  constexpr uint32_t k32M = 33554432;
+  SignalRec* c1 = addChannelSignalForTest(g, 0);
+  if (!c1) {
+    std::printf("stop during a 32M transfer: no channel signal\n");
+    oscFree(g);
+    return;
+  }
+  loopRecord(g, k32M);
+  g->config.cycleMode = 1;
+  const std::string file = c1->files[0].dataPath;
+  std::vector<double> stops;
+  for (int i = 0; i < 5; ++i) {
+    double pressed = -1;
+    // The record of the last run goes first, so that only this run's
+    // transfer is watched.
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    op.when(
+        [&] {
+          std::error_code ec;
+          return gpLoopActive(g) && std::filesystem::file_size(file, ec) >= k32M / 2 * sizeof(double) && !ec;
+        },
+        [&] {
+          pressed = loopNow();
+          GOCallback(g->armPanel, gp_uir::ARM_GO, ui::EVENT_COMMIT, nullptr, 0, 0);
+        });
+    // The aborted transfer is reported.
+    op.expectEnter("kivodrv_readWaveform");
+    pressGo(g);
+    const double idle = loopNow();
+    if (pressed < 0 || gpLoopActive(g) || g->runBusy != 0 || op.pendingPopups() != 0) {
+      std::printf("stop during a 32M transfer: the run did not stop as expected\n");
+      oscFree(g);
+      return;
+    }
+    stops.push_back(idle - pressed);
+  }
+  std::printf("stop during a 32M transfer to idle: %.1f ms (goal: at most 50)\n", loopMedian(stops) * 1e3);
+  oscFree(g);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -328,9 +501,11 @@ int main(int argc, char** argv) {
     instance->runBusy = 1;  // as inside the acquisition loop
     acquisitionLines(instance);
     instance->runBusy = 0;
+    loopLines(instance);
   }
   if (IsInstance(instance)) oscFree(instance);
   ui::resetAll();
+  stopLine();
   reporter.printRatio("BM_procSTATUS_idle", "BM_copy_1024_doubles", "procSTATUS idle / copy of 1024 doubles",
                       "at most 1");
   reporter.printRatio("BM_TreeLayout", "BM_TreeLayoutReference", "tree layout / the same calls made directly",

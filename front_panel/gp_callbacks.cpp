@@ -12,10 +12,6 @@ void MInstrCallback(int, int, void*, int) {}
 
 // ---- gp: acquisition, signals, time base, trigger and input settings ----
 
-int StartCallback(int, int, int, void*, int, int) { return 0; }
-int CiklCallback(int, int, int, void*, int, int) { return 0; }
-int GOCallback(int, int, int, void*, int, int) { return 0; }
-int GO2Callback(int, int, int, void*, int, int) { return 0; }
 void MADDCallback(int, int, void*, int) {}
 
 // ---- gp: graphs, cursors and scrolling ----

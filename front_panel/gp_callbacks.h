@@ -6,11 +6,12 @@
 
 // The window layout tree's callbacks are its own (bp.h), and so are the
 // window assembly's (data/assembly.h), those of the ranges and the working
-// mode (gp/ranges.h), the signals' (gp/signals.h) and those of the time
-// base and the trigger (gp/timebase.h).
+// mode (gp/ranges.h), the signals' (gp/signals.h), those of the time
+// base and the trigger (gp/timebase.h) and the run commands' (gp/run.h).
 #include "bp.h"
 #include "data/assembly.h"
 #include "gp/ranges.h"
+#include "gp/run.h"
 #include "gp/signals.h"
 #include "gp/timebase.h"
 
@@ -23,10 +24,6 @@ int MGnrCallback(int panel, int control, int event, void* callbackData, int even
 void MInstrCallback(int menuBar, int menuItem, void* callbackData, int panel);
 
 // ---- gp: acquisition, signals, time base, trigger and input settings ----
-int StartCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int CiklCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int GOCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int GO2Callback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 void MADDCallback(int menuBar, int menuItem, void* callbackData, int panel);
 
 // ---- gp: graphs, cursors and scrolling ----

@@ -155,6 +155,11 @@ struct Builder {
     if (p.constant == "ARM")
       for (auto& c : p.controls)
         if (c.constant == "mLEFT") c.attrs.insert(c.attrs.end(), {{ATTR_VISIBLE, 0}});
+    // The run button starts in its idle colour: its callback tells a run
+    // from a stop by the colour.
+    if (p.constant == "ARM")
+      for (auto& c : p.controls)
+        if (c.constant == "GO") c.attrs.insert(c.attrs.end(), {{ATTR_BACK_COLOR, 0x66CC}});
     // The function windows carry a toolbar strip in their top band: the
     // temperature window's controls stand under it, and the one control of
     // the measurement, pulse, check and log windows fills the window under

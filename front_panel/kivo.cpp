@@ -238,7 +238,11 @@ extern "C" KIVO_API int32_t kivo_close(intptr_t* handle) {
 int oscFree(Globals* g) {
   if (!IsInstance(g)) return -1;
   if (g->progressPool.joinable()) {
-    g->progressThread = 0;
+    {
+      std::lock_guard lock(g->progressMutex);
+      g->progressThread = 0;
+    }
+    g->progressWake.notify_all();
     g->progressPool.join();
   }
   gpRemoveTempDir(g);

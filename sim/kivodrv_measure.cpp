@@ -556,7 +556,9 @@ ViStatus kivodrv_readWaveform(ViSession s, ViInt16 channel, ViInt16 mode,
   }
   *count = n;
   noteRecord(r, channel, n, status == DRV_WARN_TRANSFER_ABORT);
-  if (value)
+  // An aborted transfer delivers no value: the whole record's mean would
+  // cost the caller the time of the transfer it has just stopped.
+  if (value && status != DRV_WARN_TRANSFER_ABORT)
     *value = n == r.samples && n > 0 ? sum.mean(n) : sim::recordMean(r, channel);
   return call.finish(status);
 }

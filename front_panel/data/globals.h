@@ -10,8 +10,10 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -77,6 +79,7 @@ struct Globals {
   std::atomic<int32_t> runBusy = 0;
   int32_t settingsDirty = 0;
   int32_t dataStale = 0;
+  int32_t loopActive = 0;  // 1 while the acquisition loop runs (gp/run.h)
   int32_t knobPos = 0;  // the control panel's time knob where it was last seen
   int32_t fnShown[8] = {};
   BasePanel* fnNode[8] = {};  // spectrum, histogram, MSR, IMP, GNR, TMP, TST, LOG
@@ -115,6 +118,8 @@ struct Globals {
   // progress (see data/progress.h)
   std::atomic<int32_t> progressThread = 0;  // non-zero while the progress thread is to run
   std::thread progressPool;                 // the one thread of the progress pool
+  std::mutex progressMutex;                 // guards the progress thread's rest ...
+  std::condition_variable progressWake;     // ... which procSTOP ends early
   int32_t procKind = 0;
   std::atomic<double> procExpected = 0;
   std::atomic<double> procElapsed = 0;

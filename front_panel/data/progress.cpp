@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <string>
 
 #include "data/toolbars.h"
@@ -65,7 +66,12 @@ void runControls(Globals* g, bool running) {
   if (trigger[kRunRow].toolbar != 0 && (trigger[kRunRow].shown != runShown || trigger[kStopRow].shown != stopShown)) {
     trigger[kRunRow].shown = runShown;
     trigger[kStopRow].shown = stopShown;
-    tbSetPos(trigger, kTriggerRows);
+    // One button takes the other's place: only when their widths differ do
+    // the items after them move, and their number boxes with them.
+    if (trigger[kRunRow].width == trigger[kStopRow].width)
+      tbSetPos(trigger + kRunRow, kStopRow - kRunRow + 1);
+    else
+      tbSetPos(trigger, kTriggerRows);
   }
   if (g->armPanel > 0)
     if (const int go = ui::ctrlId(g->armPanel, "GO"); go > 0) {
@@ -130,8 +136,10 @@ int procPROGRESS(void* data) {
     // Only the UI thread touches controls: the slide value is posted.
     ui::postDeferredCall(applySlide, g);
     // The tick paces the thread in real time; the elapsed time comes from
-    // the program's clock.
-    std::this_thread::sleep_for(std::chrono::duration<double>(PROC_TICK));
+    // the program's clock. procSTOP cuts the rest short, so that the end
+    // of an operation never waits for the tick.
+    std::unique_lock lock(g->progressMutex);
+    g->progressWake.wait_for(lock, std::chrono::duration<double>(PROC_TICK), [g] { return g->progressThread == 0; });
   }
   return 0;
 }
@@ -144,7 +152,11 @@ void procSTOP(Globals* g) {
   }
   g->procElapsed = 0;
   if (g->progressThread != 0 || g->progressPool.joinable()) {
-    g->progressThread = 0;
+    {
+      std::lock_guard lock(g->progressMutex);
+      g->progressThread = 0;
+    }
+    g->progressWake.notify_all();
     if (g->progressPool.joinable()) g->progressPool.join();
     showSlide(g, false);
   }

@@ -1,9 +1,13 @@
 // Stand-ins for routines of modules not built yet (see standins.h).
 #include "gp/standins.h"
 
-// ---- the acquisition loop ----
+// ---- the steps after a record ----
 
-int afterStart(Globals*, SignalRec*) { return 0; }
+int BuildFFT(Globals*, SignalRec*) { return 0; }
+int BuildGST(Globals*, SignalRec*) { return 0; }
+int BuildMSR(Globals*, int) { return 0; }
+int BuildIMP(Globals*) { return 0; }
+int fnFormDrw(Globals*, int, int) { return 0; }
 
 // ---- pulse analysis ----
 

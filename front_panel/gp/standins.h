@@ -6,17 +6,25 @@
 
 #include <cstdint>
 
-// The ranges and the time base are built; their callers keep finding them
-// here.
+// The ranges, the time base and the acquisition loop are built; their
+// callers keep finding them here.
 #include "gp/ranges.h"
+#include "gp/run.h"
 #include "gp/timebase.h"
 
 struct Globals;
 struct SignalRec;
 
-// ---- the acquisition loop ----
-// Processing after a record: every signal (only = nullptr) or only one.
-int afterStart(Globals* g, SignalRec* only);
+// ---- the steps after a record (the acquisition loop's, gp/run.h) ----
+// Spectra and histograms of every signal (only = nullptr) or of one.
+int BuildFFT(Globals* g, SignalRec* only);
+int BuildGST(Globals* g, SignalRec* only);
+// The measurement table (mode 1: after a record).
+int BuildMSR(Globals* g, int mode);
+// The pulse analysis.
+int BuildIMP(Globals* g);
+// Computes the computed signal of the graph's slot anew.
+int fnFormDrw(Globals* g, int graph, int slot);
 
 // ---- pulse analysis ----
 // Draws a line through the peaks (kind 0) or the valleys (kind 1) of the n

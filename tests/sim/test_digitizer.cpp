@@ -450,7 +450,7 @@ TEST_F(Digitizer, ReadsGoInPiecesWithTheEnvelopeAndCanBeAborted) {
     Progress progress;
     progress.abortAt = abortAt;
     ViInt32 count = kLong + 5;
-    double value = 0;
+    double value = -123;
     const ViStatus status =
         kivodrv_readWaveform(s_, 0, -1, 0, &count, 2, 0, &value, data, envelope, onProgress, &progress);
     const int expected = abortAt ? int(abortAt) * 65536 : kLong;
@@ -476,7 +476,9 @@ TEST_F(Digitizer, ReadsGoInPiecesWithTheEnvelopeAndCanBeAborted) {
       const auto to = samples.begin() + std::ptrdiff_t(std::min(samples.size(), k * 1024 + 1024));
       ASSERT_EQ(outline[k], k % 2 ? *std::max_element(from, to) : *std::min_element(from, to)) << k;
     }
-    if (!abortAt) {
+    if (abortAt) {
+      EXPECT_EQ(value, -123) << "an aborted transfer delivers no value";
+    } else {
       // The file holds the record as memory gets it, and its mean.
       const std::vector<double> whole = read(0);
       EXPECT_TRUE(whole == samples);
