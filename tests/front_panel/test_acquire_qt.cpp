@@ -19,6 +19,7 @@
 #include "kivo.h"
 #include "kivo_internal.h"
 #include "kivo_osc.h"
+#include "qt_panel_fixture.h"
 #include "sim/stand.h"
 #include "slot_fixture.h"
 #include "ui/ui.h"
@@ -26,60 +27,15 @@
 
 namespace {
 
-std::filesystem::path out(const char* name) { return std::filesystem::path(KIVO_TEST_OUTPUT_DIR) / name; }
-
-int pixelsNear(const QImage& img, QColor colour, int near) {
-  int n = 0;
-  for (int y = 0; y < img.height(); ++y)
-    for (int x = 0; x < img.width(); ++x) {
-      const QColor c(img.pixel(x, y));
-      n += std::abs(c.red() - colour.red()) <= near && std::abs(c.green() - colour.green()) <= near &&
-           std::abs(c.blue() - colour.blue()) <= near;
-    }
-  return n;
-}
-
-class AcquireQt : public ::testing::Test {
- protected:
-  void SetUp() override {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    ui::resetAll();
-    ASSERT_TRUE(ui::qt::install());
-    std::string name = (std::filesystem::temp_directory_path() / "kivo_acquire_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(name.data()), nullptr);
-    dir = name;
-    home = std::filesystem::current_path();
-    // The panel's project folder, where it makes its temporary folder.
-    std::filesystem::current_path(dir);
-  }
-  void TearDown() override {
-    if (IsInstance(g)) oscFree(g);
-    if (carrier != VI_NULL) nestdrv_close(carrier);
-    sim::resetStand();
-    ui::resetAll();
-    ui::setBackend(nullptr);
-    std::filesystem::current_path(home);
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-  std::filesystem::path dir, home;
-  ViSession carrier = VI_NULL;
-  Globals* g = nullptr;
-};
+using AcquireQt = QtPanelTest;
 
 TEST_F(AcquireQt, TimeGraphShowsASineOnInput1AndASquareWaveOnInput2) {
   sim::Stand s;
   sim::Module& m = s.addCarrier("VXI0::1::INSTR").putModule(2).position(2).module;
   m.sources[0] = {sim::SourceForm::Sine, 0.8, 10e3};
   m.sources[1] = {sim::SourceForm::Square, 0.4, 5e3};
-  sim::installStand(std::move(s));
-  ASSERT_EQ(nestdrv_init("VXI0::1::INSTR", VI_FALSE, VI_FALSE, &carrier), VI_SUCCESS);
-  intptr_t h = 0;
-  ASSERT_EQ(kivo_init(carrier, 2, 0, 0, &h), 0);
-  g = reinterpret_cast<Globals*>(h);
-  ASSERT_TRUE(IsInstance(g));
-  ASSERT_EQ(kivoStartPanel(g), 0);  // the first display, without its event loop
-  ui::displayPanel(g->mainPanel);
+  startPanel(std::move(s));
+  if (HasFatalFailure()) return;
 
   SignalRec* c1 = addChannelSignalForTest(g, 0);
   SignalRec* c2 = addChannelSignalForTest(g, 1);
@@ -104,7 +60,7 @@ TEST_F(AcquireQt, TimeGraphShowsASineOnInput1AndASquareWaveOnInput2) {
 
   QWidget* graph = ui::qt::widgetForControl(g->graphs[0].gpPanel, gp_uir::GP_GRAPH);
   ASSERT_NE(graph, nullptr);
-  ASSERT_TRUE(ui::qt::grabPanel(g->graphs[0].gpPanel, out("time_graph.png")));
+  ASSERT_TRUE(ui::qt::grabPanel(g->graphs[0].gpPanel, picturePath("time_graph.png")));
   const QImage shot = graph->grab().toImage().convertToFormat(QImage::Format_RGB32);
   // Both traces stand in the picture in their colours, each over many
   // pixels: the sine sweeps the graph, the square wave draws its levels.

@@ -21,63 +21,22 @@
 #include "kivo.h"
 #include "kivo_internal.h"
 #include "kivo_osc.h"
+#include "qt_panel_fixture.h"
 #include "sim/stand.h"
 #include "ui/ui.h"
 #include "ui_qt/qt_backend.h"
 
 namespace {
 
-int pixelsNear(const QImage& img, QColor colour, int near) {
-  int n = 0;
-  for (int y = 0; y < img.height(); ++y)
-    for (int x = 0; x < img.width(); ++x) {
-      const QColor c(img.pixel(x, y));
-      n += std::abs(c.red() - colour.red()) <= near && std::abs(c.green() - colour.green()) <= near &&
-           std::abs(c.blue() - colour.blue()) <= near;
-    }
-  return n;
-}
-
-class SignalsQt : public ::testing::Test {
- protected:
-  void SetUp() override {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    ui::resetAll();
-    ASSERT_TRUE(ui::qt::install());
-    std::string name = (std::filesystem::temp_directory_path() / "kivo_signals_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(name.data()), nullptr);
-    dir = name;
-    home = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
-  }
-  void TearDown() override {
-    if (IsInstance(g)) oscFree(g);
-    if (carrier != VI_NULL) nestdrv_close(carrier);
-    sim::resetStand();
-    ui::resetAll();
-    ui::setBackend(nullptr);
-    std::filesystem::current_path(home);
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-  std::filesystem::path dir, home;
-  ViSession carrier = VI_NULL;
-  Globals* g = nullptr;
-};
+using SignalsQt = QtPanelTest;
 
 TEST_F(SignalsQt, BothChannelsShownByTheirButtonsHaveTheirNameTagsInTheirColours) {
   sim::Stand s;
   sim::Module& m = s.addCarrier("VXI0::1::INSTR").putModule(2).position(2).module;
   m.sources[0] = {sim::SourceForm::Sine, 0.6, 10e6};
   m.sources[1] = {sim::SourceForm::Square, 0.3, 5e6};
-  sim::installStand(std::move(s));
-  ASSERT_EQ(nestdrv_init("VXI0::1::INSTR", VI_FALSE, VI_FALSE, &carrier), VI_SUCCESS);
-  intptr_t h = 0;
-  ASSERT_EQ(kivo_init(carrier, 2, 0, 0, &h), 0);
-  g = reinterpret_cast<Globals*>(h);
-  ASSERT_TRUE(IsInstance(g));
-  ASSERT_EQ(kivoStartPanel(g), 0);
-  ui::displayPanel(g->mainPanel);
+  startPanel(std::move(s));
+  if (HasFatalFailure()) return;
 
   SignalRec* channels[2] = {&g->signalPool[SIGNAL_CHANNEL][0], &g->signalPool[SIGNAL_CHANNEL][1]};
   for (SignalRec* c : channels) {

@@ -18,36 +18,15 @@
 #include "gp_uir.h"
 #include "kivo.h"
 #include "kivo_internal.h"
+#include "qt_panel_fixture.h"
 #include "sim/stand.h"
 #include "ui/ui.h"
 #include "ui_qt/qt_backend.h"
 
 namespace {
 
-std::filesystem::path out(const char* name) { return std::filesystem::path(KIVO_TEST_OUTPUT_DIR) / name; }
-
-class TimeBaseQt : public ::testing::Test {
+class TimeBaseQt : public QtPanelTest {
  protected:
-  void SetUp() override {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    ui::resetAll();
-    ASSERT_TRUE(ui::qt::install());
-    std::string name = (std::filesystem::temp_directory_path() / "kivo_timebase_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(name.data()), nullptr);
-    dir = name;
-    home = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
-  }
-  void TearDown() override {
-    if (IsInstance(g)) oscFree(g);
-    if (carrier != VI_NULL) nestdrv_close(carrier);
-    sim::resetStand();
-    ui::resetAll();
-    ui::setBackend(nullptr);
-    std::filesystem::current_path(home);
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
   // The trigger toolbar window's height inside its frame.
   int clientHeight() const {
     int h = 0;
@@ -65,27 +44,18 @@ class TimeBaseQt : public ::testing::Test {
     if (!w || !host || !window || !w->isVisibleTo(window)) return false;
     return w->mapTo(host, QPoint(0, 0)).y() < clientHeight();
   }
-  std::filesystem::path dir, home;
-  ViSession carrier = VI_NULL;
-  Globals* g = nullptr;
 };
 
 TEST_F(TimeBaseQt, TheTriggerToolbarOfTheProgramTriggerAndOfAPulseEvent) {
   sim::Stand s;
   s.addCarrier("VXI0::1::INSTR").putModule(2);
-  sim::installStand(std::move(s));
-  ASSERT_EQ(nestdrv_init("VXI0::1::INSTR", VI_FALSE, VI_FALSE, &carrier), VI_SUCCESS);
-  intptr_t h = 0;
-  ASSERT_EQ(kivo_init(carrier, 2, 0, 0, &h), 0);
-  g = reinterpret_cast<Globals*>(h);
-  ASSERT_TRUE(IsInstance(g));
-  ASSERT_EQ(kivoStartPanel(g), 0);
-  ui::displayPanel(g->mainPanel);
+  startPanel(std::move(s));
+  if (HasFatalFailure()) return;
   ui::processDrawEvents();
 
   QWidget* window = ui::qt::widgetForPanel(g->bpTrg->panel);
   ASSERT_NE(window, nullptr);
-  ASSERT_TRUE(ui::qt::grabPanel(g->bpTrg->panel, out("trigger_program.png")));
+  ASSERT_TRUE(ui::qt::grabPanel(g->bpTrg->panel, picturePath("trigger_program.png")));
   const QImage program = window->grab().toImage();
   EXPECT_EQ(clientHeight(), 24);
   // Rows: 9 the source, 18 the event, 24 to 27 the duration label, boxes
@@ -100,7 +70,7 @@ TEST_F(TimeBaseQt, TheTriggerToolbarOfTheProgramTriggerAndOfAPulseEvent) {
   MSRCMCallback(tb[18].menuHandle, 3 + 4, g, 0);
   MTRGCallback(tb[27].menuHandle, 3 + 1, g, 0);
   ui::processDrawEvents();
-  ASSERT_TRUE(ui::qt::grabPanel(g->bpTrg->panel, out("trigger_pulse.png")));
+  ASSERT_TRUE(ui::qt::grabPanel(g->bpTrg->panel, picturePath("trigger_pulse.png")));
   const QImage pulse = window->grab().toImage();
   EXPECT_EQ(clientHeight(), 48);
   EXPECT_GT(pulse.height(), program.height());
