@@ -191,8 +191,11 @@ int tbInsertNum(Globals* g, ToolItem* item) {
   ui::setPanelSize(box, height - 4, width - 4);
   item->valuePanel = box;
   item->valueCtrl = 2;
+  // The box's control fills it.
+  ui::setCtrlAttribute(box, 2, ui::ATTR_TOP, 0);
   ui::setCtrlAttribute(box, 2, ui::ATTR_LEFT, 0);
   ui::setCtrlAttribute(box, 2, ui::ATTR_WIDTH, width - 4);
+  ui::setCtrlAttribute(box, 2, ui::ATTR_HEIGHT, height - 4);
   ui::installCtrlCallback(box, 2, item->callback, g);
   if (item->shown) {
     ui::displayPanel(box);
@@ -218,6 +221,7 @@ int tbSetNum(ToolItem* item) {
     // An item whose width a callback changed takes its box along.
     ui::setPanelSize(item->valuePanel, height - 4, width - 4);
     ui::setCtrlAttribute(item->valuePanel, 2, ui::ATTR_WIDTH, width - 4);
+    ui::setCtrlAttribute(item->valuePanel, 2, ui::ATTR_HEIGHT, height - 4);
     ui::setCtrlAttribute(item->valuePanel, 2, ui::ATTR_DIMMED, item->enabled ? 0 : 1);
     ui::displayPanel(item->valuePanel);
   } else {

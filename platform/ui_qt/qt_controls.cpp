@@ -473,6 +473,35 @@ void applyLook(QWidget* w, std::string& last, int textColour, bool hasBack, int 
   w->setFont(font);
 }
 
+// A number box's text in its whole: where the box's font would not fit it
+// into the edit field (a narrow toolbar box), its line edit draws it in a
+// smaller size of that font, down to 6 points.
+void fitText(QAbstractSpinBox* box) {
+  auto* edit = box->findChild<QLineEdit*>();
+  if (!edit) return;
+  QStyleOptionSpinBox opt;
+  opt.initFrom(box);
+  opt.rect = box->rect();
+  opt.buttonSymbols = box->buttonSymbols();
+  opt.subControls = QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxEditField;
+  if (box->buttonSymbols() != QAbstractSpinBox::NoButtons) opt.subControls |= QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+  opt.frame = box->hasFrame();
+  const QRect field = box->style()->subControlRect(QStyle::CC_SpinBox, &opt, QStyle::SC_SpinBoxEditField, box);
+  QFont f = box->font();
+  const QString text = box->text();
+  auto fits = [&](const QFont& font) {
+    const QFontMetrics fm(font);
+    return fm.horizontalAdvance(text) + 4 <= field.width() && fm.height() <= field.height() + 2;
+  };
+  double points = f.pointSizeF();
+  if (points > 0)
+    while (!fits(f) && points > 6) {
+      points = std::max(6.0, points - 0.5);
+      f.setPointSizeF(points);
+    }
+  if (edit->font() != f) edit->setFont(f);
+}
+
 }  // namespace
 
 // ---- building ----
@@ -768,6 +797,7 @@ void QtBackend::syncControl(CtrlView& cv, Control& c) {
     cv.digits->setVisible(visible && c.intAttr(ATTR_SHOW_DIG_DISP) != 0);
   }
   placeControl(cv, c);
+  if (auto* box = qobject_cast<QAbstractSpinBox*>(w)) fitText(box);
   // The columns of a list box follow its rows and the header above it.
   if (c.kind == Kind::ListBox || c.kind == Kind::TextMessage) layoutColumns(cv.panel);
 }

@@ -190,9 +190,13 @@ TEST_F(Toolbars, ABoxHiddenAtTheStartFitsItsItemOnceShown) {
     tbSetPos(t, 35);
     const ui::Panel& box = panelOf(t[c.row].valuePanel);
     EXPECT_EQ(box.width, t[c.row].width - 4);
-    int w = 0;
+    int w = 0, top = -1, h = 0;
     ui::getCtrlAttribute(t[c.row].valuePanel, 2, ui::ATTR_WIDTH, w);
+    ui::getCtrlAttribute(t[c.row].valuePanel, 2, ui::ATTR_TOP, top);
+    ui::getCtrlAttribute(t[c.row].valuePanel, 2, ui::ATTR_HEIGHT, h);
     EXPECT_EQ(w, t[c.row].width - 4);
+    EXPECT_EQ(top, 0) << "the box's control fills it";
+    EXPECT_EQ(h, box.height);
     int carrier = 0, next = 0;
     toolbar::getCtrlFromIndex(t[c.next].toolbar, t[c.next].position, carrier, next);
     EXPECT_LE(box.left + box.width, ctrlLeft(carrier, next));
