@@ -492,6 +492,13 @@ TEST_F(TimeBase, TheControlPanelsKnobsTurnWithTheMouseAndTheSourceSelectorNamesT
   EXPECT_EQ(armAttr(g, gp_uir::ARM_TIME, ui::ATTR_SHOW_DIG_DISP), 1) << "the commit shows the time slide's display";
   ASSERT_TRUE(op.key(g->armPanel, gp_uir::ARM_TIME_2, ui::VAL_LEFT_ARROW_VKEY));
   EXPECT_EQ(tbPoints(ax), 4096u);
+  // The time slide's keys step it by one block: down halves, up doubles.
+  ASSERT_TRUE(op.key(g->armPanel, gp_uir::ARM_TIME, ui::VAL_LEFT_ARROW_VKEY));
+  EXPECT_EQ(tbPoints(ax), 2048u);
+  ASSERT_TRUE(op.key(g->armPanel, gp_uir::ARM_TIME, ui::VAL_RIGHT_ARROW_VKEY));
+  ASSERT_TRUE(op.key(g->armPanel, gp_uir::ARM_TIME, ui::VAL_RIGHT_ARROW_VKEY));
+  EXPECT_EQ(tbPoints(ax), 8192u);
+  EXPECT_DOUBLE_EQ(armValue(g, gp_uir::ARM_TIME), ax.T);
 
   // The source selector's items are the sources; choosing one applies it.
   const char* sources[] = {"Программа", "Канал 1", "Канал 2", "ЗАПУСК ВХ"};
