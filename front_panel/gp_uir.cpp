@@ -5,6 +5,7 @@
 #include "gp_uir.h"
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -58,7 +59,7 @@ std::pair<int, int> controlSize(const CtrlDef& c, int panelWidth) {
     case Kind::TextMessage: w = textWidth(text), h = 18; break;
     case Kind::String: w = 220; break;
     case Kind::Slide: w = 100, h = 20; break;
-    case Kind::Selector: w = 50; break;
+    case Kind::Selector: w = c.items.empty() ? 50 : 100; break;
     case Kind::IndicatorLight: w = 16, h = 16; break;
     case Kind::Picture: w = 32, h = 32; break;
     case Kind::Decoration: w = 24, h = 12; break;
@@ -142,6 +143,28 @@ CtrlDef control(const Row& r) {
   return c;
 }
 
+// The items of the rings and selectors, the ranges of the control panel's
+// switches and its time knob, and the library's glyphs, by panel and
+// control.
+void fill(const std::string& panel, CtrlDef& c) {
+  auto items = [&](std::vector<ItemDef> list) { c.items = std::move(list); };
+  if (panel == "ARM") {
+    if (c.constant == "REJIM") items({{"Программа", 0}, {"Канал 1", 1}, {"Канал 2", 2}, {"ЗАПУСК ВХ", 3}});
+    // Two-position switches: continuous mode and the automatic trigger (off,
+    // on), the range (ring index 0 or 1).
+    if (c.constant == "AUTO" || c.constant == "AUTOTRIG" || c.constant == "VOLT")
+      c.attrs.insert(c.attrs.end(), {{ATTR_MIN_VALUE, 0}, {ATTR_MAX_VALUE, 1}});
+    // The time knob stands on whole positions.
+    if (c.constant == "TIME_2") c.value = 0, c.attrs = {{ATTR_MIN_VALUE, 0}, {ATTR_MAX_VALUE, 100}};
+  }
+  if (panel == "FRM1" && c.constant == "FORMAT") items({{"с плав.запятой", 0}, {"научный", 1}, {"инженерный", 2}});
+  if (panel == "IMAGES" && c.constant == "RING22") items({{"Вольты", 0}, {"ИРаиФ", 1}});
+  // Every picture of the library shows a glyph drawn for its name.
+  if (panel == "IMAGES" && (c.kind == Kind::Picture || c.kind == Kind::PictureButton))
+    c.attrs.emplace_back(std::piecewise_construct, std::forward_as_tuple(ATTR_IMAGE_NAME),
+                         std::forward_as_tuple(std::in_place_type<std::string>, "icon:" + c.constant));
+}
+
 struct Builder {
   Resource res;
 
@@ -149,7 +172,10 @@ struct Builder {
                 std::vector<Row> rows) {
     PanelDef p{.constant = constant, .title = title, .top = 40, .left = 40, .width = width, .callback = callback,
                .number = number};
-    for (const auto& r : rows) p.controls.push_back(control(r));
+    for (const auto& r : rows) {
+      p.controls.push_back(control(r));
+      fill(p.constant, p.controls.back());
+    }
     // The control panel shows the arrow that moves it to the left; the one
     // that moves it back stays hidden in the same place until then.
     if (p.constant == "ARM")
@@ -264,10 +290,7 @@ void images(Builder& b) {
   std::sort(entries.begin(), entries.end(), [](const Entry& x, const Entry& y) { return x.number < y.number; });
   std::vector<Row> rows;
   for (const auto& e : entries) rows.push_back(e.row);
-  PanelDef& p = b.add(IMAGES, "IMAGES", "Картинки", "", 400, rows);
-  for (auto& c : p.controls)
-    if (c.kind == Kind::Picture || c.kind == Kind::PictureButton)
-      c.attrs.push_back({ATTR_IMAGE_NAME, "icon:" + c.constant});
+  b.add(IMAGES, "IMAGES", "Картинки", "", 400, rows);
 }
 
 void panels(Builder& b) {

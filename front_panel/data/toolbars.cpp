@@ -111,7 +111,12 @@ int tbLoad(Globals* g, ToolItem* items, const ToolItem* templates, int count, in
       toolbar::setItemAttribute(tb, it.position, toolbar::ITEM_ATTR_FONT_SIZE, size - 4);
       const std::string& text = pickText(g, it.textRu, it.textEn);
       if (it.type == toolbar::ITEM_TEXT_BOX) {
-        toolbar::setItemAttribute(tb, it.position, toolbar::ITEM_ATTR_NO_FOCUS, 1);
+        // A text box that carries a number box or a copy shows a label and
+        // takes no keyboard; one with a callback of its own and nothing
+        // laid over it is an entry field (a signal's name, a formula).
+        const bool entry = it.callbackKind == toolbar::CALL_ITEM && it.numberPanel == 0 &&
+                           !(it.picture != 0 && it.placement == TB_PLACE_COPY);
+        toolbar::setItemAttribute(tb, it.position, toolbar::ITEM_ATTR_NO_FOCUS, entry ? 0 : 1);
         toolbar::setItemAttribute(tb, it.position, toolbar::ITEM_ATTR_TEXT, text);
       } else {
         toolbar::setItemAttribute(tb, it.position, toolbar::ITEM_ATTR_ON_TEXT, text);
@@ -141,6 +146,10 @@ int tbLoad(Globals* g, ToolItem* items, const ToolItem* templates, int count, in
         if (copy > 0) {
           it.valueCtrl = copy;
           ui::installCtrlCallback(panel, copy, ui::findPanel(panel)->control(copy)->callback, g);
+          // A ring's items in the instance's language.
+          if (g->language != 0)
+            localize::localizeItems(panel, copy, "IMAGES", ui::findPanel(g->imagesPanel)->control(it.picture)->constant,
+                                    tbLanguageFile());
         }
         toolbar::setItemAttribute(tb, it.position, toolbar::ITEM_ATTR_WIDTH, it.width);
       } else {
@@ -182,8 +191,11 @@ int tbInsertNum(Globals* g, ToolItem* item) {
   ui::setPanelSize(box, height - 4, width - 4);
   item->valuePanel = box;
   item->valueCtrl = 2;
+  // The box's control fills it.
+  ui::setCtrlAttribute(box, 2, ui::ATTR_TOP, 0);
   ui::setCtrlAttribute(box, 2, ui::ATTR_LEFT, 0);
   ui::setCtrlAttribute(box, 2, ui::ATTR_WIDTH, width - 4);
+  ui::setCtrlAttribute(box, 2, ui::ATTR_HEIGHT, height - 4);
   ui::installCtrlCallback(box, 2, item->callback, g);
   if (item->shown) {
     ui::displayPanel(box);
@@ -199,11 +211,17 @@ int tbSetNum(ToolItem* item) {
       !ui::findPanel(item->valuePanel))
     return 0;
   if (item->shown) {
-    int panel = 0, ctrl = 0, top = 0, left = 0;
+    int panel = 0, ctrl = 0, top = 0, left = 0, width = 0, height = 0;
     toolbar::getCtrlFromIndex(item->toolbar, item->position, panel, ctrl);
     ui::getCtrlAttribute(panel, ctrl, ui::ATTR_TOP, top);
     ui::getCtrlAttribute(panel, ctrl, ui::ATTR_LEFT, left);
+    ui::getCtrlAttribute(panel, ctrl, ui::ATTR_WIDTH, width);
+    ui::getCtrlAttribute(panel, ctrl, ui::ATTR_HEIGHT, height);
     ui::setPanelPos(item->valuePanel, top + 1, left + 2);
+    // An item whose width a callback changed takes its box along.
+    ui::setPanelSize(item->valuePanel, height - 4, width - 4);
+    ui::setCtrlAttribute(item->valuePanel, 2, ui::ATTR_WIDTH, width - 4);
+    ui::setCtrlAttribute(item->valuePanel, 2, ui::ATTR_HEIGHT, height - 4);
     ui::setCtrlAttribute(item->valuePanel, 2, ui::ATTR_DIMMED, item->enabled ? 0 : 1);
     ui::displayPanel(item->valuePanel);
   } else {

@@ -423,6 +423,8 @@ int setTimeOSC(Globals* g) {
   // 5, 6. The control panel: the time slide, the pretrigger knob, the time
   // knob at the period's index plus the doublings of one block.
   if (g->armPanel > 0) {
+    // The slide steps by one block, which halves or doubles the time.
+    ui::setCtrlAttribute(g->armPanel, gp_uir::ARM_TIME, ui::ATTR_INCR_VALUE, TB_BLOCK * dt);
     setArm(g, gp_uir::ARM_TIME, ax.T);
     rangeCtrl(g->armPanel, gp_uir::ARM_T0, lo, hi, lo);
     setArm(g, gp_uir::ARM_T0, time.setPretrigger);

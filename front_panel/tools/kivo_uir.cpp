@@ -1,6 +1,7 @@
 // Prints the front panel's panel resource as tab-separated UTF-8 lines:
 //   panel      number constant title callback
 //   control    panel number constant kind text callback
+//   item       panel control index label value   (each item of a ring or selector)
 //   menubar    number constant
 //   entry      bar number constant menu|item|separator label callback
 //   tool       table row type width shown enabled callback tipRu tipEn picture numberbox menu textRu textEn
@@ -124,6 +125,15 @@ int main(int argc, char** argv) {
       const std::string text = gp_uir::controlText(c);
       line({"control", p->constant, std::to_string(number++), c.constant, gp_uir::kindName(c),
             pick(english ? english->control(p->constant, c.constant) : nullptr, text), c.callback});
+      for (std::size_t i = 0; i < c.items.size(); ++i) {
+        const ui::ItemDef& it = c.items[i];
+        const int index = static_cast<int>(i);
+        const std::string value = std::holds_alternative<int>(it.value)      ? std::to_string(std::get<int>(it.value))
+                                  : std::holds_alternative<double>(it.value) ? std::to_string(std::get<double>(it.value))
+                                                                             : std::get<std::string>(it.value);
+        line({"item", p->constant, c.constant, std::to_string(index),
+              pick(english ? english->item(p->constant, c.constant, index) : nullptr, it.label), value});
+      }
     }
   }
 

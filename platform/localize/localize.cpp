@@ -2,6 +2,7 @@
 #include "localize/localize.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "ui/model.h"
 #include "ui/ui.h"
@@ -55,6 +56,11 @@ bool parseLine(std::string_view line, Texts& t) {
     t.controls[std::string(key[1])][std::string(key[2])] = std::move(text);
   } else if (key[0] == "MENU" && key.size() == 3) {
     t.menus[std::string(key[1])][std::string(key[2])] = std::move(text);
+  } else if (key[0] == "ITEM" && key.size() == 4) {
+    int index = 0;
+    const auto [end, ec] = std::from_chars(key[3].data(), key[3].data() + key[3].size(), index);
+    if (ec != std::errc() || end != key[3].data() + key[3].size() || index < 0) return false;
+    t.items[std::string(key[1])][std::string(key[2])][index] = std::move(text);
   } else {
     return false;
   }
@@ -62,7 +68,7 @@ bool parseLine(std::string_view line, Texts& t) {
 }
 
 template <class Map>
-const std::string* find2(const Map& m, std::string_view a, std::string_view b) {
+const typename Map::mapped_type::mapped_type* find2(const Map& m, std::string_view a, std::string_view b) {
   auto i = m.find(a);
   if (i == m.end()) return nullptr;
   auto j = i->second.find(b);
@@ -81,8 +87,22 @@ const ui::MenuBarDef* barByNumber(const ui::Resource& res, int number) {
   return nullptr;
 }
 
+// The labels of a control's items; each keeps its value.
+void applyItems(int panel, int ctrl, const std::map<int, std::string>& labels) {
+  int count = 0;
+  if (ui::getNumListItems(panel, ctrl, count) < 0) return;
+  for (const auto& [index, label] : labels) {
+    ui::Value value;
+    if (index < count && ui::getValueFromIndex(panel, ctrl, index, value) == ui::UI_OK)
+      ui::replaceListItem(panel, ctrl, index, label, value);
+  }
+}
+
 void applyPanel(int panel, const std::string& constant, const Texts& t) {
   if (const std::string* title = t.title(constant)) ui::setPanelAttribute(panel, ui::ATTR_TITLE, *title);
+  if (auto items = t.items.find(constant); items != t.items.end())
+    for (const auto& [ctrl, labels] : items->second)
+      if (const int id = ui::ctrlId(panel, ctrl); id > 0) applyItems(panel, id, labels);
   auto texts = t.controls.find(constant);
   if (texts == t.controls.end()) return;
   ui::Panel* p = ui::findPanel(panel);
@@ -113,6 +133,12 @@ const std::string* Texts::control(std::string_view panel, std::string_view ctrl)
 }
 const std::string* Texts::menuEntry(std::string_view bar, std::string_view entry) const {
   return find2(menus, bar, entry);
+}
+const std::string* Texts::item(std::string_view panel, std::string_view ctrl, int index) const {
+  const auto* labels = find2(items, panel, ctrl);
+  if (!labels) return nullptr;
+  auto i = labels->find(index);
+  return i == labels->end() ? nullptr : &i->second;
 }
 
 int readLanguageFile(const std::filesystem::path& file, Texts& out, std::string* error) {
@@ -186,6 +212,19 @@ int localizePanel(int panel, const Texts& texts) {
 
 int localizePanel(int panel, const std::filesystem::path& file) {
   return withFile(file, [&](const Texts& t) { return localizePanel(panel, t); });
+}
+
+int localizeItems(int panel, int ctrl, std::string_view of, std::string_view control, const Texts& texts) {
+  if (!ui::findPanel(panel)) return LOC_ERR_LOAD;
+  const auto* labels = find2(texts.items, of, control);
+  if (!labels) return LOC_ERR_MISSING;
+  applyItems(panel, ctrl, *labels);
+  return LOC_OK;
+}
+
+int localizeItems(int panel, int ctrl, std::string_view of, std::string_view control,
+                  const std::filesystem::path& file) {
+  return withFile(file, [&](const Texts& t) { return localizeItems(panel, ctrl, of, control, t); });
 }
 
 }  // namespace localize

@@ -6,6 +6,7 @@
 //   PANEL <panel constant><TAB><title>
 //   CTRL <panel constant> <control constant><TAB><text>
 //   MENU <menu bar constant> <menu or item constant><TAB><label>
+//   ITEM <panel constant> <control constant> <index><TAB><label>
 // A control's text is the face of a text message and the label of every
 // other control. In a text, a backslash starts an escape: \t stands for a
 // tab, \n for a line end and a doubled backslash for one backslash. A panel
@@ -32,13 +33,18 @@ struct Texts {
   std::map<std::string, std::string, std::less<>> panels;  // panel -> title
   std::map<std::string, std::map<std::string, std::string, std::less<>>, std::less<>> controls;  // panel -> control -> text
   std::map<std::string, std::map<std::string, std::string, std::less<>>, std::less<>> menus;     // bar -> entry -> label
+  // panel -> control -> item index (from 0) -> label, of rings, list boxes and selectors
+  std::map<std::string, std::map<std::string, std::map<int, std::string>, std::less<>>, std::less<>> items;
 
-  bool hasPanel(std::string_view panel) const { return panels.count(panel) || controls.count(panel); }
+  bool hasPanel(std::string_view panel) const {
+    return panels.count(panel) || controls.count(panel) || items.count(panel);
+  }
   bool hasMenuBar(std::string_view bar) const { return menus.count(bar) > 0; }
   // The text for it, or nullptr when the file gives none.
   const std::string* title(std::string_view panel) const;
   const std::string* control(std::string_view panel, std::string_view control) const;
   const std::string* menuEntry(std::string_view bar, std::string_view entry) const;
+  const std::string* item(std::string_view panel, std::string_view control, int index) const;
 };
 
 // Reads a language file; on LOC_ERR_FILE, error (if given) says why.
@@ -58,5 +64,10 @@ int loadLocalizedMenuBar(int panel, const ui::Resource& res, int number, const T
 // (its title and controls); LOC_ERR_MISSING leaves it as it is.
 int localizePanel(int panel, const std::filesystem::path& file);
 int localizePanel(int panel, const Texts& texts);
+// Gives one control (a copy made at run time, say) the item labels the
+// file has for control `control` of panel `of` of the resource; items keep
+// their values. LOC_ERR_MISSING when the file has none.
+int localizeItems(int panel, int ctrl, std::string_view of, std::string_view control, const std::filesystem::path& file);
+int localizeItems(int panel, int ctrl, std::string_view of, std::string_view control, const Texts& texts);
 
 }  // namespace localize

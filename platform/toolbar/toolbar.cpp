@@ -84,15 +84,15 @@ int itemCallback(int panel, int ctrl, int event, void* data, int, int) {
   return 0;
 }
 
-// Places the active items left to right; hidden ones take no room.
+// Places the active items left to right; hidden ones take no room. Every
+// item's control has the item's width, a hidden one's too, so that what is
+// laid over an item (a number box) can be sized before the item shows.
 void layout(Strip& s) {
   int x = 0;
   for (const Item& it : s.items) {
+    if (it.ctrl) ui::setCtrlAttribute(s.panel, it.ctrl, ui::ATTR_WIDTH, it.width);
     if (!it.active) continue;
-    if (it.ctrl) {
-      ui::setCtrlAttribute(s.panel, it.ctrl, ui::ATTR_LEFT, x);
-      ui::setCtrlAttribute(s.panel, it.ctrl, ui::ATTR_WIDTH, it.width);
-    }
+    if (it.ctrl) ui::setCtrlAttribute(s.panel, it.ctrl, ui::ATTR_LEFT, x);
     x += it.width;
   }
   int hostWidth = 0;

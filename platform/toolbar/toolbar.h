@@ -4,7 +4,7 @@
 // stack one below the other in the order they were made. Its items are
 // ordinary controls of the strip's panel, placed left to right at the
 // widths the program gives them: an inactive item is hidden and takes no
-// room, the items after it move left. Each item has a tool tip (several
+// room, the items after it move left (its control keeps the item's width). Each item has a tool tip (several
 // lines allowed), an optional image, pull-down menu bar and callback.
 //
 // An item callback has the control-callback shape, called as

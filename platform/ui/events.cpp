@@ -205,6 +205,132 @@ int operatorClick(int panel, int ctrl, int x, int y) {
   return UI_OK;
 }
 
+// ---- steps of numerics, knobs, slides and selectors ----
+
+namespace {
+
+double increment(const Control& c) {
+  const double incr = c.doubleAttr(ATTR_INCR_VALUE, 1);
+  return std::isfinite(incr) && incr > 0 ? incr : 1;
+}
+
+// The value steps increments (or, for a selector with items, steps items)
+// away, inside the range; a value that is no number steps from the minimum.
+Value stepped(const Control& c, double steps) {
+  if (choosesItem(c)) {
+    const int n = static_cast<int>(c.items.size());
+    const int i = std::clamp(c.intAttr(ATTR_CTRL_INDEX, 0) + static_cast<int>(steps), 0, n - 1);
+    return c.items[static_cast<std::size_t>(i)].value;
+  }
+  double v = asDouble(c.value);
+  if (std::isnan(v)) {
+    const double lo = c.doubleAttr(ATTR_MIN_VALUE, 0);
+    v = std::isfinite(lo) ? lo : 0;
+  }
+  Value out;
+  return coerce(c, v + steps * increment(c), out) == UI_OK ? out : c.value;
+}
+
+// One of the range's ends (a selector's first or last item).
+Value end(const Control& c, bool top) {
+  if (choosesItem(c)) return (top ? c.items.back() : c.items.front()).value;
+  Value out;
+  const double v = top ? c.doubleAttr(ATTR_MAX_VALUE, 0) : c.doubleAttr(ATTR_MIN_VALUE, 0);
+  return coerce(c, v, out) == UI_OK ? out : c.value;
+}
+
+// Stores the value the operator moved the control to; true when it changed.
+bool moveTo(Panel& p, Control& c, const Value& v) {
+  if (sameValue(c.value, v)) return false;
+  return store(p, c, v) == UI_OK;
+}
+
+}  // namespace
+
+int operatorArrowClick(int panel, int ctrl, int steps, int x, int y) {
+  LOCATE(panel, ctrl);
+  if (c->kind != Kind::Numeric && !(c->kind == Kind::Selector && c->items.empty())) return UI_ERR_CONTROL;
+  takeFocus(*p, ctrl);
+  const bool changed = moveTo(*p, *c, stepped(*c, steps));
+  queueCtrlEvent(panel, ctrl, EVENT_LEFT_CLICK, y, x);
+  queueCtrlEvent(panel, ctrl, EVENT_LEFT_CLICK_UP, y, x);
+  if (changed) {
+    queueCtrlEvent(panel, ctrl, EVENT_VAL_CHANGED);
+    queueCtrlEvent(panel, ctrl, EVENT_COMMIT);
+  }
+  return UI_OK;
+}
+
+int operatorStepKey(int panel, int ctrl, int code) {
+  LOCATE(panel, ctrl);
+  if (c->kind != Kind::Numeric && c->kind != Kind::Slide && c->kind != Kind::Selector) return 0;
+  const bool box = c->kind == Kind::Numeric;
+  Value to;
+  switch (code & ~VAL_SHIFT_MODIFIER) {
+    case VAL_RIGHT_ARROW_VKEY:
+      if (box) return 0;
+      [[fallthrough]];
+    case VAL_UP_ARROW_VKEY: to = stepped(*c, 1); break;
+    case VAL_LEFT_ARROW_VKEY:
+      if (box) return 0;
+      [[fallthrough]];
+    case VAL_DOWN_ARROW_VKEY: to = stepped(*c, -1); break;
+    case VAL_PAGE_UP_VKEY: to = stepped(*c, 10); break;
+    case VAL_PAGE_DOWN_VKEY: to = stepped(*c, -10); break;
+    case VAL_HOME_VKEY:
+      if (box) return 0;
+      to = end(*c, false);
+      break;
+    case VAL_END_VKEY:
+      if (box) return 0;
+      to = end(*c, true);
+      break;
+    default: return 0;
+  }
+  if (moveTo(*p, *c, to)) {
+    queueCtrlEvent(panel, ctrl, EVENT_VAL_CHANGED);
+    queueCtrlEvent(panel, ctrl, EVENT_COMMIT);
+  }
+  return 1;
+}
+
+int operatorSlidePress(int panel, int ctrl, int x, int y) {
+  LOCATE(panel, ctrl);
+  if (c->kind != Kind::Slide) return UI_ERR_CONTROL;
+  takeFocus(*p, ctrl);
+  S().hold = {panel, ctrl, c->value};
+  queueCtrlEvent(panel, ctrl, EVENT_LEFT_CLICK, y, x);
+  return UI_OK;
+}
+
+int operatorSlideMove(int panel, int ctrl, double value) {
+  const State::Hold& h = S().hold;
+  if (h.panel != panel || h.ctrl != ctrl || panel <= 0) return UI_ERR_STATE;
+  LOCATE(panel, ctrl);
+  // On whole increments from the minimum, as the slide's scale goes.
+  const double lo = c->doubleAttr(ATTR_MIN_VALUE, 0);
+  const double incr = increment(*c);
+  if (std::isfinite(lo) && std::isfinite(value)) {
+    const double k = std::round((value - lo) / incr);
+    if (std::isfinite(k)) value = lo + k * incr;
+  }
+  Value to;
+  if (coerce(*c, value, to) < 0) return UI_ERR_VALUE;
+  if (moveTo(*p, *c, to)) queueCtrlEvent(panel, ctrl, EVENT_VAL_CHANGED);
+  return UI_OK;
+}
+
+int operatorSlideRelease(int panel, int ctrl, int x, int y) {
+  const State::Hold h = S().hold;
+  if (h.panel != panel || h.ctrl != ctrl || panel <= 0) return UI_ERR_STATE;
+  S().hold = {};
+  LOCATE(panel, ctrl);
+  (void)p;
+  queueCtrlEvent(panel, ctrl, EVENT_LEFT_CLICK_UP, y, x);
+  if (!sameValue(c->value, h.start)) queueCtrlEvent(panel, ctrl, EVENT_COMMIT);
+  return UI_OK;
+}
+
 int operatorDragStart(int panel, int ctrl, int x, int y) {
   LOCATE(panel, ctrl);
   (void)p;
@@ -445,6 +571,7 @@ void resetAll() {
   s.timerControls = 0;
   s.pointer = {};
   s.drag = {};
+  s.hold = {};
 }
 
 }  // namespace ui

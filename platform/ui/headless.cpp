@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -337,7 +338,44 @@ bool Operator::key(int panel, int ctrl, int code) {
   std::string why;
   const std::string what = "key " + name(panel) + "." + std::to_string(ctrl);
   if (!operable(panel, ctrl, &why)) return refuse(what, why);
-  operatorKey(panel, ctrl, code);
+  if (operatorKey(panel, ctrl, code) != 1) operatorStepKey(panel, ctrl, code);
+  processSystemEvents();
+  return true;
+}
+
+bool Operator::arrow(int panel, int ctrl, int steps) {
+  std::string why;
+  const std::string what = "arrow " + name(panel) + "." + std::to_string(ctrl);
+  if (!operable(panel, ctrl, &why)) return refuse(what, why);
+  const Control* c = findPanel(panel)->control(ctrl);
+  if (!((c->kind == Kind::Numeric || c->kind == Kind::Selector) && c->items.empty()))
+    return refuse(what, "the control has no increment arrows");
+  if (!c->intAttr(ATTR_SHOW_INCDEC_ARROWS, 1)) return refuse(what, "the box shows no arrows");
+  // The arrows stand at the box's right end, the up one above the down one.
+  const int x = c->intAttr(ATTR_LEFT) + std::max(0, c->intAttr(ATTR_WIDTH) - 6);
+  const int y = c->intAttr(ATTR_TOP) + (steps > 0 ? 4 : std::max(4, c->intAttr(ATTR_HEIGHT) - 4));
+  for (int k = 0; k < std::abs(steps); ++k) {
+    operatorArrowClick(panel, ctrl, steps > 0 ? 1 : -1, x, y);
+    processSystemEvents();
+  }
+  return true;
+}
+
+bool Operator::turn(int panel, int ctrl, const std::vector<double>& through) {
+  std::string why;
+  const std::string what = "turn " + name(panel) + "." + std::to_string(ctrl);
+  if (!operable(panel, ctrl, &why)) return refuse(what, why);
+  const Control* c = findPanel(panel)->control(ctrl);
+  if (c->kind != Kind::Slide) return refuse(what, "not a knob or slide");
+  const int x = c->intAttr(ATTR_LEFT) + c->intAttr(ATTR_WIDTH) / 2;
+  const int y = c->intAttr(ATTR_TOP) + c->intAttr(ATTR_HEIGHT) / 2;
+  operatorSlidePress(panel, ctrl, x, y);
+  processSystemEvents();
+  for (double v : through) {
+    operatorSlideMove(panel, ctrl, v);
+    processSystemEvents();
+  }
+  operatorSlideRelease(panel, ctrl, x, y);
   processSystemEvents();
   return true;
 }

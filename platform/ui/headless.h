@@ -48,11 +48,20 @@ class Operator {
   bool graphMove(int panel, int ctrl, double x, double y);
   bool graphRelease(int panel, int ctrl);
   // A key typed into a control (ui.h key codes); the control takes the
-  // keyboard first.
+  // keyboard first. A key its callback leaves steps a knob, slide,
+  // selector or numeric (operatorStepKey, model.h).
   bool key(int panel, int ctrl, int code);
   // A left click in the middle of a control (a knob, say): it takes the
   // keyboard, EVENT_LEFT_CLICK and EVENT_LEFT_CLICK_UP follow (model.h).
   bool click(int panel, int ctrl);
+  // A click on an increment arrow of a numeric: steps > 0 the up arrow
+  // that many times, < 0 the down one; each click is one
+  // operatorArrowClick (model.h). A box that shows no arrows is refused.
+  bool arrow(int panel, int ctrl, int steps = 1);
+  // A knob or slide turned with the mouse: pressed, moved through the
+  // values in turn (the pointer's way along the scale), released
+  // (operatorSlidePress ... operatorSlideRelease, model.h).
+  bool turn(int panel, int ctrl, const std::vector<double>& through);
   // A splitter dragged with the mouse, from where the button goes down (on
   // the splitter) to where it comes up, in pixels of the panel's client
   // area: EVENT_DRAG, then EVENT_DROP and EVENT_DROPPED (model.h).

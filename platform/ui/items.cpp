@@ -69,7 +69,7 @@ void eraseItems(Control& c, int from, int to) {
 int insertListItem(int panel, int ctrl, int index, std::string_view label, const Value& value) {
   LOCATE(panel, ctrl);
   if (c->kind == Kind::Tree) return insertTreeItem(panel, ctrl, VAL_CHILD, -1, index < 0 ? VAL_LAST : index, label, value);
-  if (!isList(c->kind)) return UI_ERR_CONTROL;
+  if (!takesItems(c->kind)) return UI_ERR_CONTROL;
   const int n = static_cast<int>(c->items.size());
   if (index < 0 || index > n) index = n;
   insertItemAt(*c, index, {std::string(label), value});
@@ -83,7 +83,7 @@ int insertListItem(int panel, int ctrl, int index, std::string_view label, const
 
 int replaceListItem(int panel, int ctrl, int index, std::string_view label, const Value& value) {
   LOCATE(panel, ctrl);
-  if (!isList(c->kind)) return UI_ERR_CONTROL;
+  if (!takesItems(c->kind)) return UI_ERR_CONTROL;
   if (index < 0 || index >= static_cast<int>(c->items.size())) return UI_ERR_INDEX;
   auto& it = c->items[static_cast<std::size_t>(index)];
   it.label = label;
@@ -95,7 +95,7 @@ int replaceListItem(int panel, int ctrl, int index, std::string_view label, cons
 
 int deleteListItem(int panel, int ctrl, int index, int count) {
   LOCATE(panel, ctrl);
-  if (!isList(c->kind)) return UI_ERR_CONTROL;
+  if (!takesItems(c->kind)) return UI_ERR_CONTROL;
   const int n = static_cast<int>(c->items.size());
   if (index < 0 || index >= n) return UI_ERR_INDEX;
   if (c->kind == Kind::Tree) {
@@ -113,7 +113,7 @@ int deleteListItem(int panel, int ctrl, int index, int count) {
 int clearListCtrl(int panel, int ctrl) {
   LOCATE(panel, ctrl);
   (void)p;
-  if (!isList(c->kind)) return UI_ERR_CONTROL;
+  if (!takesItems(c->kind)) return UI_ERR_CONTROL;
   c->items.clear();
   c->attrs[ATTR_CTRL_INDEX] = -1;
   c->value = 0;
@@ -124,7 +124,7 @@ int clearListCtrl(int panel, int ctrl) {
 int getNumListItems(int panel, int ctrl, int& count) {
   LOCATE(panel, ctrl);
   (void)p;
-  if (!isList(c->kind)) return UI_ERR_CONTROL;
+  if (!takesItems(c->kind)) return UI_ERR_CONTROL;
   count = static_cast<int>(c->items.size());
   return UI_OK;
 }
@@ -132,7 +132,7 @@ int getNumListItems(int panel, int ctrl, int& count) {
 int getCtrlIndex(int panel, int ctrl, int& index) {
   LOCATE(panel, ctrl);
   (void)p;
-  if (!isList(c->kind)) return UI_ERR_CONTROL;
+  if (!takesItems(c->kind)) return UI_ERR_CONTROL;
   index = c->intAttr(ATTR_CTRL_INDEX, -1);
   return UI_OK;
 }
@@ -140,7 +140,7 @@ int getCtrlIndex(int panel, int ctrl, int& index) {
 int setCtrlIndex(int panel, int ctrl, int index) {
   LOCATE(panel, ctrl);
   (void)p;
-  if (!isList(c->kind)) return UI_ERR_CONTROL;
+  if (!takesItems(c->kind)) return UI_ERR_CONTROL;
   if (c->kind == Kind::Tree && index == -1) {  // a tree may have no item chosen
     c->attrs[ATTR_CTRL_INDEX] = -1;
     notifyCtrl(panel, ctrl, Change::Value);
@@ -156,7 +156,7 @@ int setCtrlIndex(int panel, int ctrl, int index) {
 int getLabelFromIndex(int panel, int ctrl, int index, std::string& label) {
   LOCATE(panel, ctrl);
   (void)p;
-  if (!isList(c->kind)) return UI_ERR_CONTROL;
+  if (!takesItems(c->kind)) return UI_ERR_CONTROL;
   if (index < 0 || index >= static_cast<int>(c->items.size())) return UI_ERR_INDEX;
   label = c->items[static_cast<std::size_t>(index)].label;
   return UI_OK;
@@ -165,7 +165,7 @@ int getLabelFromIndex(int panel, int ctrl, int index, std::string& label) {
 int getValueFromIndex(int panel, int ctrl, int index, Value& value) {
   LOCATE(panel, ctrl);
   (void)p;
-  if (!isList(c->kind)) return UI_ERR_CONTROL;
+  if (!takesItems(c->kind)) return UI_ERR_CONTROL;
   if (index < 0 || index >= static_cast<int>(c->items.size())) return UI_ERR_INDEX;
   value = c->items[static_cast<std::size_t>(index)].value;
   return UI_OK;
@@ -174,7 +174,7 @@ int getValueFromIndex(int panel, int ctrl, int index, Value& value) {
 int getIndexFromValue(int panel, int ctrl, const Value& value, int& index) {
   LOCATE(panel, ctrl);
   (void)p;
-  if (!isList(c->kind)) return UI_ERR_CONTROL;
+  if (!takesItems(c->kind)) return UI_ERR_CONTROL;
   for (std::size_t i = 0; i < c->items.size(); ++i) {
     if (sameValue(c->items[i].value, value)) {
       index = static_cast<int>(i);

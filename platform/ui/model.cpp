@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <string>
 
 #include "ui/model_internal.h"
 #include "ui/resource.h"
@@ -34,6 +36,8 @@ bool sameValue(const Value& a, const Value& b) {
 }
 
 bool isList(Kind k) { return k == Kind::Ring || k == Kind::ListBox || k == Kind::Tree; }
+bool takesItems(Kind k) { return isList(k) || k == Kind::Selector; }
+bool choosesItem(const Control& c) { return isList(c.kind) || (c.kind == Kind::Selector && !c.items.empty()); }
 bool isNumeric(Kind k) { return k == Kind::Numeric || k == Kind::Slide || k == Kind::Selector; }
 bool isBinary(Kind k) { return k == Kind::CheckBox || k == Kind::ToggleButton || k == Kind::IndicatorLight; }
 bool isText(Kind k) { return k == Kind::String || k == Kind::TextMessage || k == Kind::TextBox; }
@@ -106,7 +110,7 @@ int coerce(const Control& c, const Value& in, Value& out) {
 
 // Applies a coerced value; lists select the item that holds it.
 int store(Panel& p, Control& c, const Value& v) {
-  if (isList(c.kind)) {
+  if (choosesItem(c)) {
     for (std::size_t i = 0; i < c.items.size(); ++i) {
       if (sameValue(c.items[i].value, v)) {
         c.attrs[ATTR_CTRL_INDEX] = static_cast<int>(i);
@@ -195,6 +199,7 @@ void detail::setDefaults(Control& c) {
     case Kind::Numeric:
     case Kind::Slide:
     case Kind::Selector:
+      if (c.kind == Kind::Selector) c.attrs[ATTR_CTRL_INDEX] = -1;
       c.attrs[ATTR_INCR_VALUE] = 1;
       c.attrs[ATTR_SHOW_DIG_DISP] = 0;
       if (c.type == VAL_INTEGER) {
@@ -284,7 +289,7 @@ int createPanel(int parent, const Resource& res, const PanelDef& def) {
       if (!isNumber(cd.value) && !std::get<std::string>(cd.value).empty())
         c.lines = splitLines(std::get<std::string>(cd.value));
       c.value = std::string();
-    } else if (isList(c.kind)) {
+    } else if (choosesItem(c)) {
       if (!c.items.empty()) {
         // The resource may name the item a ring starts on.
         int i = c.intAttr(ATTR_CTRL_INDEX, -1);
@@ -342,6 +347,43 @@ bool Control::holdsValue() const {
   return isNumeric(kind) || isBinary(kind) || isList(kind) || kind == Kind::String || kind == Kind::TextBox ||
          kind == Kind::Tab;
 }
+std::string numberText(double v, int precision) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v < 0 ? "-Inf" : "Inf";
+  char buf[64];
+  const double a = std::fabs(v);
+  if (v == 0 || (a >= 0.01 && a < 1e7)) {
+    std::snprintf(buf, sizeof buf, "%.*f", std::clamp(precision, 0, 15), v);
+    return buf;
+  }
+  // Six significant digits first, so that a mantissa rounded up to 1000
+  // moves on to the next exponent.
+  std::snprintf(buf, sizeof buf, "%.5e", v);
+  const double rounded = std::strtod(buf, nullptr);
+  int exp3 = static_cast<int>(std::floor(std::log10(std::fabs(rounded)) / 3)) * 3;
+  double mantissa = rounded / std::pow(10.0, exp3);
+  // log10 of an exact power of ten may fall just beside it.
+  if (std::fabs(mantissa) >= 999.9995) mantissa /= 1000, exp3 += 3;
+  if (std::fabs(mantissa) < 1) mantissa *= 1000, exp3 -= 3;
+  const int whole = std::fabs(mantissa) >= 100 ? 3 : std::fabs(mantissa) >= 10 ? 2 : 1;
+  std::snprintf(buf, sizeof buf, "%.*f", 6 - whole, mantissa);
+  std::string m = buf;
+  if (m.find('.') != std::string::npos) {
+    while (m.back() == '0') m.pop_back();
+    if (m.back() == '.') m.pop_back();
+  }
+  return m + "e" + std::to_string(exp3);
+}
+
+std::string numericText(const Control& c) {
+  if (choosesItem(c)) {
+    const int i = c.intAttr(ATTR_CTRL_INDEX, -1);
+    return i >= 0 && i < static_cast<int>(c.items.size()) ? c.items[static_cast<std::size_t>(i)].label : "";
+  }
+  if (const int* i = std::get_if<int>(&c.value)) return std::to_string(*i);
+  return numberText(asDouble(c.value), c.intAttr(ATTR_PRECISION, 2));
+}
+
 bool Control::isIndicator() const { return intAttr(ATTR_CTRL_MODE) == VAL_INDICATOR; }
 
 Control* Panel::control(int id) {
@@ -718,7 +760,7 @@ int getCtrlVal(int panel, int ctrl, Value& v) {
     v = std::move(all);
     return UI_OK;
   }
-  if (isList(c->kind) && c->intAttr(ATTR_CTRL_INDEX, -1) < 0) return UI_ERR_INDEX;
+  if (choosesItem(*c) && c->intAttr(ATTR_CTRL_INDEX, -1) < 0) return UI_ERR_INDEX;
   v = c->value;
   return UI_OK;
 }

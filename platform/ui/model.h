@@ -143,6 +143,16 @@ class Backend {
 // many as fit).  False when the file cannot be written.
 bool writeTextPdf(const std::filesystem::path& pdf, const std::string& title, const std::vector<std::string>& lines);
 
+// The text a numeric, knob, slide or selector shows for its value. An
+// integer reads as it is and a selector with items as its chosen item's
+// label. A double reads with ATTR_PRECISION digits after the point, except
+// where that would hide it: a value that is not 0 and lies below 0.01 or
+// from 1e7 on reads in engineering notation, a mantissa from 1 to 1000
+// with up to six significant digits and an exponent that is a multiple of
+// three ("6.4e-9", "400e-12", "1.25e9"). Not a number reads "NaN".
+std::string numericText(const Control& c);
+std::string numberText(double v, int precision);
+
 // Kinds that show their label on the control itself (buttons, boxes, texts);
 // every other kind's label stands above it. Views and layouts share it.
 bool labelOnControl(Kind k);
@@ -197,6 +207,36 @@ int operatorKey(int panel, int ctrl, int code);
 // EVENT_LEFT_CLICK_UP, are queued with the position (eventData1 vertical,
 // eventData2 horizontal).
 int operatorClick(int panel, int ctrl, int x, int y);
+// A click on an increment arrow of a numeric (a selector without items
+// has them too): steps > 0 the up arrow, < 0 the down one, at (x, y) of the
+// panel's client area. The control takes the keyboard and its value moves
+// by steps increments (ATTR_INCR_VALUE) inside its range; the box holds the
+// stepped value while EVENT_LEFT_CLICK and EVENT_LEFT_CLICK_UP go to its
+// callback (eventData1 vertical, eventData2 horizontal), and
+// EVENT_VAL_CHANGED and EVENT_COMMIT follow when the value changed. So a
+// callback that steps the value its own way on the release (through a
+// table, say) has done so before the commit.
+int operatorArrowClick(int panel, int ctrl, int steps, int x, int y);
+// A key on a knob, slide, selector or numeric after its callback did not
+// consume it (operatorKey returned other than 1): Up (and, but on a
+// numeric, Right) moves it one increment up, Down (Left) one down, Page Up
+// and Page Down ten; Home and End (not on a numeric) to its ends. A
+// selector with items steps through them. EVENT_VAL_CHANGED and
+// EVENT_COMMIT follow when the value changed. Returns 1 when the key is
+// one of these, else 0.
+int operatorStepKey(int panel, int ctrl, int code);
+// A knob or slide worked with the mouse, in pixels of the panel's client
+// area. The press takes the keyboard and queues EVENT_LEFT_CLICK; each move
+// while the button is held hands over the value the pointer reached, which
+// the model keeps inside the range on whole increments from the minimum
+// and, when it changed, stores and queues EVENT_VAL_CHANGED; the release
+// queues EVENT_LEFT_CLICK_UP and then, when the value changed since the
+// press, EVENT_COMMIT. A press on a control that is no slide is refused
+// with UI_ERR_CONTROL, a move or release without the press with
+// UI_ERR_STATE.
+int operatorSlidePress(int panel, int ctrl, int x, int y);
+int operatorSlideMove(int panel, int ctrl, double value);
+int operatorSlideRelease(int panel, int ctrl, int x, int y);
 // A splitter dragged by the operator, at pixels of the panel's client area:
 // the press that begins the drag queues EVENT_DRAG, each move of the
 // pointer while the button is held notes it, the release queues EVENT_DROP,

@@ -54,6 +54,12 @@ struct State {
   struct Drag {
     int panel = 0, ctrl = 0, x = 0, y = 0;
   } drag;
+  // The slide the operator holds with the mouse (panel 0: none) and its
+  // value when the button went down.
+  struct Hold {
+    int panel = 0, ctrl = 0;
+    Value start = 0;
+  } hold;
   std::unique_ptr<Backend> backend = std::make_unique<NullBackend>();
 };
 
@@ -63,6 +69,12 @@ bool isNumber(const Value& v);
 double asDouble(const Value& v);
 bool sameValue(const Value& a, const Value& b);
 bool isList(Kind k);
+// Kinds whose controls hold items: the list kinds, and selectors, which
+// choose among their items when they have any and hold a number in their
+// range otherwise.
+bool takesItems(Kind k);
+// The control chooses among its items: a list kind, or a selector with items.
+bool choosesItem(const Control& c);
 bool isNumeric(Kind k);
 bool isBinary(Kind k);
 bool isText(Kind k);

@@ -411,6 +411,20 @@ bool parseAction(Operator& op, std::string rest, std::function<void()>& action, 
     };
     return true;
   }
+  if (verb == "arrow") {
+    // arrow PANEL CONTROL up|down [n]: clicks on a numeric's arrow
+    const std::string panel = word(rest), ctrl = word(rest), way = word(rest), count = word(rest);
+    int n = 1;
+    if (panel.empty() || ctrl.empty() || (way != "up" && way != "down") || (!count.empty() && !toInt(count, n)) ||
+        n < 1 || !rest.empty())
+      return why = "arrow needs a panel, a control, up or down and a count of clicks", false;
+    const int steps = way == "up" ? n : -n;
+    action = [&op, panel, ctrl, steps, line] {
+      const int p = panelOf(op, panel);
+      if (!op.arrow(p, op.ctrl(p, ctrl), steps)) reportRefusal(op, line);
+    };
+    return true;
+  }
   if (verb == "key") {
     const std::string panel = word(rest), ctrl = word(rest), codeText = word(rest);
     int code = 0;

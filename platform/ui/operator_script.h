@@ -37,7 +37,13 @@
 //                                    the pointer moved while the button is held
 //   graph release <PANEL> <CONTROL>  the button released
 //   key <PANEL> <CONTROL> <code>     a key typed into the control (a key code of
-//                                    ui.h, decimal or 0x hexadecimal)
+//                                    ui.h, decimal or 0x hexadecimal); the arrow keys
+//                                    step a knob, slide, selector or numeric
+//   arrow <PANEL> <CONTROL> up|down [<n>]
+//                                    n clicks (1 unless given) on a numeric's up or
+//                                    down arrow: EVENT_LEFT_CLICK, EVENT_LEFT_CLICK_UP
+//                                    with the stepped value in the box, then
+//                                    EVENT_VAL_CHANGED and EVENT_COMMIT
 //   drag <PANEL> <SPLITTER> <fromX> <fromY> <toX> <toY>
 //                                    the mouse button goes down on the splitter at
 //                                    (fromX, fromY) and comes up at (toX, toY),

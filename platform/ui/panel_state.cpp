@@ -45,7 +45,9 @@ bool parseDouble(const std::string& s, double& out) {
 
 // The value the entry stands for, if the control would hold it unchanged.
 bool acceptable(const Control& c, const std::string& text, Value& out) {
-  switch (c.kind) {
+  // A selector with items holds the value of one of them, as a ring does.
+  const Kind kind = c.kind == Kind::Selector && !c.items.empty() ? Kind::Ring : c.kind;
+  switch (kind) {
     case Kind::CheckBox:
     case Kind::ToggleButton:
     case Kind::IndicatorLight: {

@@ -4,6 +4,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -487,6 +488,21 @@ void QtBackend::controlChanged(int panel, int ctrl, Change what) {
     return;
   }
   CtrlView* cv = ctrlView(panel, ctrl);
+  // A selector that gained its first item or lost its last one changes its
+  // widget: a ring's, or a number box's.
+  if (c && cv && c->kind == Kind::Selector && cv->body &&
+      (qobject_cast<QComboBox*>(cv->body.data()) != nullptr) == c->items.empty()) {
+    PanelView* v = view(panel);
+    for (QWidget* w : {static_cast<QWidget*>(cv->body.data()), static_cast<QWidget*>(cv->label.data()),
+                       static_cast<QWidget*>(cv->digits.data())})
+      if (w) {
+        w->hide();
+        w->deleteLater();
+      }
+    v->ctrls.erase(ctrl);
+    buildControl(*v, *c);
+    return;
+  }
   if (c && cv) syncControl(*cv, *c);
 }
 

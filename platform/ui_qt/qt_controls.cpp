@@ -14,16 +14,18 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <algorithm>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 
@@ -84,10 +86,15 @@ QValidator::State readTyped(const QString& typed, const QLocale& locale, double&
 // digits it shows.  A text that is no number gives the previous value back.
 // Both boxes accept what readTyped accepts; valueFromText turns the typed
 // number into the box's value, or gives the previous one back.
+//
+// A click on an increment arrow goes to the model as the platform reports
+// one (operatorArrowClick: the stepped value in the box while the click and
+// its release reach the callback, then the change and the commit); the
+// keyboard's and the wheel's steps are edits like a typed value.
 template <class Box>
 class TypedBox : public Box {
  public:
-  using Box::Box;
+  TypedBox(QWidget* parent, int panel, int ctrl) : Box(parent), panel_(panel), ctrl_(ctrl) {}
   QValidator::State validate(QString& text, int&) const override {
     double v = 0;
     return readTyped(text, this->locale(), v);
@@ -97,17 +104,56 @@ class TypedBox : public Box {
   bool typed(const QString& text, double& v) const {
     return readTyped(text, this->locale(), v) == QValidator::Acceptable;
   }
+  void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton && !this->isReadOnly() && this->buttonSymbols() != QAbstractSpinBox::NoButtons) {
+      QStyleOptionSpinBox opt;
+      this->initStyleOption(&opt);
+      const auto hit = this->style()->hitTestComplexControl(QStyle::CC_SpinBox, &opt, e->position().toPoint(), this);
+      if (hit == QStyle::SC_SpinBoxUp || hit == QStyle::SC_SpinBoxDown) {
+        if (operable(panel_, ctrl_)) {
+          this->setFocus(Qt::MouseFocusReason);
+          const QPoint at = this->mapToParent(e->position().toPoint());
+          operatorArrowClick(panel_, ctrl_, hit == QStyle::SC_SpinBoxUp ? 1 : -1, at.x(), at.y());
+        }
+        e->accept();
+        return;
+      }
+    }
+    Box::mousePressEvent(e);
+  }
+
+ private:
+  int panel_, ctrl_;
 };
 
+// Holds doubles unrounded (the widget's own rounding is to more digits than
+// a double has) and shows them as the model's text does (numberText): with
+// the control's precision, or in engineering notation where that precision
+// would hide the value.
 class DoubleBox final : public TypedBox<QDoubleSpinBox> {
  public:
-  using TypedBox::TypedBox;
+  DoubleBox(QWidget* parent, int panel, int ctrl) : TypedBox(parent, panel, ctrl) {
+    setDecimals(DBL_MAX_10_EXP + DBL_DIG);
+  }
+  void setPrecision(int digits) {
+    if (digits == precision_) return;
+    precision_ = digits;
+    setValue(value());  // shown again
+    lineEdit()->setText(textFromValue(value()));
+  }
+  QString textFromValue(double v) const override { return qs(numberText(v, precision_)); }
   double valueFromText(const QString& text) const override {
     double v = 0;
     if (!typed(text, v)) return value();
     v = std::clamp(v, minimum(), maximum());
-    return QString::number(v, 'f', decimals()).toDouble();
+    // A value shown with the precision keeps the digits shown.
+    const double a = std::fabs(v);
+    if (a >= 0.01 && a < 1e7) v = QString::number(v, 'f', precision_).toDouble();
+    return v;
   }
+
+ private:
+  int precision_ = 2;
 };
 
 class IntBox final : public TypedBox<QSpinBox> {
@@ -148,27 +194,152 @@ class Lamp final : public QWidget {
   bool on_ = false;
 };
 
-// A slide (a knob or a slide of the model): shows the value as a bar. A
-// left click on it takes the keyboard and goes to its callback
-// (operatorClick: EVENT_LEFT_CLICK and EVENT_LEFT_CLICK_UP with the
-// pointer's place in the panel's client area); when another control of the
-// panel takes the keyboard, the model tells it (EVENT_LOST_FOCUS).
-class SlideView final : public QProgressBar {
+// A knob or slide of the model: a scale with a pointer at the value and the
+// value written beside the pointer. The operator turns it with the mouse:
+// the press takes the keyboard and is a left click (operatorSlidePress);
+// dragging along the scale (or up and down) moves the value by as much of
+// the range as the pointer moved of the scale's length, in whole
+// increments (operatorSlideMove); the release ends the click and commits a
+// change (operatorSlideRelease). The arrow keys, Page Up and Page Down,
+// Home and End and the wheel step it (operatorStepKey) once its callback
+// has heard the key. When another control of the panel takes the
+// keyboard, the model tells it (EVENT_LOST_FOCUS).
+class SlideView final : public QWidget {
  public:
-  SlideView(QWidget* parent, int panel, int ctrl) : QProgressBar(parent), panel_(panel), ctrl_(ctrl) {
-    setFocusPolicy(Qt::ClickFocus);
+  SlideView(QWidget* parent, int panel, int ctrl) : QWidget(parent), panel_(panel), ctrl_(ctrl) {
+    setFocusPolicy(Qt::StrongFocus);
   }
+  // Where the pointer stands (0 at the minimum, 1 at the maximum) and the
+  // value's text.
+  void show(double fraction, const QString& text) {
+    fraction = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
+    if (fraction == fraction_ && text == text_) return;
+    fraction_ = fraction;
+    text_ = text;
+    setAccessibleDescription(text);
+    update();
+  }
+  const QString& text() const { return text_; }
+  double fraction() const { return fraction_; }
+  QSize sizeHint() const override { return {100, 20}; }
+  // The pointer's centre, in the widget.
+  int pointerX() const { return kThumb / 2 + static_cast<int>(std::lround(fraction_ * scaleLength())); }
 
  protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const QPalette& pal = palette();
+    const int mid = height() / 2;
+    // The scale: a sunken groove the length of the widget.
+    const QRect groove(kThumb / 2, mid - 2, std::max(1, width() - kThumb), 4);
+    p.fillRect(groove, pal.color(QPalette::Base));
+    p.setPen(pal.color(QPalette::Dark));
+    p.drawLine(groove.topLeft(), groove.topRight());
+    p.drawLine(groove.topLeft(), groove.bottomLeft());
+    p.setPen(pal.color(QPalette::Light));
+    p.drawLine(groove.bottomLeft(), groove.bottomRight());
+    // The value, on the side of the scale the pointer leaves free.
+    p.setPen(pal.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    const int x = pointerX();
+    const bool right = fraction_ <= 0.5;
+    const QRect room = right ? QRect(x + kThumb / 2 + 2, 0, std::max(0, width() - x - kThumb / 2 - 2), height())
+                             : QRect(0, 0, std::max(0, x - kThumb / 2 - 2), height());
+    const QFontMetrics fm(font());
+    const QString shown = fm.elidedText(text_, Qt::ElideRight, room.width());
+    const QRect band(room.left(), 0, room.width(), std::max(0, mid - 2));
+    p.drawText(band.height() >= fm.height() ? band : room, (right ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
+               shown);
+    // The pointer: a raised button across the groove.
+    const QRect thumb(x - kThumb / 2, 1, kThumb, std::max(4, height() - 2));
+    p.fillRect(thumb, pal.color(QPalette::Button));
+    p.setPen(pal.color(QPalette::Light));
+    p.drawLine(thumb.topLeft(), thumb.topRight());
+    p.drawLine(thumb.topLeft(), thumb.bottomLeft());
+    p.setPen(pal.color(QPalette::Shadow));
+    p.drawLine(thumb.bottomLeft(), thumb.bottomRight());
+    p.drawLine(thumb.topRight(), thumb.bottomRight());
+    if (hasFocus()) {
+      p.setPen(QPen(pal.color(QPalette::Highlight), 1, Qt::DotLine));
+      p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+  }
   void mousePressEvent(QMouseEvent* e) override {
-    if (e->button() != Qt::LeftButton || !operable(panel_, ctrl_)) return;
+    if (e->button() != Qt::LeftButton || held_ || !operable(panel_, ctrl_)) return;
     setFocus(Qt::MouseFocusReason);
     const QPoint at = mapToParent(e->position().toPoint());
-    operatorClick(panel_, ctrl_, at.x(), at.y());
+    const Control* c = findPanel(panel_)->control(ctrl_);
+    from_ = at;
+    start_ = num(c->value);
+    lo_ = c->doubleAttr(ATTR_MIN_VALUE, 0);
+    hi_ = c->doubleAttr(ATTR_MAX_VALUE, 100);
+    held_ = operatorSlidePress(panel_, ctrl_, at.x(), at.y()) == 0;
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    if (!held_) return;
+    const QPoint at = mapToParent(e->position().toPoint());
+    const int dx = at.x() - from_.x(), dy = at.y() - from_.y();
+    // Along the scale, or up and down (up is more).
+    const int moved = std::abs(dx) >= std::abs(dy) ? dx : -dy;
+    double span = hi_ - lo_;
+    if (!std::isfinite(span) || span <= 0) span = 0;
+    const double v = start_ + span * moved / std::max(1, scaleLength());
+    if (operatorSlideMove(panel_, ctrl_, v) == UI_ERR_STATE) held_ = false;  // the model let go (a reset)
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() != Qt::LeftButton || !held_) return;
+    held_ = false;
+    const QPoint at = mapToParent(e->position().toPoint());
+    operatorSlideRelease(panel_, ctrl_, at.x(), at.y());
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    int code = 0;
+    switch (e->key()) {
+      case Qt::Key_Up: code = VAL_UP_ARROW_VKEY; break;
+      case Qt::Key_Down: code = VAL_DOWN_ARROW_VKEY; break;
+      case Qt::Key_Left: code = VAL_LEFT_ARROW_VKEY; break;
+      case Qt::Key_Right: code = VAL_RIGHT_ARROW_VKEY; break;
+      case Qt::Key_PageUp: code = VAL_PAGE_UP_VKEY; break;
+      case Qt::Key_PageDown: code = VAL_PAGE_DOWN_VKEY; break;
+      case Qt::Key_Home: code = VAL_HOME_VKEY; break;
+      case Qt::Key_End: code = VAL_END_VKEY; break;
+      default: return QWidget::keyPressEvent(e);
+    }
+    if (!operable(panel_, ctrl_)) return QWidget::keyPressEvent(e);
+    if (e->modifiers() & Qt::ShiftModifier) code |= VAL_SHIFT_MODIFIER;
+    key(code);
+  }
+  void wheelEvent(QWheelEvent* e) override {
+    const int notches = e->angleDelta().y() / 120;
+    if (notches == 0 || !operable(panel_, ctrl_)) return QWidget::wheelEvent(e);
+    for (int k = 0; k < std::abs(notches); ++k) key(notches > 0 ? VAL_UP_ARROW_VKEY : VAL_DOWN_ARROW_VKEY);
+    e->accept();
+  }
+  void focusInEvent(QFocusEvent* e) override {
+    QWidget::focusInEvent(e);
+    update();
+  }
+  void focusOutEvent(QFocusEvent* e) override {
+    QWidget::focusOutEvent(e);
+    update();
   }
 
  private:
+  static constexpr int kThumb = 9;
+  int scaleLength() const { return std::max(1, width() - kThumb); }
+  // The key goes to the callback first (EVENT_KEYPRESS), then steps the
+  // control unless the callback kept it.
+  void key(int code) {
+    const int panel = panel_, ctrl = ctrl_;
+    queueCall([panel, ctrl, code] {
+      if (operatorKey(panel, ctrl, code) != 1) operatorStepKey(panel, ctrl, code);
+    });
+  }
   int panel_, ctrl_;
+  double fraction_ = 0;
+  QString text_;
+  bool held_ = false;
+  QPoint from_;
+  double start_ = 0, lo_ = 0, hi_ = 0;
 };
 
 // A splitter: a bar the operator drags along its axis (a bar lying across up
@@ -302,6 +473,35 @@ void applyLook(QWidget* w, std::string& last, int textColour, bool hasBack, int 
   w->setFont(font);
 }
 
+// A number box's text in its whole: where the box's font would not fit it
+// into the edit field (a narrow toolbar box), its line edit draws it in a
+// smaller size of that font, down to 6 points.
+void fitText(QAbstractSpinBox* box) {
+  auto* edit = box->findChild<QLineEdit*>();
+  if (!edit) return;
+  QStyleOptionSpinBox opt;
+  opt.initFrom(box);
+  opt.rect = box->rect();
+  opt.buttonSymbols = box->buttonSymbols();
+  opt.subControls = QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxEditField;
+  if (box->buttonSymbols() != QAbstractSpinBox::NoButtons) opt.subControls |= QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+  opt.frame = box->hasFrame();
+  const QRect field = box->style()->subControlRect(QStyle::CC_SpinBox, &opt, QStyle::SC_SpinBoxEditField, box);
+  QFont f = box->font();
+  const QString text = box->text();
+  auto fits = [&](const QFont& font) {
+    const QFontMetrics fm(font);
+    return fm.horizontalAdvance(text) + 4 <= field.width() && fm.height() <= field.height() + 2;
+  };
+  double points = f.pointSizeF();
+  if (points > 0)
+    while (!fits(f) && points > 6) {
+      points = std::max(6.0, points - 0.5);
+      f.setPointSizeF(points);
+    }
+  if (edit->font() != f) edit->setFont(f);
+}
+
 }  // namespace
 
 // ---- building ----
@@ -341,14 +541,19 @@ void QtBackend::buildControl(PanelView& v, Control& c) {
     case Kind::Selector:
       // Without keyboard tracking the value changes on Enter, on leaving the
       // box and on each arrow step, not on every typed digit.
-      if (c.kind == Kind::Numeric && c.type == VAL_DOUBLE) {
-        auto* s = new DoubleBox(parent);
+      if (c.kind == Kind::Selector && !c.items.empty()) {
+        // A selector with items chooses among them as a ring does.
+        auto* r = new QComboBox(parent);
+        QObject::connect(r, &QComboBox::activated, r, [this, panel, ctrl](int i) { operatorChoose(panel, ctrl, i); });
+        w = r;
+      } else if (c.kind == Kind::Numeric && c.type == VAL_DOUBLE) {
+        auto* s = new DoubleBox(parent, panel, ctrl);
         s->setKeyboardTracking(false);
         QObject::connect(s, &QDoubleSpinBox::valueChanged, s,
                          [this, panel, ctrl](double x) { operatorValue(panel, ctrl, x); });
         w = s;
       } else {
-        auto* s = new IntBox(parent);
+        auto* s = new IntBox(parent, panel, ctrl);
         s->setKeyboardTracking(false);
         QObject::connect(s, &QSpinBox::valueChanged, s, [this, panel, ctrl](int x) { operatorValue(panel, ctrl, x); });
         w = s;
@@ -377,12 +582,7 @@ void QtBackend::buildControl(PanelView& v, Control& c) {
       w = e;
       break;
     }
-    case Kind::Slide: {
-      auto* b = new SlideView(parent, panel, ctrl);
-      b->setTextVisible(true);
-      w = b;
-      break;
-    }
+    case Kind::Slide: w = new SlideView(parent, panel, ctrl); break;
     case Kind::Tree: {
       auto* t = new QTreeWidget(parent);
       t->setHeaderHidden(true);
@@ -488,8 +688,10 @@ void QtBackend::syncControl(CtrlView& cv, Control& c) {
     case Kind::Numeric:
     case Kind::Selector: {
       const bool arrows = c.intAttr(ATTR_SHOW_INCDEC_ARROWS, 1) != 0;
-      if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) {
-        d->setDecimals(std::clamp(c.intAttr(ATTR_PRECISION, 2), 0, 15));
+      if (qobject_cast<QComboBox*>(w)) {
+        syncItems(cv, c);
+      } else if (auto* d = dynamic_cast<DoubleBox*>(w)) {
+        d->setPrecision(std::clamp(c.intAttr(ATTR_PRECISION, 2), 0, 15));
         d->setRange(std::max(c.doubleAttr(ATTR_MIN_VALUE, -kSpinLimit), -kSpinLimit),
                     std::min(c.doubleAttr(ATTR_MAX_VALUE, kSpinLimit), kSpinLimit));
         d->setSingleStep(c.doubleAttr(ATTR_INCR_VALUE, 1));
@@ -506,26 +708,7 @@ void QtBackend::syncControl(CtrlView& cv, Control& c) {
       break;
     }
     case Kind::Ring:
-    case Kind::ListBox: {
-      std::vector<std::string> labels;
-      for (const auto& it : c.items) labels.push_back(it.label);
-      auto* ring = qobject_cast<QComboBox*>(w);
-      auto* list = qobject_cast<QListWidget*>(w);
-      if (labels != cv.items) {
-        if (ring) ring->clear();
-        if (list) list->clear();
-        for (const auto& l : labels) {
-          if (ring) ring->addItem(qs(l));
-          if (list) list->addItem(qs(l));
-        }
-        cv.items = std::move(labels);
-      }
-      const int index = c.intAttr(ATTR_CTRL_INDEX, -1);
-      if (ring) ring->setCurrentIndex(index);
-      if (list) list->setCurrentRow(index);
-      w->setAttribute(Qt::WA_TransparentForMouseEvents, indicator);
-      break;
-    }
+    case Kind::ListBox: syncItems(cv, c); break;
     case Kind::TextBox: {
       auto* box = static_cast<TextBoxView*>(w);
       const int first = c.intAttr(ATTR_FIRST_VISIBLE_LINE);
@@ -556,19 +739,10 @@ void QtBackend::syncControl(CtrlView& cv, Control& c) {
       break;
     }
     case Kind::Slide: {
-      // A progress bar holds ints: a range that is not one is shown in steps
-      // of a ten-thousandth.
-      auto* b = static_cast<QProgressBar*>(w);
-      b->setFocusPolicy(indicator ? Qt::NoFocus : Qt::ClickFocus);
+      auto* b = static_cast<SlideView*>(w);
+      b->setFocusPolicy(indicator ? Qt::NoFocus : Qt::StrongFocus);
       const double lo = c.doubleAttr(ATTR_MIN_VALUE, 0), hi = c.doubleAttr(ATTR_MAX_VALUE, 100);
-      const double x = num(c.value);
-      if (c.type == VAL_INTEGER && lo >= INT_MIN && hi <= INT_MAX) {
-        b->setRange(clampInt(lo), clampInt(hi));
-        b->setValue(clampInt(x));
-      } else {
-        b->setRange(0, 10000);
-        b->setValue(hi > lo ? clampInt((x - lo) / (hi - lo) * 10000) : 0);
-      }
+      b->show(hi > lo ? (num(c.value) - lo) / (hi - lo) : 0.0, digitsText(c));
       break;
     }
     case Kind::Tree: syncTree(cv, c); break;
@@ -623,6 +797,7 @@ void QtBackend::syncControl(CtrlView& cv, Control& c) {
     cv.digits->setVisible(visible && c.intAttr(ATTR_SHOW_DIG_DISP) != 0);
   }
   placeControl(cv, c);
+  if (auto* box = qobject_cast<QAbstractSpinBox*>(w)) fitText(box);
   // The columns of a list box follow its rows and the header above it.
   if (c.kind == Kind::ListBox || c.kind == Kind::TextMessage) layoutColumns(cv.panel);
 }
@@ -693,6 +868,29 @@ void QtBackend::placeControl(CtrlView& cv, const Control& c) {
     cv.digits->setGeometry(x, top + (height - dh.height()) / 2, dw, dh.height());
     cv.digits->raise();
   }
+}
+
+// Rings, list boxes and selectors with items: the item labels, made again
+// only when they changed, and the chosen item.
+void QtBackend::syncItems(CtrlView& cv, Control& c) {
+  QWidget* w = cv.body;
+  std::vector<std::string> labels;
+  for (const auto& it : c.items) labels.push_back(it.label);
+  auto* ring = qobject_cast<QComboBox*>(w);
+  auto* list = qobject_cast<QListWidget*>(w);
+  if (labels != cv.items) {
+    if (ring) ring->clear();
+    if (list) list->clear();
+    for (const auto& l : labels) {
+      if (ring) ring->addItem(qs(l));
+      if (list) list->addItem(qs(l));
+    }
+    cv.items = std::move(labels);
+  }
+  const int index = c.intAttr(ATTR_CTRL_INDEX, -1);
+  if (ring) ring->setCurrentIndex(index);
+  if (list) list->setCurrentRow(index);
+  w->setAttribute(Qt::WA_TransparentForMouseEvents, c.isIndicator());
 }
 
 void QtBackend::syncTree(CtrlView& cv, Control& c) {

@@ -290,6 +290,7 @@ class QtBackend final : public Backend {
   // controls (qt_controls.cpp)
   void buildControl(PanelView& v, Control& c);
   void syncControl(CtrlView& cv, Control& c);
+  void syncItems(CtrlView& cv, Control& c);
   void syncTree(CtrlView& cv, Control& c);
   void syncTab(CtrlView& cv, Control& c);
   void placeControl(CtrlView& cv, const Control& c);

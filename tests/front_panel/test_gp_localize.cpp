@@ -38,7 +38,7 @@ localize::Texts shipped() {
 TEST(GpLanguageFile, EnglishForEveryRussianTextAndNothingElse) {
   ASSERT_TRUE(russian("x Пуск") && !russian("Run"));
   const localize::Texts t = shipped();
-  std::size_t controls = 0, entries = 0;
+  std::size_t controls = 0, entries = 0, items = 0;
   for (const auto& p : resource().panels) {
     SCOPED_TRACE(p.constant);
     const std::string* title = t.title(p.constant);
@@ -52,6 +52,16 @@ TEST(GpLanguageFile, EnglishForEveryRussianTextAndNothingElse) {
       }
       if (russian(gp_uir::controlText(c))) {
         EXPECT_NE(text, nullptr) << c.constant;
+      }
+      for (std::size_t i = 0; i < c.items.size(); ++i) {
+        const std::string* label = t.item(p.constant, c.constant, static_cast<int>(i));
+        if (label) {
+          ++items;
+          EXPECT_FALSE(russian(*label)) << c.constant << " #" << i;
+        }
+        if (russian(c.items[i].label)) {
+          EXPECT_NE(label, nullptr) << c.constant << " #" << i;
+        }
       }
     }
   }
@@ -74,11 +84,14 @@ TEST(GpLanguageFile, EnglishForEveryRussianTextAndNothingElse) {
   }
   // Every line of the file names a panel, control or entry of the resource.
   EXPECT_EQ(t.panels.size(), resource().panels.size());
-  std::size_t controlLines = 0, entryLines = 0;
+  std::size_t controlLines = 0, entryLines = 0, itemLines = 0;
   for (const auto& [p, m] : t.controls) controlLines += m.size();
   for (const auto& [b, m] : t.menus) entryLines += m.size();
+  for (const auto& [p, m] : t.items)
+    for (const auto& [c, labels] : m) itemLines += labels.size();
   EXPECT_EQ(controlLines, controls);
   EXPECT_EQ(entryLines, entries);
+  EXPECT_EQ(itemLines, items);
 }
 
 std::string text(int panel, int ctrl) {
@@ -111,6 +124,14 @@ TEST(GpLanguageFile, EnglishLoadsGiveTitlesLabelsTextsAndEntries) {
   EXPECT_EQ(text(wait, gp_uir::PANEL_TEXTMSG), "Please wait, self-test in progress!");
   ASSERT_EQ(localize::loadLocalizedPanel(0, resource(), gp_uir::ARM, KIVO_LWL, arm), localize::LOC_OK);
   EXPECT_EQ(label(arm, gp_uir::ARM_GO), "RUN");
+  // The items of a ring or selector take their English labels and keep
+  // their values.
+  std::string item;
+  ui::getLabelFromIndex(arm, gp_uir::ARM_REJIM, 3, item);
+  EXPECT_EQ(item, "TRIGGER IN");
+  ASSERT_EQ(ui::setCtrlVal(arm, gp_uir::ARM_REJIM, 2), 0);
+  ui::getLabelFromIndex(arm, gp_uir::ARM_REJIM, 2, item);
+  EXPECT_EQ(item, "Channel 2");
   EXPECT_EQ(text(arm, gp_uir::ARM_STRING_19), "CHANNELS");
   EXPECT_EQ(label(arm, gp_uir::ARM_STRING_19), "") << "a text message's face changes, not its label";
   const int main = ui::loadPanel(0, resource(), gp_uir::MAIN);
@@ -177,7 +198,8 @@ TEST_F(GpPartialLanguageFile, AFileThatCannotBeReadOrIsMalformedIsAnError) {
   EXPECT_EQ(localize::localizePanel(ui::loadPanel(0, resource(), gp_uir::ARM), dir_ / "none.lwl"),
             localize::LOC_ERR_FILE);
   for (const char* bad : {"PANEL ARM no tab\n", "TITLE ARM\tx\n", "CTRL ARM\tx\n", "PANEL ARM\tbad \\q escape\n",
-                          "PANEL ARM\ttrailing \\"}) {
+                          "PANEL ARM\ttrailing \\", "ITEM ARM REJIM\tx\n", "ITEM ARM REJIM -1\tx\n",
+                          "ITEM ARM REJIM 1a\tx\n"}) {
     localize::Texts t;
     EXPECT_EQ(localize::readLanguageFile(write(bad), t), localize::LOC_ERR_FILE) << bad;
   }
@@ -222,13 +244,17 @@ TEST(GpUirPrinter, PrintsEveryPanelControlBarAndEntryWithNothingUnresolved) {
            "tool\tarmgm_c\t52\t5\t50\t1\t1\tGSTCallback\tЧисло отрезков гистограммы\tHistogram segments number\t\tPIMN\t\t\t",
            "tool\tarmid_c\t15\t1\t22\t1\t1\tIMPCallback\tФронт/Срез сигнала\\n(для вычисления задержки)\tSignal rise/fall\\n(for delay calculation)\tFRONT\t\t\t\t",
            "tool\tarmc_c\t62\t0\t0\t0\t0\t\t\t\t\t\t\t\t",
+           "item\tARM\tREJIM\t3\tЗАПУСК ВХ\t3",
+           "item\tFRM1\tFORMAT\t2\tинженерный\t2",
+           "item\tIMAGES\tRING22\t1\tИРаиФ\t1",
        })
     EXPECT_TRUE(hasLine(out, l)) << l;
   EXPECT_EQ(out.find("unresolved"), std::string::npos);
   std::size_t lines = 0;
   for (char c : out) lines += c == '\n';
   std::size_t expected = resource().panels.size() + resource().menuBars.size();
-  for (const auto& p : resource().panels) expected += p.controls.size();
+  for (const auto& p : resource().panels)
+    for (const auto& c : p.controls) expected += 1 + c.items.size();
   for (const auto& b : resource().menuBars) {
     std::function<std::size_t(const std::vector<ui::MenuDef>&)> count = [&](const std::vector<ui::MenuDef>& d) {
       std::size_t n = d.size();
@@ -245,6 +271,8 @@ TEST(GpUirPrinter, PrintsEveryPanelControlBarAndEntryWithNothingUnresolved) {
   EXPECT_TRUE(hasLine(en, "control\tARM\t6\tGO\tcommand button\tRUN\tGOCallback"));
   EXPECT_TRUE(hasLine(en, "entry\tMFUNC\t3\tMFUNC_1_FFT\titem\tSpectrogram\tMFUNCallback"));
   EXPECT_TRUE(hasLine(en, "control\tCLC\t3\tSO\tcommand button\t(\tCLCCallback")) << "a text with no English stays";
+  EXPECT_TRUE(hasLine(en, "item\tARM\tREJIM\t0\tProgram\t0"));
+  EXPECT_TRUE(hasLine(en, "item\tIMAGES\tRING22\t1\tAP\t1"));
 }
 
 }  // namespace

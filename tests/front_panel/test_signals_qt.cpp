@@ -7,6 +7,8 @@
 
 #include <QColor>
 #include <QImage>
+#include <QLineEdit>
+#include <QTest>
 #include <QWidget>
 #include <cstdlib>
 #include <filesystem>
@@ -67,6 +69,52 @@ TEST_F(SignalsQt, BothChannelsShownByTheirButtonsHaveTheirNameTagsInTheirColours
     EXPECT_GT(pixelsNear(shot, QColor(channels[k]->colour), 40), 5);
     EXPECT_EQ(pixelsNear(shot, QColor(channels[1 - k]->colour), 40), 0);
   }
+}
+
+TEST_F(SignalsQt, TheOperatorTypesANewNameIntoTheSignalsNameBox) {
+  sim::Stand s;
+  s.addCarrier("VXI0::1::INSTR").putModule(2).position(2);
+  sim::installStand(std::move(s));
+  ASSERT_EQ(nestdrv_init("VXI0::1::INSTR", VI_FALSE, VI_FALSE, &carrier), VI_SUCCESS);
+  intptr_t h = 0;
+  ASSERT_EQ(kivo_init(carrier, 2, 0, 0, &h), 0);
+  g = reinterpret_cast<Globals*>(h);
+  ASSERT_TRUE(IsInstance(g));
+  ASSERT_EQ(kivoStartPanel(g), 0);
+  ui::displayPanel(g->mainPanel);
+  SignalRec* c1 = &g->signalPool[SIGNAL_CHANNEL][0];
+  ui::setCtrlVal(g->armPanel, c1->chButton, 1);
+  CHCallback(g->armPanel, c1->chButton, ui::EVENT_COMMIT, nullptr, 0, 0);
+  ASSERT_EQ(c1->slotNo[GRAPH_TIME], 1);
+  // A click on its name tag opens its parameter window.
+  const GraphSlot& slot = g->graphs[GRAPH_TIME].slots[0];
+  QTest::mouseClick(ui::qt::widgetForControl(g->graphs[GRAPH_TIME].gpPanel, slot.nameTag), Qt::LeftButton);
+  ui::processSystemEvents();
+  ASSERT_TRUE(ui::panelShown(slot.paramPanel));
+
+  const ToolItem& nameBox = slot.slotToolbar[0];
+  auto* edit = qobject_cast<QLineEdit*>(ui::qt::widgetForControl(nameBox.valuePanel, nameBox.valueCtrl));
+  ASSERT_NE(edit, nullptr);
+  ASSERT_TRUE(edit->isVisible());
+  EXPECT_EQ(edit->text(), QString("C1"));
+  QWidget* window = edit->window();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  // A click puts the keyboard into the box; Enter commits what was typed.
+  QTest::mouseClick(edit, Qt::LeftButton);
+  EXPECT_TRUE(edit->hasFocus());
+  edit->selectAll();
+  QTest::keyClicks(edit, "U1");
+  QTest::keyClick(edit, Qt::Key_Return);
+  ui::processSystemEvents();
+  EXPECT_STREQ(c1->name, "U1");
+  // Leaving the box commits too.
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClicks(edit, "Uvx");
+  ui::qt::widgetForControl(g->armPanel, gp_uir::ARM_GO)->setFocus();
+  ui::processSystemEvents();
+  EXPECT_STREQ(c1->name, "Uvx");
 }
 
 }  // namespace

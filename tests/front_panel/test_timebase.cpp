@@ -453,6 +453,81 @@ TEST_F(TimeBase, TheTimeBoxesGiveAWholeNumberOfBlocksAndTheStaleStateEnablesUndo
   EXPECT_EQ(undo.enabled, 0);
 }
 
+TEST_F(TimeBase, AnArrowClickOnThePeriodBoxMovesOneTableEntry) {
+  Globals* g = panel();
+  ASSERT_TRUE(IsInstance(g));
+  GraphAxis& ax = g->config.axes[GRAPH_TIME];
+  const ToolItem& dtBox = g->graphs[GRAPH_TIME].toolbar[kDtBox];
+  ASSERT_EQ(ax.dt, dt_row[0]);
+  // Up from the first entry, entry by entry, though the box steps by a
+  // whole second; the time box keeps the record's point count.
+  for (int i = 1; i <= 4; ++i) {
+    SCOPED_TRACE(i);
+    g->settingsDirty = 0;
+    ASSERT_TRUE(op.arrow(dtBox.valuePanel, dtBox.valueCtrl, 1));
+    EXPECT_EQ(ax.dt, dt_row[i]);
+    EXPECT_EQ(boxValue(dtBox), dt_row[i]);
+    EXPECT_EQ(tbPoints(ax), 1024u);
+    EXPECT_DOUBLE_EQ(ax.T, 1024 * dt_row[i]);
+    EXPECT_DOUBLE_EQ(g->config.axes[GRAPH_SPECTRUM].T, 1 / (2 * dt_row[i]));
+    EXPECT_EQ(g->settingsDirty, 1);
+  }
+  ASSERT_TRUE(op.arrow(dtBox.valuePanel, dtBox.valueCtrl, -3));
+  EXPECT_EQ(ax.dt, dt_row[1]);
+  // Down at the first entry stays there.
+  ASSERT_TRUE(op.arrow(dtBox.valuePanel, dtBox.valueCtrl, -2));
+  EXPECT_EQ(ax.dt, dt_row[0]);
+  EXPECT_EQ(boxValue(dtBox), dt_row[0]);
+}
+
+TEST_F(TimeBase, TheControlPanelsKnobsTurnWithTheMouseAndTheSourceSelectorNamesTheSources) {
+  Globals* g = panel();
+  ASSERT_TRUE(IsInstance(g));
+  GraphAxis& ax = g->config.axes[GRAPH_TIME];
+  // The time knob stands on whole positions: turned through 1.4 and 2.6 it
+  // goes to 1, then 3; each position doubles the time.
+  ASSERT_TRUE(op.turn(g->armPanel, gp_uir::ARM_TIME_2, {1.4, 2.6}));
+  EXPECT_EQ(g->knobPos, 3);
+  EXPECT_EQ(tbPoints(ax), 8192u);
+  EXPECT_EQ(armAttr(g, gp_uir::ARM_TIME, ui::ATTR_SHOW_DIG_DISP), 1) << "the commit shows the time slide's display";
+  ASSERT_TRUE(op.key(g->armPanel, gp_uir::ARM_TIME_2, ui::VAL_LEFT_ARROW_VKEY));
+  EXPECT_EQ(tbPoints(ax), 4096u);
+  // The time slide's keys step it by one block: down halves, up doubles.
+  ASSERT_TRUE(op.key(g->armPanel, gp_uir::ARM_TIME, ui::VAL_LEFT_ARROW_VKEY));
+  EXPECT_EQ(tbPoints(ax), 2048u);
+  ASSERT_TRUE(op.key(g->armPanel, gp_uir::ARM_TIME, ui::VAL_RIGHT_ARROW_VKEY));
+  ASSERT_TRUE(op.key(g->armPanel, gp_uir::ARM_TIME, ui::VAL_RIGHT_ARROW_VKEY));
+  EXPECT_EQ(tbPoints(ax), 8192u);
+  EXPECT_DOUBLE_EQ(armValue(g, gp_uir::ARM_TIME), ax.T);
+
+  // The source selector's items are the sources; choosing one applies it.
+  const char* sources[] = {"Программа", "Канал 1", "Канал 2", "ЗАПУСК ВХ"};
+  int count = 0;
+  ASSERT_EQ(ui::getNumListItems(g->armPanel, gp_uir::ARM_REJIM, count), 0);
+  ASSERT_EQ(count, 4);
+  for (int i = 0; i < 4; ++i) {
+    std::string label;
+    ui::getLabelFromIndex(g->armPanel, gp_uir::ARM_REJIM, i, label);
+    EXPECT_EQ(label, sources[i]);
+  }
+  ASSERT_NE(addChannelSignalForTest(g, 0), nullptr);
+  ASSERT_TRUE(op.choose(g->armPanel, gp_uir::ARM_REJIM, 3));
+  EXPECT_EQ(g->config.triggerSource, 3);
+  EXPECT_EQ(itemText(g->tbTrigger[kSource]), "ЗАПУСК ВХ");
+  // The level knob, lit for a trigger input, turns within its range in
+  // steps of 0.05 V, and the level box follows.
+  ASSERT_TRUE(op.turn(g->armPanel, gp_uir::ARM_LEVEL, {1.234, 9.0}));
+  EXPECT_DOUBLE_EQ(g->config.level1, 5.0);
+  ASSERT_TRUE(op.turn(g->armPanel, gp_uir::ARM_LEVEL, {1.234}));
+  EXPECT_NEAR(g->config.level1, 1.25, 1e-12);
+  EXPECT_NEAR(boxValue(g->tbTrigger[kLvl1]), 1.25, 1e-12);
+  // The menu's choice shows on the selector.
+  ASSERT_TRUE(pick(g, kSource, 1));
+  int index = -1;
+  ui::getCtrlIndex(g->armPanel, gp_uir::ARM_REJIM, index);
+  EXPECT_EQ(index, 1);
+}
+
 TEST_F(TimeBase, TheDurationBoxesStoreTheirRoundedValues) {
   Globals* g = panel();
   ASSERT_TRUE(IsInstance(g));

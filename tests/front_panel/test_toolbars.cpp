@@ -171,6 +171,59 @@ TEST_F(Toolbars, ItemsAndNumberBoxesMoveUnderSetPos) {
   EXPECT_EQ(dimmed, 1);
 }
 
+TEST_F(Toolbars, ABoxHiddenAtTheStartFitsItsItemOnceShown) {
+  loadTrigger();
+  ToolItem* t = g->tbTrigger;
+  // Each number-box row hidden in the table, shown with the item after it:
+  // the box is its item's width less 4 and ends before that item begins.
+  const struct {
+    std::vector<int> show;
+    int row, next;
+  } cases[] = {
+      {{24, 25, 26, 27}, 26, 27},  // the second duration threshold before the ">" button
+      {{29, 30, 31}, 31, 32},      // the second level before the slope button
+      {{21, 22}, 21, 22},          // the delay before the skip count
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    for (int row : c.show) t[row].shown = 1;
+    tbSetPos(t, 35);
+    const ui::Panel& box = panelOf(t[c.row].valuePanel);
+    EXPECT_EQ(box.width, t[c.row].width - 4);
+    int w = 0, top = -1, h = 0;
+    ui::getCtrlAttribute(t[c.row].valuePanel, 2, ui::ATTR_WIDTH, w);
+    ui::getCtrlAttribute(t[c.row].valuePanel, 2, ui::ATTR_TOP, top);
+    ui::getCtrlAttribute(t[c.row].valuePanel, 2, ui::ATTR_HEIGHT, h);
+    EXPECT_EQ(w, t[c.row].width - 4);
+    EXPECT_EQ(top, 0) << "the box's control fills it";
+    EXPECT_EQ(h, box.height);
+    int carrier = 0, next = 0;
+    toolbar::getCtrlFromIndex(t[c.next].toolbar, t[c.next].position, carrier, next);
+    EXPECT_LE(box.left + box.width, ctrlLeft(carrier, next));
+  }
+}
+
+TEST_F(Toolbars, OnlyTheEntryFieldsAmongTheTextBoxesTakeTheKeyboard) {
+  const ToolTable& slot = toolTable("armc_c");
+  const int host = ui::newPanel(window, "", 0, 0, 48, 600);
+  ToolItem channel[21], computed[21];
+  tbLoad(g, channel, slot.rows.data(), 21, gp_uir::IMAGES_OSN2, 0, host, 0, 0, 0, kSize);
+  tbLoad(g, computed, slot.rows.data() + 42, 21, gp_uir::IMAGES_OSN2, 0, host, 0, 0, 0, kSize);
+  loadTrigger();
+  loadGraph(0);
+  auto noFocus = [](const ToolItem& it) {
+    int panel = 0, ctrl = 0, v = -1;
+    toolbar::getCtrlFromIndex(it.toolbar, it.position, panel, ctrl);
+    ui::getCtrlAttribute(panel, ctrl, ui::ATTR_NO_FOCUS, v);
+    return v;
+  };
+  EXPECT_EQ(noFocus(channel[0]), 0) << "the signal's name";
+  EXPECT_EQ(noFocus(computed[0]), 0) << "the computed signal's name";
+  EXPECT_EQ(noFocus(computed[7]), 0) << "the formula";
+  EXPECT_EQ(noFocus(g->tbTrigger[20]), 1) << "the carrier of the pretrigger box";
+  EXPECT_EQ(noFocus(g->graphs[0].toolbar[14]), 1) << "the carrier of the mode ring";
+}
+
 TEST_F(Toolbars, ToolColumnsLeaveOutHiddenRows) {
   const ToolTable& t = toolTable("armgr_c");
   const int timeHost = tbLoad(g, g->graphs[0].tools, t.rows.data(), 9, gp_uir::IMAGES_OSN2, gp_uir::TOOL, window, 2105, 29,
@@ -280,6 +333,10 @@ TEST_F(Toolbars, TheModeRingIsACopyOfTheImagesRingLaidOverItsItem) {
   ui::getCtrlAttribute(carrier, mode.valueCtrl, ui::ATTR_WIDTH, width);
   EXPECT_EQ(top, 2);
   EXPECT_EQ(width, 84);
+  // Volts first, the amplitude-and-phase mode second.
+  ASSERT_EQ(copy->items.size(), 2u);
+  EXPECT_EQ(copy->items[0].label, "Вольты");
+  EXPECT_EQ(copy->items[1].label, "ИРаиФ");
 }
 
 TEST_F(Toolbars, EnglishTipsTextsAndMenus) {
@@ -294,6 +351,13 @@ TEST_F(Toolbars, EnglishTipsTextsAndMenus) {
   EXPECT_EQ(s, "Trigger:");
   EXPECT_EQ(entryLabel(t[9].menuHandle, "MSRC_SRCE_0"), "Program");
   EXPECT_EQ(entryLabel(g->graphs[0].toolbar[12].menuHandle, "MFUNC_1_FFT"), "Spectrogram");
+  // The mode ring laid over its item speaks English; its values stay.
+  const ToolItem& mode = g->graphs[0].toolbar[14];
+  const ui::Control* ring = panelOf(mode.valuePanel).control(mode.valueCtrl);
+  ASSERT_EQ(ring->items.size(), 2u);
+  EXPECT_EQ(ring->items[0].label, "Volts");
+  EXPECT_EQ(ring->items[1].label, "AP");
+  EXPECT_EQ(ring->items[1].value, ui::Value(1));
   // The script finds items by the tip the operator sees.
   std::vector<std::string> failures;
   op.onFailure([&](const std::string& f) { failures.push_back(f); });

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
@@ -23,6 +24,7 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QStyle>
+#include <QStyleOption>
 #include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTest>
@@ -320,6 +322,83 @@ TEST_F(QtBackendTest, NumericEditSendsValueChangedThenCommit) {
   EXPECT_EQ(level->maximum(), 10);
   EXPECT_EQ(level->value(), 10);
   EXPECT_TRUE(dispatched().empty());
+}
+
+TEST_F(QtBackendTest, AClickOnAnArrowIsAClickWithTheSteppedValueThenACommit) {
+  auto* level = widget<QSpinBox>(LEVEL);
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  dispatched();
+  QStyleOptionSpinBox opt;
+  opt.initFrom(level);
+  opt.rect = level->rect();
+  opt.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown | QStyle::SC_SpinBoxFrame;
+  opt.buttonSymbols = level->buttonSymbols();
+  opt.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+  const QPoint up = level->style()->subControlRect(QStyle::CC_SpinBox, &opt, QStyle::SC_SpinBoxUp, level).center();
+  const QPoint down =
+      level->style()->subControlRect(QStyle::CC_SpinBox, &opt, QStyle::SC_SpinBoxDown, level).center();
+  const QPoint at = level->mapToParent(up);
+  // What the callback sees: the event and the value the box holds then.
+  static std::vector<std::pair<int, int>> held;
+  held.clear();
+  ui::installCtrlCallback(panel, LEVEL, [](int p, int c, int event, void* d, int d1, int d2) {
+    int v = 0;
+    ui::getCtrlVal(p, c, v);
+    held.push_back({event, v});
+    return Record(p, c, event, d, d1, d2);
+  }, nullptr);
+  QTest::mouseClick(level, Qt::LeftButton, {}, up);
+  EXPECT_EQ(dispatched(), (std::vector<Seen>{{"MAIN.4", ui::EVENT_LEFT_CLICK, at.y(), at.x()},
+                                             {"MAIN.4", ui::EVENT_LEFT_CLICK_UP, at.y(), at.x()},
+                                             {"MAIN.4", ui::EVENT_VAL_CHANGED, 0, 0},
+                                             {"MAIN.4", ui::EVENT_COMMIT, 0, 0}}));
+  EXPECT_EQ(held, (std::vector<std::pair<int, int>>{{ui::EVENT_LEFT_CLICK, 6},
+                                                    {ui::EVENT_LEFT_CLICK_UP, 6},
+                                                    {ui::EVENT_VAL_CHANGED, 6},
+                                                    {ui::EVENT_COMMIT, 6}}));
+  EXPECT_EQ(level->value(), 6);
+  EXPECT_TRUE(level->hasFocus());
+  QTest::mouseClick(level, Qt::LeftButton, {}, down);
+  QTest::mouseClick(level, Qt::LeftButton, {}, down);
+  dispatched();
+  EXPECT_EQ(level->value(), 4) << "one step per click";
+  ui::installCtrlCallback(panel, LEVEL, Record, nullptr);
+}
+
+TEST_F(QtBackendTest, ADoubleBelowItsDigitsShowsInEngineeringNotationAndKeepsItsValue) {
+  auto* volts = widget<QDoubleSpinBox>(VOLTS);
+  const struct {
+    double v;
+    const char* text;
+  } shown[] = {{6.4e-9, "6.4e-9"}, {4e-10, "400e-12"}, {0.5, "0.500"}, {-1.0 / 3, "-0.333"}, {0.0, "0.000"}};
+  for (const auto& c : shown) {
+    ui::setCtrlVal(panel, VOLTS, c.v);
+    EXPECT_EQ(volts->text(), QString(c.text)) << c.v;
+    EXPECT_EQ(volts->value(), c.v) << "the box holds the value unrounded";
+  }
+  // Typed small values reach the model whole.
+  ui::setCtrlVal(panel, VOLTS, 1.0);
+  QTest::keyClick(volts, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(volts, "3.2e-9");
+  QTest::keyClick(volts, Qt::Key_Return);
+  dispatched();
+  double v = 0;
+  ui::getCtrlVal(panel, VOLTS, v);
+  EXPECT_EQ(v, 3.2e-9);
+  EXPECT_EQ(volts->text(), QString("3.2e-9"));
+  // In a box too narrow for its text in its font, the text gets smaller
+  // until it fits; with room again it has the box's font.
+  auto* edit = volts->findChild<QLineEdit*>();
+  ASSERT_NE(edit, nullptr);
+  ui::setCtrlAttribute(panel, VOLTS, ui::ATTR_TEXT_POINT_SIZE, 14);
+  ui::setCtrlAttribute(panel, VOLTS, ui::ATTR_WIDTH, 70);
+  ui::setCtrlVal(panel, VOLTS, -1.23457e-7);
+  EXPECT_LT(edit->font().pointSizeF(), 14);
+  EXPECT_LE(QFontMetrics(edit->font()).horizontalAdvance(volts->text()), edit->width());
+  ui::setCtrlAttribute(panel, VOLTS, ui::ATTR_WIDTH, 200);
+  ui::setCtrlAttribute(panel, VOLTS, ui::ATTR_HEIGHT, 34);
+  EXPECT_EQ(edit->font().pointSizeF(), 14);
 }
 
 TEST_F(QtBackendTest, ANumberTypedPastTheRangeIsBroughtToItsEndOnEnter) {
@@ -1092,6 +1171,86 @@ TEST_F(QtCopies, ASlidesDigitalDisplayShowsItsValueBesideItWhileOnAndItsClicksRe
   EXPECT_TRUE(dispatched().empty()) << "a dimmed slide takes no click";
   ui::discardCtrl(graphs, knob);
   EXPECT_EQ(window->findChild<QLabel*>("KNOB_DIGITS"), nullptr) << "its display goes with it";
+}
+
+TEST_F(QtCopies, AKnobTurnsWithTheMouseAndTheKeysAndShowsItsValue) {
+  const int knob = ui::duplicateCtrl(images, IMG_KNOB, graphs, "", 40, 20);
+  ui::setCtrlAttribute(graphs, knob, ui::ATTR_INCR_VALUE, 0.05);
+  QWidget* slide = ui::qt::widgetForControl(graphs, knob);
+  ASSERT_NE(slide, nullptr);
+  EXPECT_EQ(slide->accessibleDescription(), QString("0.25")) << "the value is written on it";
+  QWidget* window = ui::qt::widgetForPanel(graphs);
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  dispatched();
+  auto value = [&] {
+    double v = -1;
+    ui::getCtrlVal(graphs, knob, v);
+    return v;
+  };
+  // Dragged right by half its scale (the 100 pixels less the pointer's 9):
+  // half the range more, on whole increments; it commits on release.
+  const std::string who = "." + std::to_string(knob);
+  QTest::mousePress(slide, Qt::LeftButton, {}, QPoint(10, 10));
+  QTest::mouseMove(slide, QPoint(20, 10));
+  QTest::mouseMove(slide, QPoint(55, 12));
+  QTest::mouseRelease(slide, Qt::LeftButton, {}, QPoint(55, 12));
+  EXPECT_EQ(dispatched(), (std::vector<Seen>{{who, ui::EVENT_LEFT_CLICK, 50, 30},
+                                             {who, ui::EVENT_VAL_CHANGED, 0, 0},
+                                             {who, ui::EVENT_VAL_CHANGED, 0, 0},
+                                             {who, ui::EVENT_LEFT_CLICK_UP, 52, 75},
+                                             {who, ui::EVENT_COMMIT, 0, 0}}));
+  EXPECT_DOUBLE_EQ(value(), 0.75);
+  EXPECT_EQ(slide->accessibleDescription(), QString("0.75"));
+  // Past the end it stops there; dragged up it goes up too.
+  QTest::mousePress(slide, Qt::LeftButton, {}, QPoint(50, 10));
+  QTest::mouseMove(slide, QPoint(52, -200));
+  QTest::mouseRelease(slide, Qt::LeftButton, {}, QPoint(52, -200));
+  dispatched();
+  EXPECT_DOUBLE_EQ(value(), 1.0);
+  // A key steps it by its increment after its callback heard the key.
+  EXPECT_TRUE(slide->hasFocus());
+  QTest::keyClick(slide, Qt::Key_Left);
+  ui::processSystemEvents();  // the callback's turn with the key; the step's events follow
+  EXPECT_EQ(dispatched(), (std::vector<Seen>{{who, ui::EVENT_KEYPRESS, ui::VAL_LEFT_ARROW_VKEY, 0},
+                                             {who, ui::EVENT_VAL_CHANGED, 0, 0},
+                                             {who, ui::EVENT_COMMIT, 0, 0}}));
+  EXPECT_DOUBLE_EQ(value(), 0.95);
+  QTest::keyClick(slide, Qt::Key_Home);
+  ui::processSystemEvents();
+  dispatched();
+  EXPECT_DOUBLE_EQ(value(), 0.0);
+  // Dimmed, it takes neither.
+  ui::setCtrlAttribute(graphs, knob, ui::ATTR_DIMMED, 1);
+  QTest::mousePress(slide, Qt::LeftButton, {}, QPoint(10, 10));
+  QTest::mouseMove(slide, QPoint(90, 10));
+  QTest::mouseRelease(slide, Qt::LeftButton, {}, QPoint(90, 10));
+  EXPECT_TRUE(dispatched().empty());
+  EXPECT_DOUBLE_EQ(value(), 0.0);
+}
+
+TEST_F(QtCopies, ASelectorWithItemsIsChosenFromItsListAndOneWithoutIsANumberBox) {
+  const int sel = ui::newCtrl(graphs, ui::Kind::Selector, "", 10, 10, 120, 22);
+  ui::installCtrlCallback(graphs, sel, Record, nullptr);
+  EXPECT_NE(qobject_cast<QSpinBox*>(ui::qt::widgetForControl(graphs, sel)), nullptr);
+  for (int i = 0; i < 4; ++i)
+    ui::insertListItem(graphs, sel, -1, std::vector<std::string>{"Программа", "Канал 1", "Канал 2", "ЗАПУСК ВХ"}[i], i);
+  auto* ring = qobject_cast<QComboBox*>(ui::qt::widgetForControl(graphs, sel));
+  ASSERT_NE(ring, nullptr) << "with items it is a list to choose from";
+  EXPECT_EQ(ring->count(), 4);
+  EXPECT_EQ(ring->currentText(), QString("Программа"));
+  EXPECT_EQ(ring->geometry(), QRect(10, 10, 120, 22));
+  dispatched();
+  QTest::keyClick(ring, Qt::Key_Down);
+  const std::string who = "." + std::to_string(sel);
+  EXPECT_EQ(dispatched(), (std::vector<Seen>{{who, ui::EVENT_VAL_CHANGED, 0, 0}, {who, ui::EVENT_COMMIT, 0, 0}}));
+  int v = -1;
+  ui::getCtrlVal(graphs, sel, v);
+  EXPECT_EQ(v, 1);
+  ui::setCtrlVal(graphs, sel, 3);
+  EXPECT_EQ(ring->currentText(), QString("ЗАПУСК ВХ"));
+  ui::clearListCtrl(graphs, sel);
+  EXPECT_NE(qobject_cast<QSpinBox*>(ui::qt::widgetForControl(graphs, sel)), nullptr);
 }
 
 }  // namespace
