@@ -324,6 +324,10 @@ int32_t oscWait(Globals* g, int device) {
   setIndicator(g, gp_uir::ARM_WAIT, 0);
   setIndicator(g, gp_uir::ARM_TRG, 1);
 
+  // The pause between transfers goes after each channel that another follows.
+  int lastChannel = -1;
+  for (int k = 0; k < time.slotCount && k < SLOTS_PER_GRAPH; ++k)
+    if (isChannel(time.slots[k].signal)) lastChannel = k;
   for (int k = 0; k < time.slotCount && k < SLOTS_PER_GRAPH; ++k) {
     SignalRec* sig = time.slots[k].signal;
     if (!isChannel(sig)) continue;
@@ -367,7 +371,7 @@ int32_t oscWait(Globals* g, int device) {
       if (env) std::fclose(env);
     }
     if (procSTATUS(g)) return -1;
-    util::delay(kPollPause);
+    if (k != lastChannel) util::delay(kPollPause);
   }
   setIndicator(g, gp_uir::ARM_WAIT, 0);
   return g->drvStatus;

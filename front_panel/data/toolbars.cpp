@@ -235,8 +235,14 @@ int tbSetPos(ToolItem* items, int count) {
     ToolItem& it = items[i];
     if (it.toolbar == 0) continue;  // never built (mode 2 left it out)
     toolbar::setItemAttribute(it.toolbar, it.position, toolbar::ITEM_ATTR_DIMMED, it.enabled ? 0 : 1);
-    toolbar::activateItem(it.toolbar, it.position, it.shown, 1);
-    if (it.numberPanel != 0) tbSetNum(&it);
+    // A strip is laid out once, with the last of its items here: the
+    // items after a switched one then move only to their final places.
+    bool laterOnSameStrip = false;
+    for (int j = i + 1; j < count && !laterOnSameStrip; ++j) laterOnSameStrip = items[j].toolbar == it.toolbar;
+    toolbar::activateItem(it.toolbar, it.position, it.shown, laterOnSameStrip ? 0 : 1);
   }
+  // The number boxes follow their items' final places.
+  for (int i = 0; i < count; ++i)
+    if (items[i].toolbar != 0 && items[i].numberPanel != 0) tbSetNum(&items[i]);
   return 0;
 }

@@ -316,13 +316,13 @@ int getItemAttribute(int tb, int position, int attr, ui::Value& v) {
   return ui::UI_OK;
 }
 
-int activateItem(int tb, int position, int active, int /*redraw*/) {
+int activateItem(int tb, int position, int active, int redraw) {
   Strip* s = nullptr;
   Item* it = findItem(tb, position, &s);
   if (!it) return ui::UI_ERR_INDEX;
   it->active = active ? 1 : 0;
   if (it->ctrl) ui::setCtrlAttribute(s->panel, it->ctrl, ui::ATTR_VISIBLE, it->active);
-  layout(*s);
+  if (redraw) layout(*s);
   return ui::UI_OK;
 }
 

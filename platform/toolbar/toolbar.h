@@ -89,7 +89,9 @@ int insertItem(int toolbar, int position, int type, int active, std::string_view
 int setItemAttribute(int toolbar, int position, int attr, const ui::Value& v);
 int getItemAttribute(int toolbar, int position, int attr, ui::Value& v);
 // Shows (active 1) or hides an item; a hidden item takes no room. With
-// redraw the items after it move at once (they always do in this layer).
+// redraw the items after it move at once; without, they stay until the next
+// change that lays the strip out (an activateItem with redraw, a new width,
+// an insertion), so that several items switched together move only once.
 int activateItem(int toolbar, int position, int active, int redraw);
 int itemActive(int toolbar, int position);
 int setItemVal(int toolbar, int position, int value);

@@ -34,6 +34,8 @@ bool sameValue(const Value& a, const Value& b) {
   if (!isNumber(a) && !isNumber(b)) return std::get<std::string>(a) == std::get<std::string>(b);
   return false;
 }
+// Same type and same contents: a set that changes neither shows nothing new.
+bool identical(const Value& a, const Value& b) { return a.index() == b.index() && sameValue(a, b); }
 
 bool isList(Kind k) { return k == Kind::Ring || k == Kind::ListBox || k == Kind::Tree; }
 bool takesItems(Kind k) { return isList(k) || k == Kind::Selector; }
@@ -113,9 +115,10 @@ int store(Panel& p, Control& c, const Value& v) {
   if (choosesItem(c)) {
     for (std::size_t i = 0; i < c.items.size(); ++i) {
       if (sameValue(c.items[i].value, v)) {
+        const bool same = c.intAttr(ATTR_CTRL_INDEX, -1) == static_cast<int>(i) && identical(c.value, c.items[i].value);
         c.attrs[ATTR_CTRL_INDEX] = static_cast<int>(i);
         c.value = c.items[i].value;
-        notifyCtrl(p.handle, c.id, Change::Value);
+        if (!same) notifyCtrl(p.handle, c.id, Change::Value);
         return UI_OK;
       }
     }
@@ -140,8 +143,10 @@ int store(Panel& p, Control& c, const Value& v) {
       }
     }
   }
+  // The view redraws only for a value it does not show yet.
+  const bool same = c.kind != Kind::Tab && identical(c.value, out);
   c.value = std::move(out);
-  notifyCtrl(p.handle, c.id, Change::Value);
+  if (!same) notifyCtrl(p.handle, c.id, Change::Value);
   return UI_OK;
 }
 
@@ -850,10 +855,14 @@ int setCtrlAttribute(int panel, int ctrl, int attr, const Value& v) {
       c->attrs[attr] = asDouble(v) != 0 ? 1 : 0;
       if (c->kind == Kind::Timer) c->nextTick = util::timer() + c->doubleAttr(ATTR_INTERVAL, 1.0);
       return UI_OK;
-    default:
+    default: {
+      // An attribute set to what it holds already leaves the view as it is.
+      auto it = c->attrs.find(attr);
+      if (it != c->attrs.end() && identical(it->second, v)) return UI_OK;
       c->attrs[attr] = v;
       notifyCtrl(panel, ctrl, Change::Attribute);
       return UI_OK;
+    }
   }
 }
 

@@ -3,6 +3,9 @@
 // columns and the size and place of popups.
 #include <QApplication>
 #include <QFontMetrics>
+#include <QHash>
+#include <QImage>
+#include <QPair>
 #include <QLinearGradient>
 #include <QListWidget>
 #include <QPainter>
@@ -196,6 +199,15 @@ bool knownImage(const QString& name) {
 
 QPixmap imagePixmap(const QString& name, QSize size) {
   if (!knownImage(name) || size.width() < 4 || size.height() < 4) return {};
+  // A picture depends on its name and size alone, and a button's face is
+  // asked for on every change of the button: each is drawn once.  The few
+  // names and sizes of a panel keep the cache small; it starts over should
+  // it ever grow large.  It keeps images, which outlive any application
+  // object, and is never destroyed (nothing of it is left to draw at exit).
+  static auto& drawn = *new QHash<QPair<QString, QPair<int, int>>, QImage>;
+  const QPair<QString, QPair<int, int>> key(name, {size.width(), size.height()});
+  if (auto it = drawn.constFind(key); it != drawn.constEnd()) return QPixmap::fromImage(*it);
+  if (drawn.size() >= 512) drawn.clear();
   QPixmap pm(size);
   pm.fill(Qt::transparent);
   QPainter p(&pm);
@@ -208,6 +220,8 @@ QPixmap imagePixmap(const QString& name, QSize size) {
     drawIcon(p, r, name.mid(kIcon.size()));
   else
     drawPlate(p, r, name.mid(kPlate.size()));
+  p.end();
+  drawn.insert(key, pm.toImage());
   return pm;
 }
 

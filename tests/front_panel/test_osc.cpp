@@ -657,3 +657,24 @@ TEST_F(Osc, TheFilterTakesRecordsWhoseLeadInAndSamplesStayBelow1048576) {
 }
 
 }  // namespace
+
+TEST_F(Osc, TransfersArePausedBetweenChannelsAndNotAfterTheLast) {
+  // The record is ready before the wait asks, so the only pauses of the
+  // wait are those between transfers.
+  for (int channels : {1, 2}) {
+    SCOPED_TRACE(channels);
+    Globals* g = panel(stand());
+    ASSERT_TRUE(IsInstance(g));
+    for (int k = 0; k < channels; ++k) show(g, C[k]);
+    timeBase(g, 2048);
+    g->runBusy = 1;
+    ASSERT_EQ(oscStart(g), 0);
+    ViInt16 ready = 0;
+    for (int i = 0; i < 1000 && !(ready & 1); ++i) kivodrv_ready_Q(g->devices[0].session, &ready);
+    ASSERT_TRUE(ready & 1);
+    const double before = clock.slept();
+    ASSERT_EQ(oscWait(g, -1), 0);
+    ASSERT_EQ(sim::stand().log("kivodrv_readWaveform").size(), std::size_t(channels));
+    EXPECT_DOUBLE_EQ(clock.slept() - before, 0.001 * (channels - 1));
+  }
+}

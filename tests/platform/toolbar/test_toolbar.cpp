@@ -215,3 +215,18 @@ TEST_F(Toolbar, AStripGoesWithItsHost) {
 }
 
 }  // namespace
+
+TEST_F(Toolbar, ItemsSwitchedWithoutRedrawMoveAtTheNextLayout) {
+  // The run button gives its place to the stop button: the items after
+  // them stay where they are until the call that redraws, and end where
+  // one switch at a time would have put them.
+  const int tb = strip({{ITEM_COMMAND_BUTTON, 40}, {ITEM_COMMAND_BUTTON, 40}, {ITEM_TEXT_BOX, 82}});
+  activateItem(tb, 2, 0, 1);
+  ASSERT_EQ(left(tb, 3), 40);
+  activateItem(tb, 1, 0, 0);
+  EXPECT_EQ(itemActive(tb, 1), 0);
+  EXPECT_EQ(left(tb, 3), 40) << "moved without a redraw";
+  activateItem(tb, 2, 1, 1);
+  EXPECT_EQ(left(tb, 2), 0);
+  EXPECT_EQ(left(tb, 3), 40);
+}

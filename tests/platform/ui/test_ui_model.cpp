@@ -2,6 +2,10 @@
 // and menus, without any event loop.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <memory>
+
 #include "headless_fixture.h"
 #include "test_resource.h"
 #include "ui/model.h"
@@ -284,4 +288,56 @@ TEST_F(UiModel, MenuBarsLoadAndChangeAtRunTime) {
   getMenuBarAttribute(bar, 6, ATTR_ITEM_NAME, label);
   EXPECT_EQ(label, "Параметры");
   EXPECT_EQ(newMenuItem(bar, 99, "x", -1, nullptr, nullptr), UI_ERR_MENU);
+}
+
+// A view that counts the change notices of each control.
+struct CountingView : Backend {
+  explicit CountingView(std::map<int, int>* counts) : counts(counts) {}
+  void controlChanged(int, int ctrl, Change) override { ++(*counts)[ctrl]; }
+  void pump(bool) override {}
+  PopupReply popup(const PopupRequest&) override { return {}; }
+  std::map<int, int>* counts;
+};
+
+TEST(UiModelNotices, OnlyASetThatChangesTheControlNotifiesTheView) {
+  ui::headless::Operator op;
+  std::map<int, int> notices;
+  op.setView(std::make_unique<CountingView>(&notices));
+  const int main = loadPanel(0, resource(), "MAIN");
+  ASSERT_GT(main, 0);
+  struct Case {
+    const char* what;
+    std::function<int()> set;
+    int ctrl, notices;
+  };
+  const Case cases[] = {
+      {"a new number", [&] { return setCtrlVal(main, uitest::NUM, 7); }, uitest::NUM, 1},
+      {"the same number", [&] { return setCtrlVal(main, uitest::NUM, 7); }, uitest::NUM, 0},
+      {"a number rounded to the one held", [&] { return setCtrlVal(main, uitest::NUM, 7.2); }, uitest::NUM, 0},
+      {"a number clamped to the maximum", [&] { return setCtrlVal(main, uitest::NUM, 42); }, uitest::NUM, 1},
+      {"another one clamped to it", [&] { return setCtrlVal(main, uitest::NUM, 50); }, uitest::NUM, 0},
+      {"a ring's item", [&] { return setCtrlVal(main, uitest::RING, 5); }, uitest::RING, 1},
+      {"the same item", [&] { return setCtrlVal(main, uitest::RING, 5); }, uitest::RING, 0},
+      {"a text", [&] { return setCtrlVal(main, uitest::MSG, std::string("новая")); }, uitest::MSG, 1},
+      {"the same text", [&] { return setCtrlVal(main, uitest::MSG, std::string("новая")); }, uitest::MSG, 0},
+      {"a new label", [&] { return setCtrlAttribute(main, uitest::START, ATTR_LABEL_TEXT, std::string("СТОП")); },
+       uitest::START, 1},
+      {"the same label", [&] { return setCtrlAttribute(main, uitest::START, ATTR_LABEL_TEXT, std::string("СТОП")); },
+       uitest::START, 0},
+      {"a colour", [&] { return setCtrlAttribute(main, uitest::START, ATTR_BACK_COLOR, 0xFF0000); }, uitest::START, 1},
+      {"the same colour", [&] { return setCtrlAttribute(main, uitest::START, ATTR_BACK_COLOR, 0xFF0000); },
+       uitest::START, 0},
+      {"hidden", [&] { return setCtrlAttribute(main, uitest::START, ATTR_VISIBLE, 0); }, uitest::START, 1},
+      {"hidden again", [&] { return setCtrlAttribute(main, uitest::START, ATTR_VISIBLE, 0); }, uitest::START, 0},
+      {"a tab page, even the shown one", [&] { return setCtrlVal(main, uitest::TAB, 0); }, uitest::TAB, 1},
+  };
+  for (const auto& c : cases) {
+    notices.clear();
+    EXPECT_EQ(c.set(), 0) << c.what;
+    EXPECT_EQ(notices[c.ctrl], c.notices) << c.what;
+  }
+  // A refused set changes nothing and says nothing.
+  notices.clear();
+  EXPECT_EQ(setCtrlVal(main, uitest::RING, 3), UI_ERR_VALUE);
+  EXPECT_EQ(notices[uitest::RING], 0);
 }
