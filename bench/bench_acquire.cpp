@@ -36,7 +36,7 @@
 #include "ui_qt/qt_backend.h"
 #include "util/clock.h"
 
-namespace {
+namespace bench {
 
 double now() { return util::timer(); }
 
@@ -98,6 +98,13 @@ double driverRecord(Globals* g, SignalRec* s, uint32_t n) {
   if (env) std::fclose(env);
   return status == VI_SUCCESS ? now() - t0 : -1;
 }
+
+}  // namespace bench
+
+using namespace bench;
+
+namespace {
+
 
 // The phases of each record: arming, waiting and reading, redrawing and
 // painting.

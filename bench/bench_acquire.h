@@ -2,7 +2,30 @@
 // lines on records of 1 M and 32 M samples (bench_acquire.cpp).
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 struct Globals;
+struct SignalRec;
+
+namespace bench {
+
+// Seconds on the process's timer.
+double now();
+// The median of the values (0 for none).
+double median(std::vector<double> v);
+// The time graph painted: a shown graph was painted by the draw events
+// that end its redraw; a hidden one is painted into an image of its size.
+void paintGraph(Globals* g);
+// The time base of a record of n samples at dt with the program trigger,
+// the time graph's window the whole record.
+void setRecord(Globals* g, uint32_t n, double dt);
+// One record of n samples through the driver alone (arm, wait, read into
+// the signal's own files, made anew as the program makes them); its
+// seconds, or -1 when it failed.
+double driverRecord(Globals* g, SignalRec* s, uint32_t n);
+
+}  // namespace bench
 
 // g: an instance on the stand's module with its windows built in offscreen
 // Qt widgets; input 1 of the module carries a sine.

@@ -299,36 +299,7 @@ void idleLoop() {
               100.0 * (cpu1 - cpu0) / (wall1 - wall0), wall1 - wall0);
 }
 
-
 // ---- The acquisition loop ----
-
-// "acquire 1M through the loop to redrawn graph": the program trigger at
-// dt 4e-10 s, a 1,048,576-sample sine on input 1, from GO pressed
-// in-process through gpStart (arming, waiting, reading) and afterStart (the
-// redraw) to the painted time graph; the median of many records.
-// "program's own work through the loop / generating the record": that time
-// less the same record taken through the driver alone (arm, wait, read into
-// the same files), over the latter.
-double loopNow() { return util::timer(); }
-
-double loopMedian(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
-void loopRecord(Globals* g, uint32_t n) {
-  GraphAxis& a = g->config.axes[0];
-  a.N = int32_t(n);
-  a.dt = 4e-10;
-  a.T = n * a.dt;
-  a.pretrigger = 0;
-  g->graphs[0].setPretrigger = 0;
-  g->graphs[0].winStart = 0;
-  g->graphs[0].winSpan = n;
-  g->graphs[0].xZoom = 1;
-  g->config.triggerSource = 0;
-  g->settingsDirty = 1;
-}
 
 // GO pressed in-process: its callback posts the loop, which the next event
 // processing runs to its end.
@@ -337,41 +308,13 @@ void pressGo(Globals* g) {
   ui::processSystemEvents();
 }
 
-// A hidden time graph is painted into an image of its size (a shown one
-// was painted by the draw events of the redraw).
-void loopPaint(Globals* g) {
-  QWidget* w = ui::qt::widgetForControl(g->graphs[0].gpPanel, gp_uir::GP_GRAPH);
-  if (!w || w->isVisible()) return;
-  static QImage image;
-  if (image.size() != w->size()) image = QImage(w->size(), QImage::Format_RGB32);
-  w->render(&image);
-}
-
-// The same record through the driver alone, into the signal's own files.
-double loopDriverRecord(Globals* g, SignalRec* s, uint32_t n) {
-  const ViSession session = g->devices[0].session;
-  const double t0 = loopNow();
-  kivodrv_stop(session);
-  kivodrv_trigger(session);
-  ViInt16 ready = 0;
-  kivodrv_ready_Q(session, &ready);
-  while (!(ready & 1)) {
-    util::delay(0.001);
-    kivodrv_ready_Q(session, &ready);
-  }
-  std::FILE* data = std::fopen(s->files[0].dataPath, "wb");
-  std::FILE* env = n >= storeChunk() ? std::fopen(s->files[0].envPath, "wb") : nullptr;
-  ViInt32 count = ViInt32(n);
-  ViReal64 value = 0;
-  const ViStatus status = data && (env || n < storeChunk())
-                              ? kivodrv_readWaveform(session, 0, -1, 0, &count, 2, 0, &value, data, env, nullptr,
-                                                     nullptr)
-                              : VI_ERROR_IO;
-  if (data) std::fclose(data);
-  if (env) std::fclose(env);
-  return status == VI_SUCCESS ? loopNow() - t0 : -1;
-}
-
+// "acquire 1M through the loop to redrawn graph": the program trigger at
+// dt 4e-10 s, a 1,048,576-sample sine on input 1, from GO pressed
+// in-process through gpStart (arming, waiting, reading) and afterStart (the
+// redraw) to the painted time graph; the median of many records.
+// "program's own work through the loop / generating the record": that time
+// less the same record taken through the driver alone (arm, wait, read into
+// the same files, made anew as the program makes them), over the latter.
 // g: the instance in offscreen Qt widgets, idle, with a channel signal of
 // input 1 on the time graph (or none yet).
 void loopLines(Globals* g) {
@@ -382,19 +325,19 @@ void loopLines(Globals* g) {
     return;
   }
   constexpr uint32_t kMillion = 1048576;
-  loopRecord(g, kMillion);
+  bench::setRecord(g, kMillion, 4e-10);
   g->config.cycleMode = 0;
   procSTOP(g);  // the run button in its idle colour
   const auto took = [&] { return c1->files[0].valid == 1 && c1->files[0].count == int32_t(kMillion); };
   pressGo(g);  // the first record configures the module
   std::vector<double> full, driver;
   for (int i = 0; i < 31 && took(); ++i) {
-    const double t0 = loopNow();
+    const double t0 = bench::now();
     pressGo(g);
-    loopPaint(g);
-    const double f = loopNow() - t0;
+    bench::paintGraph(g);
+    const double f = bench::now() - t0;
     if (!took() || gpLoopActive(g)) break;
-    const double d = loopDriverRecord(g, c1, kMillion);
+    const double d = bench::driverRecord(g, c1, kMillion);
     if (d < 0) break;
     full.push_back(f);
     driver.push_back(d);
@@ -403,7 +346,7 @@ void loopLines(Globals* g) {
     std::printf("acquisition loop: a record failed (status %d)\n", int(g->drvStatus));
     return;
   }
-  const double f = loopMedian(full), d = loopMedian(driver);
+  const double f = bench::median(full), d = bench::median(driver);
   std::printf("acquire 1M through the loop to redrawn graph: %.1f ms (goal: at most 30)\n", f * 1e3);
   std::printf("program's own work through the loop / generating the record: %.2f (goal: at most 1)\n", (f - d) / d);
 }
@@ -426,7 +369,7 @@ void stopLine() {
     oscFree(g);
     return;
   }
-  loopRecord(g, k32M);
+  bench::setRecord(g, k32M, 4e-10);
   g->config.cycleMode = 1;
   const std::string file = c1->files[0].dataPath;
   std::vector<double> stops;
@@ -442,13 +385,13 @@ void stopLine() {
           return gpLoopActive(g) && std::filesystem::file_size(file, ec) >= k32M / 2 * sizeof(double) && !ec;
         },
         [&] {
-          pressed = loopNow();
+          pressed = bench::now();
           GOCallback(g->armPanel, gp_uir::ARM_GO, ui::EVENT_COMMIT, nullptr, 0, 0);
         });
     // The aborted transfer is reported.
     op.expectEnter("kivodrv_readWaveform");
     pressGo(g);
-    const double idle = loopNow();
+    const double idle = bench::now();
     if (pressed < 0 || gpLoopActive(g) || g->runBusy != 0 || op.pendingPopups() != 0) {
       std::printf("stop during a 32M transfer: the run did not stop as expected\n");
       oscFree(g);
@@ -456,7 +399,7 @@ void stopLine() {
     }
     stops.push_back(idle - pressed);
   }
-  std::printf("stop during a 32M transfer to idle: %.1f ms (goal: at most 50)\n", loopMedian(stops) * 1e3);
+  std::printf("stop during a 32M transfer to idle: %.1f ms (goal: at most 50)\n", bench::median(stops) * 1e3);
   oscFree(g);
 }
 }  // namespace
