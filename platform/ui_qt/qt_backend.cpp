@@ -33,6 +33,20 @@ namespace ui::qt {
 namespace detail {
 
 QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+int navigationKey(int qtKey) {
+  switch (qtKey) {
+    case Qt::Key_Up: return VAL_UP_ARROW_VKEY;
+    case Qt::Key_Down: return VAL_DOWN_ARROW_VKEY;
+    case Qt::Key_Left: return VAL_LEFT_ARROW_VKEY;
+    case Qt::Key_Right: return VAL_RIGHT_ARROW_VKEY;
+    case Qt::Key_PageUp: return VAL_PAGE_UP_VKEY;
+    case Qt::Key_PageDown: return VAL_PAGE_DOWN_VKEY;
+    case Qt::Key_Home: return VAL_HOME_VKEY;
+    case Qt::Key_End: return VAL_END_VKEY;
+    default: return 0;
+  }
+}
 std::string us(const QString& s) {
   const QByteArray b = s.toUtf8();
   return std::string(b.constData(), static_cast<std::size_t>(b.size()));

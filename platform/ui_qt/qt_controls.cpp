@@ -292,18 +292,8 @@ class SlideView final : public QWidget {
     operatorSlideRelease(panel_, ctrl_, at.x(), at.y());
   }
   void keyPressEvent(QKeyEvent* e) override {
-    int code = 0;
-    switch (e->key()) {
-      case Qt::Key_Up: code = VAL_UP_ARROW_VKEY; break;
-      case Qt::Key_Down: code = VAL_DOWN_ARROW_VKEY; break;
-      case Qt::Key_Left: code = VAL_LEFT_ARROW_VKEY; break;
-      case Qt::Key_Right: code = VAL_RIGHT_ARROW_VKEY; break;
-      case Qt::Key_PageUp: code = VAL_PAGE_UP_VKEY; break;
-      case Qt::Key_PageDown: code = VAL_PAGE_DOWN_VKEY; break;
-      case Qt::Key_Home: code = VAL_HOME_VKEY; break;
-      case Qt::Key_End: code = VAL_END_VKEY; break;
-      default: return QWidget::keyPressEvent(e);
-    }
+    int code = navigationKey(e->key());
+    if (!code) return QWidget::keyPressEvent(e);
     if (!operable(panel_, ctrl_)) return QWidget::keyPressEvent(e);
     if (e->modifiers() & Qt::ShiftModifier) code |= VAL_SHIFT_MODIFIER;
     key(code);

@@ -110,20 +110,8 @@ class GraphView final : public QWidget {
     operatorGraphRelease(panel_, ctrl_);
   }
   void keyPressEvent(QKeyEvent* e) override {
-    int code = 0;
-    switch (e->key()) {
-      case Qt::Key_Up: code = VAL_UP_ARROW_VKEY; break;
-      case Qt::Key_Down: code = VAL_DOWN_ARROW_VKEY; break;
-      case Qt::Key_Left: code = VAL_LEFT_ARROW_VKEY; break;
-      case Qt::Key_Right: code = VAL_RIGHT_ARROW_VKEY; break;
-      case Qt::Key_Home: code = VAL_HOME_VKEY; break;
-      case Qt::Key_End: code = VAL_END_VKEY; break;
-      case Qt::Key_PageUp: code = VAL_PAGE_UP_VKEY; break;
-      case Qt::Key_PageDown: code = VAL_PAGE_DOWN_VKEY; break;
-      default:
-        if (e->text().size() == 1) code = e->text().at(0).unicode();
-        break;
-    }
+    int code = navigationKey(e->key());
+    if (!code && e->text().size() == 1) code = e->text().at(0).unicode();
     if (!code || !operable(panel_, ctrl_)) return QWidget::keyPressEvent(e);
     if (e->modifiers() & Qt::ShiftModifier) code |= VAL_SHIFT_MODIFIER;
     const int panel = panel_, ctrl = ctrl_;

@@ -36,6 +36,9 @@ namespace ui::qt::detail {
 
 // Text conversions: the model holds UTF-8.
 QString qs(const std::string& s);
+// The virtual key code (ui.h) of a navigation key: the arrows, Page Up and
+// Down, Home and End; 0 for any other key.
+int navigationKey(int qtKey);
 std::string us(const QString& s);
 
 // The widget of a panel: the menu bar band on top and the client area below,

@@ -74,14 +74,8 @@ TEST_F(SignalsQt, BothChannelsShownByTheirButtonsHaveTheirNameTagsInTheirColours
 TEST_F(SignalsQt, TheOperatorTypesANewNameIntoTheSignalsNameBox) {
   sim::Stand s;
   s.addCarrier("VXI0::1::INSTR").putModule(2).position(2);
-  sim::installStand(std::move(s));
-  ASSERT_EQ(nestdrv_init("VXI0::1::INSTR", VI_FALSE, VI_FALSE, &carrier), VI_SUCCESS);
-  intptr_t h = 0;
-  ASSERT_EQ(kivo_init(carrier, 2, 0, 0, &h), 0);
-  g = reinterpret_cast<Globals*>(h);
-  ASSERT_TRUE(IsInstance(g));
-  ASSERT_EQ(kivoStartPanel(g), 0);
-  ui::displayPanel(g->mainPanel);
+  startPanel(std::move(s));
+  if (HasFatalFailure()) return;
   SignalRec* c1 = &g->signalPool[SIGNAL_CHANNEL][0];
   ui::setCtrlVal(g->armPanel, c1->chButton, 1);
   CHCallback(g->armPanel, c1->chButton, ui::EVENT_COMMIT, nullptr, 0, 0);
