@@ -48,9 +48,6 @@ constexpr double kWaitMargin = 0.1;
 // transfers apart.
 ViInt32 lastQuotient = 0;
 
-// The temperature window's index in fnShown.
-constexpr int kTemperatureWindow = 5;
-
 bool isChannel(const SignalRec* s) { return s && s->kind == SIGNAL_CHANNEL && s->channel && s->channel->device; }
 
 DeviceEntry* rowOf(Globals* g, int row) {
@@ -97,7 +94,7 @@ int switchValue(Globals* g, int control) {
 }
 
 void pollTemperatures(Globals* g) {
-  if (g->fnShown[kTemperatureWindow] != 0)
+  if (g->fnShown[FN_TEMPERATURE] != 0)
     CollbakTemper(g->tmpPanel, gp_uir::TMP_OPROS_TEMPERATURY, ui::EVENT_COMMIT, g, 0, 0);
 }
 

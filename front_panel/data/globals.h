@@ -30,6 +30,46 @@ constexpr int32_t CALIB_IMAGE_SIZE = 944;
 // Progress kinds: -1 (the acquisition loop) and 0 to 11.
 constexpr int PROC_KINDS = 12;
 
+// The function windows, as fnShown and fnNode index them.
+enum FnWindow {
+  FN_SPECTRUM = 0,
+  FN_HISTOGRAM = 1,
+  FN_MEASURE = 2,
+  FN_PULSE = 3,
+  FN_GENERATOR = 4,
+  FN_TEMPERATURE = 5,
+  FN_CHECK = 6,
+  FN_LOG = 7,
+};
+
+// Rows of the trigger toolbar (tbTrigger) that the panel's code works.
+enum TriggerRow {
+  TRG_RUN = 2,             // "Пуск"
+  TRG_STOP = 3,            // "Стоп"
+  TRG_CYCLE = 4,           // "Цикл"
+  TRG_MASTER = 8,
+  TRG_SOURCE = 9,
+  TRG_IMPEDANCE_1M = 10,   // "Входное сопротивление 1 МОм"
+  TRG_IMPEDANCE_50 = 11,   // "Входное сопротивление 50 Ом"
+  TRG_REF_MASTER = 14,
+  TRG_REF_SOURCE = 15,
+  TRG_EVENT = 18,
+  TRG_PRETRIGGER = 20,
+  TRG_DURATION_LABEL = 24,
+  TRG_DURATION1 = 25,
+  TRG_DURATION2 = 26,
+  TRG_DURATION_MODE = 27,
+  TRG_LEVEL_LABEL = 29,
+  TRG_LEVEL1 = 30,
+  TRG_LEVEL2 = 31,
+  TRG_RISE = 32,
+  TRG_FALL = 33,
+  TRG_ROWS = 35,
+};
+
+// The time graph's toolbar row of "Вернуть время".
+constexpr int TIME_ROW_UNDO_TIME = 10;
+
 // One row of the device table: one module on its carrier.
 struct DeviceEntry {
   int16_t type = 0;
@@ -88,7 +128,7 @@ struct Globals {
   int32_t language = 0;
   int32_t nextLanguage = 0;
   // toolbar item copies, one array per strip group (rows of the template tables)
-  ToolItem tbTrigger[35] = {};      // the trigger toolbar
+  ToolItem tbTrigger[TRG_ROWS] = {};      // the trigger toolbar
   ToolItem tbMsr[7] = {};           // the measurement window
   ToolItem tbMsrParam[21] = {};     // its parameter window
   ToolItem tbPulse[10] = {};        // the pulse window

@@ -11,27 +11,6 @@
 
 namespace {
 
-constexpr int kGoRunning = 0xFF0000;
-constexpr int kGoIdle = 0x66CC;
-// The trigger toolbar's rows of "Пуск" and "Стоп", and its row count.
-constexpr int kRunRow = 2;
-constexpr int kStopRow = 3;
-constexpr int kTriggerRows = 35;
-
-// Every operation passes here: a control is set only when it shows
-// something else, as the views repaint whatever they are told has changed.
-void setValue(int panel, int ctrl, const ui::Value& v) {
-  ui::Value now;
-  if (ui::getCtrlVal(panel, ctrl, now) == 0 && now == v) return;
-  ui::setCtrlVal(panel, ctrl, v);
-}
-
-void setAttribute(int panel, int ctrl, int attr, const ui::Value& v) {
-  ui::Value now;
-  if (ui::getCtrlAttribute(panel, ctrl, attr, now) == 0 && now == v) return;
-  ui::setCtrlAttribute(panel, ctrl, attr, v);
-}
-
 // A control of the time graph's window, or 0 when the window is not built.
 int graphCtrl(const Globals* g, const char* constant) {
   if (g->graphs[0].gpPanel <= 0) return 0;
@@ -46,7 +25,7 @@ void showSlide(Globals* g, bool on) {
 }
 
 void setSlide(Globals* g, double percent) {
-  if (const int id = graphCtrl(g, "SLIDE")) setValue(g->graphs[0].gpPanel, id, percent);
+  if (const int id = graphCtrl(g, "SLIDE")) ui::setCtrlVal(g->graphs[0].gpPanel, id, percent);
 }
 
 double percentOf(const Globals* g) {
@@ -63,21 +42,21 @@ void runControls(Globals* g, bool running) {
   // every operation of a run starts here, and a layout costs far more than
   // the operation's own bookkeeping.
   const int32_t runShown = running ? 0 : 1, stopShown = running ? 1 : 0;
-  if (trigger[kRunRow].toolbar != 0 && (trigger[kRunRow].shown != runShown || trigger[kStopRow].shown != stopShown)) {
-    trigger[kRunRow].shown = runShown;
-    trigger[kStopRow].shown = stopShown;
+  if (trigger[TRG_RUN].toolbar != 0 && (trigger[TRG_RUN].shown != runShown || trigger[TRG_STOP].shown != stopShown)) {
+    trigger[TRG_RUN].shown = runShown;
+    trigger[TRG_STOP].shown = stopShown;
     // One button takes the other's place: only when their widths differ do
     // the items after them move, and their number boxes with them.
-    if (trigger[kRunRow].width == trigger[kStopRow].width)
-      tbSetPos(trigger + kRunRow, kStopRow - kRunRow + 1);
+    if (trigger[TRG_RUN].width == trigger[TRG_STOP].width)
+      tbSetPos(trigger + TRG_RUN, TRG_STOP - TRG_RUN + 1);
     else
-      tbSetPos(trigger, kTriggerRows);
+      tbSetPos(trigger, TRG_ROWS);
   }
   if (g->armPanel > 0)
     if (const int go = ui::ctrlId(g->armPanel, "GO"); go > 0) {
-      setAttribute(g->armPanel, go, ui::ATTR_BACK_COLOR, running ? kGoRunning : kGoIdle);
+      ui::setCtrlAttribute(g->armPanel, go, ui::ATTR_BACK_COLOR, running ? GO_RUNNING_COLOUR : GO_IDLE_COLOUR);
       const char* label = running ? (g->language ? "STOP" : "СТОП") : (g->language ? "START" : "ПУСК");
-      setAttribute(g->armPanel, go, ui::ATTR_LABEL_TEXT, std::string(label));
+      ui::setCtrlAttribute(g->armPanel, go, ui::ATTR_LABEL_TEXT, std::string(label));
     }
   ui::processSystemEvents();
 }
@@ -115,8 +94,8 @@ void procSTART(Globals* g, int kind, int count, const char* text, int colour) {
     const double unit = g->procUnitTime[kind];
     g->procExpected = std::min(unit > 0 ? count * unit : PROC_DEFAULT_TIME, PROC_MAX_TIME);
     setSlide(g, percentOf(g));
-    if (const int id = graphCtrl(g, "SLIDE")) setAttribute(g->graphs[0].gpPanel, id, ui::ATTR_BACK_COLOR, colour);
-    if (const int id = graphCtrl(g, "TEXT")) setValue(g->graphs[0].gpPanel, id, std::string(text ? text : ""));
+    if (const int id = graphCtrl(g, "SLIDE")) ui::setCtrlAttribute(g->graphs[0].gpPanel, id, ui::ATTR_BACK_COLOR, colour);
+    if (const int id = graphCtrl(g, "TEXT")) ui::setCtrlVal(g->graphs[0].gpPanel, id, std::string(text ? text : ""));
     if (g->progressThread == 0 && g->procExpected >= PROC_DEFAULT_TIME) {
       showSlide(g, true);
       g->progressThread = 1;

@@ -14,6 +14,11 @@ constexpr double PROC_DEFAULT_TIME = 3.0;
 constexpr double PROC_MAX_TIME = 100.0;
 constexpr double PROC_TICK = 0.1;
 
+// The colours of the control panel's run button GO: running, and idle
+// (the colour by which its callback tells a run command from a stop).
+constexpr int GO_RUNNING_COLOUR = 0xFF0000;
+constexpr int GO_IDLE_COLOUR = 0x66CC;
+
 // Operation kinds (the unit count the callers pass is in brackets).
 enum ProcKind {
   PROC_ACQUISITION = -1,  // the acquisition loop (0, untimed)

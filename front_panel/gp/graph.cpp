@@ -48,10 +48,7 @@ constexpr int kPeakPlot = 5;
 constexpr int kValleyPlot = 6;
 constexpr int kSampleMarksPlot = 7;
 constexpr int kRefValuePlot = 8;
-// The pulse window among the function windows (fnShown).
-constexpr int kPulseWindow = 3;
 
-constexpr const char* kGraphFont = "NIAppMetaFont";
 constexpr int kWhite = 0xFFFFFF;
 constexpr int kSampleMarkColour = 0xFF0000;
 constexpr int kMaxNoteColour = 0x00FFFF;
@@ -102,7 +99,7 @@ void keepPlot(int panel, int32_t& handle, int plot) {
 }
 
 int plotGraphText(Globals* g, int panel, double x, double y, const std::string& text, int colour) {
-  return ui::plotText(panel, gp_uir::GP_GRAPH, x, y, text, kGraphFont, colour, g->config.graphColour);
+  return ui::plotText(panel, gp_uir::GP_GRAPH, x, y, text, GRAPH_FONT, colour, g->config.graphColour);
 }
 
 // The visible window of graph g in its axis units.
@@ -172,7 +169,7 @@ void drawTimeTrace(Globals* g, SignalRec* s, int k, const ui::PlotValues& trace,
   if (slot.plots[kValleyPlot].on)
     keepPlot(panel, slot.plots[kValleyPlot].plot, PeakWave(g, GRAPH_TIME, k, values, n, 1));
 
-  if (g->fnShown[kPulseWindow]) {
+  if (g->fnShown[FN_PULSE]) {
     SignalRec* measured = impMeasuredSignal(g);
     SignalRec* reference = impReferenceSignal(g);
     if (s == measured) grRefreshIMP(g, s, -1);

@@ -27,8 +27,6 @@ namespace {
 // Signal kinds (SignalRec::kind).
 constexpr int kChannelSignal = 0;
 constexpr int kComputedSignal = 2;
-// The font of every text on the graphs and of their axis names.
-constexpr const char* kGraphFont = "NIAppMetaFont";
 // One line of the scale texts, pixels.
 constexpr int kScaleLine = 12;
 
@@ -176,7 +174,7 @@ int grDrawScaleText(Globals* g, int k) {
   const GraphAxis& ax = g->config.axes[GRAPH_TIME];
   const double x = double(uint64_t(gr.winStart) + gr.winSpan) * ax.dt - ax.pretrigger;
   const double y = gr.yZoom * gr.yUnit * (gr.yPos - kScaleLine * (k + 2) * stepsPerPixel(gr));
-  const int h = ui::plotText(gr.gpPanel, gp_uir::GP_GRAPH, x, y, grScaleText(g, *s.signal, gr.yZoom), kGraphFont,
+  const int h = ui::plotText(gr.gpPanel, gp_uir::GP_GRAPH, x, y, grScaleText(g, *s.signal, gr.yZoom), GRAPH_FONT,
                              s.signal->colour, g->config.graphColour);
   s.plots[1].plot = h > 0 ? h : 0;
   return s.plots[1].plot;
@@ -396,7 +394,7 @@ int gpInitAxes(Globals* g, int graph) {
       gr.yUnit = unitOf(gr.ySteps);
       gr.yPos = gr.yUnit > 0 ? static_cast<int32_t>(std::lround(1.0 / gr.yUnit)) : 0;
       nameAxes(g, graph, "Частота, Гц", "дБм", "Frequency, Hz", "dBm");
-      ui::setCtrlAttribute(gr.gpPanel, gp_uir::GP_GRAPH, ui::ATTR_XYNAME_FONT, std::string(kGraphFont));
+      ui::setCtrlAttribute(gr.gpPanel, gp_uir::GP_GRAPH, ui::ATTR_XYNAME_FONT, std::string(GRAPH_FONT));
       g->config.fftWindow = kPcFftWindow;
       g->config.fftUnits = kPcFftUnits;
       const ToolItem* tb = graphToolbar(g, GRAPH_SPECTRUM);

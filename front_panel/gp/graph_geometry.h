@@ -9,6 +9,9 @@
 
 #include "data/globals.h"
 
+// The font of every text on the graphs and of their axis names.
+constexpr const char* GRAPH_FONT = "NIAppMetaFont";
+
 // Sampling periods, s: entries 0 to 3 are 4e-10, 8e-10, 1.6e-9, 3.2e-9; entry
 // k from 4 on is (k - 3) × 6.4e-9.  Shared by every instance and rebuilt by
 // the time graph's axis set-up with the same values.

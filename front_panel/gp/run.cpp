@@ -18,20 +18,6 @@
 
 namespace {
 
-// The function windows among fnShown.
-constexpr int kSpectrumWindow = 0;
-constexpr int kHistogramWindow = 1;
-constexpr int kMeasureWindow = 2;
-constexpr int kPulseWindow = 3;
-constexpr int kTemperatureWindow = 5;
-
-// Rows of the trigger toolbar and of the time graph's toolbar.
-constexpr int kRunRow = 2;         // "Пуск"
-constexpr int kCycleRow = 4;       // "Цикл"
-constexpr int kUndoTimeRow = 10;   // "Вернуть время"
-
-// The colour procSTOP gives the run button in the idle state.
-constexpr int kGoIdleColour = 0x66CC;
 // The pause of the toolbar's stop before the module is stopped, s.
 constexpr double kStopPause = 1.0;
 
@@ -47,7 +33,7 @@ void setIndicator(Globals* g, int control, int on) {
 }
 
 void pollTemperatures(Globals* g) {
-  if (g->fnShown[kTemperatureWindow] != 0)
+  if (g->fnShown[FN_TEMPERATURE] != 0)
     steps->temperatures(g->tmpPanel, gp_uir::TMP_OPROS_TEMPERATURY, ui::EVENT_COMMIT, g, 0, 0);
 }
 
@@ -69,7 +55,7 @@ void noteLastRecord(Globals* g) {
   time.lastN = axis.N;
   time.lastDt = axis.dt;
   time.lastT = axis.T;
-  ToolItem& undo = time.toolbar[kUndoTimeRow];
+  ToolItem& undo = time.toolbar[TIME_ROW_UNDO_TIME];
   undo.enabled = 0;
   if (undo.toolbar != 0) tbSetPos(&undo, 1);
 }
@@ -109,19 +95,19 @@ int afterStart(Globals* g, SignalRec* only) {
     if (procSTATUS(g)) return finish();
   }
   g->dataStale = 0;
-  if (g->fnShown[kSpectrumWindow]) {
+  if (g->fnShown[FN_SPECTRUM]) {
     steps->spectrum(g, only);
     if (procSTATUS(g)) return finish();
   }
-  if (g->fnShown[kHistogramWindow]) {
+  if (g->fnShown[FN_HISTOGRAM]) {
     steps->histogram(g, only);
     if (procSTATUS(g)) return finish();
   }
-  if (g->fnShown[kMeasureWindow]) {
+  if (g->fnShown[FN_MEASURE]) {
     steps->measurements(g, 1);
     if (procSTATUS(g)) return finish();
   }
-  if (g->fnShown[kPulseWindow]) steps->pulses(g);
+  if (g->fnShown[FN_PULSE]) steps->pulses(g);
   return finish();
 }
 
@@ -155,7 +141,7 @@ int StartCallback(int toolbar, int item, int event, void* callbackData, int, int
   if (event != ui::EVENT_COMMIT) return 0;
   Globals* g = GetTBarGlobals(callbackData, toolbar);
   if (!g || g->graphs[GRAPH_TIME].slotCount == 0) return 0;
-  const ToolItem& run = g->tbTrigger[kRunRow];
+  const ToolItem& run = g->tbTrigger[TRG_RUN];
   if (toolbar == run.toolbar && item == run.position) {
     postRun(g);
   } else {
@@ -178,7 +164,7 @@ int CiklCallback(int toolbar, int item, int event, void* callbackData, int, int)
   toolbar::getItemVal(toolbar, item, value);
   value = value ? 1 : 0;
   g->config.cycleMode = value;
-  g->tbTrigger[kCycleRow].value = value;
+  g->tbTrigger[TRG_CYCLE].value = value;
   if (g->armPanel > 0) ui::setCtrlVal(g->armPanel, gp_uir::ARM_AUTO, value);
   return 0;
 }
@@ -189,7 +175,7 @@ int GOCallback(int panel, int control, int event, void* callbackData, int, int) 
   if (!g) return 0;
   int colour = 0;
   ui::getCtrlAttribute(panel, control, ui::ATTR_BACK_COLOR, colour);
-  if (colour == kGoIdleColour) {
+  if (colour == GO_IDLE_COLOUR) {
     postRun(g);
   } else {
     g->runBusy = 0;

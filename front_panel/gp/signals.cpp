@@ -86,12 +86,6 @@ constexpr int kChannelsMenu = 2;
 constexpr int kAddItem = 3;
 constexpr int kSaveItem = 4;
 
-// The trigger toolbar's impedance pair: 1 MΩ, 50 Ω.
-constexpr int kTrgOneMeg = 10;
-constexpr int kTrgFifty = 11;
-
-constexpr const char* kGraphFont = "NIAppMetaFont";
-
 bool validGraph(int graph) { return graph >= GRAPH_TIME && graph <= GRAPH_HISTOGRAM; }
 
 // The characters of a UTF-8 text: the bytes that start one.
@@ -817,7 +811,7 @@ int sgDrvrCallback(int panel, int control, int event, void* callbackData, int, i
     const double left = gr.winStart * ax.dt - ax.pretrigger;
     const double right = double(uint64_t(gr.winStart) + gr.winSpan) * ax.dt - ax.pretrigger;
     const double y = offset * gr.yUnit;
-    const int text = ui::plotText(gp, gp_uir::GP_GRAPH, left, y, s->name, kGraphFont, s->colour, g->config.graphColour);
+    const int text = ui::plotText(gp, gp_uir::GP_GRAPH, left, y, s->name, GRAPH_FONT, s->colour, g->config.graphColour);
     const int line = ui::plotLine(gp, gp_uir::GP_GRAPH, left, y, right, y, s->colour);
     drag.text = text > 0 ? text : 0;
     drag.line = line > 0 ? line : 0;
@@ -835,8 +829,8 @@ int ARMCCallback(int tb, int position, int event, void* callbackData, int, int) 
   if (!g) return 0;
   // The trigger toolbar's impedance pair: 1 for 1 MΩ, 0 for 50 Ω, kept in
   // the first item; the chosen button inactive, the other active.
-  ToolItem& oneMeg = g->tbTrigger[kTrgOneMeg];
-  ToolItem& fifty = g->tbTrigger[kTrgFifty];
+  ToolItem& oneMeg = g->tbTrigger[TRG_IMPEDANCE_1M];
+  ToolItem& fifty = g->tbTrigger[TRG_IMPEDANCE_50];
   if (tb > 0 && tb == oneMeg.toolbar && (position == oneMeg.position || position == fifty.position)) {
     oneMeg.value = position == oneMeg.position ? 1 : 0;
     oneMeg.shown = oneMeg.value ? 0 : 1;

@@ -27,29 +27,8 @@ namespace {
 // Rows of the time graph's and the spectrum graph's toolbars.
 constexpr int kTimeBox = 7;   // "Время измерения, с"
 constexpr int kDtBox = 9;     // "Период дискретизации, с"
-constexpr int kUndoTime = 10; // "Вернуть время"
 constexpr int kSpectrumRangeBox = 7;  // "Диапазон спектра, Гц"
 constexpr int kSpectrumStepBox = 9;   // "Период дискретизации, Гц"
-// Rows of the trigger toolbar.
-constexpr int kTrgCycle = 4;
-constexpr int kTrgMaster = 8;
-constexpr int kTrgSource = 9;
-constexpr int kTrgImpedance1M = 10;
-constexpr int kTrgImpedance50 = 11;
-constexpr int kTrgRefMaster = 14;
-constexpr int kTrgRefSource = 15;
-constexpr int kTrgEvent = 18;
-constexpr int kTrgPretrigger = 20;
-constexpr int kTrgDurationLabel = 24;
-constexpr int kTrgDuration1 = 25;
-constexpr int kTrgDuration2 = 26;
-constexpr int kTrgDurationMode = 27;
-constexpr int kTrgLevelLabel = 29;
-constexpr int kTrgLevel1 = 30;
-constexpr int kTrgLevel2 = 31;
-constexpr int kTrgRise = 32;
-constexpr int kTrgFall = 33;
-constexpr int kTrgItems = 35;
 constexpr int kGraphToolbarItems = 20;
 
 // Trigger sources, events and duration modes (positions in their menus).
@@ -232,19 +211,19 @@ void setActivity(Globals* g) {
       case kEventInterval: durations = duration1 = slope = true; break;
       default: break;
     }
-  tb[kTrgLevelLabel].shown = tb[kTrgLevel1].shown = levels;
-  tb[kTrgLevel2].shown = level2;
-  tb[kTrgDurationLabel].shown = durations;
-  tb[kTrgDuration1].shown = duration1;
-  tb[kTrgDuration2].shown = duration2;
-  tb[kTrgDurationMode].shown = durationMode;
+  tb[TRG_LEVEL_LABEL].shown = tb[TRG_LEVEL1].shown = levels;
+  tb[TRG_LEVEL2].shown = level2;
+  tb[TRG_DURATION_LABEL].shown = durations;
+  tb[TRG_DURATION1].shown = duration1;
+  tb[TRG_DURATION2].shown = duration2;
+  tb[TRG_DURATION_MODE].shown = durationMode;
   // A pair shows its choice by the chosen button being the inactive one.
-  tb[kTrgRise].shown = slope && pc.triggerSlope == 0;
-  tb[kTrgFall].shown = slope && pc.triggerSlope != 0;
+  tb[TRG_RISE].shown = slope && pc.triggerSlope == 0;
+  tb[TRG_FALL].shown = slope && pc.triggerSlope != 0;
   const bool external = pc.triggerSource == kSourceExternal;
-  const bool megaohm = tb[kTrgImpedance1M].value != 0;
-  tb[kTrgImpedance1M].shown = external && !megaohm;
-  tb[kTrgImpedance50].shown = external && megaohm;
+  const bool megaohm = tb[TRG_IMPEDANCE_1M].value != 0;
+  tb[TRG_IMPEDANCE_1M].shown = external && !megaohm;
+  tb[TRG_IMPEDANCE_50].shown = external && megaohm;
 }
 
 // The ranges of the level knob and both level boxes for a signal; then the
@@ -260,8 +239,8 @@ void rangeLevels(Globals* g, const SignalRec& s) {
   } else {
     lo = -s.range, hi = s.range, step = s.range / 100;
   }
-  ToolItem& box1 = g->tbTrigger[kTrgLevel1];
-  ToolItem& box2 = g->tbTrigger[kTrgLevel2];
+  ToolItem& box1 = g->tbTrigger[TRG_LEVEL1];
+  ToolItem& box2 = g->tbTrigger[TRG_LEVEL2];
   if (g->armPanel > 0) rangeCtrl(g->armPanel, gp_uir::ARM_LEVEL, lo, hi, step);
   rangeBox(box1, lo, hi, step);
   rangeBox(box2, lo, hi, step);
@@ -415,7 +394,7 @@ int setTimeOSC(Globals* g) {
   // 2, 3. The time graph's boxes and the pretrigger box.
   showBox(time.toolbar[kDtBox], dt);
   showBox(time.toolbar[kTimeBox], ax.T);
-  const ToolItem& pretrigger = g->tbTrigger[kTrgPretrigger];
+  const ToolItem& pretrigger = g->tbTrigger[TRG_PRETRIGGER];
   rangeBox(pretrigger, lo, hi, lo);
   showBox(pretrigger, time.setPretrigger);
   // 4.
@@ -477,7 +456,7 @@ int setTime(Globals* g) {
   const GraphAxis& ax = g->config.axes[GRAPH_TIME];
   const bool stale = tbPoints(ax) != static_cast<uint32_t>(time.lastN) || ax.dt != time.lastDt;
   g->dataStale = stale ? 1 : 0;
-  ToolItem& undo = time.toolbar[kUndoTime];
+  ToolItem& undo = time.toolbar[TIME_ROW_UNDO_TIME];
   undo.enabled = stale ? 1 : 0;
   if (undo.toolbar != 0) tbSetPos(&undo, 1);
   if (stale) g->settingsDirty = 1;
@@ -534,13 +513,13 @@ int setSource(Globals* g) {
   }
 
   // 3. The menu buttons.
-  showText(tb[kTrgSource], menuText(tb[kTrgSource], source));
-  showText(tb[kTrgEvent], menuText(tb[kTrgEvent], pc.triggerEvent));
-  showText(tb[kTrgDurationMode], menuText(tb[kTrgDurationMode], pc.durationMode));
+  showText(tb[TRG_SOURCE], menuText(tb[TRG_SOURCE], source));
+  showText(tb[TRG_EVENT], menuText(tb[TRG_EVENT], pc.triggerEvent));
+  showText(tb[TRG_DURATION_MODE], menuText(tb[TRG_DURATION_MODE], pc.durationMode));
 
   // 4, 5. The items, the window's height, the window tree.
   setActivity(g);
-  tbSetPos(tb, kTrgItems);
+  tbSetPos(tb, TRG_ROWS);
   sizeTriggerToolbar(g);
   g->settingsDirty = 1;
   return 0;
@@ -548,7 +527,7 @@ int setSource(Globals* g) {
 
 int setMaster(Globals* g) {
   if (!IsInstance(g)) return -1;
-  const ToolItem& it = g->tbTrigger[kTrgMaster];
+  const ToolItem& it = g->tbTrigger[TRG_MASTER];
   showText(it, util::utf8Truncate(menuText(it, g->config.triggerMaster), kMasterChars));
   g->settingsDirty = 1;
   return 0;
@@ -556,7 +535,7 @@ int setMaster(Globals* g) {
 
 int setMasteG(Globals* g) {
   if (!IsInstance(g)) return -1;
-  const ToolItem& it = g->tbTrigger[kTrgRefMaster];
+  const ToolItem& it = g->tbTrigger[TRG_REF_MASTER];
   showText(it, util::utf8Truncate(menuText(it, g->config.refMaster), kMasterChars));
   g->settingsDirty = 1;
   return 0;
@@ -564,7 +543,7 @@ int setMasteG(Globals* g) {
 
 int setSourcG(Globals* g) {
   if (!IsInstance(g)) return -1;
-  const ToolItem& it = g->tbTrigger[kTrgRefSource];
+  const ToolItem& it = g->tbTrigger[TRG_REF_SOURCE];
   showText(it, menuText(it, g->config.refSource));
   g->settingsDirty = 1;
   return 0;
@@ -604,18 +583,18 @@ int TimeCallback(int panel, int control, int event, void* callbackData, int, int
   if (event != ui::EVENT_COMMIT) return 0;
   if (isBox(timeBox, panel, control)) {
     setT(g);
-  } else if (isBox(g->tbTrigger[kTrgPretrigger], panel, control)) {
-    choosePretrigger(g, readBox(g->tbTrigger[kTrgPretrigger], time.setPretrigger));
-    showBox(g->tbTrigger[kTrgPretrigger], time.setPretrigger);
-  } else if (isBox(g->tbTrigger[kTrgDuration1], panel, control) ||
-             isBox(g->tbTrigger[kTrgDuration2], panel, control)) {
-    const bool first = isBox(g->tbTrigger[kTrgDuration1], panel, control);
-    const ToolItem& box = g->tbTrigger[first ? kTrgDuration1 : kTrgDuration2];
+  } else if (isBox(g->tbTrigger[TRG_PRETRIGGER], panel, control)) {
+    choosePretrigger(g, readBox(g->tbTrigger[TRG_PRETRIGGER], time.setPretrigger));
+    showBox(g->tbTrigger[TRG_PRETRIGGER], time.setPretrigger);
+  } else if (isBox(g->tbTrigger[TRG_DURATION1], panel, control) ||
+             isBox(g->tbTrigger[TRG_DURATION2], panel, control)) {
+    const bool first = isBox(g->tbTrigger[TRG_DURATION1], panel, control);
+    const ToolItem& box = g->tbTrigger[first ? TRG_DURATION1 : TRG_DURATION2];
     const double v = readBox(box, 0.0);
     const double d = gpRoundStep(panel, control, v, 0, kDurationMax, tbDurationStep(v));
     (first ? pc.duration1 : pc.duration2) = d;
     showBox(box, d);
-  } else if (isItem(time.toolbar[kUndoTime], panel, control)) {
+  } else if (isItem(time.toolbar[TIME_ROW_UNDO_TIME], panel, control)) {
     // The time base of the last record comes back.
     ax.T = time.lastT;
     ax.dt = time.lastDt;
@@ -640,7 +619,7 @@ int ARMCallback(int panel, int control, int event, void* callbackData, int, int)
         double v = pc.level1;
         ui::getCtrlVal(panel, control, v);
         if (std::isfinite(v)) pc.level1 = v;
-        showBox(g->tbTrigger[kTrgLevel1], pc.level1);
+        showBox(g->tbTrigger[TRG_LEVEL1], pc.level1);
         moveLevelCursor(g);
         g->settingsDirty = 1;
       }
@@ -685,7 +664,7 @@ int ARMCallback(int panel, int control, int event, void* callbackData, int, int)
         double v = time.setPretrigger;
         ui::getCtrlVal(panel, control, v);
         choosePretrigger(g, v);
-        showBox(g->tbTrigger[kTrgPretrigger], time.setPretrigger);
+        showBox(g->tbTrigger[TRG_PRETRIGGER], time.setPretrigger);
         setArm(g, gp_uir::ARM_T0, time.setPretrigger);
       }
       break;
@@ -713,10 +692,10 @@ int LevelCallback(int panel, int control, int event, void* callbackData, int, in
   Globals* g = GetGlobals(callbackData, panel);
   if (!g) return 0;
   PanelConfig& pc = g->config;
-  for (int row : {kTrgLevel1, kTrgLevel2}) {
+  for (int row : {TRG_LEVEL1, TRG_LEVEL2}) {
     const ToolItem& box = g->tbTrigger[row];
     if (!isBox(box, panel, control)) continue;
-    double& level = row == kTrgLevel1 ? pc.level1 : pc.level2;
+    double& level = row == TRG_LEVEL1 ? pc.level1 : pc.level2;
     const double v = readBox(box, level);
     if (std::isfinite(v)) level = v;
     showBox(box, level);
@@ -732,12 +711,12 @@ int SlopeCallback(int toolbarHandle, int position, int event, void* callbackData
   Globals* g = GetTBarGlobals(callbackData, toolbarHandle);
   if (!g) return 0;
   ToolItem* tb = g->tbTrigger;
-  const bool rise = isItem(tb[kTrgRise], toolbarHandle, position);
-  if (!rise && !isItem(tb[kTrgFall], toolbarHandle, position)) return 0;
+  const bool rise = isItem(tb[TRG_RISE], toolbarHandle, position);
+  if (!rise && !isItem(tb[TRG_FALL], toolbarHandle, position)) return 0;
   g->config.triggerSlope = rise ? 1 : 0;
-  tb[kTrgRise].shown = rise ? 0 : 1;
-  tb[kTrgFall].shown = rise ? 1 : 0;
-  tbSetPos(tb, kTrgItems);
+  tb[TRG_RISE].shown = rise ? 0 : 1;
+  tb[TRG_FALL].shown = rise ? 1 : 0;
+  tbSetPos(tb, TRG_ROWS);
   g->settingsDirty = 1;
   return 0;
 }
@@ -762,7 +741,7 @@ int AutoCallback(int panel, int control, int event, void* callbackData, int, int
   int v = 0;
   ui::getCtrlVal(panel, control, v);
   g->config.cycleMode = v ? 1 : 0;
-  const ToolItem& cycle = g->tbTrigger[kTrgCycle];
+  const ToolItem& cycle = g->tbTrigger[TRG_CYCLE];
   if (cycle.toolbar != 0) toolbar::setItemVal(cycle.toolbar, cycle.position, g->config.cycleMode);
   g->settingsDirty = 1;
   return 0;
