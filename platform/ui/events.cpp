@@ -483,6 +483,8 @@ void dispatchPending() {
 
 int processSystemEvents() {
   ++S().processCalls;
+  // A click's button comes up the first time the program looks again.
+  if (S().click.armed) releaseClick();
   // What is pending goes first: an operator action that queued its event and
   // processes events sees that event handled before anything else happens.
   dispatchPending();
@@ -570,6 +572,7 @@ void resetAll() {
   s.nextBar = 1;
   s.timerControls = 0;
   s.pointer = {};
+  s.click = {};
   s.drag = {};
   s.hold = {};
 }

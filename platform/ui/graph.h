@@ -14,9 +14,17 @@
 // plot area is the whole control.  A graph takes the keyboard focus like any
 // control.
 //
-// Mouse input: the button pressed on the graph moves cursor 1 there and
-// raises EVENT_VAL_CHANGED; each move while it is held does the same; the
-// release raises EVENT_COMMIT.
+// Mouse input (operatorGraphMouse): the left button pressed on the graph
+// raises EVENT_LEFT_CLICK, moves the active cursor there and raises
+// EVENT_VAL_CHANGED; each move while it is held does the same but the
+// click; the release raises EVENT_COMMIT.  The right button raises
+// EVENT_RIGHT_CLICK, double clicks their own events, a move with no button
+// held EVENT_MOUSE_POINTER_MOVE.  Mouse events carry the pointer in pixels
+// of the panel's client area, eventData1 the vertical and eventData2 the
+// horizontal position, and getRelativeMouseState gives the pointer, the
+// buttons and the modifier keys as they are now.  An arrow key the graph's
+// callback leaves moves the active cursor one pixel that way and raises
+// EVENT_COMMIT.
 #pragma once
 
 #include <array>
@@ -141,9 +149,22 @@ struct GraphAnnotation {
   bool operator==(const GraphAnnotation&) const = default;
 };
 
+// Cross-hair styles of a cursor: lines through its point across the plot
+// area, both (long cross), one of them, none, or a short cross at the point.
+enum CrossHairStyle {
+  VAL_LONG_CROSS = 0,
+  VAL_VERTICAL_LINE = 1,
+  VAL_HORIZONTAL_LINE = 2,
+  VAL_NO_CROSS = 3,
+  VAL_SHORT_CROSS = 4,
+};
+// The short cross's arms reach this many pixels from the point.
+constexpr int kShortCrossArm = 8;
+
 struct GraphCursor {
   double x = 0, y = 0;
   int color = 0xFFFF00;  // or VAL_TRANSPARENT: hidden
+  int style = VAL_LONG_CROSS;
 };
 
 // What the model keeps of a graph.
@@ -158,7 +179,8 @@ struct Graph {
   // Cursor 1 (cursors[0]) starts yellow; cursor 2 starts hidden, so that a
   // graph shows one cursor until a program colours the second.
   std::array<GraphCursor, 2> cursors{GraphCursor{}, GraphCursor{0, 0, VAL_TRANSPARENT}};
-  bool held = false;             // the mouse button is down on the graph
+  int activeCursor = 1;          // the cursor the mouse and the arrow keys move
+  bool held = false;             // the left mouse button is down on the graph
   int nextHandle = 1;
   long refreshes = 0;            // times the shown plots were brought up to date
 };
@@ -341,15 +363,63 @@ int getGraphCursor(int panel, int ctrl, int cursor, double& x, double& y);
 int setCursorColor(int panel, int ctrl, int cursor, int color);
 int getCursorColor(int panel, int ctrl, int cursor, int& color);
 
+// Cursor attributes (setCursorAttribute / getCursorAttribute): the colour
+// (as setCursorColor) and the cross-hair style (a CrossHairStyle; another
+// value is refused with UI_ERR_VALUE).
+enum CursorAttr { ATTR_CURSOR_COLOR = 400, ATTR_CROSS_HAIR_STYLE };
+int setCursorAttribute(int panel, int ctrl, int cursor, int attr, int value);
+int getCursorAttribute(int panel, int ctrl, int cursor, int attr, int& value);
+// The cursor that the mouse and the arrow keys move (1 or 2).
+int setActiveGraphCursor(int panel, int ctrl, int cursor);
+int getActiveGraphCursor(int panel, int ctrl, int& cursor);
+
+// A point of the panel's client area (pixels) in the graph's axis units,
+// as the graph shows its axes now; a point outside the plot area maps past
+// the axes' ends.
+int getGraphCoordsFromPoint(int panel, int ctrl, int panelX, int panelY, double& x, double& y);
+// The points of a plot in axis units: a waveform's values (x = initial x +
+// j * increment, y = gain * value + offset), a point series' points, a
+// single point.  UI_ERR_INDEX for a handle the graph has no plot for,
+// UI_ERR_VALUE for a plot of another type.
+int getPlotPoints(int panel, int ctrl, int plot, std::vector<double>& xs, std::vector<double>& ys);
+
 // The model's record of a graph control, nullptr for any other control.
 const Graph* graphOf(int panel, int ctrl);
 
-// Operator input, as a backend delivers it (axis coordinates; a point
-// outside the axes is brought to their edge).  Press and move set cursor 1
-// and queue EVENT_VAL_CHANGED, release queues EVENT_COMMIT; a move or a
-// release without a press is refused with UI_ERR_STATE.
+// Operator input, as a backend delivers it.  px and py are the pointer in
+// pixels of the control (from its top-left corner); modifiers the keys held
+// (VAL_MENUKEY_MODIFIER, VAL_SHIFT_MODIFIER).  Each notes the pointer, the
+// buttons and the keys for getRelativeMouseState at once and queues its
+// events:
+//   Press        left button down: EVENT_LEFT_CLICK; the active cursor to
+//                the point (brought inside the axes); EVENT_VAL_CHANGED
+//   Move         the button held: the active cursor follows, EVENT_VAL_CHANGED;
+//                no button: EVENT_MOUSE_POINTER_MOVE
+//   Release      left button up: EVENT_COMMIT (refused with UI_ERR_STATE
+//                when the button is not held on the graph)
+//   RightPress   EVENT_RIGHT_CLICK;  RightRelease   nothing but the button
+//   LeftDouble, RightDouble   the second click of a double click:
+//                EVENT_LEFT_DOUBLE_CLICK, EVENT_RIGHT_DOUBLE_CLICK, the
+//                button down
+// autoRelease (Press, RightPress and the double clicks): the button comes
+// up by itself the first time the program processes events once the click
+// has gone to the callback, or when the callback returns if it processes
+// none: a click of a person's hand, which the callback reads as down while
+// it runs its first steps.
+enum class GraphMouse { Press, Move, Release, RightPress, RightRelease, LeftDouble, RightDouble };
+int operatorGraphMouse(int panel, int ctrl, GraphMouse what, double px, double py, int modifiers,
+                       bool autoRelease = false);
+// The same at axis coordinates (a point outside the axes is brought to
+// their edge): press, move while held, release.  A move or a release
+// without a press is refused with UI_ERR_STATE.
 int operatorGraphPress(int panel, int ctrl, double x, double y);
 int operatorGraphMove(int panel, int ctrl, double x, double y);
 int operatorGraphRelease(int panel, int ctrl);
+// True while a mouse button is down (held by the operator, not a click
+// that comes up by itself).
+bool mouseButtonHeld();
+// Lets go of every button at once (a script that ended with a button
+// down): the left one's release raises EVENT_COMMIT on its graph.
+void releaseMouseButtons();
 
 }  // namespace ui

@@ -42,6 +42,10 @@ PopupReply safeAnswer(const PopupRequest& r) {
 
 }  // namespace
 
+// Rounds of event processing with a mouse button held and no scripted
+// action left before the hand lets go.
+constexpr long kHeldRoundsLimit = 10000;
+
 class HeadlessBackend final : public Backend {
  public:
   explicit HeadlessBackend(Operator& op) : op_(op) {}
@@ -92,7 +96,29 @@ class HeadlessBackend final : public Backend {
   void pump(bool) override {
     if (Backend* v = op_.view_.get()) v->pump(false);
   }
-  void processing() override { op_.fireReady(false, false); }
+  void processing() override {
+    // A button held down: the program polls the mouse, so the person's
+    // next move comes now. With nothing left to do, the hand lets go.
+    const bool held = mouseButtonHeld() && !op_.heldFiring_;
+    if (!held) {
+      op_.heldRounds_ = 0;
+      op_.fireReady(false, false);
+      return;
+    }
+    if (op_.actions_.empty()) {
+      // A test that drives the mouse itself processes events now and then;
+      // a callback polling the mouse in a loop would wait for ever.
+      if (++op_.heldRounds_ < kHeldRoundsLimit) return;
+      op_.heldRounds_ = 0;
+      op_.fail("the mouse button is held, but the script has no action left");
+      releaseMouseButtons();
+      return;
+    }
+    op_.heldRounds_ = 0;
+    op_.heldFiring_ = true;
+    op_.fireReady(true, false);
+    op_.heldFiring_ = false;
+  }
   bool idle(bool timersPending) override {
     if (op_.onIdle_) op_.onIdle_();
     return op_.fireReady(true, timersPending);
@@ -330,6 +356,35 @@ bool Operator::graphRelease(int panel, int ctrl) {
   if (!g) return refuse(what, "not a graph");
   if (!g->held) return refuse(what, "the mouse button is not held on the graph");
   operatorGraphRelease(panel, ctrl);
+  processSystemEvents();
+  return true;
+}
+
+bool Operator::mouse(int panel, int ctrl, Mouse what, double x, double y, int modifiers) {
+  static const char* const kNames[] = {"left", "right", "leftdouble", "rightdouble", "move", "press", "drag", "release"};
+  std::string why;
+  const std::string verb = "mouse " + name(panel) + "." + std::to_string(ctrl) + " " + kNames[int(what)];
+  if (!operable(panel, ctrl, &why)) return refuse(verb, why);
+  const Control* c = findPanel(panel)->control(ctrl);
+  if (c->kind != Kind::Graph) return refuse(verb, "not a graph");
+  const bool held = c->graph.held;
+  if ((what == Mouse::Drag || what == Mouse::Release) && !held)
+    return refuse(verb, "the mouse button is not held on the graph");
+  if (what != Mouse::Drag && what != Mouse::Release && held)
+    return refuse(verb, "the mouse button is held on the graph");
+  const PlotArea a = plotAreaOf(c->graph, c->intAttr(ATTR_WIDTH), c->intAttr(ATTR_HEIGHT));
+  const double px = a.left + x, py = a.top + y;
+  switch (what) {
+    case Mouse::Left: operatorGraphMouse(panel, ctrl, GraphMouse::Press, px, py, modifiers, true); break;
+    case Mouse::Right: operatorGraphMouse(panel, ctrl, GraphMouse::RightPress, px, py, modifiers, true); break;
+    case Mouse::LeftDouble: operatorGraphMouse(panel, ctrl, GraphMouse::LeftDouble, px, py, modifiers, true); break;
+    case Mouse::RightDouble: operatorGraphMouse(panel, ctrl, GraphMouse::RightDouble, px, py, modifiers, true); break;
+    case Mouse::Move:
+    case Mouse::Drag: operatorGraphMouse(panel, ctrl, GraphMouse::Move, px, py, modifiers); break;
+    case Mouse::Press: operatorGraphMouse(panel, ctrl, GraphMouse::Press, px, py, modifiers); break;
+    case Mouse::Release: operatorGraphMouse(panel, ctrl, GraphMouse::Release, px, py, modifiers); break;
+  }
+  if (what == Mouse::Left || what == Mouse::Press) operatorFocus(panel, ctrl);
   processSystemEvents();
   return true;
 }

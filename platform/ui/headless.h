@@ -47,6 +47,21 @@ class Operator {
   bool graphPress(int panel, int ctrl, double x, double y);
   bool graphMove(int panel, int ctrl, double x, double y);
   bool graphRelease(int panel, int ctrl);
+  // The mouse on a graph at (x, y), pixels of its plot area, with the keys
+  // held (VAL_MENUKEY_MODIFIER, VAL_SHIFT_MODIFIER):
+  //   Left, Right   a click: the button down, its click event to the
+  //                 callback, the button up once the program has processed
+  //                 events once (or the callback returned)
+  //   LeftDouble, RightDouble   the second click of a double click, the same way
+  //   Move          the pointer moved, no button held
+  //   Press         the left button goes down and stays down
+  //   Drag          the pointer moved while it is held
+  //   Release       the left button comes up
+  // While a button stays down, each time the program processes events (a
+  // callback polling the mouse in a loop) counts as waiting for the
+  // operator: the script's next action fires there, one per round.
+  enum class Mouse { Left, Right, LeftDouble, RightDouble, Move, Press, Drag, Release };
+  bool mouse(int panel, int ctrl, Mouse what, double x, double y, int modifiers = 0);
   // A key typed into a control (ui.h key codes); the control takes the
   // keyboard first. A key its callback leaves steps a knob, slide,
   // selector or numeric (operatorStepKey, model.h).
@@ -169,6 +184,10 @@ class Operator {
   std::function<void()> onIdle_;
   std::unique_ptr<Backend> view_;
   std::string lastRefusal_;
+  // Firing an action for a held mouse button: that action's own event
+  // processing fires none of the kind.
+  bool heldFiring_ = false;
+  long heldRounds_ = 0;
 };
 
 }  // namespace ui::headless

@@ -956,7 +956,12 @@ int duplicateCtrl(int srcPanel, int ctrl, int destPanel, std::string_view label,
   return id;
 }
 
-void notePointer(int panel, int x, int y) { S().pointer = {panel, x, y}; }
+void notePointer(int panel, int x, int y) {
+  State::Pointer& p = S().pointer;
+  p.panel = panel;
+  p.x = x;
+  p.y = y;
+}
 
 int getRelativeMouseState(int panel, int ctrl, int& x, int& y) {
   Panel* p = findPanel(panel);
@@ -972,6 +977,15 @@ int getRelativeMouseState(int panel, int ctrl, int& x, int& y) {
   if (seen.panel != panel) return UI_ERR_STATE;
   x = seen.x - left;
   y = seen.y - top;
+  return UI_OK;
+}
+
+int getRelativeMouseState(int panel, int ctrl, int& x, int& y, int& left, int& right, int& keys) {
+  if (int rc = getRelativeMouseState(panel, ctrl, x, y); rc < 0) return rc;
+  const State::Pointer& seen = S().pointer;
+  left = seen.buttons & 1 ? 1 : 0;
+  right = seen.buttons & 2 ? 1 : 0;
+  keys = seen.keys;
   return UI_OK;
 }
 

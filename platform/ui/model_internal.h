@@ -46,9 +46,19 @@ struct State {
   int timerControls = 0;
   // Where the backend last saw the mouse pointer (notePointer): panel 0
   // when it was never seen since the last reset.
+  // The buttons down (1 left, 2 right) and the modifier keys held with
+  // them go with it.
   struct Pointer {
     int panel = 0, x = 0, y = 0;
+    int buttons = 0, keys = 0;
   } pointer;
+  // A click whose button comes up by itself (operatorGraphMouse's
+  // autoRelease): pending from the press until the button is up, armed once
+  // its event has gone to the callback; the graph a left press was on.
+  struct Click {
+    bool pending = false, armed = false;
+    int panel = 0, ctrl = 0;
+  } click;
   // The splitter the operator is dragging (panel 0: none) and where the
   // press that began the drag was, in the panel's client area.
   struct Drag {
@@ -97,6 +107,8 @@ void takeFocus(Panel& p, int ctrl);
 bool isGraphAttr(int attr);
 int setGraphAttr(Control& c, int attr, const Value& v);
 int getGraphAttr(const Control& c, int attr, Value& v);
+// A click whose button comes up by itself: the button up now (graph.cpp).
+void releaseClick();
 // A table's columns and starting rows, as the resource gives them (table.cpp).
 void loadTable(Control& c, const std::vector<TableColumn>& columns, int rows);
 

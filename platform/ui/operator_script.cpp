@@ -1,7 +1,9 @@
 // Parses operator scripts into expectations and scripted actions.
 #include "ui/operator_script.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -73,6 +75,33 @@ std::string valueText(const Value& v) {
     return buf;
   }
   return std::get<std::string>(v);
+}
+
+// A point of a graph's plot area along one axis: pixels, or a percentage
+// of the area's width or height ("50%").
+struct Coordinate {
+  double value = 0;
+  bool percent = false;
+  double pixels(int size) const { return percent ? value / 100.0 * size : value; }
+};
+bool parseCoordinate(const std::string& text, Coordinate& out) {
+  std::string number = text;
+  out.percent = !number.empty() && number.back() == '%';
+  if (out.percent) number.pop_back();
+  auto [p, ec] = std::from_chars(number.data(), number.data() + number.size(), out.value);
+  return !number.empty() && ec == std::errc() && p == number.data() + number.size() && std::isfinite(out.value);
+}
+
+// Runs of blanks as one blank.
+std::string normalSpaces(const std::string& s) {
+  std::string out;
+  for (char ch : s) {
+    const bool blank = ch == ' ' || ch == '\t';
+    if (blank && (out.empty() || out.back() == ' ')) continue;
+    out += blank ? ' ' : ch;
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
 }
 
 // Resolved when the action runs: panels may not exist when the script loads.
@@ -313,6 +342,40 @@ bool parseAction(Operator& op, std::string rest, std::function<void()>& action, 
       };
       return true;
     }
+    if (std::string probe2 = rest; word(probe2) == "xrange") {
+      // check PANEL GRAPH xrange = min max: the X axis's range, each "%g"
+      if (probe2.rfind("=", 0) != 0 || panel.empty() || ctrl.empty())
+        return why = "check needs PANEL GRAPH xrange = min max", false;
+      const std::string expected = trim(probe2.substr(1));
+      action = [&op, panel, ctrl, expected, line] {
+        const int p = panelOf(op, panel);
+        int mode = 0;
+        double lo = 0, hi = 0;
+        const int rc = getAxisScalingMode(p, op.ctrl(p, ctrl), VAL_XAXIS, mode, lo, hi);
+        char found[64];
+        std::snprintf(found, sizeof found, "%g %g", lo, hi);
+        if (rc < 0 || normalSpaces(expected) != found)
+          op.reportFailure("scripted check failed: " + line + " (found \"" + (rc < 0 ? errorText(rc) : found) + "\")");
+      };
+      return true;
+    }
+    if (std::string probe2 = rest; word(probe2) == "annotation") {
+      // check PANEL GRAPH annotation n contains text
+      int n = 0;
+      const std::string number = word(probe2), contains = word(probe2);
+      if (!toInt(number, n) || n < 1 || contains != "contains" || probe2.empty())
+        return why = "check needs PANEL GRAPH annotation <n> contains <text>", false;
+      const std::string text = unescape(probe2);
+      action = [&op, panel, ctrl, n, text, line] {
+        const int p = panelOf(op, panel);
+        std::string caption;
+        const int rc = getAnnotationAttribute(p, op.ctrl(p, ctrl), n, ATTR_ANNOTATION_CAPTION, caption);
+        if (rc < 0 || caption.find(text) == std::string::npos)
+          op.reportFailure("scripted check failed: " + line + " (found \"" + (rc < 0 ? errorText(rc) : caption) +
+                           "\")");
+      };
+      return true;
+    }
     int item = -1;
     if (!rest.empty() && rest[0] == '#') {
       if (!toInt(word(rest).substr(1), item) || item < 0) return why = "check needs #index with a number", false;
@@ -396,6 +459,44 @@ bool parseAction(Operator& op, std::string rest, std::function<void()>& action, 
     };
     return true;
   }
+  if (verb == "mouse") {
+    // mouse PANEL GRAPH left|right|leftdouble|rightdouble|move|press|drag|release x y [ctrl] [shift]:
+    // x and y in pixels of the plot area, or "N%" of its width and height
+    static const std::pair<const char*, Operator::Mouse> kWays[] = {
+        {"left", Operator::Mouse::Left},       {"right", Operator::Mouse::Right},
+        {"leftdouble", Operator::Mouse::LeftDouble}, {"rightdouble", Operator::Mouse::RightDouble},
+        {"move", Operator::Mouse::Move},       {"press", Operator::Mouse::Press},
+        {"drag", Operator::Mouse::Drag},       {"release", Operator::Mouse::Release}};
+    const std::string panel = word(rest), ctrl = word(rest), way = word(rest);
+    const auto* w = std::find_if(std::begin(kWays), std::end(kWays), [&](const auto& k) { return way == k.first; });
+    const char* usage = "mouse needs a panel, a graph, left|right|leftdouble|rightdouble|move|press|drag|release, "
+                        "x and y (pixels of the plot area or N%) and optionally ctrl and shift";
+    if (panel.empty() || ctrl.empty() || w == std::end(kWays)) return why = usage, false;
+    Coordinate x, y;
+    if (!parseCoordinate(word(rest), x) || !parseCoordinate(word(rest), y)) return why = usage, false;
+    int keys = 0;
+    for (std::string k = word(rest); !k.empty(); k = word(rest)) {
+      if (k == "ctrl")
+        keys |= VAL_MENUKEY_MODIFIER;
+      else if (k == "shift")
+        keys |= VAL_SHIFT_MODIFIER;
+      else
+        return why = usage, false;
+    }
+    const Operator::Mouse what = w->second;
+    action = [&op, panel, ctrl, what, x, y, keys, line] {
+      const int p = panelOf(op, panel);
+      const int c = op.ctrl(p, ctrl);
+      const Graph* g = graphOf(p, c);
+      PlotArea a;
+      if (g) {
+        const Control* control = findPanel(p)->control(c);
+        a = plotAreaOf(*g, control->intAttr(ATTR_WIDTH), control->intAttr(ATTR_HEIGHT));
+      }
+      if (!op.mouse(p, c, what, x.pixels(a.width), y.pixels(a.height), keys)) reportRefusal(op, line);
+    };
+    return true;
+  }
   if (verb == "drag") {
     // drag PANEL SPLITTER fromX fromY toX toY, in pixels of the panel's
     // client area
@@ -428,12 +529,24 @@ bool parseAction(Operator& op, std::string rest, std::function<void()>& action, 
   if (verb == "key") {
     const std::string panel = word(rest), ctrl = word(rest), codeText = word(rest);
     int code = 0;
-    const bool hex = codeText.rfind("0x", 0) == 0 || codeText.rfind("0X", 0) == 0;
-    const std::string digits = hex ? codeText.substr(2) : codeText;
-    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
-    if (panel.empty() || ctrl.empty() || digits.empty() || ec != std::errc() ||
-        end != digits.data() + digits.size() || !rest.empty())
-      return why = "key needs a panel, a control and a key code", false;
+    static const std::pair<const char*, int> kArrows[] = {{"left", VAL_LEFT_ARROW_VKEY},
+                                                         {"right", VAL_RIGHT_ARROW_VKEY},
+                                                         {"up", VAL_UP_ARROW_VKEY},
+                                                         {"down", VAL_DOWN_ARROW_VKEY}};
+    const auto* named =
+        std::find_if(std::begin(kArrows), std::end(kArrows), [&](const auto& k) { return codeText == k.first; });
+    if (named != std::end(kArrows)) {
+      code = named->second;
+      if (panel.empty() || ctrl.empty() || !rest.empty())
+        return why = "key needs a panel, a control and a key (left, right, up, down or a code)", false;
+    } else {
+      const bool hex = codeText.rfind("0x", 0) == 0 || codeText.rfind("0X", 0) == 0;
+      const std::string digits = hex ? codeText.substr(2) : codeText;
+      auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
+      if (panel.empty() || ctrl.empty() || digits.empty() || ec != std::errc() ||
+          end != digits.data() + digits.size() || !rest.empty())
+        return why = "key needs a panel, a control and a key (left, right, up, down or a code)", false;
+    }
     action = [&op, panel, ctrl, code, line] {
       const int p = panelOf(op, panel);
       if (!op.key(p, op.ctrl(p, ctrl), code)) reportRefusal(op, line);

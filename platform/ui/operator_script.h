@@ -36,9 +36,24 @@
 //   graph move <PANEL> <CONTROL> <x> <y>
 //                                    the pointer moved while the button is held
 //   graph release <PANEL> <CONTROL>  the button released
-//   key <PANEL> <CONTROL> <code>     a key typed into the control (a key code of
-//                                    ui.h, decimal or 0x hexadecimal); the arrow keys
-//                                    step a knob, slide, selector or numeric
+//   key <PANEL> <CONTROL> <code>     a key typed into the control: left, right, up,
+//                                    down, or a key code of ui.h (decimal or 0x
+//                                    hexadecimal); the arrow keys step a knob, slide,
+//                                    selector or numeric, and move a graph's active
+//                                    cursor
+//   mouse <PANEL> <GRAPH> <way> <x> <y> [ctrl] [shift]
+//                                    the mouse on a graph at (x, y), pixels of its
+//                                    plot area from its top-left corner or "N%" of
+//                                    its width and height, the keys held; way is
+//                                    left or right (a click: the button reads down
+//                                    until the program has processed events once,
+//                                    then up), leftdouble or rightdouble (the
+//                                    second click of a double click), move (no
+//                                    button held), press (the left button goes
+//                                    down and stays down), drag (the pointer moves
+//                                    while it is held), release (it comes up).
+//                                    While it is held, the actions that follow fire
+//                                    as the program polls the mouse, one per round
 //   arrow <PANEL> <CONTROL> up|down [<n>]
 //                                    n clicks (1 unless given) on a numeric's up or
 //                                    down arrow: EVENT_LEFT_CLICK, EVENT_LEFT_CLICK_UP
@@ -62,6 +77,12 @@
 //                                    textcolor, labelcolor, oncolor or offcolor
 //                                    (0xRRGGBB), digdisp (its digital display, 0 or
 //                                    1), top, left, width or height
+//   check <PANEL> <GRAPH> xrange = <min> <max>
+//                                    the graph's X axis runs from min to max, each
+//                                    as printed with "%g"
+//   check <PANEL> <GRAPH> annotation <n> contains <text>
+//                                    the caption of annotation n (from 1, in the
+//                                    order made) contains the text
 //   check tool <PANEL> <tooltip> = hidden|dimmed|shown|on|off
 //                                    the first toolbar item of the window with that
 //                                    tip; a toggle that is shown reads on or off

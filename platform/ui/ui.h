@@ -101,6 +101,7 @@ enum KeyCode {
   VAL_PAGE_UP_VKEY = 0xD00,
   VAL_PAGE_DOWN_VKEY = 0xE00,
   VAL_SHIFT_MODIFIER = 0x10000,
+  VAL_MENUKEY_MODIFIER = 0x40000,  // the Ctrl key
 };
 
 enum DataType { VAL_INTEGER = 0, VAL_DOUBLE = 1, VAL_STRING = 2 };
@@ -314,6 +315,9 @@ int getPanelHandleFromTabPage(int panel, int ctrl, int index, int& pagePanel);
 // area (ctrl 0).  UI_ERR_STATE when the pointer was never seen over that
 // panel.
 int getRelativeMouseState(int panel, int ctrl, int& x, int& y);
+// The same with the buttons (1 while down) and the modifier keys held
+// (VAL_MENUKEY_MODIFIER, VAL_SHIFT_MODIFIER), as they are now.
+int getRelativeMouseState(int panel, int ctrl, int& x, int& y, int& left, int& right, int& keys);
 // For backends and the operator driver: the pointer is over the panel at
 // (x, y) of its client area.
 void notePointer(int panel, int x, int y);

@@ -1290,11 +1290,12 @@ TEST_F(QtBackendTest, AGraphPaintsItsPlotsAndAClickMovesCursorOne) {
   QTest::mousePress(w, Qt::LeftButton, {}, QPoint(25, 75));
   QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(25, 75));
   ui::processSystemEvents();
-  ASSERT_EQ(hits.size(), 2u);
-  EXPECT_EQ(hits[0].event, ui::EVENT_VAL_CHANGED);
-  EXPECT_NEAR(hits[0].x, 25, 1);
-  EXPECT_NEAR(hits[0].y, 25, 1);
-  EXPECT_EQ(hits[1].event, ui::EVENT_COMMIT);
+  ASSERT_EQ(hits.size(), 3u);
+  EXPECT_EQ(hits[0].event, ui::EVENT_LEFT_CLICK);
+  EXPECT_EQ(hits[1].event, ui::EVENT_VAL_CHANGED);
+  EXPECT_NEAR(hits[1].x, 25, 1);
+  EXPECT_NEAR(hits[1].y, 25, 1);
+  EXPECT_EQ(hits[2].event, ui::EVENT_COMMIT);
   ui::discardCtrl(panel, g);
   EXPECT_EQ(ui::qt::widgetForControl(panel, g), nullptr);
 }
