@@ -14,16 +14,6 @@ void MInstrCallback(int, int, void*, int) {}
 
 void MADDCallback(int, int, void*, int) {}
 
-// ---- gp: graphs, cursors and scrolling ----
-
-int ARMGCallback(int, int, int, void*, int, int) { return 0; }
-int gpGraphCallback(int, int, int, void*, int, int) { return 0; }
-int ScrolCallback(int, int, int, void*, int, int) { return 0; }
-int MoveScrolCallback(int, int, int, void*, int, int) { return 0; }
-int CollbakPriwjazCursor(int, int, int, void*, int, int) { return 0; }
-int ScrolH(int, int, int, void*, int, int*) { return 0; }
-int ScrolW(int, int, int, void*, int, int*) { return 0; }
-
 // ---- gp: analysis windows, signal files and the main menu ----
 
 int FFTCallback(int, int, int, void*, int, int) { return 0; }

@@ -6,10 +6,13 @@
 
 // The window layout tree's callbacks are its own (bp.h), and so are the
 // window assembly's (data/assembly.h), those of the ranges and the working
-// mode (gp/ranges.h), the signals' (gp/signals.h), those of the time
+// mode (gp/ranges.h), the signals' (gp/signals.h), the graphs' cursors and
+// interaction (gp/cursors.h, gp/interact.h), those of the time
 // base and the trigger (gp/timebase.h) and the run commands' (gp/run.h).
 #include "bp.h"
 #include "data/assembly.h"
+#include "gp/cursors.h"
+#include "gp/interact.h"
 #include "gp/ranges.h"
 #include "gp/run.h"
 #include "gp/signals.h"
@@ -25,16 +28,6 @@ void MInstrCallback(int menuBar, int menuItem, void* callbackData, int panel);
 
 // ---- gp: acquisition, signals, time base, trigger and input settings ----
 void MADDCallback(int menuBar, int menuItem, void* callbackData, int panel);
-
-// ---- gp: graphs, cursors and scrolling ----
-int ARMGCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int gpGraphCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int ScrolCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int MoveScrolCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int CollbakPriwjazCursor(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-// The graph windows' scroll bars (the scroll-bar callback shape, scrollbar.h).
-int ScrolH(int panel, int control, int reason, void* callbackData, int value, int* valueAddress);
-int ScrolW(int panel, int control, int reason, void* callbackData, int value, int* valueAddress);
 
 // ---- gp: analysis windows, signal files and the main menu ----
 int FFTCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);

@@ -327,6 +327,9 @@ int crLoad(Globals* g, int graph) {
     ui::setPanelPos(gr.pkPanel, 30, 0);
     ui::installPanelCallback(gr.pkPanel, ui::panelCallback(gr.pkPanel), g);
     ui::displayPanel(gr.pkPanel);
+    // One signal per list: marking one clears the list's other marks.
+    for (int list : {gp_uir::PK_RADIOGROUP1, gp_uir::PK_RADIOGROUP2})
+      ui::setCtrlAttribute(gr.pkPanel, list, ui::ATTR_RADIO_MARKS, 1);
   }
   const int gp = gr.gpPanel;
   // An empty readout that shows whatever part of the axes it stands on.
@@ -346,6 +349,7 @@ int crLoad(Globals* g, int graph) {
     // Hidden until the cursor tool shows them. The histogram has no cursor
     // tool: its graph's cursors stay hidden for good.
     ui::setCursorColor(gp, gp_uir::GP_GRAPH, c + 1, ui::VAL_TRANSPARENT);
+    ui::setCursorAttribute(gp, gp_uir::GP_GRAPH, c + 1, ui::ATTR_CROSS_HAIR_STYLE, r.crossStyle);
     r.annotation = note(r.colour);
   }
   // The difference readout and the spectrum's maximum readout.

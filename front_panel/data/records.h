@@ -57,6 +57,10 @@ struct CursorRec {
   double x = 0, y = 0;     // position in axis units
   double xValue = 0;       // X shown in the readout
   double value = 0;        // value shown in the readout
+  // The signal of boundSlot when it was placed: slots shift as signals come
+  // and go, so each use finds the signal's slot anew (none: the signal left
+  // the graph, and the cursor is free).
+  SignalRec* boundSignal = nullptr;
 };
 
 // The histogram's interval: where on the record it is taken.

@@ -15,9 +15,3 @@ int PeakWave(Globals*, int, int, const double*, std::uint32_t, int) { return 0; 
 int grRefreshIMP(Globals*, SignalRec*, int) { return 0; }
 SignalRec* impMeasuredSignal(Globals*) { return nullptr; }
 SignalRec* impReferenceSignal(Globals*) { return nullptr; }
-
-// ---- cursors ----
-
-int crRefresh(Globals*, int) { return 0; }
-int crLvlmod() { return 0; }
-int crI(Globals*, int, int) { return 0; }

@@ -6,8 +6,9 @@
 
 #include <cstdint>
 
-// The ranges, the time base and the acquisition loop are built; their
+// The cursors, the ranges, the time base and the acquisition loop are built; their
 // callers keep finding them here.
+#include "gp/cursors.h"
 #include "gp/ranges.h"
 #include "gp/run.h"
 #include "gp/timebase.h"
@@ -39,11 +40,3 @@ int grRefreshIMP(Globals* g, SignalRec* s, int mode);
 SignalRec* impMeasuredSignal(Globals* g);
 SignalRec* impReferenceSignal(Globals* g);
 
-// ---- cursors ----
-// Re-places the graph's cursors and their readouts.
-int crRefresh(Globals* g, int graph);
-// The level cursor after an axis set-up.
-int crLvlmod();
-// Shows cursor 0 or 1 of the graph at its recorded position and rewrites
-// the readouts; for cursor 2, the trigger-level cursor, only the readouts.
-int crI(Globals* g, int graph, int cursor);

@@ -268,8 +268,8 @@ bool Operator::tick(int panel, int ctrl, int item, bool on) {
   const std::string what = "tick " + name(panel) + "." + std::to_string(ctrl) + "[" + std::to_string(item) + "]";
   if (!operable(panel, ctrl, &why)) return refuse(what, why);
   operatorFocus(panel, ctrl);
-  if (setTreeItemAttribute(panel, ctrl, item, ATTR_MARK_STATE, on ? 1 : 0) < 0) return refuse(what, "no such item");
-  queueCtrlEvent(panel, ctrl, EVENT_MARK_STATE_CHANGE, item, on ? 1 : 0);
+  if (const int rc = operatorMark(panel, ctrl, item, on ? 1 : 0); rc < 0)
+    return refuse(what, rc == UI_ERR_STATE ? "a radio mark goes by marking another item" : "no such item");
   processSystemEvents();
   return true;
 }

@@ -244,6 +244,27 @@ int setTreeItemAttribute(int panel, int ctrl, int index, int attr, const Value& 
   return UI_OK;
 }
 
+int operatorMark(int panel, int ctrl, int index, int on) {
+  LOCATE(panel, ctrl);
+  (void)p;
+  if (c->kind != Kind::Tree) return UI_ERR_CONTROL;
+  if (index < 0 || index >= static_cast<int>(c->items.size())) return UI_ERR_INDEX;
+  const bool radio = c->intAttr(ATTR_RADIO_MARKS) != 0;
+  if (radio && !on) return UI_ERR_STATE;
+  const int parent = c->items[static_cast<std::size_t>(index)].parent;
+  for (std::size_t i = 0; i < c->items.size(); ++i) {
+    ListItem& it = c->items[i];
+    if (int(i) == index)
+      it.mark = on ? 1 : 0;
+    else if (radio && it.parent == parent)
+      it.mark = 0;
+  }
+  notifyCtrl(panel, ctrl, Change::Items);
+  queueCtrlEvent(panel, ctrl, EVENT_MARK_STATE_CHANGE, index, on ? 1 : 0);
+  if (radio) queueCtrlEvent(panel, ctrl, EVENT_COMMIT);
+  return UI_OK;
+}
+
 int getTreeItemAttribute(int panel, int ctrl, int index, int attr, Value& v) {
   LOCATE(panel, ctrl);
   (void)p;

@@ -197,6 +197,12 @@ int operatorSetValue(int panel, int ctrl, const Value& v);
 // it becomes its panel's active control, without a change notice; a slide
 // that had the keyboard hears EVENT_LOST_FOCUS.
 void operatorFocus(int panel, int ctrl);
+// The operator ticks a tree item's check box on or off: the mark is set and
+// EVENT_MARK_STATE_CHANGE queued (eventData1 the item, eventData2 the
+// mark). On a tree of radio marks (ATTR_RADIO_MARKS) marking an item clears
+// its siblings' marks and EVENT_COMMIT follows; clearing a mark there is
+// refused with UI_ERR_STATE.
+int operatorMark(int panel, int ctrl, int item, int on);
 // A key typed into a control: EVENT_KEYPRESS goes to its callback at once
 // (eventData1 the key code).  Returns 1 when the callback consumed the key;
 // an unconsumed Tab (Shift+Tab) moves the keyboard to the next (previous)

@@ -170,6 +170,9 @@ enum Attr {
   ATTR_MARK_STATE,         // int 0/1: the item's check box
   ATTR_IMAGE_INDEX,        // int, index into the tree's image list, -1 = none
   ATTR_COLLAPSED,          // int 0/1
+  ATTR_RADIO_MARKS,        // trees, int 0/1, default 0: the marks are radio buttons: the operator marking an
+                           // item clears its siblings' marks and cannot clear its own, and EVENT_COMMIT
+                           // follows EVENT_MARK_STATE_CHANGE (a program sets marks freely)
   // picture controls
   ATTR_IMAGE_NAME,         // string: the image shown, one the view draws itself: "plate:TEXT" (a name
                            // plate reading TEXT), "trace" (a signal trace on a screen) or "icon:NAME" (a

@@ -1050,11 +1050,12 @@ void QtBackend::operatorTick(int panel, int ctrl, QTreeWidgetItem* item) {
   if (!c || index < 0 || index >= static_cast<int>(c->items.size())) return;
   const int mark = item->checkState(0) == Qt::Checked ? 1 : 0;
   if (mark == c->items[static_cast<std::size_t>(index)].mark) return;  // some other part of the item changed
-  if (!operable(panel, ctrl) || setTreeItemAttribute(panel, ctrl, index, ATTR_MARK_STATE, mark) < 0) {
+  if (!operable(panel, ctrl) || operatorMark(panel, ctrl, index, mark) < 0) {
     resync(panel, ctrl);
     return;
   }
-  queueCtrlEvent(panel, ctrl, EVENT_MARK_STATE_CHANGE, index, mark);
+  // Radio marks cleared their siblings: the view shows the model again.
+  if (c->intAttr(ATTR_RADIO_MARKS)) resync(panel, ctrl);
 }
 
 void QtBackend::operatorSelect(int panel, int ctrl, QTreeWidgetItem* item) {
