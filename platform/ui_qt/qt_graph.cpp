@@ -1,8 +1,10 @@
 // The graph control's widget: paints the model's graph (the surround, the
 // plot area at exactly the model's rectangle, ticks, tick labels and axis
 // names in the margins, then the shown plots, the annotations and the
-// cursors inside the plot area) and hands the mouse (button down, moves
-// while it is held, release) and the keys typed into it back to the model.
+// cursors inside the plot area, each in its cross-hair style) and hands the
+// mouse (either button down and up, double clicks, moves with a button held
+// or not, with the Ctrl and Shift keys) and the keys typed into it back to
+// the model.
 //
 // A waveform with more visible values than the plot area has pixel columns
 // is drawn from the model's reduction to one minimum and maximum per column
@@ -84,30 +86,36 @@ class GraphView final : public QWidget {
     p.setClipRect(plot);
     for (const GraphPlot& shown : g.shown) paintPlot(p, g, a, shown, strokes_);
     for (const GraphAnnotation& note : g.annotations) paintAnnotation(p, g, a, note);
-    for (int k = 1; k >= 0; --k) paintCursor(p, g, a, g.cursors[static_cast<std::size_t>(k)]);
+    // The active cursor last, over the other.
+    const int active = std::clamp(g.activeCursor, 1, 2);
+    paintCursor(p, g, a, 3 - active);
+    paintCursor(p, g, a, active);
   }
 
+  // Buttons and moves go to the model at the pointer's pixel of the
+  // control; it notes the pointer, the buttons and the keys and raises the
+  // graph's events.  Qt sends a double click as press, release, double
+  // click, release: the double click stands for the second press.
   void mousePressEvent(QMouseEvent* e) override {
-    if (e->button() != Qt::LeftButton || !operable(panel_, ctrl_)) return;
-    const Control* c = control();
-    if (!c) return;
-    setFocus(Qt::MouseFocusReason);
-    ui::operatorFocus(panel_, ctrl_);
-    notePointerAt(e);
-    const QPointF at = toAxes(*c, e->position());
-    operatorGraphPress(panel_, ctrl_, at.x(), at.y());
+    if (e->button() == Qt::LeftButton) pressLeft(e, GraphMouse::Press);
+    else if (e->button() == Qt::RightButton) pressRight(e, GraphMouse::RightPress);
+  }
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton) pressLeft(e, GraphMouse::LeftDouble);
+    else if (e->button() == Qt::RightButton) pressRight(e, GraphMouse::RightDouble);
   }
   void mouseMoveEvent(QMouseEvent* e) override {
-    notePointerAt(e);
     const Control* c = control();
-    if (!c || !c->graph.held) return;
-    const QPointF at = toAxes(*c, e->position());
-    operatorGraphMove(panel_, ctrl_, at.x(), at.y());
+    // With the left button held the active cursor follows even once the
+    // graph is dimmed; without it only an operable graph raises the move.
+    if (c && (c->graph.held || operable(panel_, ctrl_))) mouse(e, GraphMouse::Move);
+    else notePointerAt(e);
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
     const Control* c = control();
-    if (e->button() != Qt::LeftButton || !c || !c->graph.held) return;
-    operatorGraphRelease(panel_, ctrl_);
+    if (!c) return;
+    if (e->button() == Qt::LeftButton && c->graph.held) mouse(e, GraphMouse::Release);
+    else if (e->button() == Qt::RightButton) mouse(e, GraphMouse::RightRelease);
   }
   void keyPressEvent(QKeyEvent* e) override {
     int code = navigationKey(e->key());
@@ -119,6 +127,23 @@ class GraphView final : public QWidget {
   }
 
  private:
+  void pressLeft(const QMouseEvent* e, GraphMouse what) {
+    if (!operable(panel_, ctrl_) || !control()) return;
+    setFocus(Qt::MouseFocusReason);
+    ui::operatorFocus(panel_, ctrl_);
+    // The focus callback may have taken the graph away.
+    if (control()) mouse(e, what);
+  }
+  void pressRight(const QMouseEvent* e, GraphMouse what) {
+    if (operable(panel_, ctrl_) && control()) mouse(e, what);
+  }
+  void mouse(const QMouseEvent* e, GraphMouse what) const {
+    int keys = 0;
+    if (e->modifiers() & Qt::ControlModifier) keys |= VAL_MENUKEY_MODIFIER;
+    if (e->modifiers() & Qt::ShiftModifier) keys |= VAL_SHIFT_MODIFIER;
+    const QPointF at = e->position();
+    operatorGraphMouse(panel_, ctrl_, what, at.x(), at.y(), keys);
+  }
   // The pointer in the panel's client area, which is this widget's parent.
   void notePointerAt(const QMouseEvent* e) const {
     const QPoint at = mapToParent(e->position().toPoint());
@@ -137,11 +162,6 @@ class GraphView final : public QWidget {
     double px = 0, py = 0;
     graphToPixel(g, a, x, y, px, py);
     return {px, py};
-  }
-  static QPointF toAxes(const Control& c, QPointF at) {
-    double x = 0, y = 0;
-    graphFromPixel(c.graph, area(c), at.x(), at.y(), x, y);
-    return {x, y};
   }
 
   // Ticks and their labels where the labels are shown, and the names, in
@@ -511,13 +531,43 @@ class GraphView final : public QWidget {
     if (annotationBoxOf(g, a, note, box)) paintBoxedText(p, box, note.caption, note.captionColor, note.bgColor);
   }
 
-  // A cross hair through the cursor's point, across the plot area.
-  static void paintCursor(QPainter& p, const Graph& g, const PlotArea& a, const GraphCursor& k) {
+  // A cursor in its cross-hair style through its point: both lines across
+  // the plot area, one of them, a short cross of kShortCrossArm pixels each
+  // way, or a small square at the point only.  The point is taken to whole
+  // pixels as the model rounds them.  When both cursors are shown the
+  // active one carries that square too, so the operator sees which one the
+  // mouse and the arrow keys move.
+  static void paintCursor(QPainter& p, const Graph& g, const PlotArea& a, int which) {
+    const GraphCursor& k = g.cursors[static_cast<std::size_t>(which - 1)];
     if (k.color == VAL_TRANSPARENT) return;
     const QPointF at = toPixel(g, a, k.x, k.y);
+    if (!std::isfinite(at.x()) || !std::isfinite(at.y())) return;
+    // A point far outside shows nothing of its cross but what reaches the
+    // plot area, so it is brought near it, where the painter's integers hold.
+    const int reach = kShortCrossArm + kGraphMarkRadius + 1;
+    const int x = int(std::lround(std::clamp(at.x(), double(a.left - reach), double(a.left + a.width + reach))));
+    const int y = int(std::lround(std::clamp(at.y(), double(a.top - reach), double(a.top + a.height + reach))));
+    const int right = a.left + a.width - 1, bottom = a.top + a.height - 1;
     p.setPen(QPen(rgb(k.color), 1));
-    p.drawLine(QPointF(at.x(), a.top), QPointF(at.x(), a.top + a.height - 1));
-    p.drawLine(QPointF(a.left, at.y()), QPointF(a.left + a.width - 1, at.y()));
+    p.setBrush(Qt::NoBrush);
+    switch (k.style) {
+      case VAL_VERTICAL_LINE: p.drawLine(x, a.top, x, bottom); break;
+      case VAL_HORIZONTAL_LINE: p.drawLine(a.left, y, right, y); break;
+      case VAL_NO_CROSS: break;
+      case VAL_SHORT_CROSS:
+        p.drawLine(x, y - kShortCrossArm, x, y + kShortCrossArm);
+        p.drawLine(x - kShortCrossArm, y, x + kShortCrossArm, y);
+        break;
+      default:
+        p.drawLine(x, a.top, x, bottom);
+        p.drawLine(a.left, y, right, y);
+        break;
+    }
+    const GraphCursor& other = g.cursors[static_cast<std::size_t>(2 - which)];
+    const bool marked = which == std::clamp(g.activeCursor, 1, 2) && other.color != VAL_TRANSPARENT;
+    // An outline rectangle of w x h covers w + 1 x h + 1 pixels.
+    if (k.style == VAL_NO_CROSS || marked)
+      p.drawRect(x - kGraphMarkRadius, y - kGraphMarkRadius, 2 * kGraphMarkRadius, 2 * kGraphMarkRadius);
   }
 
   int panel_, ctrl_;

@@ -268,6 +268,44 @@ TEST_F(KivoHost, ActsAsADigitizerOfTheModulesInputs) {
   EXPECT_EQ(tempDirsLeft(), 0);
 }
 
+// The time graph worked with the mouse and the keys: one record of C1
+// triggered on channel 1; a Ctrl-click at the graph's left edge halves the
+// visible window there and a Ctrl-right-click doubles it back; a click puts
+// cursor 1 on the first sample of the window, and the arrow keys step it
+// one sample right and back.
+TEST_F(KivoHost, ZoomsTheTimeGraphAndStepsItsCursorByTheKeys) {
+  ASSERT_TRUE(util::writeFileAtomic(dir / "stand.ini",
+                                    "[VXI0::1::INSTR]\nCarrier = yes\nPosition2 = 0x39\n"
+                                    "Position2.Source1 = sine 0.5 1e6\n"));
+  util::writeFileAtomic(dir / "operator.txt",
+                        "press ARM CH:1\n"
+                        "menu MSRC MSRC_SRCE_1\n"
+                        "press ARM GO\n"
+                        "check GP GRAPH xrange = -6.8096e-09 4.032e-07\n"
+                        "mouse GP GRAPH left 0 50% ctrl\n"
+                        "check GP GRAPH xrange = -6.6048e-09 1.984e-07\n"
+                        "mouse GP GRAPH right 0 50% ctrl\n"
+                        "check GP GRAPH xrange = -6.8096e-09 4.032e-07\n"
+                        "mouse GP GRAPH left 0 50%\n"
+                        "check GP GRAPH annotation 1 contains x1 = -6.400e-09\n"
+                        "key GP GRAPH right\n"
+                        "check GP GRAPH annotation 1 contains x1 = -6.000e-09\n"
+                        "key GP GRAPH left\n"
+                        "check GP GRAPH annotation 1 contains x1 = -6.400e-09\n"
+                        "expect yes Завершить работу?\n"
+                        "press ARM EXIT\n"
+                        "check HOST RESULT = kivo_display 0\n"
+                        "press HOST EXIT\n");
+  EXPECT_EQ(testsupport::runScripted(KIVO_HOST_EXE, dir, {},
+                                     {{"XDG_CONFIG_HOME", (dir / "config").string()},
+                                      {"KIVO_STAND", (dir / "stand.ini").string()}}),
+            0)
+      << read("transcript.txt");
+  const std::string report = read("stand.txt");
+  EXPECT_NE(report.find("open 0\n"), std::string::npos) << report;
+  EXPECT_NE(report.find(" channel 1 samples 1024 period 4e-10 trigger event"), std::string::npos) << report;
+}
+
 TEST_F(KivoHost, AnEmptyPositionIsNoModule) {
   EXPECT_EQ(run("expect message Модуль КИВО не найден\n", {"VXI0::1::INSTR", "3"}), 1);
   EXPECT_NE(read("stand.txt").find("open 0\n"), std::string::npos);

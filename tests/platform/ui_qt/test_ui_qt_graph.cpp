@@ -1,12 +1,16 @@
 // The graph and table controls painted by the Qt view offscreen: the plot
 // area at exactly the model's rectangle, ticks, labels and names in the
-// margins, texts, annotations and cursors inside it, the mouse mapped
-// through it; a table's column labels, rows and cells.
+// margins, texts, annotations and cursors (in their cross-hair styles)
+// inside it, the mouse mapped through it and its gestures raised as events;
+// a table's column labels, rows and cells.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QTableWidget>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -320,6 +324,128 @@ TEST_F(QtGraph, AClickIsReadInAxisUnitsOfThePlotArea) {
   EXPECT_NEAR(hits[0].second, 0.5, 0.02);
   EXPECT_EQ(hits[1].first, 0);
   EXPECT_EQ(hits[1].second, 1);
+}
+
+// Each gesture reaches the callback as its event, with the pointer in the
+// panel's client area (eventData1 vertical, eventData2 horizontal), and the
+// callback reads the buttons and keys as they are while it runs; once the
+// buttons are up nothing is left held.
+TEST_F(QtGraph, MouseGesturesReachTheCallbackWithThePointerButtonsAndKeys) {
+  struct Seen {
+    int event, data1, data2, left, right, keys;
+  };
+  static std::vector<Seen> seen;
+  ui::installCtrlCallback(
+      panel, graph,
+      [](int p, int c, int event, void*, int d1, int d2) {
+        int x = 0, y = 0, left = 0, right = 0, keys = 0;
+        ui::getRelativeMouseState(p, c, x, y, left, right, keys);
+        seen.push_back({event, d1, d2, left, right, keys});
+        return 0;
+      },
+      nullptr);
+  enum Gesture { Click, DoubleClick, Move };
+  const struct {
+    Gesture gesture;
+    Qt::MouseButton button;
+    Qt::KeyboardModifiers mods;
+    int event, left, right, keys;
+  } cases[] = {
+      {Click, Qt::RightButton, Qt::ControlModifier, ui::EVENT_RIGHT_CLICK, 0, 1, ui::VAL_MENUKEY_MODIFIER},
+      {DoubleClick, Qt::LeftButton, Qt::ShiftModifier, ui::EVENT_LEFT_DOUBLE_CLICK, 1, 0, ui::VAL_SHIFT_MODIFIER},
+      {DoubleClick, Qt::RightButton, {}, ui::EVENT_RIGHT_DOUBLE_CLICK, 0, 1, 0},
+      {Move, Qt::NoButton, {}, ui::EVENT_MOUSE_POINTER_MOVE, 0, 0, 0},
+  };
+  QWidget* w = widget();
+  int step = 0;
+  for (const auto& c : cases) {
+    seen.clear();
+    const QPoint at(50 + 20 * step, 40 + 10 * step);
+    ++step;
+    // Qt's double click: press, release, the double click for the second
+    // press, release.  The events are taken while the button is down.
+    auto send = [&](QEvent::Type type) {
+      QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), c.button,
+                    type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(c.button), c.mods);
+      QApplication::sendEvent(w, &e);
+    };
+    if (c.gesture == Move) {
+      QTest::mouseMove(w, at);
+    } else {
+      if (c.gesture == DoubleClick) {
+        send(QEvent::MouseButtonPress);
+        send(QEvent::MouseButtonRelease);
+        ui::processSystemEvents();
+        seen.clear();
+      }
+      send(c.gesture == DoubleClick ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress);
+    }
+    ui::processSystemEvents();
+    if (c.gesture != Move) send(QEvent::MouseButtonRelease);
+    ui::processSystemEvents();
+    const auto it = std::find_if(seen.begin(), seen.end(), [&](const Seen& s) { return s.event == c.event; });
+    ASSERT_NE(it, seen.end()) << "case " << step;
+    EXPECT_EQ(it->data1, at.y() + 10) << "case " << step;
+    EXPECT_EQ(it->data2, at.x() + 10) << "case " << step;
+    EXPECT_EQ(it->left, c.left) << "case " << step;
+    EXPECT_EQ(it->right, c.right) << "case " << step;
+    EXPECT_EQ(it->keys, c.keys) << "case " << step;
+    if (c.event == ui::EVENT_LEFT_DOUBLE_CLICK) {
+      EXPECT_EQ(seen.back().event, ui::EVENT_COMMIT) << "the release after a double click ends the drag";
+    }
+    EXPECT_FALSE(ui::graphOf(panel, graph)->held) << "case " << step;
+    EXPECT_FALSE(ui::mouseButtonHeld()) << "case " << step;
+  }
+}
+
+// Each cross-hair style paints its own pixels around the cursor's point;
+// with both cursors shown the active one carries a small square.
+TEST_F(QtGraph, EachCrossHairStyleDrawsItsOwnLines) {
+  constexpr int kInk = 0xFF00FF, kOther = 0x00FFFF;
+  const QRect a = area();
+  ui::setGraphCursor(panel, graph, 1, 50, 0);
+  ui::setCursorColor(panel, graph, 1, kInk);
+  const QPoint k = pixel(50, 0);
+  const int arm = ui::kShortCrossArm;
+  // Far along the vertical line, far along the horizontal one, the short
+  // cross's arm ends, a pixel beyond them each way, the square's corner.
+  const QPoint probes[] = {{k.x(), a.top() + 2},       {a.left() + 2, k.y()},
+                           {k.x() + arm, k.y()},       {k.x(), k.y() - arm},
+                           {k.x() + arm + 1, k.y()},   {k.x(), k.y() - arm - 1},
+                           k + QPoint(2, 2)};
+  const struct {
+    int style;
+    const char* inked;  // per probe
+    int pixels;
+  } cases[] = {
+      {ui::VAL_LONG_CROSS, "1111110", a.width() + a.height() - 1},
+      {ui::VAL_VERTICAL_LINE, "1001010", a.height()},
+      {ui::VAL_HORIZONTAL_LINE, "0110100", a.width()},
+      {ui::VAL_NO_CROSS, "0000001", 16},
+      {ui::VAL_SHORT_CROSS, "0011000", 4 * arm + 1},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(ui::setCursorAttribute(panel, graph, 1, ui::ATTR_CROSS_HAIR_STYLE, c.style), 0);
+    const QImage img = picture(("graph_cursor_style_" + std::to_string(c.style) + ".png").c_str());
+    for (int i = 0; i < 7; ++i)
+      EXPECT_EQ(img.pixel(probes[i]) == q(kInk), c.inked[i] == '1') << "style " << c.style << ", probe " << i;
+    EXPECT_EQ(pixelsOf(img, a, kInk), c.pixels) << "style " << c.style;
+  }
+
+  // Cursor 2 shown too: the square marks the active cursor only.
+  ui::setCursorAttribute(panel, graph, 1, ui::ATTR_CROSS_HAIR_STYLE, ui::VAL_SHORT_CROSS);
+  ui::setGraphCursor(panel, graph, 2, 20, 0.5);
+  ui::setCursorColor(panel, graph, 2, kOther);
+  ui::setCursorAttribute(panel, graph, 2, ui::ATTR_CROSS_HAIR_STYLE, ui::VAL_SHORT_CROSS);
+  const QPoint k2 = pixel(20, 0.5);
+  QImage img = picture("graph_cursor_active_1.png");
+  const QPoint corner = k + QPoint(2, 2);
+  EXPECT_EQ(img.pixel(corner), q(kInk));
+  EXPECT_EQ(img.pixel(k2 + QPoint(2, 2)), q(kPlot));
+  ASSERT_EQ(ui::setActiveGraphCursor(panel, graph, 2), 0);
+  img = picture("graph_cursor_active_2.png");
+  EXPECT_EQ(img.pixel(corner), q(kPlot));
+  EXPECT_EQ(img.pixel(k2 + QPoint(2, 2)), q(kOther));
 }
 
 // A table shows the resource's column labels over the model's rows, and
