@@ -123,7 +123,18 @@ double unitOf(int steps) { return steps > 0 ? 2.0 / steps : 0.0; }
 // Steps per pixel of the plot area's height; 0 while the height is unknown.
 double stepsPerPixel(const GraphRec& gr) { return gr.plotHeight != 0 ? double(gr.ySteps) / gr.plotHeight : 0.0; }
 
-// A graph's axis names, both tick labels shown.
+// The plot area the graph lays out now, in the graph's record.
+void readPlotArea(GraphRec& gr) {
+  const int panel = gr.gpPanel;
+  ui::getCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_PLOT_AREA_WIDTH, gr.plotWidth);
+  ui::getCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_PLOT_AREA_HEIGHT, gr.plotHeight);
+  ui::getCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_PLOT_AREA_LEFT, gr.plotLeft);
+  ui::getCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_PLOT_AREA_TOP, gr.plotTop);
+}
+
+// A graph's axis names, both tick labels shown. The names and labels take
+// room from the plot area, which the record reads again: every pixel to
+// sample or step conversion goes by it.
 void nameAxes(Globals* g, int graph, const char* xRu, const char* yRu, const char* xEn, const char* yEn) {
   const int panel = g->graphs[graph].gpPanel;
   const bool en = g->language != 0;
@@ -131,6 +142,7 @@ void nameAxes(Globals* g, int graph, const char* xRu, const char* yRu, const cha
   ui::setCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_YNAME, std::string(en ? yEn : yRu));
   ui::setCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_XLABEL_VISIBLE, 1);
   ui::setCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_YLABEL_VISIBLE, 1);
+  readPlotArea(g->graphs[graph]);
 }
 
 void scaleAxis(Globals* g, int graph, int axis, int mode, double min, double max) {
@@ -223,10 +235,7 @@ int grSize(Globals* g, int graph) {
   if (h - 2 > 0) ui::setCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_HEIGHT, h - 2);
 
   // The plot area the graph laid out for its new size.
-  ui::getCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_PLOT_AREA_WIDTH, gr.plotWidth);
-  ui::getCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_PLOT_AREA_HEIGHT, gr.plotHeight);
-  ui::getCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_PLOT_AREA_LEFT, gr.plotLeft);
-  ui::getCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_PLOT_AREA_TOP, gr.plotTop);
+  readPlotArea(gr);
   crRefresh(g, graph);
   return 0;
 }

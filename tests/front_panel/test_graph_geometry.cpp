@@ -569,6 +569,16 @@ TEST_F(GraphGeometry, EachGraphsAxesAreNamedInTheInstancesLanguageAndScaled) {
     EXPECT_EQ(gr.xAxis.mode, ui::VAL_AUTOSCALE);
     EXPECT_DOUBLE_EQ(gr.xAxis.min, -2e-7);
     EXPECT_DOUBLE_EQ(gr.xAxis.max, 2048 * 1e-9 - 2e-7);
+    // The names and labels took room: the record holds the plot area as it
+    // is now, which pointer and zoom arithmetic go by.
+    const GraphRec& rec = g->graphs[c.graph];
+    int w = 0, h = 0, left = 0, top = 0;
+    ui::getCtrlAttribute(p, gp_uir::GP_GRAPH, ui::ATTR_PLOT_AREA_WIDTH, w);
+    ui::getCtrlAttribute(p, gp_uir::GP_GRAPH, ui::ATTR_PLOT_AREA_HEIGHT, h);
+    ui::getCtrlAttribute(p, gp_uir::GP_GRAPH, ui::ATTR_PLOT_AREA_LEFT, left);
+    ui::getCtrlAttribute(p, gp_uir::GP_GRAPH, ui::ATTR_PLOT_AREA_TOP, top);
+    EXPECT_EQ((std::array{rec.plotWidth, rec.plotHeight, rec.plotLeft, rec.plotTop}), (std::array{w, h, left, top}));
+    EXPECT_GT(left, 0);
     ui::discardPanel(p);
   }
 }
