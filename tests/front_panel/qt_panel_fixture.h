@@ -14,6 +14,9 @@
 #include <string>
 
 #include "data/globals.h"
+#include "data/progress.h"
+#include "gp/graph.h"
+#include "gp/signals.h"
 #include "drivers/nestdrv.h"
 #include "kivo.h"
 #include "kivo_internal.h"
@@ -74,6 +77,33 @@ class QtPanelTest : public ::testing::Test {
     ASSERT_TRUE(IsInstance(g));
     ASSERT_EQ(kivoStartPanel(g), 0);
     ui::displayPanel(g->mainPanel);
+  }
+
+  // The panel on a stand with a sine on input 1 and a square wave on input
+  // 2, both channel signals put onto the time graph by their buttons (C1 in
+  // slot 1, C2 in slot 2) at the 1 V range, and one record drawn.
+  void startWithBothChannelsRecorded(double sineHz, double squareHz) {
+    sim::Stand s;
+    sim::Module& m = s.addCarrier("VXI0::1::INSTR").putModule(2).position(2).module;
+    m.sources[0] = {sim::SourceForm::Sine, 0.6, sineHz};
+    m.sources[1] = {sim::SourceForm::Square, 0.3, squareHz};
+    startPanel(std::move(s));
+    if (::testing::Test::HasFatalFailure()) return;
+    SignalRec* channels[2] = {&g->signalPool[SIGNAL_CHANNEL][0], &g->signalPool[SIGNAL_CHANNEL][1]};
+    for (SignalRec* c : channels) {
+      // The operator presses the grey button.
+      ui::setCtrlVal(g->armPanel, c->chButton, 1);
+      CHCallback(g->armPanel, c->chButton, ui::EVENT_COMMIT, nullptr, 0, 0);
+      ASSERT_EQ(c->slotNo[GRAPH_TIME], c == channels[0] ? 1 : 2);
+      c->range = 1.0;  // the 1 V range of its range index, as the range settings give it
+    }
+    g->runBusy = 1;
+    ASSERT_EQ(oscStart(g), 0);
+    ASSERT_EQ(oscWait(g, -1), 0);
+    g->runBusy = 0;
+    procSTOP(g);
+    grRefresh(g, GRAPH_TIME, nullptr);
+    ui::processDrawEvents();
   }
 
   std::filesystem::path dir, home;

@@ -31,25 +31,7 @@ namespace {
 class CursorsQt : public QtPanelTest {
  protected:
   // Both channels on the time graph with one record drawn.
-  void startWithRecord() {
-    sim::Stand s;
-    sim::Module& m = s.addCarrier("VXI0::1::INSTR").putModule(2).position(2).module;
-    m.sources[0] = {sim::SourceForm::Sine, 0.6, 5e6};
-    m.sources[1] = {sim::SourceForm::Square, 0.3, 2.5e6};
-    startPanel(std::move(s));
-    if (HasFatalFailure()) return;
-    for (SignalRec* c : {&g->signalPool[SIGNAL_CHANNEL][0], &g->signalPool[SIGNAL_CHANNEL][1]}) {
-      ui::setCtrlVal(g->armPanel, c->chButton, 1);
-      CHCallback(g->armPanel, c->chButton, ui::EVENT_COMMIT, nullptr, 0, 0);
-      c->range = 1.0;
-    }
-    g->runBusy = 1;
-    ASSERT_EQ(oscStart(g), 0);
-    ASSERT_EQ(oscWait(g, -1), 0);
-    g->runBusy = 0;
-    procSTOP(g);
-    grRefresh(g, GRAPH_TIME, nullptr);
-  }
+  void startWithRecord() { startWithBothChannelsRecorded(5e6, 2.5e6); }
   // A graph tool switched by the operator.
   void tool(int row, int on) {
     ToolItem& it = g->graphs[GRAPH_TIME].tools[row];

@@ -33,29 +33,9 @@ namespace {
 using SignalsQt = QtPanelTest;
 
 TEST_F(SignalsQt, BothChannelsShownByTheirButtonsHaveTheirNameTagsInTheirColours) {
-  sim::Stand s;
-  sim::Module& m = s.addCarrier("VXI0::1::INSTR").putModule(2).position(2).module;
-  m.sources[0] = {sim::SourceForm::Sine, 0.6, 10e6};
-  m.sources[1] = {sim::SourceForm::Square, 0.3, 5e6};
-  startPanel(std::move(s));
+  startWithBothChannelsRecorded(10e6, 5e6);
   if (HasFatalFailure()) return;
-
   SignalRec* channels[2] = {&g->signalPool[SIGNAL_CHANNEL][0], &g->signalPool[SIGNAL_CHANNEL][1]};
-  for (SignalRec* c : channels) {
-    // The operator presses the grey button.
-    ui::setCtrlVal(g->armPanel, c->chButton, 1);
-    CHCallback(g->armPanel, c->chButton, ui::EVENT_COMMIT, nullptr, 0, 0);
-    ASSERT_EQ(c->slotNo[GRAPH_TIME], c == channels[0] ? 1 : 2);
-    c->range = 1.0;  // the 1 V range of its range index, as the range settings give it
-  }
-  // One record, so that the traces stand beside their tags.
-  g->runBusy = 1;
-  ASSERT_EQ(oscStart(g), 0);
-  ASSERT_EQ(oscWait(g, -1), 0);
-  g->runBusy = 0;
-  procSTOP(g);
-  grRefresh(g, GRAPH_TIME, nullptr);
-  ui::processDrawEvents();
   ASSERT_TRUE(ui::qt::grabPanel(g->mainPanel, std::filesystem::path(KIVO_TEST_OUTPUT_DIR) / "signals_main.png"));
 
   const GraphRec& time = g->graphs[GRAPH_TIME];

@@ -29,6 +29,15 @@ class KivoHost : public ::testing::Test {
     util::writeFileAtomic(dir / "operator.txt", script);
     return testsupport::runScripted(KIVO_HOST_EXE, dir, args, {{"XDG_CONFIG_HOME", (dir / "config").string()}});
   }
+  // The same on the stand the text describes (a stand file beside the
+  // script).
+  int runOnStand(const std::string& stand, const std::string& script) {
+    EXPECT_TRUE(util::writeFileAtomic(dir / "stand.ini", stand));
+    util::writeFileAtomic(dir / "operator.txt", script);
+    return testsupport::runScripted(KIVO_HOST_EXE, dir, {},
+                                    {{"XDG_CONFIG_HOME", (dir / "config").string()},
+                                     {"KIVO_STAND", (dir / "stand.ini").string()}});
+  }
   // The same with pictures of the windows in offscreen widgets, each time
   // the program waits for the operator; the last one of the main window is
   // kept in the test's output folder as picture.
@@ -208,6 +217,11 @@ TEST_F(KivoHost, APictureOfTheMainWindowAtTheStart) {
   EXPECT_GE(height, 800);
 }
 
+// One carrier holding a module at position 2, a 0.5 V sine of 1 MHz on its
+// input 1.
+constexpr const char* kSineStand =
+    "[VXI0::1::INSTR]\nCarrier = yes\nPosition2 = 0x39\nPosition2.Source1 = sine 0.5 1e6\n";
+
 // The panel as a digitizer, end to end: a 0.5 V sine on input 1 of the
 // module's stand; C1 put onto the time graph by its button and acquired
 // once; the time slide set to 1.5e-6 s takes 4,096 points; a continuous run
@@ -215,38 +229,32 @@ TEST_F(KivoHost, APictureOfTheMainWindowAtTheStart) {
 // sine, forced once by the automatic trigger; the panel closed by its exit
 // button. The stand's report lists each record and no open session.
 TEST_F(KivoHost, ActsAsADigitizerOfTheModulesInputs) {
-  ASSERT_TRUE(util::writeFileAtomic(dir / "stand.ini",
-                                    "[VXI0::1::INSTR]\nCarrier = yes\nPosition2 = 0x39\n"
-                                    "Position2.Source1 = sine 0.5 1e6\n"));
-  util::writeFileAtomic(dir / "operator.txt",
-                        "check MAIN :shown = 1\n"
-                        "press ARM CH:1\n"
-                        "check GP CHH:1 :label = C1\n"
-                        "check ARM CH:1 :offcolor = 0xFFFFC0\n"
-                        "press ARM GO\n"
-                        "check ARM TIME = 4.096e-07\n"
-                        "edit ARM TIME 1.5e-6\n"
-                        "check ARM TIME = 1.6384e-06\n"
-                        "press ARM GO\n"
+  EXPECT_EQ(runOnStand(kSineStand,
+                       "check MAIN :shown = 1\n"
+                       "press ARM CH:1\n"
+                       "check GP CHH:1 :label = C1\n"
+                       "check ARM CH:1 :offcolor = 0xFFFFC0\n"
+                       "press ARM GO\n"
+                       "check ARM TIME = 4.096e-07\n"
+                       "edit ARM TIME 1.5e-6\n"
+                       "check ARM TIME = 1.6384e-06\n"
+                       "press ARM GO\n"
                         // continuous: the run button stops it while it runs
-                        "edit ARM AUTO 1\n"
-                        "check tool MAIN Цикл = on\n"
-                        "press ARM GO\n"
-                        "after 20 press ARM GO\n"
-                        "check tool MAIN Пуск = shown\n"
-                        "edit ARM AUTO 0\n"
+                       "edit ARM AUTO 1\n"
+                       "check tool MAIN Цикл = on\n"
+                       "press ARM GO\n"
+                       "after 20 press ARM GO\n"
+                       "check tool MAIN Пуск = shown\n"
+                       "edit ARM AUTO 0\n"
                         // a level the sine never reaches, and the automatic trigger
-                        "menu MSRC MSRC_SRCE_1\n"
-                        "edit ARM LEVEL 0.9\n"
-                        "edit ARM AUTOTRIG 1\n"
-                        "press ARM GO\n"
-                        "expect yes Завершить работу?\n"
-                        "press ARM EXIT\n"
-                        "check HOST RESULT = kivo_display 0\n"
-                        "press HOST EXIT\n");
-  EXPECT_EQ(testsupport::runScripted(KIVO_HOST_EXE, dir, {},
-                                     {{"XDG_CONFIG_HOME", (dir / "config").string()},
-                                      {"KIVO_STAND", (dir / "stand.ini").string()}}),
+                       "menu MSRC MSRC_SRCE_1\n"
+                       "edit ARM LEVEL 0.9\n"
+                       "edit ARM AUTOTRIG 1\n"
+                       "press ARM GO\n"
+                       "expect yes Завершить работу?\n"
+                       "press ARM EXIT\n"
+                       "check HOST RESULT = kivo_display 0\n"
+                       "press HOST EXIT\n"),
             0)
       << read("transcript.txt");
   const std::string report = read("stand.txt");
@@ -274,31 +282,25 @@ TEST_F(KivoHost, ActsAsADigitizerOfTheModulesInputs) {
 // cursor 1 on the first sample of the window, and the arrow keys step it
 // one sample right and back.
 TEST_F(KivoHost, ZoomsTheTimeGraphAndStepsItsCursorByTheKeys) {
-  ASSERT_TRUE(util::writeFileAtomic(dir / "stand.ini",
-                                    "[VXI0::1::INSTR]\nCarrier = yes\nPosition2 = 0x39\n"
-                                    "Position2.Source1 = sine 0.5 1e6\n"));
-  util::writeFileAtomic(dir / "operator.txt",
-                        "press ARM CH:1\n"
-                        "menu MSRC MSRC_SRCE_1\n"
-                        "press ARM GO\n"
-                        "check GP GRAPH xrange = -6.8096e-09 4.032e-07\n"
-                        "mouse GP GRAPH left 0 50% ctrl\n"
-                        "check GP GRAPH xrange = -6.6048e-09 1.984e-07\n"
-                        "mouse GP GRAPH right 0 50% ctrl\n"
-                        "check GP GRAPH xrange = -6.8096e-09 4.032e-07\n"
-                        "mouse GP GRAPH left 0 50%\n"
-                        "check GP GRAPH annotation 1 contains x1 = -6.400e-09\n"
-                        "key GP GRAPH right\n"
-                        "check GP GRAPH annotation 1 contains x1 = -6.000e-09\n"
-                        "key GP GRAPH left\n"
-                        "check GP GRAPH annotation 1 contains x1 = -6.400e-09\n"
-                        "expect yes Завершить работу?\n"
-                        "press ARM EXIT\n"
-                        "check HOST RESULT = kivo_display 0\n"
-                        "press HOST EXIT\n");
-  EXPECT_EQ(testsupport::runScripted(KIVO_HOST_EXE, dir, {},
-                                     {{"XDG_CONFIG_HOME", (dir / "config").string()},
-                                      {"KIVO_STAND", (dir / "stand.ini").string()}}),
+  EXPECT_EQ(runOnStand(kSineStand,
+                       "press ARM CH:1\n"
+                       "menu MSRC MSRC_SRCE_1\n"
+                       "press ARM GO\n"
+                       "check GP GRAPH xrange = -6.8096e-09 4.032e-07\n"
+                       "mouse GP GRAPH left 0 50% ctrl\n"
+                       "check GP GRAPH xrange = -6.6048e-09 1.984e-07\n"
+                       "mouse GP GRAPH right 0 50% ctrl\n"
+                       "check GP GRAPH xrange = -6.8096e-09 4.032e-07\n"
+                       "mouse GP GRAPH left 0 50%\n"
+                       "check GP GRAPH annotation 1 contains x1 = -6.400e-09\n"
+                       "key GP GRAPH right\n"
+                       "check GP GRAPH annotation 1 contains x1 = -6.000e-09\n"
+                       "key GP GRAPH left\n"
+                       "check GP GRAPH annotation 1 contains x1 = -6.400e-09\n"
+                       "expect yes Завершить работу?\n"
+                       "press ARM EXIT\n"
+                       "check HOST RESULT = kivo_display 0\n"
+                       "press HOST EXIT\n"),
             0)
       << read("transcript.txt");
   const std::string report = read("stand.txt");
