@@ -26,6 +26,10 @@
 // the painted time graph; and a GO stop in the middle of a 32 M transfer of
 // a continuous run until the loop has left and the controls are idle.
 //
+// The scroll lines (scrollLines below): one continuous-scroll step of the
+// time graph holding two 32 M records with 1 M samples visible, painted;
+// and that step against reading the same two windows from the store alone.
+//
 // The idle loop: a built panel's own event loop (events, 20 ms rest) in
 // offscreen windows for two seconds; the processor time it takes, as a
 // share of the wall time. The goal: under 2 %.
@@ -53,6 +57,8 @@
 #include "drivers/nestdrv.h"
 #include "gp/gp.h"
 #include "gp/graph.h"
+#include "gp/graph_geometry.h"
+#include "gp/interact.h"
 #include "gp/run.h"
 #include "gp/store.h"
 #include "gp_uir.h"
@@ -402,16 +408,99 @@ void stopLine() {
   std::printf("stop during a 32M transfer to idle: %.1f ms (goal: at most 50)\n", bench::median(stops) * 1e3);
   oscFree(g);
 }
+
+// "scroll step, two traces of 1M visible samples": the time graph holding
+// two 33,554,432-sample records (inputs 1 and 2, each with its record and
+// envelope in the store), 1,048,576 samples visible; one step of its
+// continuous scroll to the right (one pixel's worth), redrawn and painted;
+// the median of many steps.  "scroll step / reading the same windows": that
+// time over reading the windows of the same steps from the store alone, into
+// buffers kept from one step to the next.
+// g: the instance in offscreen Qt widgets, idle, with the channel signal of
+// input 1 on the time graph.
+void scrollLines(Globals* g) {
+  GraphRec& time = g->graphs[GRAPH_TIME];
+  SignalRec* c1 = time.slotCount > 0 ? time.slots[0].signal : nullptr;
+  SignalRec* c2 = c1 ? addChannelSignalForTest(g, 1) : nullptr;
+  if (!c1 || !c2 || !c2->files[0].dataPath[0]) {
+    std::printf("scroll step: no channel signals\n");
+    return;
+  }
+  constexpr uint32_t k32M = 33554432, kMillion = 1048576;
+  bench::setRecord(g, k32M, 4e-10);
+  g->config.cycleMode = 0;
+  g->runBusy = 1;  // as inside the acquisition loop
+  const bool taken = oscStart(g) == 0 && oscWait(g, -1) == 0;
+  g->runBusy = 0;
+  SignalRec* signals[2] = {c1, c2};
+  for (SignalRec* s : signals)
+    if (!taken || s->files[0].count != int32_t(k32M) || !s->files[0].envValid) {
+      std::printf("scroll step: the records failed (status %d)\n", int(g->drvStatus));
+      return;
+    }
+  // The window a quarter into the record, as a zoom in X leaves it.
+  constexpr uint32_t kFirst = k32M / 4;
+  const auto place = [&] {
+    time.winSpan = kMillion;
+    time.winStart = kFirst;
+    time.xZoom = int32_t(k32M / kMillion);
+    grSetX(g, GRAPH_TIME);
+  };
+  place();
+  grRefresh(g, GRAPH_TIME, nullptr);
+  bench::paintGraph(g);
+  std::vector<double> buffers[2];
+  std::vector<double> steps, reads;
+  for (int i = 0; i < 61; ++i) {
+    if (uint64_t(time.winStart) + 2 * uint64_t(time.winSpan) > k32M) place();
+    const uint32_t before = time.winStart;
+    time.scrollRun = 1;
+    const double t0 = bench::now();
+    grScrollStep(g, GRAPH_TIME, gp_uir::GP_ENDW2);
+    grRefresh(g, GRAPH_TIME, nullptr);
+    bench::paintGraph(g);
+    const double t1 = bench::now();
+    if (time.winStart <= before || time.winStart - before > kMillion / 100 || time.winSpan != kMillion ||
+        time.readCount != kMillion) {
+      std::printf("scroll step: the window did not move one step (start %u, span %u, read %u)\n", unsigned(time.winStart),
+                  unsigned(time.winSpan), unsigned(time.readCount));
+      return;
+    }
+    for (int k = 0; k < 2; ++k) {
+      uint32_t count = time.winSpan;
+      double spacing = 1;
+      std::vector<double>& b = buffers[k];
+      const auto room = [&b](std::size_t n) {
+        if (b.size() < n) b.resize(n);
+        return b.data();
+      };
+      if (!dtReadInto(g, signals[k], 0, 0, time.winStart, &count, &spacing, room) || count != kMillion) {
+        std::printf("scroll step: the window's read failed\n");
+        return;
+      }
+      benchmark::DoNotOptimize(b.data());
+    }
+    const double t2 = bench::now();
+    steps.push_back(t1 - t0);
+    reads.push_back(t2 - t1);
+  }
+  time.scrollRun = 0;
+  const double step = bench::median(steps), read = bench::median(reads);
+  std::printf("scroll step, two traces of 1M visible samples: %.1f ms (goal: at most 33)\n", step * 1e3);
+  std::printf("scroll step / reading the same windows: %.2f (goal: at most 4)\n", step / read);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  // Input 1 of the module at position 2 carries a 1 MHz sine of 0.8 V.
+  // Input 1 of the module at position 2 carries a 1 MHz sine of 0.8 V,
+  // input 2 a 3 MHz sine of 0.5 V.
   sim::Stand stand = sim::defaultStand();
   const int carrierIndex = stand.resourceIndex("VXI0::1::INSTR");
   if (carrierIndex < 0) return 2;
   stand.resources[std::size_t(carrierIndex)].position(2).module.sources[0] = {sim::SourceForm::Sine, 0.8, 1e6};
+  stand.resources[std::size_t(carrierIndex)].position(2).module.sources[1] = {sim::SourceForm::Sine, 0.5, 3e6};
   sim::installStand(std::move(stand));
   RatioReporter reporter;
   if (nestdrv_init("VXI0::1::INSTR", VI_FALSE, VI_FALSE, &carrier) < 0) return 2;
@@ -445,6 +534,7 @@ int main(int argc, char** argv) {
     acquisitionLines(instance);
     instance->runBusy = 0;
     loopLines(instance);
+    scrollLines(instance);
   }
   if (IsInstance(instance)) oscFree(instance);
   ui::resetAll();
