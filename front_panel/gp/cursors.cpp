@@ -15,6 +15,7 @@
 #include <string>
 
 #include "data/globals.h"
+#include "gp/graph.h"
 #include "gp/signals.h"
 #include "gp/store.h"
 #include "gp_uir.h"
@@ -174,7 +175,7 @@ int crXY(Globals* g, int graph, int cursor, double x, double y, int) {
     const GraphSlot& slot = gr.slots[j];
     if (slot.plots[0].plot == 0 || !slot.signal) continue;
     const double value = dtReadOne(g, slot.signal, group, s);
-    const double d = std::fabs(y - (value * gainOf(graph, slot.signal) + slot.vOffset * gr.yUnit));
+    const double d = std::fabs(y - (value * gainOf(graph, slot.signal) + grTraceBase(g, graph, slot)));
     if (d <= best) {
       best = d;
       cr.boundSlot = j;
@@ -217,10 +218,11 @@ int crI(Globals* g, int graph, int cursor) {
   const double zu = gr.yZoom * gr.yUnit;
   const View v = viewOf(g, graph);
 
-  // A bound cursor sits on its trace, whatever the trace's offset.
+  // A bound cursor sits on its trace, whatever the trace's offset (and a
+  // phase trace's unit above it).
   if (SignalRec* sigma = cursor < 2 ? cursorSignal(g, graph, cr) : nullptr; sigma && cr.bound) {
     const int k = slotOfSignal(g, graph, sigma);
-    cr.y = gr.slots[k].vOffset * gr.yUnit + cr.value * gainOf(graph, sigma);
+    cr.y = grTraceBase(g, graph, gr.slots[k]) + cr.value * gainOf(graph, sigma);
   }
 
   if (cursor < 2) {

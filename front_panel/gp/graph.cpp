@@ -143,7 +143,7 @@ void drawTimeTrace(Globals* g, SignalRec* s, int k, const ui::PlotValues& trace,
   const int panel = gr.gpPanel;
   const double dx = gr.readStep * g->config.axes[GRAPH_TIME].dt;
   // A phase trace of the amplitude-and-phase mode stands one unit higher.
-  const double y0 = slot.vOffset * gr.yUnit + (isPhaseChannel(g, *s) ? 1.0 : 0.0);
+  const double y0 = grTraceBase(g, GRAPH_TIME, slot);
   const double gain = 1.0 / s->range;
   // The plot keeps the values read, shared: nothing changes them from here on.
   const double* values = trace->data();
@@ -229,6 +229,12 @@ std::string grMaxText(double level, double f) {
     }
   std::snprintf(text, sizeof text, "%.3f дБм\n%.3fe%d Гц", level, scaled, exponent);
   return text;
+}
+
+double grTraceBase(const Globals* g, int graph, const GraphSlot& slot) {
+  if (!IsInstance(g) || !validGraph(graph)) return 0;
+  const double base = slot.vOffset * g->graphs[graph].yUnit;
+  return graph == GRAPH_TIME && slot.signal && isPhaseChannel(g, *slot.signal) ? base + 1.0 : base;
 }
 
 int grRefresh(Globals* g, int graph, SignalRec* s) {

@@ -8,6 +8,7 @@
 
 struct Globals;
 struct SignalRec;
+struct GraphSlot;
 
 // Process-wide: 1 while the sample display of the graph tools is on (every
 // instance's graphs mark the values they read).
@@ -23,6 +24,10 @@ int grRefreshGST(Globals* g, SignalRec* s);
 int grDelete(Globals* g, int graph, int slot);
 // Deletes one plot record of the signal's time-graph slot.
 int ptDelete(Globals* g, SignalRec* s, int record);
+// The height, in graph units, of the slot's zero line as its trace is
+// drawn: vOffset steps, and on the time graph one unit more for a channel
+// signal of the module's second input (its phase) outside the volt mode.
+double grTraceBase(const Globals* g, int graph, const GraphSlot& slot);
 // Zoom and scroll reset; all vertical offsets to 0.
 int grRscr(Globals* g, int graph);
 int grMove0(Globals* g, int graph);

@@ -106,6 +106,15 @@ TEST_F(UiGraph, WrongCallsAreRefused) {
   EXPECT_EQ(deleteGraphPlot(panel, graph, -1, 7), UI_ERR_VALUE);
 }
 
+// The recorded events with the pixel row of each click left out (tests
+// that look at cursor positions in axis units).
+std::vector<Event> withoutClickRows() {
+  std::vector<Event> out = events();
+  for (Event& e : out)
+    if (e.event == EVENT_LEFT_CLICK) e.d1 = 0;
+  return out;
+}
+
 TEST_F(UiGraph, TheMouseMovesCursorOneWhileTheButtonIsHeld) {
   EXPECT_FALSE(op.graphMove(panel, graph, 10, 0));  // no button held
   ASSERT_TRUE(op.graphPress(panel, graph, 25, 0.5));
@@ -113,11 +122,12 @@ TEST_F(UiGraph, TheMouseMovesCursorOneWhileTheButtonIsHeld) {
   ASSERT_TRUE(op.graphMove(panel, graph, 500, -9));  // outside: at the axes' edge
   ASSERT_TRUE(op.graphRelease(panel, graph));
   EXPECT_FALSE(op.graphRelease(panel, graph));
-  const std::vector<Event> want = {{EVENT_VAL_CHANGED, 0, 25, 0.5},
+  const std::vector<Event> want = {{EVENT_LEFT_CLICK, 0, 25, 0.5},
+                                   {EVENT_VAL_CHANGED, 0, 25, 0.5},
                                    {EVENT_VAL_CHANGED, 0, 30, 0.25},
                                    {EVENT_VAL_CHANGED, 0, 100, -1},
                                    {EVENT_COMMIT, 0, 100, -1}};
-  EXPECT_EQ(events(), want);
+  EXPECT_EQ(withoutClickRows(), want);
   EXPECT_EQ(getActiveCtrl(panel), graph);  // a graph takes the keyboard
   setCtrlAttribute(panel, graph, ATTR_DIMMED, 1);
   EXPECT_FALSE(op.graphPress(panel, graph, 1, 0));
@@ -126,9 +136,15 @@ TEST_F(UiGraph, TheMouseMovesCursorOneWhileTheButtonIsHeld) {
 TEST_F(UiGraph, AKeyTheCallbackConsumesStaysAndAnUnconsumedTabMovesOn) {
   const int next = newCtrl(panel, Kind::Numeric, "Число", 250, 10);
   ASSERT_TRUE(op.key(panel, graph, VAL_UP_ARROW_VKEY));
-  ASSERT_EQ(events().size(), 1u);
+  // A key the callback leaves: an arrow moves the active cursor, which
+  // commits.
+  ASSERT_EQ(events().size(), 2u);
   EXPECT_EQ(events()[0].event, EVENT_KEYPRESS);
   EXPECT_EQ(events()[0].d1, VAL_UP_ARROW_VKEY);
+  EXPECT_EQ(events()[1].event, EVENT_COMMIT);
+  EXPECT_GT(events()[1].y, events()[0].y);
+  EXPECT_EQ(events()[1].x, events()[0].x);
+  events().clear();
   consumeResult = 1;
   op.key(panel, graph, VAL_TAB_VKEY);
   EXPECT_EQ(getActiveCtrl(panel), graph);
@@ -143,7 +159,10 @@ TEST_F(UiGraph, ScriptLinesPressMoveReleaseAndType) {
   std::string error;
   EXPECT_FALSE(headless::loadOperatorScriptText(op, "graph drag P G 1 2\n", &error));
   EXPECT_FALSE(headless::loadOperatorScriptText(op, "graph press P G 1\n", &error));
-  EXPECT_FALSE(headless::loadOperatorScriptText(op, "key P G up\n", &error));
+  EXPECT_FALSE(headless::loadOperatorScriptText(op, "key P G sideways\n", &error));
+  EXPECT_FALSE(headless::loadOperatorScriptText(op, "mouse P G hover 1 2\n", &error));
+  EXPECT_FALSE(headless::loadOperatorScriptText(op, "mouse P G left 1 2 alt\n", &error));
+  EXPECT_FALSE(headless::loadOperatorScriptText(op, "check P G annotation one contains x\n", &error));
   // Controls made at run time have no constant: a resource panel is named.
   Resource res;
   res.panels.push_back({.constant = "P", .title = "П", .height = 200, .width = 300});
@@ -161,11 +180,132 @@ TEST_F(UiGraph, ScriptLinesPressMoveReleaseAndType) {
                                                &error))
       << error;
   while (op.pendingActions() > 0) waitForOperator(0);
-  const std::vector<Event> want = {{EVENT_VAL_CHANGED, 0, 2, 3},
+  const std::vector<Event> want = {{EVENT_LEFT_CLICK, 0, 2, 3},
+                                   {EVENT_VAL_CHANGED, 0, 2, 3},
                                    {EVENT_VAL_CHANGED, 0, 4.5, 5},
                                    {EVENT_COMMIT, 0, 4.5, 5},
                                    {EVENT_KEYPRESS, VAL_PAGE_DOWN_VKEY, 4.5, 5}};
-  EXPECT_EQ(events(), want);
+  EXPECT_EQ(withoutClickRows(), want);
+}
+
+// What a callback reads of the mouse: a scripted click's button is down
+// while the callback runs its first steps and up once it has processed
+// events; a button pressed and held makes each round of a callback's own
+// event processing the moment of the script's next action, so that a loop
+// that follows the mouse sees every drag point, then the release.
+int clickRows[3];
+std::vector<std::pair<int, int>> loopSaw;  // pointer x and left button, per round of the loop
+int MouseReader(int panel, int ctrl, int event, void*, int d1, int d2) {
+  if (event != EVENT_LEFT_CLICK && event != EVENT_RIGHT_CLICK) return 0;
+  int x = 0, y = 0, left = 0, right = 0, keys = 0;
+  getRelativeMouseState(panel, ctrl, x, y, left, right, keys);
+  clickRows[0] = d1 - y;  // the event's panel row against the control's row
+  clickRows[1] = left + 2 * right;
+  clickRows[2] = keys;
+  loopSaw.clear();
+  (void)d2;
+  while (left || right) {
+    processSystemEvents();
+    getRelativeMouseState(panel, ctrl, x, y, left, right, keys);
+    loopSaw.push_back({x, left});
+  }
+  return 0;
+}
+
+TEST_F(UiGraph, ScriptedClicksAndDragsReachACallbackThatFollowsTheMouse) {
+  Resource res;
+  res.panels.push_back({.constant = "P", .title = "П", .height = 300, .width = 400});
+  res.panels[0].controls.push_back({.constant = "G", .kind = Kind::Graph, .top = 20, .left = 30, .width = 200, .height = 100});
+  const int p = loadPanel(0, res, "P");
+  displayPanel(p);
+  const int g = ctrlId(p, "G");
+  installCtrlCallback(p, g, MouseReader, nullptr);
+  std::string error;
+  ASSERT_TRUE(headless::loadOperatorScriptText(op, "mouse P G right 10 50% ctrl shift\n", &error)) << error;
+  while (op.pendingActions() > 0) waitForOperator(0);
+  EXPECT_EQ(clickRows[0], 20) << "eventData1 is the row of the panel";
+  EXPECT_EQ(clickRows[1], 2) << "the right button reads down in the callback";
+  EXPECT_EQ(clickRows[2], VAL_MENUKEY_MODIFIER | VAL_SHIFT_MODIFIER);
+  EXPECT_EQ(loopSaw.size(), 1u) << "up at the first round";
+
+  ASSERT_TRUE(headless::loadOperatorScriptText(op,
+                                               "mouse P G press 10 10\n"
+                                               "mouse P G drag 40 10\n"
+                                               "mouse P G drag 70 10\n"
+                                               "mouse P G release 70 10\n",
+                                               &error))
+      << error;
+  while (op.pendingActions() > 0) waitForOperator(0);
+  EXPECT_EQ(clickRows[1], 1);
+  const int left = plotAreaOf(*graphOf(p, g), 200, 100).left;
+  const std::vector<std::pair<int, int>> want = {{left + 40, 1}, {left + 70, 1}, {left + 70, 0}};
+  EXPECT_EQ(loopSaw, want);
+  EXPECT_TRUE(op.failures().empty());
+}
+
+TEST_F(UiGraph, CursorStylesTheActiveCursorThePointsOfAPlotAndAPointInAxisUnits) {
+  EXPECT_EQ(setCursorAttribute(panel, graph, 2, ATTR_CROSS_HAIR_STYLE, VAL_SHORT_CROSS), 0);
+  int style = 0;
+  EXPECT_EQ(getCursorAttribute(panel, graph, 2, ATTR_CROSS_HAIR_STYLE, style), 0);
+  EXPECT_EQ(style, VAL_SHORT_CROSS);
+  EXPECT_EQ(setCursorAttribute(panel, graph, 2, ATTR_CROSS_HAIR_STYLE, 5), UI_ERR_VALUE);
+  EXPECT_EQ(setCursorAttribute(panel, graph, 3, ATTR_CROSS_HAIR_STYLE, 0), UI_ERR_INDEX);
+  EXPECT_EQ(setActiveGraphCursor(panel, graph, 2), 0);
+  EXPECT_EQ(setActiveGraphCursor(panel, graph, 0), UI_ERR_INDEX);
+  // The press moves the active cursor, cursor 2 now.
+  ASSERT_TRUE(op.graphPress(panel, graph, 40, 0.5));
+  ASSERT_TRUE(op.graphRelease(panel, graph));
+  double x = 0, y = 0;
+  getGraphCursor(panel, graph, 2, x, y);
+  EXPECT_EQ(x, 40);
+  getGraphCursor(panel, graph, 1, x, y);
+  EXPECT_NE(x, 40);
+
+  const double values[] = {1, 2, 3};
+  const int w = plotWaveform(panel, graph, values, 3, 2, 1, 10, 0.5, VAL_THIN_LINE, VAL_EMPTY_SQUARE, VAL_SOLID, 1, 0);
+  std::vector<double> xs, ys;
+  ASSERT_EQ(getPlotPoints(panel, graph, w, xs, ys), 0);
+  EXPECT_EQ(xs, (std::vector<double>{10, 10.5, 11}));
+  EXPECT_EQ(ys, (std::vector<double>{3, 5, 7}));
+  EXPECT_EQ(getPlotPoints(panel, graph, plotLine(panel, graph, 0, 0, 1, 1, 0), xs, ys), UI_ERR_VALUE);
+  EXPECT_EQ(getPlotPoints(panel, graph, 9999, xs, ys), UI_ERR_INDEX);
+
+  // A point of the panel at the plot area's corners is the axes' ends.
+  const Graph& gr = *graphOf(panel, graph);
+  int left = 0, top = 0, width = 0, height = 0, ctrlLeft = 0, ctrlTop = 0;
+  getCtrlAttribute(panel, graph, ATTR_PLOT_AREA_LEFT, left);
+  getCtrlAttribute(panel, graph, ATTR_PLOT_AREA_TOP, top);
+  getCtrlAttribute(panel, graph, ATTR_PLOT_AREA_WIDTH, width);
+  getCtrlAttribute(panel, graph, ATTR_PLOT_AREA_HEIGHT, height);
+  getCtrlAttribute(panel, graph, ATTR_LEFT, ctrlLeft);
+  getCtrlAttribute(panel, graph, ATTR_TOP, ctrlTop);
+  ASSERT_EQ(getGraphCoordsFromPoint(panel, graph, ctrlLeft + left, ctrlTop + top, x, y), 0);
+  EXPECT_DOUBLE_EQ(x, gr.xAxis.min);
+  EXPECT_DOUBLE_EQ(y, gr.yAxis.max);
+  getGraphCoordsFromPoint(panel, graph, ctrlLeft + left + width - 1, ctrlTop + top + height - 1, x, y);
+  EXPECT_DOUBLE_EQ(x, gr.xAxis.max);
+  EXPECT_DOUBLE_EQ(y, gr.yAxis.min);
+}
+
+TEST_F(UiGraph, RadioMarksKeepOneMarkAndCommit) {
+  const int tree = newCtrl(panel, Kind::Tree, "Список", 250, 10);
+  for (int i = 0; i < 3; ++i) insertListItem(panel, tree, -1, "item", i);
+  installCtrlCallback(panel, tree, RecordGraph, nullptr);
+  ASSERT_TRUE(op.tick(panel, tree, 0, true));
+  ASSERT_TRUE(op.tick(panel, tree, 2, true));
+  int marks[3];
+  for (int i = 0; i < 3; ++i) getTreeItemAttribute(panel, tree, i, ATTR_MARK_STATE, marks[i]);
+  EXPECT_EQ((std::vector<int>(marks, marks + 3)), (std::vector<int>{1, 0, 1})) << "check marks are free";
+  events().clear();
+  setCtrlAttribute(panel, tree, ATTR_RADIO_MARKS, 1);
+  ASSERT_TRUE(op.tick(panel, tree, 1, true));
+  for (int i = 0; i < 3; ++i) getTreeItemAttribute(panel, tree, i, ATTR_MARK_STATE, marks[i]);
+  EXPECT_EQ((std::vector<int>(marks, marks + 3)), (std::vector<int>{0, 1, 0}));
+  ASSERT_EQ(events().size(), 2u);
+  EXPECT_EQ(events()[0].event, EVENT_MARK_STATE_CHANGE);
+  EXPECT_EQ(events()[0].d1, 1);
+  EXPECT_EQ(events()[1].event, EVENT_COMMIT);
+  EXPECT_FALSE(op.tick(panel, tree, 1, false)) << "a radio mark goes by marking another item";
 }
 
 int discards = 0;
