@@ -16,18 +16,8 @@ void MADDCallback(int, int, void*, int) {}
 
 // ---- gp: analysis windows, signal files and the main menu ----
 
-int FFTCallback(int, int, int, void*, int, int) { return 0; }
-int GSTCallback(int, int, int, void*, int, int) { return 0; }
-int MSRCallback(int, int, int, void*, int, int) { return 0; }
-int MSRXCallback(int, int, int, void*, int, int) { return 0; }
 int IMPCallback(int, int, int, void*, int, int) { return 0; }
-int MSRPCallback(int, int, int, void*, int, int) { return 0; }
-int MSRTableCallback(int, int, int, void*, int, int) { return 0; }
-int PMSRRCallback(int, int, int, void*, int, int) { return 0; }
 int PADDCallback(int, int, int, void*, int, int) { return 0; }
-void MFFTWCallback(int, int, void*, int) {}
-void MFFTYCallback(int, int, void*, int) {}
-void MIMPCallback(int, int, void*, int) {}
 void MSAVECallback(int, int, void*, int) {}
 void RUXCallback(int, int, void*, int) {}
 

@@ -13,6 +13,10 @@
 #include "data/assembly.h"
 #include "gp/cursors.h"
 #include "gp/interact.h"
+#include "gp/measure.h"
+#include "gp/menus.h"
+#include "gp/msr_window.h"
+#include "gp/spectrum.h"
 #include "gp/ranges.h"
 #include "gp/run.h"
 #include "gp/signals.h"
@@ -30,18 +34,8 @@ void MInstrCallback(int menuBar, int menuItem, void* callbackData, int panel);
 void MADDCallback(int menuBar, int menuItem, void* callbackData, int panel);
 
 // ---- gp: analysis windows, signal files and the main menu ----
-int FFTCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int GSTCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int MSRCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int MSRXCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int IMPCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int MSRPCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int MSRTableCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int PMSRRCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int PADDCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-void MFFTWCallback(int menuBar, int menuItem, void* callbackData, int panel);
-void MFFTYCallback(int menuBar, int menuItem, void* callbackData, int panel);
-void MIMPCallback(int menuBar, int menuItem, void* callbackData, int panel);
 void MSAVECallback(int menuBar, int menuItem, void* callbackData, int panel);
 void RUXCallback(int menuBar, int menuItem, void* callbackData, int panel);
 

@@ -21,6 +21,8 @@
 #include "ui/ui.h"
 #include "util/clock.h"
 
+using namespace analysis;
+
 namespace {
 
 // The record filter: a Chebyshev low-pass of this order, ripple and cut-off

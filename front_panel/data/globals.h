@@ -96,8 +96,16 @@ struct ChannelRec {
 struct FormulaTable {
   int32_t fields[512] = {};
 };
+// One row of the measurement table (rows 1 to MSR_MAX_ROWS; the record of
+// row k describes table row k).
+constexpr int MSR_MAX_ROWS = 30;
 struct MsrRow {
-  int32_t fields[32] = {};
+  int32_t intervalMode = 0;  // 0 whole record, 1 visible screen, 2 between the cursors, 3 segment
+  double t1 = 0, t2 = 0;     // the interval, seconds
+  SignalRec* measSignal = nullptr;
+  SignalRec* refSignal = nullptr;  // a phase row's reference
+  double loadR = 0;          // ohms, for the power row
+  double average = 0;        // the running average of column 4
 };
 
 struct Globals {

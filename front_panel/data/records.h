@@ -63,10 +63,12 @@ struct CursorRec {
   SignalRec* boundSignal = nullptr;
 };
 
-// The histogram's interval: where on the record it is taken.
+// An interval of the time graph's record, where a histogram, a measurement
+// row or the pulse search is taken: mode 0 the whole record, 1 the visible
+// screen, 2 between the cursors, 3 a segment; begin and end in seconds.
 struct IntervalRec {
-  int32_t choice = 0;
-  double start = 0, end = 0;
+  int32_t intervalMode = 0;
+  double t1 = 0, t2 = 0;
 };
 
 // One graph: the time graph (0), the spectrum graph (1), the histogram

@@ -31,6 +31,8 @@
 #include "ui/graph.h"
 #include "ui/ui.h"
 
+using namespace analysis;
+
 int32_t grShowSamples = 0;
 
 namespace {
@@ -359,8 +361,6 @@ int grRefreshFFT(Globals* g, SignalRec* s) {
   return 0;
 }
 
-// The histogram is drawn by the spectrum and histogram module, built later.
-int grRefreshGST(Globals*, SignalRec*) { return 0; }
 
 int grDelete(Globals* g, int graph, int slot) {
   if (!IsInstance(g) || !validGraph(graph)) return -1;

@@ -311,7 +311,7 @@ int grSetX(Globals* g, int graph) {
   rerangeIntervalBoxes(g, g->tbPulseSearch, kPulseBegin, kPulseEnd, kPulseDuration, kPulseInterval,
                        g->tbPulseSearch[kPulseInterval].menuChoice);
   rerangeIntervalBoxes(g, graphToolbar(g, GRAPH_HISTOGRAM), kHistBegin, kHistEnd, -1, kHistInterval,
-                       g->graphs[GRAPH_HISTOGRAM].histInterval.choice);
+                       g->graphs[GRAPH_HISTOGRAM].histInterval.intervalMode);
   return 0;
 }
 
@@ -325,6 +325,19 @@ int64_t grFirstSample(const Globals* g, int graph) {
   const double k = std::fabs(q - whole) <= 1e-9 * std::max(1.0, std::fabs(q)) ? whole : std::ceil(q);
   // Bounded, so that the integer it becomes is defined.
   return static_cast<int64_t>(std::clamp(k, -0x1p62, 0x1p62));
+}
+
+bool gpTimeIndex(const Globals* g, double t, int64_t* index) {
+  if (!IsInstance(g) || !index) return false;
+  const GraphAxis& ax = g->config.axes[GRAPH_TIME];
+  if (!(ax.dt > 0) || !std::isfinite(t)) return false;
+  const double q = std::round(t / ax.dt);
+  // Past 2^62 no record reaches: outside.
+  if (!std::isfinite(q) || std::fabs(q) > 0x1p62) return false;
+  const int64_t i = static_cast<int64_t>(q) - grFirstSample(g, GRAPH_TIME);
+  if (i < 0 || i > int64_t(static_cast<uint32_t>(ax.N))) return false;
+  *index = i;
+  return true;
 }
 
 int grSetXRange(Globals* g, int graph, int panel, int control) {

@@ -51,6 +51,11 @@ int grSetX(Globals* g, int graph);
 // a whole number of steps (1.6e-6 s at 8e-10 s) is not one step short.  A
 // step that is not positive gives 0.
 int64_t grFirstSample(const Globals* g, int graph);
+// The index in the time graph's record of the sample at time t (seconds):
+// round(t / dt) - k0, k0 from grFirstSample. False, *index untouched, when
+// t or the quotient is no finite number or the index lies outside 0 .. N
+// (N itself is the end of the record, a valid end of an interval).
+bool gpTimeIndex(const Globals* g, double t, int64_t* index);
 // Gives a time box the range and step of a graph's time axis.
 int grSetXRange(Globals* g, int graph, int panel, int control);
 // Fits control 2 of a function window to the window.

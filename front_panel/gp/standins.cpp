@@ -3,9 +3,6 @@
 
 // ---- the steps after a record ----
 
-int BuildFFT(Globals*, SignalRec*) { return 0; }
-int BuildGST(Globals*, SignalRec*) { return 0; }
-int BuildMSR(Globals*, int) { return 0; }
 int BuildIMP(Globals*) { return 0; }
 int fnFormDrw(Globals*, int, int) { return 0; }
 

@@ -9,6 +9,8 @@
 // The cursors, the ranges, the time base and the acquisition loop are built; their
 // callers keep finding them here.
 #include "gp/cursors.h"
+#include "gp/measure.h"
+#include "gp/spectrum.h"
 #include "gp/ranges.h"
 #include "gp/run.h"
 #include "gp/timebase.h"
@@ -17,11 +19,6 @@ struct Globals;
 struct SignalRec;
 
 // ---- the steps after a record (the acquisition loop's, gp/run.h) ----
-// Spectra and histograms of every signal (only = nullptr) or of one.
-int BuildFFT(Globals* g, SignalRec* only);
-int BuildGST(Globals* g, SignalRec* only);
-// The measurement table (mode 1: after a record).
-int BuildMSR(Globals* g, int mode);
 // The pulse analysis.
 int BuildIMP(Globals* g);
 // Computes the computed signal of the graph's slot anew.

@@ -23,6 +23,8 @@
 #include "data/globals.h"
 #include "data/progress.h"
 
+using namespace analysis;
+
 static_assert(std::endian::native == std::endian::little, "the sample files hold the memory image of doubles");
 static_assert(sizeof(off_t) == 8, "sample files need 64-bit offsets");
 

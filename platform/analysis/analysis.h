@@ -6,6 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string>
+
+namespace analysis {
 
 enum AnalysisError {
   ANALYSIS_OK = 0,
@@ -46,3 +50,110 @@ int LinEv1D(const double* in, std::size_t n, double mult, double add, double* ou
 // into out (may be in).  An even order has a gain of -ripple dB at DC, an
 // odd order 0 dB.
 int Ch_LPF(const double* in, std::size_t n, double fs, double fc, double ripple, int order, double* out);
+
+// ---- windows and spectra ----
+
+// Window constants: equivalent noise bandwidth in bins and coherent gain.
+struct WindowConstants {
+  double enbw, coherentGain;
+};
+// Window codes.
+enum WindowCode {
+  WIN_NONE = 0,
+  WIN_HANNING = 1,
+  WIN_HAMMING = 2,
+  WIN_BLACKMAN_HARRIS = 3,
+  WIN_EXACT_BLACKMAN = 4,
+  WIN_BLACKMAN = 5,
+  WIN_FLAT_TOP = 6,
+};
+// The window of the code applied in place: the periodic cosine sum
+// a0 - a1 cos(2 pi j / n) + a2 cos(4 pi j / n) - ... divided by its
+// coherent gain a0, so that a bin-centred sine keeps its amplitude; the
+// window's constants into *wc (may be null).  Another code: an error, the
+// data untouched.
+int ScaledWindow(std::span<double> x, int code, WindowConstants* wc);
+// The same with a window parameter (not used by the codes above).
+int ScaledWindowEx(std::span<double> x, int code, double parameter, WindowConstants* wc);
+
+// Single-sided amplitude spectrum of the n samples into n / 2 values in RMS
+// volts (amp[0] = |X0| / n, amp[k] = sqrt(2) |Xk| / n) and their phases in
+// radians (unwrapped on request; an empty phase span skips them); the bin
+// spacing 1 / (n dt) into *df.  Any n.
+int AmpPhaseSpectrum(std::span<const double> x, bool unwrap, double dt, std::span<double> amp,
+                     std::span<double> phase, double* df);
+// Single-sided power spectrum: S[0] = |X0|^2 / n^2, S[k] = 2 |Xk|^2 / n^2,
+// n / 2 bins, the input unchanged; any n.
+int AutoPowerSpectrum(std::span<const double> x, double dt, std::span<double> S, double* df);
+// Spectrum kinds, scalings and display units of SpectrumUnitConversion.
+enum SpectrumKind { SPECTRUM_AMPLITUDE = 0, SPECTRUM_POWER = 1 };
+enum SpectrumScaling { SCALING_LINEAR = 0, SCALING_DB = 1, SCALING_DBM = 2 };
+// An amplitude spectrum in its display unit: kind SPECTRUM_AMPLITUDE,
+// scaling SCALING_LINEAR and display unit 0 copy it as it is, with the unit
+// text "V"; other combinations are refused.
+int SpectrumUnitConversion(std::span<const double> in, int kind, int scaling, int displayUnit, double df,
+                           WindowConstants wc, std::span<double> out, std::string* unit);
+// The peak of a power spectrum: with searchFrequency -1 the first largest
+// bin k; over the bins k - span / 2 .. k + span / 2 (held inside the
+// spectrum) its power P = sum S / ENBW and its frequency df sum j S_j /
+// sum S.  A spectrum of zeros is an error.
+int PowerFrequencyEstimate(std::span<const double> S, double searchFrequency, WindowConstants wc, double df,
+                           int span, double* frequency, double* power);
+// Harmonics of the fundamental f0 in the power spectrum S (fftSize the
+// record length, fs the sampling rate, df = fs / fftSize): P_h = sum S over
+// the 7 bins round(h f0 / df) - 3 .. + 3, divided by the ENBW of windowCode;
+// harmonics past the last bin are skipped; amps[h - 1] = sqrt(P_h), freqs[h
+// - 1] = h f0; THD % = 100 sqrt(sum_{h >= 2} P_h / P_1), THD+N % = 100
+// sqrt((sum S - P_DC - P_1) / P_1) with P_DC bins 0 to 3.  f0 <= 0 or P_1 =
+// 0 is an error.
+int HarmonicAnalyzer(std::span<const double> S, int fftSize, int harmonics, int windowCode, double fs, double f0,
+                     std::span<double> amps, std::span<double> freqs, double* thd, double* thdn);
+// Counts of the values in counts.size() equal intervals from base to top:
+// index floor((x - base) / w), x = top in the last interval, values outside
+// or not finite not counted; axis[i] the interval's centre.  top = base: all
+// in interval 0.  A base or top that is not finite is an error.
+int Histogram(std::span<const double> x, double base, double top, std::span<int> counts, std::span<double> axis);
+
+// ---- statistics and arrays ----
+
+int Mean(std::span<const double> x, double* mean);
+int Sum1D(std::span<const double> x, double* sum);
+int RMS(std::span<const double> x, double* rms);
+// Mean and standard deviation (divided by n).
+int StdDev(std::span<const double> x, double* mean, double* sd);
+// DC: the mean; AC: the RMS of x - DC.
+int ACDCEstimator(std::span<const double> x, double* ac, double* dc);
+// Element by element; out may be an input.
+int Abs1D(std::span<const double> x, std::span<double> out);
+int Mul1D(std::span<const double> a, std::span<const double> b, std::span<double> out);
+int Add1D(std::span<const double> a, std::span<const double> b, std::span<double> out);
+
+// Peaks (polarity 0) or valleys (1) of x: a least-squares quadratic over
+// `width` points at each point; where its slope changes sign at a fitted
+// value beyond the threshold (above for peaks, below for valleys), the
+// fractional location and the fitted amplitude.  Returns the count found
+// (at most the spans' size) through *count.
+int PeakDetector(std::span<const double> x, double threshold, int width, int polarity, std::span<double> locations,
+                 std::span<double> amplitudes, std::size_t* count);
+
+// In-place complex FFT of any length; the inverse scaled by 1 / n.
+int FFT(std::span<double> re, std::span<double> im);
+int InvFFT(std::span<double> re, std::span<double> im);
+
+// Generators: frequency in cycles per sample, phase in degrees, advanced in
+// *phase for the next chunk so that chunks join without a break.
+int SineWave(std::span<double> out, double amplitude, double frequency, double* phase);
+int SquareWave(std::span<double> out, double amplitude, double frequency, double* phase, double dutyPercent);
+// 0 rising at phase 0, +amplitude at 90 degrees.
+int TriangleWave(std::span<double> out, double amplitude, double frequency, double* phase);
+// Uniform in -amplitude .. +amplitude; a seed of 0 or more repeats its
+// sequence, a negative one continues the generator's own.
+int WhiteNoise(std::span<double> out, double amplitude, int seed);
+
+// Halves away from zero.
+double RoundRealToNearestInteger(double x);
+double NotANumber();
+bool IsNotANumber(double x);
+
+}  // namespace analysis
+

@@ -10,6 +10,8 @@
 
 #include "analysis/analysis.h"
 
+using namespace analysis;
+
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
