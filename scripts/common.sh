@@ -15,6 +15,8 @@ PACKAGES=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libqt6gui6 qt6-translations-l10n libfftw3-dev
+  # The spectrum benchmark times the same transform in Debian's numpy.
+  python3-numpy
   fonts-dejavu-core
 )
 # The fuzz build of bench/fuzz.sh: clang and its libFuzzer runtime.

@@ -265,48 +265,11 @@ int Ch_LPF(const double* in, std::size_t n, double fs, double fc, double ripple,
 
 }  // namespace analysis
 
-// ---- not built yet: refused until the routines below are written ----
-
 namespace analysis {
 
-int ScaledWindow(std::span<double>, int, WindowConstants*) { return ANALYSIS_ERR_ARGUMENT; }
-int ScaledWindowEx(std::span<double>, int, double, WindowConstants*) { return ANALYSIS_ERR_ARGUMENT; }
-int AmpPhaseSpectrum(std::span<const double>, bool, double, std::span<double>, std::span<double>, double*) {
-  return ANALYSIS_ERR_ARGUMENT;
-}
-int AutoPowerSpectrum(std::span<const double>, double, std::span<double>, double*) { return ANALYSIS_ERR_ARGUMENT; }
-int SpectrumUnitConversion(std::span<const double>, int, int, int, double, WindowConstants, std::span<double>,
-                           std::string*) {
-  return ANALYSIS_ERR_ARGUMENT;
-}
-int PowerFrequencyEstimate(std::span<const double>, double, WindowConstants, double, int, double*, double*) {
-  return ANALYSIS_ERR_ARGUMENT;
-}
-int HarmonicAnalyzer(std::span<const double>, int, int, int, double, double, std::span<double>, std::span<double>,
-                     double*, double*) {
-  return ANALYSIS_ERR_ARGUMENT;
-}
-int Histogram(std::span<const double>, double, double, std::span<int>, std::span<double>) {
-  return ANALYSIS_ERR_ARGUMENT;
-}
-int Mean(std::span<const double>, double*) { return ANALYSIS_ERR_ARGUMENT; }
-int Sum1D(std::span<const double>, double*) { return ANALYSIS_ERR_ARGUMENT; }
-int RMS(std::span<const double>, double*) { return ANALYSIS_ERR_ARGUMENT; }
-int StdDev(std::span<const double>, double*, double*) { return ANALYSIS_ERR_ARGUMENT; }
-int ACDCEstimator(std::span<const double>, double*, double*) { return ANALYSIS_ERR_ARGUMENT; }
-int Abs1D(std::span<const double>, std::span<double>) { return ANALYSIS_ERR_ARGUMENT; }
-int Mul1D(std::span<const double>, std::span<const double>, std::span<double>) { return ANALYSIS_ERR_ARGUMENT; }
-int Add1D(std::span<const double>, std::span<const double>, std::span<double>) { return ANALYSIS_ERR_ARGUMENT; }
-int PeakDetector(std::span<const double>, double, int, int, std::span<double>, std::span<double>, std::size_t*) {
-  return ANALYSIS_ERR_ARGUMENT;
-}
-int FFT(std::span<double>, std::span<double>) { return ANALYSIS_ERR_ARGUMENT; }
-int InvFFT(std::span<double>, std::span<double>) { return ANALYSIS_ERR_ARGUMENT; }
-int SineWave(std::span<double>, double, double, double*) { return ANALYSIS_ERR_ARGUMENT; }
-int SquareWave(std::span<double>, double, double, double*, double) { return ANALYSIS_ERR_ARGUMENT; }
-int TriangleWave(std::span<double>, double, double, double*) { return ANALYSIS_ERR_ARGUMENT; }
-int WhiteNoise(std::span<double>, double, int) { return ANALYSIS_ERR_ARGUMENT; }
-double RoundRealToNearestInteger(double x) { return x < 0 ? -std::floor(-x + 0.5) : std::floor(x + 0.5); }
+// std::round rounds halves away from zero without the error of floor(x + 0.5)
+// (which turns 0.49999999999999994 and odd values above 2^52 up).
+double RoundRealToNearestInteger(double x) { return std::round(x); }
 double NotANumber() { return std::numeric_limits<double>::quiet_NaN(); }
 bool IsNotANumber(double x) { return std::isnan(x); }
 

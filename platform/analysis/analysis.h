@@ -1,7 +1,15 @@
 // Numerical routines of the front panel's signal processing: extremes of an
-// array, cubic splines, array type conversion, linear evaluation and the
-// Chebyshev low-pass filter.  Every routine returns 0 on success or a
-// negative AnalysisError; outputs are left unspecified on an error.
+// array, cubic splines, array type conversion, linear evaluation, the
+// Chebyshev low-pass filter, windows, transforms and spectra, statistics,
+// the histogram, the peak detector and the wave generators.  Every routine
+// returns 0 on success or a negative AnalysisError; outputs are left
+// unspecified on an error.  ANALYSIS_ERR_SIZE: an array too short or of
+// another length than its partner, or no samples where a result needs some
+// (nothing is read or written outside the spans); ANALYSIS_ERR_ARGUMENT: a
+// code, value or pointer out of its range, or a spectrum without a peak;
+// ANALYSIS_ERR_MEMORY: work memory or a transform plan could not be had.
+// Nothing is kept between calls but the transforms' plans and each thread's
+// transform work array, and the one noise generator of WhiteNoise.
 #pragma once
 
 #include <cstddef>
@@ -79,11 +87,11 @@ int ScaledWindowEx(std::span<double> x, int code, double parameter, WindowConsta
 // Single-sided amplitude spectrum of the n samples into n / 2 values in RMS
 // volts (amp[0] = |X0| / n, amp[k] = sqrt(2) |Xk| / n) and their phases in
 // radians (unwrapped on request; an empty phase span skips them); the bin
-// spacing 1 / (n dt) into *df.  Any n.
+// spacing 1 / (n dt) into *df.  Any n of 2 or more.
 int AmpPhaseSpectrum(std::span<const double> x, bool unwrap, double dt, std::span<double> amp,
                      std::span<double> phase, double* df);
 // Single-sided power spectrum: S[0] = |X0|^2 / n^2, S[k] = 2 |Xk|^2 / n^2,
-// n / 2 bins, the input unchanged; any n.
+// n / 2 bins, the input unchanged; any n of 2 or more.
 int AutoPowerSpectrum(std::span<const double> x, double dt, std::span<double> S, double* df);
 // Spectrum kinds, scalings and display units of SpectrumUnitConversion.
 enum SpectrumKind { SPECTRUM_AMPLITUDE = 0, SPECTRUM_POWER = 1 };
@@ -105,13 +113,15 @@ int PowerFrequencyEstimate(std::span<const double> S, double searchFrequency, Wi
 // harmonics past the last bin are skipped; amps[h - 1] = sqrt(P_h), freqs[h
 // - 1] = h f0; THD % = 100 sqrt(sum_{h >= 2} P_h / P_1), THD+N % = 100
 // sqrt((sum S - P_DC - P_1) / P_1) with P_DC bins 0 to 3.  f0 <= 0 or P_1 =
-// 0 is an error.
+// 0 is an error.  A skipped harmonic gets amplitude 0.  With a window the
+// power beside DC is divided by its ENBW as well.
 int HarmonicAnalyzer(std::span<const double> S, int fftSize, int harmonics, int windowCode, double fs, double f0,
                      std::span<double> amps, std::span<double> freqs, double* thd, double* thdn);
 // Counts of the values in counts.size() equal intervals from base to top:
 // index floor((x - base) / w), x = top in the last interval, values outside
 // or not finite not counted; axis[i] the interval's centre.  top = base: all
-// in interval 0.  A base or top that is not finite is an error.
+// in interval 0 (the values equal to it; others lie outside).  A base or
+// top that is not finite, or a top below the base, is an error.
 int Histogram(std::span<const double> x, double base, double top, std::span<int> counts, std::span<double> axis);
 
 // ---- statistics and arrays ----
@@ -130,9 +140,10 @@ int Add1D(std::span<const double> a, std::span<const double> b, std::span<double
 
 // Peaks (polarity 0) or valleys (1) of x: a least-squares quadratic over
 // `width` points at each point; where its slope changes sign at a fitted
-// value beyond the threshold (above for peaks, below for valleys), the
-// fractional location and the fitted amplitude.  Returns the count found
-// (at most the spans' size) through *count.
+// value beyond the threshold (at or above it for peaks, at or below for
+// valleys), the fractional location and the fitted amplitude.  Returns the
+// count found (at most the spans' size) through *count.  width is at least
+// 3; fewer samples than width hold no peak.
 int PeakDetector(std::span<const double> x, double threshold, int width, int polarity, std::span<double> locations,
                  std::span<double> amplitudes, std::size_t* count);
 
@@ -146,8 +157,9 @@ int SineWave(std::span<double> out, double amplitude, double frequency, double* 
 int SquareWave(std::span<double> out, double amplitude, double frequency, double* phase, double dutyPercent);
 // 0 rising at phase 0, +amplitude at 90 degrees.
 int TriangleWave(std::span<double> out, double amplitude, double frequency, double* phase);
-// Uniform in -amplitude .. +amplitude; a seed of 0 or more repeats its
-// sequence, a negative one continues the generator's own.
+// Uniform in -amplitude .. +amplitude; a seed of 0 or more restarts the
+// generator's own sequence from that seed (so repeats it), a negative one
+// continues it.
 int WhiteNoise(std::span<double> out, double amplitude, int seed);
 
 // Halves away from zero.

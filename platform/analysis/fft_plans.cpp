@@ -1,0 +1,133 @@
+#include "fft_plans.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace analysis::detail {
+
+namespace {
+
+// FFTW's planner (making and destroying plans) is not re-entrant; executing
+// a plan is.  One lock guards the planner and the cache.
+struct PlanCache {
+  struct Entry {
+    PlanKind kind;
+    int n;
+    int alignA, alignB;
+    std::shared_ptr<fftw_plan_s> plan;
+    std::uint64_t lastUse;
+  };
+  // Records of many lengths (intervals of any size) would otherwise keep a
+  // plan and its twiddle tables for each length ever seen; the least
+  // recently used plan makes room for a new one.
+  static constexpr std::size_t kMostPlans = 16;
+
+  std::mutex mutex;
+  std::vector<Entry> entries;
+  std::uint64_t clock = 0;
+};
+
+// Never destroyed: plans handed out may outlive static destruction, and their
+// deleter takes the lock.
+PlanCache& cache() {
+  static PlanCache* c = new PlanCache;
+  return *c;
+}
+
+void destroyPlan(fftw_plan p) {
+  std::lock_guard<std::mutex> lock(cache().mutex);
+  fftw_destroy_plan(p);
+}
+
+fftw_plan makePlan(PlanKind kind, int n, double* a, double* b) {
+  const unsigned flags = FFTW_ESTIMATE | FFTW_PRESERVE_INPUT;
+  switch (kind) {
+    case PlanKind::RealToComplex:
+      return fftw_plan_dft_r2c_1d(n, a, reinterpret_cast<fftw_complex*>(b), flags);
+    case PlanKind::ComplexForward:
+    case PlanKind::ComplexBackward:
+      return fftw_plan_dft_1d(n, reinterpret_cast<fftw_complex*>(a), reinterpret_cast<fftw_complex*>(b),
+                              kind == PlanKind::ComplexForward ? FFTW_FORWARD : FFTW_BACKWARD, FFTW_ESTIMATE);
+  }
+  return nullptr;
+}
+
+// Keeps a buffer of fresh pages on huge pages where the kernel allows: the
+// first touch of a long record's work array then costs far less.
+void preferHugePages(void* data, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
+  if (bytes < 2 * kHuge) return;
+  const auto from = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+  const auto to = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHuge - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+  (void)data, (void)bytes;
+#endif
+}
+
+struct WorkArray {
+  fftw_complex* data = nullptr;
+  std::size_t capacity = 0;
+  WorkArray() = default;
+  WorkArray(const WorkArray&) = delete;
+  WorkArray& operator=(const WorkArray&) = delete;
+  ~WorkArray() { std::free(data); }
+};
+
+}  // namespace
+
+std::shared_ptr<fftw_plan_s> plan(PlanKind kind, int n, double* a, double* b) {
+  PlanCache& c = cache();
+  // Declared before the lock, so that an evicted plan is let go of (and its
+  // deleter takes the lock) after the lock is released.
+  std::shared_ptr<fftw_plan_s> evicted;
+  std::lock_guard<std::mutex> lock(c.mutex);
+  const int alignA = fftw_alignment_of(a), alignB = fftw_alignment_of(b);
+  ++c.clock;
+  for (PlanCache::Entry& e : c.entries) {
+    if (e.kind == kind && e.n == n && e.alignA == alignA && e.alignB == alignB) {
+      e.lastUse = c.clock;
+      return e.plan;
+    }
+  }
+  fftw_plan p = makePlan(kind, n, a, b);
+  if (!p) return nullptr;
+  std::shared_ptr<fftw_plan_s> held(p, destroyPlan);
+  if (c.entries.size() >= PlanCache::kMostPlans) {
+    auto oldest = c.entries.begin();
+    for (auto it = c.entries.begin(); it != c.entries.end(); ++it)
+      if (it->lastUse < oldest->lastUse) oldest = it;
+    evicted = std::move(oldest->plan);
+    c.entries.erase(oldest);
+  }
+  c.entries.push_back({kind, n, alignA, alignB, held, c.clock});
+  return held;
+}
+
+fftw_complex* complexWork(std::size_t n) {
+  thread_local WorkArray work;
+  if (work.capacity >= n && work.data) return work.data;
+  if (n > SIZE_MAX / sizeof(fftw_complex)) return nullptr;
+  std::free(work.data);
+  work.data = nullptr;
+  work.capacity = 0;
+  const std::size_t bytes = n * sizeof(fftw_complex);
+  // Huge-page alignment for large arrays, so that all of it can be backed
+  // by huge pages; SIMD alignment for the rest.
+  const std::size_t alignment = bytes >= (std::size_t(4) << 20) ? (std::size_t(2) << 20) : 64;
+  void* p = nullptr;
+  if (posix_memalign(&p, alignment, bytes == 0 ? sizeof(fftw_complex) : bytes) != 0) return nullptr;
+  preferHugePages(p, bytes);
+  work.data = static_cast<fftw_complex*>(p);
+  work.capacity = n;
+  return work.data;
+}
+
+}  // namespace analysis::detail

@@ -1,0 +1,32 @@
+// The transforms' plans and work memory, private to the analysis layer.
+#pragma once
+
+#include <fftw3.h>
+
+#include <cstddef>
+#include <memory>
+
+namespace analysis::detail {
+
+// Kinds of transform the plan cache keeps.
+enum class PlanKind {
+  RealToComplex,  // out of place, real input of n, n / 2 + 1 complex outputs
+  ComplexForward,   // in place on interleaved complex values
+  ComplexBackward,  // the same, e^{+2 pi i jk / n}, unscaled
+};
+
+// The plan for n points of the kind on arrays of the alignment of a and b
+// (the input and output of a real transform; the one array, twice, of an
+// in-place complex one), made on first use with FFTW_ESTIMATE (which leaves the
+// arrays alone) and kept for later calls; null when FFTW cannot make one.
+// The plan may be executed with the new-array functions on any arrays of the
+// same alignments and placement, from any thread, while it is held.
+std::shared_ptr<fftw_plan_s> plan(PlanKind kind, int n, double* a, double* b);
+
+// This thread's complex work array of at least n values, kept for the next
+// call (a spectrum of a long record then writes into memory the process
+// already has); null when it cannot be had.  Large arrays are advised to
+// huge pages before their first touch.
+fftw_complex* complexWork(std::size_t n);
+
+}  // namespace analysis::detail
