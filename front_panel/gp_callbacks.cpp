@@ -10,14 +10,9 @@ int CollbakTemper(int, int, int, void*, int, int) { return 0; }
 int MGnrCallback(int, int, int, void*, int, int) { return 0; }
 void MInstrCallback(int, int, void*, int) {}
 
-// ---- gp: acquisition, signals, time base, trigger and input settings ----
-
-void MADDCallback(int, int, void*, int) {}
-
 // ---- gp: analysis windows, signal files and the main menu ----
 
 int IMPCallback(int, int, int, void*, int, int) { return 0; }
-int PADDCallback(int, int, int, void*, int, int) { return 0; }
 void MSAVECallback(int, int, void*, int) {}
 void RUXCallback(int, int, void*, int) {}
 

@@ -17,7 +17,9 @@
 #include "gp/menus.h"
 #include "gp/msr_window.h"
 #include "gp/spectrum.h"
+#include "gp/pulse_window.h"
 #include "gp/ranges.h"
+#include "gp/signal_files.h"
 #include "gp/run.h"
 #include "gp/signals.h"
 #include "gp/timebase.h"
@@ -30,12 +32,9 @@ int CollbakTemper(int panel, int control, int event, void* callbackData, int eve
 int MGnrCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 void MInstrCallback(int menuBar, int menuItem, void* callbackData, int panel);
 
-// ---- gp: acquisition, signals, time base, trigger and input settings ----
-void MADDCallback(int menuBar, int menuItem, void* callbackData, int panel);
 
 // ---- gp: analysis windows, signal files and the main menu ----
 int IMPCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int PADDCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 void MSAVECallback(int menuBar, int menuItem, void* callbackData, int panel);
 void RUXCallback(int menuBar, int menuItem, void* callbackData, int panel);
 

@@ -159,6 +159,44 @@ void fill(const std::string& panel, CtrlDef& c) {
   }
   if (panel == "FRM1" && c.constant == "FORMAT") items({{"с плав.запятой", 0}, {"научный", 1}, {"инженерный", 2}});
   if (panel == "IMAGES" && c.constant == "RING22") items({{"Вольты", 0}, {"ИРаиФ", 1}});
+  // The spectrum's reference boxes (volts, ohms): start value, minimum,
+  // maximum, step.  The count box PIMN starts at 5 intervals, at least 1;
+  // the window that lays it out gives it its maximum.
+  auto box = [&](double start, double min, double max, double step) {
+    c.value = start;
+    c.attrs.insert(c.attrs.end(), {{ATTR_MIN_VALUE, min}, {ATTR_MAX_VALUE, max}, {ATTR_INCR_VALUE, step}});
+  };
+  if (panel == "PFFTU" && c.constant == "FFTU") box(0.707, 0.001, 150, 0.001);
+  if (panel == "PMSRR" && c.constant == "MSRR") box(50, 1, 1000, 1);
+  if (panel == "PIMN" && c.constant == "NUM") {
+    c.value = 5.0;
+    c.attrs.insert(c.attrs.end(), {{ATTR_MIN_VALUE, 1.0}, {ATTR_INCR_VALUE, 1.0}});
+  }
+  // The measurements of the measurement table, named as the table's first
+  // column shows them.
+  if (panel == "PMSRP" && c.constant == "MSRP")
+    items({{"-", 0},
+           {"Средн.знач, В", 1},
+           {"Макс.знач, В", 2},
+           {"Мин.знач, В", 3},
+           {"X макс.знач, с", 4},
+           {"X мин.знач, с", 5},
+           {"Размах, В", 6},
+           {"Период, с", 7},
+           {"Частота, Гц", 8},
+           {"Фаза, град.", 9},
+           {"Фаза, рад.", 10},
+           {"Коэф.гармоник, %", 11},
+           {"Площадь, В*с", 12},
+           {"Перем.составл, В", 13},
+           {"Пост.составл, В", 14},
+           {"Ст.отклонение, В", 15},
+           {"Действ.знач.U, В", 16},
+           {"Мощность, Вт", 17},
+           {"SNR, дБ", 18},
+           {"SFDR, дб", 19},
+           {"SINAD, дБ", 20},
+           {"THD. дБ", 21}});
   // Every picture of the library shows a glyph drawn for its name.
   if (panel == "IMAGES" && (c.kind == Kind::Picture || c.kind == Kind::PictureButton))
     c.attrs.emplace_back(std::piecewise_construct, std::forward_as_tuple(ATTR_IMAGE_NAME),

@@ -194,6 +194,10 @@ struct Globals {
   int32_t checkCount = 0;
   // the panel's own calibration block when the driver gives none
   unsigned char ownCalibImage[CALIB_IMAGE_SIZE] = {};
+  // the pulse search window's interval and the polarity of the pulses it
+  // looks for (0 positive, 1 negative, 2 all), as its menus chose them
+  IntervalRec impInterval = {};
+  int32_t impPolarity = 0;
 };
 
 // The instance record's first two words keep their places: the lookups of
@@ -226,6 +230,9 @@ Globals* GetGlobals(void* callbackData, int panel);
 Globals* GetTBarGlobals(void* callbackData, void* toolbarData);
 // The same with the toolbar's handle: its callback data is looked up.
 Globals* GetTBarGlobals(void* callbackData, int toolbar);
+// The live instance whose signal pool holds this record, or nullptr: a
+// signal's menu item carries the signal as its callback data.
+Globals* GetSignalOwner(const void* signal);
 // The instance of a menu callback.
 Globals* GetMnuGlobals(void* callbackData, int menuBar, int panel);
 // Index 0 to 3 of the graph whose window is panel; -1 when none is.

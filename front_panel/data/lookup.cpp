@@ -5,6 +5,7 @@
 // never by reading a word through the pointer: a freed instance, a stale
 // handle or callback data of another type (a signal record given to a menu
 // item) is then simply not an instance.
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <new>
@@ -111,6 +112,20 @@ Globals* GetMnuGlobals(void* callbackData, int menuBar, int panel) {
   // The panel the menu bar belongs to: where its last pick came from.
   if (const ui::MenuBar* bar = ui::findMenuBar(menuBar); bar && bar->panel != 0 && bar->panel != panel)
     return GetGlobals(callbackData, bar->panel);
+  return nullptr;
+}
+
+Globals* GetSignalOwner(const void* signal) {
+  if (!signal) return nullptr;
+  std::lock_guard lock(registryMutex);
+  for (const void* p : instances()) {
+    // Compared as addresses only: no word is read through the pointer.
+    const auto* g = static_cast<const Globals*>(p);
+    const auto first = reinterpret_cast<std::uintptr_t>(&g->signalPool[0][0]);
+    const auto end = reinterpret_cast<std::uintptr_t>(&g->signalPool[0][0] + 3 * SIGNALS_PER_KIND);
+    const auto at = reinterpret_cast<std::uintptr_t>(signal);
+    if (at >= first && at < end && (at - first) % sizeof(SignalRec) == 0) return const_cast<Globals*>(g);
+  }
   return nullptr;
 }
 

@@ -251,6 +251,7 @@ int grRefresh(Globals* g, int graph, SignalRec* s) {
       // The histograms drawn next gather their X range afresh.
       gr.histXMin = 100;
       gr.histXMax = -100;
+      ui::clearAxisItems(gr.gpPanel, gp_uir::GP_GRAPH, ui::VAL_XAXIS);
     }
   }
   for (int k = 0; k < slotsInUse(gr); ++k) {

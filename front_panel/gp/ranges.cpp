@@ -8,6 +8,7 @@
 #include "data/dialogs.h"
 #include "data/globals.h"
 #include "gp/graph.h"
+#include "gp/msr_window.h"
 #include "gp/print.h"
 #include "gp/signals.h"
 #include "gp/standins.h"
@@ -248,7 +249,7 @@ int ExitCallback(int panel, int, int event, void* callbackData, int, int) {
 int FRMCallback(int panel, int control, int event, void* callbackData, int, int) {
   if (event != ui::EVENT_VAL_CHANGED) return 0;
   Globals* g = GetGlobals(callbackData, panel);
-  if (!g || g->msrCurrentRow < 1 || g->msrPanel <= 0) return 0;
+  if (!g || g->msrPanel <= 0 || !msrRowEditable(g)) return 0;
   const ToolItem& formatBox = g->tbMsrParam[11];
   const ToolItem& precisionBox = g->tbMsrParam[12];
   int attr = 0, value = 0;

@@ -5,6 +5,7 @@
 
 int BuildIMP(Globals*) { return 0; }
 int fnFormDrw(Globals*, int, int) { return 0; }
+int fnFormWave(Globals*, int, int, int) { return 0; }
 
 // ---- pulse analysis ----
 

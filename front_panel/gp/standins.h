@@ -23,6 +23,10 @@ struct SignalRec;
 int BuildIMP(Globals* g);
 // Computes the computed signal of the graph's slot anew.
 int fnFormDrw(Globals* g, int graph, int slot);
+// Writes the formula text of a generated form (0 sine, 1 square, 2
+// triangle) into the slot's formula box, or compiles the typed formula
+// (form 3).
+int fnFormWave(Globals* g, int graph, int slot, int form);
 
 // ---- pulse analysis ----
 // Draws a line through the peaks (kind 0) or the valleys (kind 1) of the n

@@ -111,11 +111,11 @@ void queuePanelEvent(int panel, int event, int d1, int d2) {
   });
 }
 
-void queueMenuPick(int menuBar, int item) {
+void queueMenuPick(int menuBar, int item, int fromPanel) {
   queueCall([=] {
     MenuBar* bar = findMenuBar(menuBar);
     MenuNode* n = bar ? bar->node(item) : nullptr;
-    if (n && n->callback) n->callback(menuBar, item, n->callbackData, bar->panel);
+    if (n && n->callback) n->callback(menuBar, item, n->callbackData, bar->panel != 0 ? bar->panel : fromPanel);
   });
 }
 

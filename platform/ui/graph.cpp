@@ -844,17 +844,21 @@ int plotPoint(int panel, int ctrl, double x, double y, int pointStyle, int color
   return addPlot(panel, ctrl, std::move(plot));
 }
 
-int plotPoints(int panel, int ctrl, const double* xs, const double* ys, std::size_t count, int pointStyle,
-               int color) {
-  LOCATE_GRAPH(panel, ctrl);
-  (void)c;
-  if ((count > 0 && (!xs || !ys)) || !validPointStyle(pointStyle) || !isRgbOrTransparent(color)) return UI_ERR_VALUE;
+namespace {
+
+// A point series of the coordinates, copied; what it spans worked out over
+// the points whose coordinates are both finite.
+int addSeries(int panel, int ctrl, const double* xs, const double* ys, std::size_t count, int plotStyle,
+              int pointStyle, int lineStyle, int pointFrequency, int color) {
   GraphPlot plot;
   plot.type = GraphPlot::Type::Points;
   double lo = 0, hi = 0;
   plot.xs = copyValues(xs, count, lo, hi);
   plot.ys = copyValues(ys, count, lo, hi);
+  plot.plotStyle = plotStyle;
   plot.pointStyle = pointStyle;
+  plot.lineStyle = lineStyle;
+  plot.pointFrequency = pointFrequency;
   plot.color = color;
   plot.xMin = plot.yMin = kInf;
   plot.xMax = plot.yMax = -kInf;
@@ -864,8 +868,56 @@ int plotPoints(int panel, int ctrl, const double* xs, const double* ys, std::siz
     plot.xMin = std::min(plot.xMin, x), plot.xMax = std::max(plot.xMax, x);
     plot.yMin = std::min(plot.yMin, y), plot.yMax = std::max(plot.yMax, y);
   }
-  if (plot.xMin > plot.xMax) plot.xMin = 1, plot.xMax = 0, plot.yMin = 1, plot.yMax = 0;
+  if (plot.xMin > plot.xMax) {
+    plot.xMin = 1, plot.xMax = 0, plot.yMin = 1, plot.yMax = 0;
+  } else if (plotStyle == VAL_VERTICAL_BAR) {
+    // Bars stand on zero.
+    plot.yMin = std::min(plot.yMin, 0.0), plot.yMax = std::max(plot.yMax, 0.0);
+  }
   return addPlot(panel, ctrl, std::move(plot));
+}
+
+bool validSeriesStyle(int style) {
+  return (style >= VAL_THIN_LINE && style <= VAL_CONNECTED_POINTS) || style == VAL_VERTICAL_BAR;
+}
+
+}  // namespace
+
+int plotPoints(int panel, int ctrl, const double* xs, const double* ys, std::size_t count, int pointStyle,
+               int color) {
+  LOCATE_GRAPH(panel, ctrl);
+  (void)c;
+  if ((count > 0 && (!xs || !ys)) || !validPointStyle(pointStyle) || !isRgbOrTransparent(color)) return UI_ERR_VALUE;
+  return addSeries(panel, ctrl, xs, ys, count, VAL_SCATTER, pointStyle, VAL_SOLID, 1, color);
+}
+
+int plotXY(int panel, int ctrl, const double* xs, const double* ys, std::size_t count, int plotStyle, int pointStyle,
+           int lineStyle, int pointFrequency, int color) {
+  LOCATE_GRAPH(panel, ctrl);
+  (void)c;
+  if ((count > 0 && (!xs || !ys)) || !validSeriesStyle(plotStyle) || !validPointStyle(pointStyle) ||
+      lineStyle < VAL_SOLID || lineStyle > VAL_DOT || !isRgbOrTransparent(color))
+    return UI_ERR_VALUE;
+  return addSeries(panel, ctrl, xs, ys, count, plotStyle, pointStyle, lineStyle, std::max(pointFrequency, 1), color);
+}
+
+int insertAxisItem(int panel, int ctrl, int axis, double value, const std::string& label) {
+  LOCATE_GRAPH(panel, ctrl);
+  GraphAxis* a = axisOf(c->graph, axis);
+  if (!a || !std::isfinite(value)) return UI_ERR_VALUE;
+  a->items.push_back({value, label});
+  notifyCtrl(panel, ctrl, Change::Attribute);
+  return UI_OK;
+}
+
+int clearAxisItems(int panel, int ctrl, int axis) {
+  LOCATE_GRAPH(panel, ctrl);
+  GraphAxis* a = axisOf(c->graph, axis);
+  if (!a) return UI_ERR_VALUE;
+  if (a->items.empty()) return UI_OK;
+  a->items.clear();
+  notifyCtrl(panel, ctrl, Change::Attribute);
+  return UI_OK;
 }
 
 int deleteGraphPlot(int panel, int ctrl, int plot, int refresh) {

@@ -114,11 +114,12 @@ struct GraphPlot {
   // Waveforms: value j stands at (x1 + j * x2, gain * values[j] + offset).
   PlotValues values;
   double gain = 1, offset = 0;
-  int plotStyle = 0;        // PlotStyle (waveforms)
+  int plotStyle = 0;        // PlotStyle (waveforms, point series)
   int pointStyle = 0;       // PointStyle (waveforms, points, point series)
   int lineStyle = 0;        // LineStyle (waveforms)
   int pointFrequency = 1;   // waveforms: every n-th value carries a mark, from value 0
-  // Point series: point j at (xs[j], ys[j]).
+  // Point series: point j at (xs[j], ys[j]); drawn as marks, as a line
+  // through the points or as vertical bars (plotStyle).
   PlotValues xs, ys;
   // Waveforms and point series: what they span in axis units, of the values
   // that are finite (ys and xs both finite for a series), worked out when
@@ -130,11 +131,22 @@ struct GraphPlot {
   bool operator==(const GraphPlot& o) const;
 };
 
+// A label of the program's own at a value of an axis (insertAxisItem).
+struct GraphAxisItem {
+  double value = 0;
+  std::string label;
+  bool operator==(const GraphAxisItem&) const = default;
+};
+
 struct GraphAxis {
   std::string name;       // "" none
   bool labelsVisible = false;
   int mode = VAL_MANUAL;  // AxisScaling
   double min = 0, max = 10;  // the range in use now (autoscale: the last one computed)
+  // Labels of the program's own, in the order inserted: where there are
+  // any, the views draw them (at their values, where labels are shown) in
+  // place of the numeric tick labels.
+  std::vector<GraphAxisItem> items;
   bool operator==(const GraphAxis&) const = default;
 };
 
@@ -289,8 +301,15 @@ int plotLine(int panel, int ctrl, double x1, double y1, double x2, double y2, in
 int plotText(int panel, int ctrl, double x, double y, const std::string& text, const std::string& font,
              int color, int bgColor);
 // Plot styles of plotWaveform: a thin or thick line through the values, the
-// values as separate points, or points joined by a line.
-enum PlotStyle { VAL_THIN_LINE = 0, VAL_FAT_LINE = 1, VAL_SCATTER = 2, VAL_CONNECTED_POINTS = 3 };
+// values as separate points, or points joined by a line.  plotXY takes them
+// too, and vertical bars: each point a bar from y = 0 to its y.
+enum PlotStyle {
+  VAL_THIN_LINE = 0,
+  VAL_FAT_LINE = 1,
+  VAL_SCATTER = 2,
+  VAL_CONNECTED_POINTS = 3,
+  VAL_VERTICAL_BAR = 8,
+};
 // Point marks: style 0 a small empty square, 1 a solid one, 2 a single dot.
 enum PointStyle { VAL_EMPTY_SQUARE = 0, VAL_SOLID_SQUARE = 1, VAL_SIMPLE_DOT = 2 };
 // The squares are 2 * kGraphMarkRadius + 1 pixels wide, centred on the point.
@@ -333,6 +352,26 @@ int plotPoint(int panel, int ctrl, double x, double y, int pointStyle, int color
 // is not drawn.
 int plotPoints(int panel, int ctrl, const double* xs, const double* ys, std::size_t count, int pointStyle,
                int color);
+// A point series (one plot, one handle) of count points (xs[j], ys[j]), both
+// copied into the model, in a plot style: VAL_SCATTER marks the points;
+// VAL_THIN_LINE and VAL_FAT_LINE join them by a line in lineStyle,
+// VAL_CONNECTED_POINTS by a line with marks on every pointFrequency-th
+// point from the first; VAL_VERTICAL_BAR stands a bar from y = 0 to each y,
+// as wide as the spacing of the xs (the least gap between neighbours), its
+// outline in color.  A point with a coordinate that is no finite number is
+// not drawn.  A pointFrequency below 1 counts as 1.  Refused with
+// UI_ERR_VALUE: coordinates missing for a count above 0, a style, point
+// style or line style not listed above, a colour that is neither 0xRRGGBB
+// nor VAL_TRANSPARENT.  What bars span vertically takes in 0.  Returns the
+// handle; getPlotPoints reads the xs and ys back.
+int plotXY(int panel, int ctrl, const double* xs, const double* ys, std::size_t count, int plotStyle, int pointStyle,
+           int lineStyle, int pointFrequency, int color);
+// A label of the program's own on an axis at value (kept in the axis's
+// items, drawn in place of its numeric tick labels); all of an axis's
+// removed.  A value that is no finite number, or an axis not listed, is
+// refused with UI_ERR_VALUE.
+int insertAxisItem(int panel, int ctrl, int axis, double value, const std::string& label);
+int clearAxisItems(int panel, int ctrl, int axis);
 // One plot by its handle, or every plot (plot -1).
 int deleteGraphPlot(int panel, int ctrl, int plot, int refresh);
 // The views show the plots as they are now.

@@ -281,6 +281,7 @@ bool Operator::pickMenu(int menuBar, int item) {
   MenuNode* n = bar->node(item);
   if (!n) return refuse(what, "no such item");
   std::string why;
+  int from = 0;  // the panel of the control whose pull-down the bar is
   if (bar->panel == 0) {
     // A bar attached to no panel is reached through a control that opens it
     // as its pull-down (a toolbar item): one that takes input now.
@@ -288,7 +289,10 @@ bool Operator::pickMenu(int menuBar, int item) {
     why = "the menu bar is not reachable";
     for (int h : panelHandles())
       for (const Control& c : findPanel(h)->controls)
-        if (!reachable && c.intAttr(ATTR_PULLDOWN_MENU) == menuBar && operable(h, c.id)) reachable = true;
+        if (!reachable && c.intAttr(ATTR_PULLDOWN_MENU) == menuBar && operable(h, c.id)) {
+          reachable = true;
+          from = h;
+        }
     if (!reachable) return refuse(what, why);
   } else if (!panelOperable(bar->panel, &why)) {
     return refuse(what, why);
@@ -296,7 +300,7 @@ bool Operator::pickMenu(int menuBar, int item) {
   if (n->separator) return refuse(what, "a separator");
   for (MenuNode* m = n; m; m = m->parent ? bar->node(m->parent) : nullptr)
     if (m->dimmed || !m->visible) return refuse(what, "the item is dimmed or hidden");
-  queueMenuPick(menuBar, item);
+  queueMenuPick(menuBar, item, from);
   processSystemEvents();
   return true;
 }

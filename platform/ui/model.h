@@ -182,7 +182,10 @@ const std::vector<int>& popupStack();      // bottom first
 // (the headless driver does that before it calls in).
 void queueCtrlEvent(int panel, int ctrl, int event, int eventData1 = 0, int eventData2 = 0);
 void queuePanelEvent(int panel, int event, int eventData1 = 0, int eventData2 = 0);
-void queueMenuPick(int menuBar, int item);
+// A menu pick: the callback hears the panel the bar belongs to, or, for a
+// bar on no panel opened as a control's pull-down, the control's panel
+// (fromPanel).
+void queueMenuPick(int menuBar, int item, int fromPanel = 0);
 // The operator dragged a border of the panel (or moved it by its title
 // bar): the model takes the proposed geometry at once and queues
 // EVENT_PANEL_SIZE (EVENT_PANEL_MOVE) for the panel's callback, which may

@@ -66,6 +66,13 @@ int insertTableRows(int panel, int ctrl, int index, int count) {
   auto& formats = c->table.formats;
   formats.insert(formats.begin() + (index - 1), static_cast<std::size_t>(count),
                  std::vector<CellFormat>(c->table.columns.size()));
+  TableRect& sel = c->table.selection;
+  if (sel.height > 0 && sel.width > 0) {
+    if (index <= sel.top)
+      sel.top += count;
+    else if (index < sel.top + sel.height)
+      sel = {};  // rows inserted inside the block split it
+  }
   notifyCtrl(panel, ctrl, Change::Items);
   return index;
 }
@@ -81,6 +88,16 @@ int deleteTableRows(int panel, int ctrl, int index, int count) {
   all.erase(all.begin() + (index - 1), all.begin() + (index - 1 + count));
   auto& formats = c->table.formats;
   formats.erase(formats.begin() + (index - 1), formats.begin() + (index - 1 + count));
+  // An active cell below the last row moves up to it while rows are left.
+  const int left = rowCount(*c);
+  if (left > 0 && c->table.activeRow > left) c->table.activeRow = left;
+  TableRect& sel = c->table.selection;
+  if (count > 0 && sel.height > 0 && sel.width > 0) {
+    if (index + count <= sel.top)
+      sel.top -= count;
+    else if (index < sel.top + sel.height)
+      sel = {};
+  }
   notifyCtrl(panel, ctrl, Change::Items);
   return UI_OK;
 }
@@ -171,6 +188,43 @@ int getTableCellAttribute(int panel, int ctrl, int column, int row, int attr, in
     case CELL_ATTR_PRECISION: value = f->precision; return UI_OK;
     default: return UI_ERR_ATTRIBUTE;
   }
+}
+
+int setActiveTableCell(int panel, int ctrl, int column, int row) {
+  LOCATE_TABLE(panel, ctrl);
+  if (column < 1 || row < 1) return UI_ERR_INDEX;
+  c->table.activeColumn = column;
+  c->table.activeRow = row;
+  notifyCtrl(panel, ctrl, Change::Items);
+  return UI_OK;
+}
+
+int getActiveTableCell(int panel, int ctrl, int& column, int& row) {
+  LOCATE_TABLE(panel, ctrl);
+  column = c->table.activeColumn;
+  row = c->table.activeRow;
+  return UI_OK;
+}
+
+int setTableSelection(int panel, int ctrl, const TableRect& r) {
+  LOCATE_TABLE(panel, ctrl);
+  if (r.height < 0 || r.width < 0) return UI_ERR_VALUE;
+  if (r.height == 0 || r.width == 0) {
+    c->table.selection = {};
+  } else {
+    const int columns = static_cast<int>(c->table.columns.size());
+    if (r.top < 1 || r.left < 1 || r.height > rowCount(*c) - r.top + 1 || r.width > columns - r.left + 1)
+      return UI_ERR_INDEX;
+    c->table.selection = r;
+  }
+  notifyCtrl(panel, ctrl, Change::Items);
+  return UI_OK;
+}
+
+int getTableSelection(int panel, int ctrl, TableRect& r) {
+  LOCATE_TABLE(panel, ctrl);
+  r = c->table.selection;
+  return UI_OK;
 }
 
 const Table* tableOf(int panel, int ctrl) {

@@ -32,11 +32,24 @@ struct CellFormat {
   int precision = 2;
 };
 
+// A block of cells: its top row, left column, and how many rows and
+// columns it spans (height or width 0: no cells).
+struct TableRect {
+  int top = 0, left = 0, height = 0, width = 0;
+  bool operator==(const TableRect&) const = default;
+};
+
 // What the model keeps of a table.
 struct Table {
   std::vector<TableColumn> columns;
   std::vector<std::vector<Value>> rows;  // rows[r - 1][c - 1]: the cell of column c, row r
   std::vector<std::vector<CellFormat>> formats;  // the same shape as rows
+  // The active cell (the one the keyboard works on), column and row. It
+  // starts at (1, 1) and stays where it is set when rows come and go, but
+  // for deleted rows under it: it moves up to the last row left. So it lies
+  // beyond the rows only where a program put it, or in an empty table.
+  int activeColumn = 1, activeRow = 1;
+  TableRect selection = {};  // the selected cells; empty at first
 };
 
 // The most rows a table holds.
@@ -69,6 +82,18 @@ int getTableCellVal(int panel, int ctrl, int column, int row, int& v);
 // cell outside the table with UI_ERR_INDEX.
 int setTableCellAttribute(int panel, int ctrl, int column, int row, int attr, int value);
 int getTableCellAttribute(int panel, int ctrl, int column, int row, int attr, int& value);
+
+// The active cell: any column and row from 1 is taken (a cell beyond the
+// table is no cell yet; a program reads its place back as it left it);
+// below 1 is refused with UI_ERR_INDEX.
+int setActiveTableCell(int panel, int ctrl, int column, int row);
+int getActiveTableCell(int panel, int ctrl, int& column, int& row);
+// The selected block of cells: it must lie inside the table
+// (UI_ERR_INDEX otherwise); a height or width of 0 selects nothing.
+// Deleting rows that the selection covers leaves it empty; inserting rows
+// at or above it moves it down with its rows.
+int setTableSelection(int panel, int ctrl, const TableRect& r);
+int getTableSelection(int panel, int ctrl, TableRect& r);
 
 // The model's record of a table control, nullptr for any other control.
 const Table* tableOf(int panel, int ctrl);

@@ -607,7 +607,7 @@ void QtBackend::buildControl(PanelView& v, Control& c) {
     case Kind::Splitter: w = new SplitterView(parent, panel, ctrl); break;
     case Kind::IndicatorLight: w = new Lamp(parent); break;
     case Kind::Graph: w = newGraphView(parent, panel, ctrl); break;
-    case Kind::Table: w = newTableView(parent); break;
+    case Kind::Table: w = newTableView(parent, panel, ctrl); break;
     case Kind::Timer: break;
   }
   CtrlView& cv = v.ctrls[c.id];
@@ -1004,7 +1004,7 @@ void QtBackend::operatorPress(int panel, int ctrl) {
     QObject::connect(a, &QAction::triggered, a, [handle, id, panel, ctrl] {
       MenuBar* b = findMenuBar(handle);
       MenuNode* m = b ? b->node(id) : nullptr;
-      if (m && !m->dimmed && m->visible && operable(panel, ctrl)) queueMenuPick(handle, id);
+      if (m && !m->dimmed && m->visible && operable(panel, ctrl)) queueMenuPick(handle, id, panel);
     });
   }
   menu->popup(w->mapToGlobal(QPoint(0, w->height())));

@@ -10,7 +10,10 @@
 // is drawn from the model's reduction to one minimum and maximum per column
 // (waveformColumns): each column's vertical stroke, joined to the next, so
 // a redraw costs one pass over the visible values and a line per column.
-// Texts and captions go into the boxes the model lays out for them.
+// Texts and captions go into the boxes the model lays out for them.  A
+// point series is drawn as marks, a line or vertical bars from zero by its
+// plot style; an axis with labels of the program's own shows them in place
+// of its numbers.
 #include <QFontMetrics>
 #include <QImage>
 #include <QKeyEvent>
@@ -21,6 +24,7 @@
 #include <cstdint>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -173,7 +177,18 @@ class GraphView final : public QWidget {
     const int bottom = a.top + a.height;  // the first row below the plot area
     p.setPen(ink);
     double step = 0;
-    if (g.xAxis.labelsVisible && a.width > 0) {
+    if (g.xAxis.labelsVisible && a.width > 0 && !g.xAxis.items.empty()) {
+      // The program's own labels in place of the numbers, at their values
+      // inside the axis.
+      const double lo = std::min(g.xAxis.min, g.xAxis.max), hi = std::max(g.xAxis.min, g.xAxis.max);
+      for (const GraphAxisItem& item : g.xAxis.items) {
+        if (item.value < lo || item.value > hi) continue;
+        const int x = static_cast<int>(std::lround(toPixel(g, a, item.value, g.yAxis.min).x()));
+        p.drawLine(x, bottom, x, bottom + kGraphTickLength - 1);
+        const QRect box(x - labelWidth / 2, bottom + kGraphTickLength + kGraphTextGap, labelWidth, kGraphTextHeight);
+        p.drawText(box, Qt::AlignHCenter | Qt::AlignVCenter, qs(item.label));
+      }
+    } else if (g.xAxis.labelsVisible && a.width > 0) {
       for (double t : graphTicks(g.xAxis.min, g.xAxis.max, a.width, labelWidth + 8, step)) {
         const int x = static_cast<int>(std::lround(toPixel(g, a, t, g.yAxis.min).x()));
         p.drawLine(x, bottom, x, bottom + kGraphTickLength - 1);
@@ -181,7 +196,17 @@ class GraphView final : public QWidget {
         p.drawText(box, Qt::AlignHCenter | Qt::AlignVCenter, qs(graphTickLabel(t, step)));
       }
     }
-    if (g.yAxis.labelsVisible && a.height > 0) {
+    if (g.yAxis.labelsVisible && a.height > 0 && !g.yAxis.items.empty()) {
+      const double lo = std::min(g.yAxis.min, g.yAxis.max), hi = std::max(g.yAxis.min, g.yAxis.max);
+      for (const GraphAxisItem& item : g.yAxis.items) {
+        if (item.value < lo || item.value > hi) continue;
+        const int y = static_cast<int>(std::lround(toPixel(g, a, g.xAxis.min, item.value).y()));
+        p.drawLine(a.left - kGraphTickLength, y, a.left - 1, y);
+        const QRect box(a.left - kGraphTickLength - kGraphTextGap - labelWidth, y - kGraphTextHeight / 2, labelWidth,
+                        kGraphTextHeight);
+        p.drawText(box, Qt::AlignRight | Qt::AlignVCenter, qs(item.label));
+      }
+    } else if (g.yAxis.labelsVisible && a.height > 0) {
       for (double t : graphTicks(g.yAxis.min, g.yAxis.max, a.height, 2 * kGraphTextHeight, step)) {
         const int y = static_cast<int>(std::lround(toPixel(g, a, g.xAxis.min, t).y()));
         p.drawLine(a.left - kGraphTickLength, y, a.left - 1, y);
@@ -482,16 +507,68 @@ class GraphView final : public QWidget {
     }
   }
 
+  // The bars of a series: each from y = 0 to its value, as wide as the
+  // least gap between neighbouring xs (one pixel at least), its outline in
+  // the plot's colour.
+  static void paintBars(QPainter& p, const Mapper& m, const PlotArea& a, const GraphPlot& plot) {
+    const std::size_t n = plot.count();
+    const double* xs = plot.xs->data();
+    const double* ys = plot.ys->data();
+    double gap = std::numeric_limits<double>::infinity();
+    for (std::size_t j = 1; j < n; ++j)
+      if (std::isfinite(xs[j]) && std::isfinite(xs[j - 1]) && xs[j] != xs[j - 1])
+        gap = std::min(gap, std::abs(xs[j] - xs[j - 1]));
+    const double half = std::isfinite(gap) ? std::abs(m.px(gap) - m.px(0)) / 2 : 0.5;
+    const QRectF near(a.left - 4, a.top - 4, a.width + 8, a.height + 8);
+    std::vector<QRectF> bars;
+    bars.reserve(n);
+    for (std::size_t j = 0; j < n; ++j) {
+      if (!std::isfinite(xs[j]) || !std::isfinite(ys[j])) continue;
+      const double x = m.px(xs[j]);
+      const double top = std::clamp(m.py(std::max(ys[j], 0.0)), near.top(), near.bottom());
+      const double bottom = std::clamp(m.py(std::min(ys[j], 0.0)), near.top(), near.bottom());
+      const double from = std::clamp(x - std::max(half, 0.5), near.left(), near.right());
+      const double to = std::clamp(x + std::max(half, 0.5), near.left(), near.right());
+      if (to > from) bars.emplace_back(QPointF(Mapper::whole(from), Mapper::whole(top)),
+                                       QPointF(Mapper::whole(to), Mapper::whole(bottom)));
+    }
+    p.setPen(QPen(rgb(plot.color), 1));
+    p.setBrush(Qt::NoBrush);
+    if (!bars.empty()) p.drawRects(bars.data(), int(bars.size()));
+  }
+
   static void paintPoints(QPainter& p, const Graph& g, const PlotArea& a, const GraphPlot& plot) {
     if (plot.color == VAL_TRANSPARENT || a.width <= 0 || a.height <= 0) return;
     const Mapper m(g, a);
+    if (plot.type == GraphPlot::Type::Points && plot.xs && plot.ys) {
+      if (plot.plotStyle == VAL_VERTICAL_BAR) return paintBars(p, m, a, plot);
+      if (plot.plotStyle != VAL_SCATTER) {
+        // A line through the points, broken where one is no number.
+        p.setPen(linePen(plot));
+        const double* xs = plot.xs->data();
+        const double* ys = plot.ys->data();
+        QPolygonF line;
+        for (std::size_t j = 0, n = plot.count(); j < n; ++j) {
+          if (!std::isfinite(xs[j]) || !std::isfinite(ys[j])) {
+            if (!line.isEmpty()) paintLine(p, line, a);
+            line.clear();
+            continue;
+          }
+          line << QPointF(Mapper::whole(m.px(xs[j])), Mapper::whole(m.py(ys[j])));
+        }
+        if (!line.isEmpty()) paintLine(p, line, a);
+        if (plot.plotStyle != VAL_CONNECTED_POINTS) return;
+      }
+    }
     Marks marks(a, plot.pointStyle);
     if (plot.type == GraphPlot::Type::Point) {
       marks.add(m.px(plot.x1), m.py(plot.y1));
     } else if (plot.xs && plot.ys) {
       const double* xs = plot.xs->data();
       const double* ys = plot.ys->data();
-      for (std::size_t j = 0, n = plot.count(); j < n; ++j) marks.add(m.px(xs[j]), m.py(ys[j]));
+      const std::size_t step =
+          plot.plotStyle == VAL_CONNECTED_POINTS ? std::size_t(std::max(1, plot.pointFrequency)) : 1;
+      for (std::size_t j = 0, n = plot.count(); j < n; j += step) marks.add(m.px(xs[j]), m.py(ys[j]));
     }
     marks.paint(p, plot.color);
   }

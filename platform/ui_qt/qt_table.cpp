@@ -1,5 +1,7 @@
 // The table control's widget: the model's column labels above its rows of
-// cells, shown as they are (the operator does not edit them here).
+// cells, shown as they are (the operator does not edit them here), with the
+// model's active cell and selection; the operator's clicks on cells and row
+// labels go to the control's callback.
 #include <QHeaderView>
 #include <QTableWidget>
 
@@ -16,18 +18,44 @@ QString cellText(const Value& v) {
   return qs(std::get<std::string>(v));
 }
 
+constexpr int kLabelBand = 30, kRowHeight = 20;
+
+// A click on cell (row, column), counted from 0: the cell becomes the
+// active one and the callback hears the click at the cell's middle, in
+// pixels of the panel, as the rows lie unscrolled under the label band.
+void clickCell(int panel, int ctrl, int row, int column, int event) {
+  if (!operable(panel, ctrl) || setActiveTableCell(panel, ctrl, column + 1, row + 1) < 0) return;
+  int top = 0, left = 0;
+  getCtrlAttribute(panel, ctrl, ATTR_TOP, top);
+  getCtrlAttribute(panel, ctrl, ATTR_LEFT, left);
+  queueCtrlEvent(panel, ctrl, event, top + kLabelBand + row * kRowHeight + kRowHeight / 2, left);
+}
+
 }  // namespace
 
-QWidget* newTableView(QWidget* parent) {
+QWidget* newTableView(QWidget* parent, int panel, int ctrl) {
   auto* t = new QTableWidget(parent);
   t->setEditTriggers(QAbstractItemView::NoEditTriggers);
   // A band of labels 30 pixels high over rows of 20, the sizes a program
   // reckons with when it reads a click's position.
-  t->horizontalHeader()->setFixedHeight(30);
-  t->verticalHeader()->setDefaultSectionSize(20);
-  t->verticalHeader()->setMinimumSectionSize(20);
+  t->horizontalHeader()->setFixedHeight(kLabelBand);
+  t->verticalHeader()->setDefaultSectionSize(kRowHeight);
+  t->verticalHeader()->setMinimumSectionSize(kRowHeight);
+  QObject::connect(t, &QTableWidget::cellClicked, t,
+                   [panel, ctrl](int row, int column) { clickCell(panel, ctrl, row, column, EVENT_LEFT_CLICK); });
+  QObject::connect(t, &QTableWidget::cellDoubleClicked, t, [panel, ctrl](int row, int column) {
+    clickCell(panel, ctrl, row, column, EVENT_LEFT_DOUBLE_CLICK);
+  });
+  QObject::connect(t->verticalHeader(), &QHeaderView::sectionClicked, t, [panel, ctrl](int row) {
+    int columns = 0;
+    if (!operable(panel, ctrl) || getNumTableColumns(panel, ctrl, columns) < 0 ||
+        setTableSelection(panel, ctrl, {row + 1, 1, 1, columns}) < 0)
+      return;
+    queueCtrlEvent(panel, ctrl, EVENT_TABLE_ROW_COL_LABEL_CLICK);
+  });
   return t;
 }
+
 
 void syncTableView(QWidget* w, const Control& c) {
   auto* t = qobject_cast<QTableWidget*>(w);
@@ -51,6 +79,22 @@ void syncTableView(QWidget* w, const Control& c) {
         item->setText(text);
       }
     }
+  }
+  // The model's active cell and selection (a cell beyond the rows: none).
+  const int row = table.activeRow - 1, column = table.activeColumn - 1;
+  if (row < rows && column < columns && (t->currentRow() != row || t->currentColumn() != column))
+    t->setCurrentCell(row, column, QItemSelectionModel::NoUpdate);
+  const TableRect& sel = table.selection;
+  const QTableWidgetSelectionRange want(sel.top - 1, sel.left - 1, sel.top + sel.height - 2, sel.left + sel.width - 2);
+  const QList<QTableWidgetSelectionRange> have = t->selectedRanges();
+  const bool empty = sel.height <= 0 || sel.width <= 0;
+  const bool same = empty ? have.isEmpty()
+                          : have.size() == 1 && have[0].topRow() == want.topRow() &&
+                                have[0].leftColumn() == want.leftColumn() &&
+                                have[0].bottomRow() == want.bottomRow() && have[0].rightColumn() == want.rightColumn();
+  if (!same) {
+    t->clearSelection();
+    if (!empty) t->setRangeSelected(want, true);
   }
 }
 

@@ -213,8 +213,13 @@ class TabHost final : public QWidget {
 // hands the mouse and keys back to the model.
 QWidget* newGraphView(QWidget* parent, int panel, int ctrl);
 // The table control's widget (qt_table.cpp), a QTableWidget, and bringing it
-// up to date with the model's columns and cells.
-QWidget* newTableView(QWidget* parent);
+// up to date with the model's columns, cells, active cell and selection. A
+// click on a cell makes it the active cell and reaches the callback as
+// EVENT_LEFT_CLICK (EVENT_LEFT_DOUBLE_CLICK) at the cell's middle, in
+// pixels of the panel as the rows lie unscrolled under the label band; a
+// click on a row's label selects the row and raises
+// EVENT_TABLE_ROW_COL_LABEL_CLICK.
+QWidget* newTableView(QWidget* parent, int panel, int ctrl);
 void syncTableView(QWidget* w, const Control& c);
 
 struct CtrlView {

@@ -1,2 +1,611 @@
-// Tests of front_panel/gp/measure (filled in as the module is built).
+// The measurement table's evaluation on an assembled panel: each
+// measurement on closed-form records (a sine of known amplitude, frequency
+// and phase, a constant, a square wave, a sine with known harmonics), the
+// rows that get no value, the messages, the running average and its count,
+// values that are no finite number, and the keys and names of the
+// measurements.
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "data/globals.h"
+#include "data/progress.h"
+#include "data/str_format.h"
+#include "gp/measure.h"
+#include "gp/signals.h"
+#include "graph_work_fixture.h"
+#include "localize/localize.h"
+#include "ui/table.h"
+
+namespace {
+
+constexpr double kDt = 1e-6;
+constexpr int kN = 8192;
+constexpr double kPi = 3.141592653589793;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr int kTable = gp_uir::MSR_TABLE;
+
+// One sine of a sum: amplitude, cycles per sample and lag in degrees.
+struct Part {
+  double amplitude, cycles, lag;
+};
+// n samples of the sum of the sines.
+std::vector<double> wave(int n, std::initializer_list<Part> parts) {
+  std::vector<double> v(n, 0.0);
+  for (int i = 0; i < n; ++i)
+    for (const Part& p : parts) v[i] += p.amplitude * std::sin(2 * kPi * p.cycles * i - p.lag * kPi / 180);
+  return v;
+}
+std::vector<double> constant(int n, double value) { return std::vector<double>(n, value); }
+// +1 for the first half of every period of `period` samples, -1 for the second.
+std::vector<double> square(int n, int period) {
+  std::vector<double> v(n);
+  for (int i = 0; i < n; ++i) v[i] = i % period < period / 2 ? 1.0 : -1.0;
+  return v;
+}
+
+class Measure : public GraphWorkTest {
+ protected:
+  void SetUp() override {
+    GraphWorkTest::SetUp();
+    if (HasFatalFailure()) return;
+    // Every read delivers the samples themselves.
+    g->config.interpOn = 0;
+    g->config.triggerSource = 0;
+    timeGraph(kN, kDt, 0, 0, kN);
+    msr = g->msrPanel;
+    ASSERT_GT(msr, 0);
+  }
+
+  // A row at the end of the table, written as the measurement window writes
+  // it: the name, the signal column, "-" results, the interval, a count of
+  // 0, the result cells in engineering notation, the record.
+  int addRowAt(const std::string& name, SignalRec* s, double t1, double t2, SignalRec* ref = nullptr,
+               int precision = 9) {
+    const int row = ui::insertTableRows(msr, kTable, -1, 1);
+    EXPECT_GT(row, 0);
+    EXPECT_LE(row, MSR_MAX_ROWS);
+    std::string signal = s ? s->name : "-";
+    if (s && ref) signal += std::string(" (") + ref->name + ")";
+    ui::setTableCellVal(msr, kTable, MSR_COL_NAME, row, name);
+    ui::setTableCellVal(msr, kTable, MSR_COL_SIGNAL, row, signal);
+    for (int column : {MSR_COL_CURRENT, MSR_COL_AVERAGE}) {
+      ui::setTableCellVal(msr, kTable, column, row, std::string("-"));
+      ui::setTableCellAttribute(msr, kTable, column, row, ui::CELL_ATTR_NUMBER_FORMAT,
+                                int(ui::CELL_FORMAT_DECIMAL) + int(kFormatEngineering));
+      ui::setTableCellAttribute(msr, kTable, column, row, ui::CELL_ATTR_PRECISION, precision);
+    }
+    ui::setTableCellVal(msr, kTable, MSR_COL_T1, row, t1);
+    ui::setTableCellVal(msr, kTable, MSR_COL_T2, row, t2);
+    ui::setTableCellVal(msr, kTable, MSR_COL_COUNT, row, 0);
+    g->msrRows[row] = MsrRow{0, t1, t2, s, ref, 50.0, 0.0};
+    return row;
+  }
+  // A row over samples [from, to) of the record.
+  int addRow(const std::string& name, SignalRec* s, int from, int to, SignalRec* ref = nullptr) {
+    return addRowAt(name, s, from * kDt, to * kDt, ref);
+  }
+  // An evaluation as its callers make it, who end the run state after it.
+  int build(int accumulate) {
+    const int result = BuildMSR(g, accumulate);
+    procSTOP(g);
+    return result;
+  }
+  void clearRows() {
+    ui::deleteTableRows(msr, kTable, 1, -1);
+    for (MsrRow& r : g->msrRows) r = MsrRow{};
+  }
+
+  std::string text(int column, int row) {
+    std::string s;
+    EXPECT_EQ(ui::getTableCellVal(msr, kTable, column, row, s), 0);
+    return s;
+  }
+  // The value of column 3 or 4; NaN for "-".
+  double number(int column, int row) {
+    const std::string s = text(column, row);
+    return s == "-" ? kNaN : std::stod(s);
+  }
+  int count(int row) {
+    int k = -1;
+    ui::getTableCellVal(msr, kTable, MSR_COL_COUNT, row, k);
+    return k;
+  }
+
+  // A file (or computed) signal of the given home graph with a record in
+  // the store.
+  SignalRec* fileSignal(const std::vector<double>& v, int homeGraph = GRAPH_TIME, int kind = SIGNAL_FILE) {
+    SignalRec* s = scCreate(g, kind, homeGraph, "test", nullptr);
+    if (!s) ADD_FAILURE() << "no signal";
+    if (s && !v.empty()) record(s, v);
+    return s;
+  }
+
+  int msr = 0;
+};
+
+// A value, or "-" (NaN), within a tolerance.
+void expectValue(double got, double want, double tolerance) {
+  if (std::isnan(want))
+    EXPECT_TRUE(std::isnan(got)) << got;
+  else
+    EXPECT_NEAR(got, want, tolerance);
+}
+
+// Every measurement on records whose values are known in closed form.
+TEST_F(Measure, EveryMeasurementOnClosedFormRecords) {
+  // The sine: 2 V peak, 64 samples a period (15625 Hz at 1 us), phase 0;
+  // its reference lags by 30 degrees.  Over 4096 samples every tone below
+  // sits on a bin; over 4112 the phase's window of 4096 holds whole periods.
+  const std::vector<double> sine = wave(kN, {{2, 1.0 / 64, 0}});
+  const std::vector<double> lagging = wave(kN, {{2, 1.0 / 64, 30}});
+  // 1 V at 1,000 samples: 1 ms.
+  const std::vector<double> one = constant(kN, 1.0);
+  // A square wave of 64 samples a period: its third harmonic stands to its
+  // fundamental as sin(pi/64) to sin(3 pi/64), its second is 0.
+  const std::vector<double> sq = square(kN, 64);
+  // 1 V peak with 1 % of second harmonic and a 1 % tone at bin 300, which
+  // is no harmonic: THD 1 %, THD+N 1.414 %, the largest spur 40 dB down.
+  const std::vector<double> distorted = wave(kN, {{1, 64.0 / 4096, 0}, {0.01, 128.0 / 4096, 0}, {0.01, 300.0 / 4096, 0}});
+  // 1 % three bins below the second harmonic: inside its bins.
+  const std::vector<double> nearSecond = wave(kN, {{1, 64.0 / 4096, 0}, {0.01, 125.0 / 4096, 0}});
+  // 0.5 V with its minimum at sample 1099 and its maximum at 1500.
+  std::vector<double> spikes = constant(kN, 0.5);
+  spikes[1099] = -1;
+  spikes[1500] = 3;
+
+  const double rms = 2 / std::sqrt(2.0);
+  const struct {
+    const char* name;
+    const std::vector<double>* record;
+    int from, to;
+    double want, tolerance;
+  } cases[] = {
+      {"Средн.знач, В", &sine, 0, 4096, 0, 1e-9},
+      {"Макс.знач, В", &sine, 0, 4096, 2, 1e-9},
+      {"Мин.знач, В", &sine, 0, 4096, -2, 1e-9},
+      {"Размах, В", &sine, 0, 4096, 4, 1e-9},
+      {"Перем.составл, В", &sine, 0, 4096, rms, 1e-9},
+      {"Пост.составл, В", &sine, 0, 4096, 0, 1e-9},
+      {"Ст.отклонение, В", &sine, 0, 4096, rms, 1e-9},
+      {"Действ.знач.U, В", &sine, 0, 4096, rms, 1e-9},
+      {"Мощность, Вт", &sine, 0, 4096, 2.0 / 50, 1e-11},
+      {"Площадь, В*с", &sine, 0, 4096, 0, 1e-12},
+      {"Частота, Гц", &sine, 0, 4096, 15625, 1e-5},
+      {"Период, с", &sine, 0, 4096, 6.4e-5, 1e-15},
+      {"Коэф.гармоник, %", &sine, 0, 4096, 0, 1e-6},
+      {"Фаза, град.", &sine, 0, 4112, 30, 0.1},
+      {"Фаза, рад.", &sine, 0, 4112, 30 * kPi / 180, 0.002},
+      {"Средн.знач, В", &one, 0, 1000, 1, 1e-12},
+      {"Размах, В", &one, 0, 1000, 0, 1e-12},
+      {"Пост.составл, В", &one, 0, 1000, 1, 1e-12},
+      {"Перем.составл, В", &one, 0, 1000, 0, 1e-12},
+      {"Ст.отклонение, В", &one, 0, 1000, 0, 1e-12},
+      {"Мощность, Вт", &one, 0, 1000, 0.02, 1e-12},
+      {"Площадь, В*с", &one, 0, 1000, 0.001, 1e-15},
+      {"Средн.знач, В", &sq, 0, 4096, 0, 1e-12},
+      {"Действ.знач.U, В", &sq, 0, 4096, 1, 1e-12},
+      {"Размах, В", &sq, 0, 4096, 2, 1e-12},
+      {"Частота, Гц", &sq, 0, 4096, 15625, 1e-5},
+      {"Коэф.гармоник, %", &sq, 0, 4096, 100 * std::sin(kPi / 64) / std::sin(3 * kPi / 64), 1e-6},
+      {"THD. дБ", &distorted, 0, 4096, 40, 1e-6},
+      {"SINAD, дБ", &distorted, 0, 4096, 40 - 10 * std::log10(2.0), 1e-6},
+      {"SNR, дБ", &distorted, 0, 4096, 40, 1e-4},
+      {"SFDR, дб", &distorted, 0, 4096, 40, 1e-6},
+      {"Коэф.гармоник, %", &distorted, 0, 4096, 1, 1e-8},
+      {"Коэф.гармоник, %", &nearSecond, 0, 4096, 1, 1e-8},
+      {"X мин.знач, с", &spikes, 1000, 3000, 0.001099, 1e-15},
+      {"X макс.знач, с", &spikes, 1000, 3000, 0.0015, 1e-15},
+      {"Мин.знач, В", &spikes, 1000, 3000, -1, 1e-12},
+      {"Макс.знач, В", &spikes, 1000, 3000, 3, 1e-12},
+  };
+  SignalRec* c1 = channel(0, sine);
+  SignalRec* c2 = channel(1, lagging);
+  // One evaluation for each record, its rows together.
+  for (const std::vector<double>* rec : std::initializer_list<const std::vector<double>*>{&sine, &one, &sq, &distorted, &nearSecond, &spikes}) {
+    clearRows();
+    record(c1, *rec);
+    std::vector<std::pair<int, std::size_t>> rows;
+    for (std::size_t k = 0; k < std::size(cases); ++k)
+      if (cases[k].record == rec) rows.emplace_back(addRow(cases[k].name, c1, cases[k].from, cases[k].to, c2), k);
+    ASSERT_EQ(build(1), 0);
+    for (const auto& [row, k] : rows) {
+      const auto* c = &cases[k];
+      SCOPED_TRACE(std::string(c->name) + " from " + std::to_string(c->from));
+      expectValue(number(MSR_COL_CURRENT, row), c->want, c->tolerance);
+      EXPECT_EQ(text(MSR_COL_AVERAGE, row), text(MSR_COL_CURRENT, row));
+      EXPECT_EQ(count(row), 1);
+    }
+  }
+  EXPECT_EQ(time().readStep, 1.0);
+}
+
+// The phase row against references that agree, that are a quarter period
+// apart, of another frequency, or too short.
+TEST_F(Measure, ThePhaseAgainstItsReference) {
+  const struct {
+    const char* what;
+    const char* name;
+    int period, to;     // the measured sine's period and the interval's end, samples
+    double refPeriod, lag;
+    int refLength;
+    double want, tolerance;
+  } cases[] = {
+      {"30 degrees behind", "Фаза, град.", 64, 4112, 64, 30, kN, 30, 0.1},
+      {"30 degrees behind, radians", "Фаза, рад.", 64, 4112, 64, 30, kN, 0.5236, 0.002},
+      {"30 degrees ahead", "Фаза, град.", 64, 4112, 64, -30, kN, -30, 0.1},
+      // The mean absolute value of 64 samples a period lies 0.08 % below 2/pi:
+      // the ratio comes out 1.0016 and is taken as 1.
+      {"a quarter period behind", "Фаза, град.", 64, 4112, 64, 90, kN, 90, 1e-9},
+      // At 32 samples a period it comes out 1.0064: past the tolerance.
+      {"a quarter period behind at 32 samples a period", "Фаза, град.", 32, 4104, 32, 90, kN, kNaN, 0},
+      {"a reference 6 % slower", "Фаза, град.", 64, 4112, 60, 30, kN, kNaN, 0},
+      // The reference is read from sample 16 for 4096 samples.
+      {"a reference record of 4112 samples", "Фаза, град.", 64, 4112, 64, 30, 4112, 30, 0.1},
+      {"a reference record one sample short", "Фаза, град.", 64, 4112, 64, 30, 4111, kNaN, 0},
+  };
+  SignalRec* c1 = channel(0, {});
+  SignalRec* c2 = channel(1, {});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    clearRows();
+    record(c1, wave(kN, {{2, 1.0 / c.period, 0}}));
+    record(c2, wave(c.refLength, {{1.5, 1.0 / c.refPeriod, c.lag}}));
+    const int row = addRow(c.name, c1, 0, c.to, c2);
+    ASSERT_EQ(build(1), 0);
+    expectValue(number(MSR_COL_CURRENT, row), c.want, c.tolerance);
+  }
+}
+
+// Rows that get no value show "-" in columns 3 and 4, keep a count of 0
+// and show no message; the rows around them are evaluated.
+TEST_F(Measure, RowsWithoutAValue) {
+  SignalRec* c1 = channel(0, wave(kN, {{1, 1.0 / 64, 0}}));
+  SignalRec* stale = channel(1, constant(kN, 1));
+  stale->files[0].step = 2 * kDt;
+  SignalRec* empty = fileSignal({});
+  empty->files[0].valid = 1;
+  empty->files[0].step = kDt;
+  empty->files[0].count = 0;
+  // A spectrum loaded as a signal: its home record is the spectrum.
+  SignalRec* spectrumOnly = fileSignal({}, GRAPH_SPECTRUM);
+  spectrumOnly->files[1].valid = 1;
+  spectrumOnly->files[1].step = 1000;
+  spectrumOnly->files[1].count = 4096;
+  SignalRec* invalidHome = fileSignal(constant(kN, 1), GRAPH_TIME, SIGNAL_COMPUTED);
+  invalidHome->files[0].valid = 0;
+
+  const struct {
+    const char* what;
+    const char* name;
+    SignalRec* signal;
+    double t1, t2;
+    bool value;
+  } cases[] = {
+      {"a measured row", "Средн.знач, В", c1, 0, 4096 * kDt, true},
+      {"no signal", "Средн.знач, В", nullptr, 0, 4096 * kDt, false},
+      {"a record of another time base", "Средн.знач, В", stale, 0, 4096 * kDt, false},
+      {"a record of no samples", "Средн.знач, В", empty, 0, 4096 * kDt, false},
+      {"only a spectrum record", "Средн.знач, В", spectrumOnly, 0, 4096 * kDt, false},
+      {"an invalid record", "Средн.знач, В", invalidHome, 0, 4096 * kDt, false},
+      {"an end before the begin", "Средн.знач, В", c1, 2000 * kDt, 1000 * kDt, false},
+      {"an empty interval", "Средн.знач, В", c1, 1000 * kDt, 1000 * kDt, false},
+      {"the whole record", "Средн.знач, В", c1, 0, kN * kDt, true},
+      {"an end past the record", "Средн.знач, В", c1, 0, (kN + 1) * kDt, false},
+      {"a begin before the record", "Средн.знач, В", c1, -kDt, 100 * kDt, false},
+      {"a begin that is no number", "Средн.знач, В", c1, kNaN, 100 * kDt, false},
+      {"an end that is infinite", "Средн.знач, В", c1, 0, kInf, false},
+      {"a name without a key", "-", c1, 0, 4096 * kDt, false},
+      {"a phase without reference", "Фаза, град.", c1, 0, 4096 * kDt, false},
+      {"a frequency of 3 values", "Частота, Гц", c1, 0, 3 * kDt, false},
+      {"a frequency of 4 values", "Частота, Гц", c1, 0, 4 * kDt, true},
+      {"a harmonic distortion of 3 values", "Коэф.гармоник, %", c1, 0, 3 * kDt, false},
+      {"a period of 3 values", "Период, с", c1, 0, 3 * kDt, false},
+      {"a phase of 3 values", "Фаза, рад.", c1, 0, 3 * kDt, false},
+      {"a spectral row of 25 values", "THD. дБ", c1, 0, 25 * kDt, false},
+      {"a spectral row of 26 values", "THD. дБ", c1, 0, 26 * kDt, true},
+      {"an SFDR of 25 values", "SFDR, дб", c1, 0, 25 * kDt, false},
+  };
+  std::vector<int> rows;
+  for (const auto& c : cases) {
+    const bool phase = std::string(c.name).find("Фаза") != std::string::npos && c.t2 < 10 * kDt;
+    rows.push_back(addRowAt(c.name, c.signal, c.t1, c.t2, phase ? c1 : nullptr));
+  }
+  // The power row with no load.
+  const int noLoad = addRow("Мощность, Вт", c1, 0, 4096);
+  g->msrRows[noLoad].loadR = 0;
+  ASSERT_EQ(build(1), 0);
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    SCOPED_TRACE(cases[k].what);
+    EXPECT_EQ(text(MSR_COL_CURRENT, rows[k]) != "-", cases[k].value) << text(MSR_COL_CURRENT, rows[k]);
+    EXPECT_EQ(text(MSR_COL_AVERAGE, rows[k]) != "-", cases[k].value);
+    EXPECT_EQ(count(rows[k]), cases[k].value ? 1 : 0);
+  }
+  EXPECT_EQ(text(MSR_COL_CURRENT, noLoad), "-");
+  // 4 values: the peak lies in bin 1 of 250 kHz.
+  EXPECT_DOUBLE_EQ(number(MSR_COL_CURRENT, rows[16]), 250000);
+  // A single tone leaves no harmonic: exactly 0 % is 0 dB.
+  EXPECT_EQ(number(MSR_COL_CURRENT, rows[21]), 0.0);
+  EXPECT_EQ(op.pendingPopups(), 0u);
+  EXPECT_EQ(time().readStep, 1.0);
+}
+
+// With a trigger source the times count from the trigger: the pretrigger's
+// samples have negative times, and a time before the record is outside.
+TEST_F(Measure, TimesCountFromTheTrigger) {
+  g->config.triggerSource = 1;
+  timeGraph(kN, kDt, 100 * kDt, 0, kN);
+  SignalRec* c1 = channel(0, ramp(kN));
+  const int before = addRowAt("Средн.знач, В", c1, -100 * kDt, 0.0);
+  const int outside = addRowAt("Средн.знач, В", c1, -101 * kDt, 0.0);
+  const int after = addRowAt("X макс.знач, с", c1, 0.0, 100 * kDt);
+  ASSERT_EQ(build(1), 0);
+  EXPECT_NEAR(number(MSR_COL_CURRENT, before), 0.0495, 1e-12);  // samples 0 to 99
+  EXPECT_EQ(text(MSR_COL_CURRENT, outside), "-");
+  EXPECT_NEAR(number(MSR_COL_CURRENT, after), 99 * kDt, 1e-15);  // t1 + 99 dt
+}
+
+// The average blends each new value half and half with the last; the count
+// rises with every evaluation after an acquisition, and the button only
+// starts it.  Both work on the values as the table shows them.
+TEST_F(Measure, TheAverageAndItsCount) {
+  SignalRec* c1 = channel(0, constant(1000, 1));
+  for (int accumulate : {1, 0}) {
+    SCOPED_TRACE(accumulate ? "after acquisitions" : "by the button");
+    clearRows();
+    const int row = addRow("Средн.знач, В", c1, 0, 1000);
+    const struct {
+      double level, average;
+      int count;
+    } steps[] = {{1, 1, 1}, {2, 1.5, accumulate ? 2 : 1}, {3, 2.25, accumulate ? 3 : 1}};
+    for (const auto& s : steps) {
+      record(c1, constant(1000, s.level));
+      ASSERT_EQ(build(accumulate), 0);
+      EXPECT_DOUBLE_EQ(number(MSR_COL_CURRENT, row), s.level);
+      EXPECT_DOUBLE_EQ(number(MSR_COL_AVERAGE, row), s.average);
+      EXPECT_DOUBLE_EQ(g->msrRows[row].average, s.average);
+      EXPECT_EQ(count(row), s.count);
+    }
+  }
+  // One decimal: 1.26 is shown and averaged as 1.3.
+  clearRows();
+  const int row = addRow("Средн.знач, В", c1, 0, 1000);
+  ui::setTableCellAttribute(msr, kTable, MSR_COL_CURRENT, row, ui::CELL_ATTR_PRECISION, 1);
+  record(c1, constant(1000, 1.26));
+  ASSERT_EQ(build(1), 0);
+  EXPECT_EQ(text(MSR_COL_CURRENT, row), "1.3");
+  EXPECT_DOUBLE_EQ(g->msrRows[row].average, 1.3);
+  record(c1, constant(1000, 2.0));
+  ASSERT_EQ(build(1), 0);
+  EXPECT_NEAR(g->msrRows[row].average, 1.65, 0.051);
+  EXPECT_EQ(count(row), 2);
+}
+
+// A value that is no finite number shows "-" and leaves the average and
+// its count as they were.
+TEST_F(Measure, ValuesThatAreNoFiniteNumber) {
+  SignalRec* c1 = channel(0, constant(1000, 2));
+  const int mean = addRow("Средн.знач, В", c1, 0, 1000);
+  const int max = addRow("Макс.знач, В", c1, 0, 1000);
+  const int min = addRow("Мин.знач, В", c1, 0, 1000);
+  const int rms = addRow("Действ.знач.U, В", c1, 0, 1000);
+  const int area = addRow("Площадь, В*с", c1, 0, 1000);
+  const int xmax = addRow("X макс.знач, с", c1, 0, 1000);
+  ASSERT_EQ(build(1), 0);
+  ASSERT_EQ(count(mean), 1);
+  for (double bad : {kInf, -kInf}) {
+    SCOPED_TRACE(bad);
+    std::vector<double> v = constant(1000, 2);
+    v[10] = bad;
+    record(c1, v);
+    ASSERT_EQ(build(1), 0);
+    for (int row : {mean, rms, area}) {
+      EXPECT_EQ(text(MSR_COL_CURRENT, row), "-");
+      EXPECT_EQ(text(MSR_COL_AVERAGE, row), "-");
+      EXPECT_EQ(count(row), 1);
+      EXPECT_DOUBLE_EQ(g->msrRows[row].average, row == area ? 2 * 1000 * kDt : 2.0);
+    }
+    EXPECT_EQ(text(MSR_COL_CURRENT, bad > 0 ? max : min), "-");
+    EXPECT_DOUBLE_EQ(number(MSR_COL_CURRENT, bad > 0 ? min : max), 2.0);
+    EXPECT_NEAR(number(MSR_COL_CURRENT, xmax), bad > 0 ? 10 * kDt : 0.0, 1e-15);
+  }
+  // The next finite value blends with the average kept.
+  record(c1, constant(1000, 4));
+  ASSERT_EQ(build(1), 0);
+  EXPECT_DOUBLE_EQ(number(MSR_COL_AVERAGE, mean), 3.0);
+  EXPECT_EQ(count(mean), 2);
+}
+
+// An interval of ANALYSIS_LIMIT points or more is refused with a message
+// naming the measurement; the other rows are evaluated.
+TEST_F(Measure, AnIntervalAtTheAnalysisLimitIsRefused) {
+  ASSERT_EQ(ANALYSIS_LIMIT, 32505856);
+  timeGraph(int(ANALYSIS_LIMIT), kDt, 0, 0, 1000);
+  SignalRec* c1 = channel(0, constant(1000, 0.5));
+  for (int language : {0, 1}) {
+    SCOPED_TRACE(language);
+    clearRows();
+    g->language = language;
+    const int refused = addRow(language ? "Mean value, V" : "Средн.знач, В", c1, 0, int(ANALYSIS_LIMIT));
+    const int measured = addRow(language ? "Max value, V" : "Макс.знач, В", c1, 0, 1000);
+    op.expectEnter(language ? "It is impossible to execute Mean value, V measurement for this data size."
+                              : "Невозможно измерить Средн.знач, В для данного объема данных.");
+    ASSERT_EQ(build(1), 0);
+    EXPECT_EQ(op.pendingPopups(), 0u);
+    EXPECT_EQ(text(MSR_COL_CURRENT, refused), "-");
+    EXPECT_DOUBLE_EQ(number(MSR_COL_CURRENT, measured), 0.5);
+  }
+  // One point less is measured (the record holds 1,000 of its samples).
+  clearRows();
+  g->language = 0;
+  const int row = addRow("Средн.знач, В", c1, 1, int(ANALYSIS_LIMIT));
+  ASSERT_EQ(build(1), 0);
+  EXPECT_DOUBLE_EQ(number(MSR_COL_CURRENT, row), 0.5);
+}
+
+// Samples that cannot be read end the evaluation with the memory message:
+// the rows before keep their values, the rows after stay without.
+TEST_F(Measure, AFailedReadEndsTheEvaluation) {
+  SignalRec* c1 = channel(0, constant(1000, 0.5));
+  SignalRec* lost = fileSignal(constant(1000, 1));
+  std::filesystem::remove(lost->files[0].dataPath);
+  for (int language : {0, 1}) {
+    SCOPED_TRACE(language);
+    clearRows();
+    g->language = language;
+    const char* mean = language ? "Mean value, V" : "Средн.знач, В";
+    const int first = addRow(mean, c1, 0, 1000);
+    const int failed = addRow(mean, lost, 0, 1000);
+    const int last = addRow(mean, c1, 0, 1000);
+    op.expectEnter(language ? "It is impossible to measure parameters. Allocating memory error!"
+                              : "Невозможно измерить параметры. Ошибка выделения памяти!");
+    ASSERT_EQ(build(1), 0);
+    EXPECT_EQ(op.pendingPopups(), 0u);
+    EXPECT_DOUBLE_EQ(number(MSR_COL_CURRENT, first), 0.5);
+    EXPECT_EQ(text(MSR_COL_CURRENT, failed), "-");
+    EXPECT_EQ(text(MSR_COL_CURRENT, last), "-");
+    EXPECT_EQ(time().readStep, 1.0);
+  }
+  // The phase row's reference read fails the same way.
+  clearRows();
+  g->language = 0;
+  record(c1, wave(kN, {{1, 1.0 / 64, 0}}));
+  lost->files[0].count = kN;
+  const int phase = addRow("Фаза, град.", c1, 0, 4112, lost);
+  const int after = addRow("Средн.знач, В", c1, 0, 1000);
+  op.expectEnter("Невозможно измерить параметры. Ошибка выделения памяти!");
+  ASSERT_EQ(build(1), 0);
+  EXPECT_EQ(op.pendingPopups(), 0u);
+  EXPECT_EQ(text(MSR_COL_CURRENT, phase), "-");
+  EXPECT_EQ(text(MSR_COL_CURRENT, after), "-");
+}
+
+// A stop request ends the evaluation before its first row is read.
+TEST_F(Measure, AStopRequestEndsTheEvaluation) {
+  SignalRec* c1 = channel(0, constant(1000, 0.5));
+  const int row = addRow("Средн.знач, В", c1, 0, 1000);
+  ui::setTableCellVal(msr, kTable, MSR_COL_CURRENT, row, std::string("0.4"));
+  g->quitRequest = 1;
+  ASSERT_EQ(BuildMSR(g, 1), 0);
+  g->quitRequest = 0;
+  procSTOP(g);
+  EXPECT_EQ(text(MSR_COL_CURRENT, row), "-");
+  EXPECT_EQ(count(row), 0);
+}
+
+// With English texts the English keys apply, "Freaquency" among them.
+TEST_F(Measure, EnglishNamesAreMeasuredByTheirKeys) {
+  g->language = 1;
+  SignalRec* c1 = channel(0, wave(kN, {{2, 1.0 / 64, 0}}));
+  SignalRec* c2 = channel(1, wave(kN, {{2, 1.0 / 64, 30}}));
+  const int freq = addRow("Freaquency, Hz", c1, 0, 4096);
+  const int phaseDeg = addRow("Phase, deg.", c1, 0, 4112, c2);
+  const int phaseRad = addRow("Phase, rad.", c1, 0, 4112, c2);
+  const int russian = addRow("Средн.знач, В", c1, 0, 4096);
+  ASSERT_EQ(build(1), 0);
+  EXPECT_NEAR(number(MSR_COL_CURRENT, freq), 15625, 1e-5);
+  EXPECT_NEAR(number(MSR_COL_CURRENT, phaseDeg), 30, 0.1);
+  EXPECT_NEAR(number(MSR_COL_CURRENT, phaseRad), 0.5236, 0.002);
+  EXPECT_EQ(text(MSR_COL_CURRENT, russian), "-");
+}
+
+// The keys are tested in their order with a case-sensitive substring test.
+TEST(MeasureKeys, TheFirstKeyTheNameContainsWins) {
+  const struct {
+    const char* name;
+    int language, kind;
+  } cases[] = {
+      {"Средн.знач, В", 0, MSR_MEAN},
+      {"Мин.знач, В", 0, MSR_MIN},
+      // "Мин.знач" with its capital letter is not in it.
+      {"X мин.знач, с", 0, MSR_X_MIN},
+      {"Макс.знач, В", 0, MSR_MAX},
+      {"X макс.знач, с", 0, MSR_X_MAX},
+      {"Размах, В", 0, MSR_PEAK_TO_PEAK},
+      {"Перем.составл, В", 0, MSR_AC},
+      {"Пост.составл, В", 0, MSR_DC},
+      {"Ст.отклонение, В", 0, MSR_STD_DEV},
+      {"Действ.знач.U, В", 0, MSR_RMS},
+      {"Мощность, Вт", 0, MSR_POWER},
+      {"Площадь, В*с", 0, MSR_AREA},
+      {"SNR, дБ", 0, MSR_SPECTRAL},
+      {"SFDR, дб", 0, MSR_SPECTRAL},
+      {"SINAD, дБ", 0, MSR_SPECTRAL},
+      {"THD. дБ", 0, MSR_SPECTRAL},
+      {"Коэф.гармоник, %", 0, MSR_HARMONICS},
+      {"Частота, Гц", 0, MSR_FREQUENCY},
+      {"Период, с", 0, MSR_PERIOD},
+      {"Фаза, град.", 0, MSR_PHASE},
+      {"Фаза, рад.", 0, MSR_PHASE},
+      {"-", 0, MSR_NONE},
+      {"", 0, MSR_NONE},
+      {"средн.знач", 0, MSR_NONE},
+      {"Mean value, V", 0, MSR_NONE},
+      {"X min value, s", 1, MSR_X_MIN},
+      {"Min value, V", 1, MSR_MIN},
+      {"Freaquency, Hz", 1, MSR_FREQUENCY},
+      {"Frequency, Hz", 1, MSR_NONE},
+      // An English name holding "THD" always takes the spectral rows.
+      {"THD, %", 1, MSR_SPECTRAL},
+      {"Phase, deg.", 1, MSR_PHASE},
+      {"Частота, Гц", 1, MSR_NONE},
+  };
+  for (const auto& c : cases) EXPECT_EQ(msrKind(c.name, c.language), c.kind) << c.name << " " << c.language;
+}
+
+// The parameter ring names the 22 measurements; each English name carries
+// its English key, so that an English table measures what a Russian one
+// does (but for the harmonic distortion, whose key "THD" the spectral rows
+// take first).
+TEST(MeasureKeys, TheParameterRingListsTheMeasurements) {
+  const char* russian[] = {"-",
+                           "Средн.знач, В",
+                           "Макс.знач, В",
+                           "Мин.знач, В",
+                           "X макс.знач, с",
+                           "X мин.знач, с",
+                           "Размах, В",
+                           "Период, с",
+                           "Частота, Гц",
+                           "Фаза, град.",
+                           "Фаза, рад.",
+                           "Коэф.гармоник, %",
+                           "Площадь, В*с",
+                           "Перем.составл, В",
+                           "Пост.составл, В",
+                           "Ст.отклонение, В",
+                           "Действ.знач.U, В",
+                           "Мощность, Вт",
+                           "SNR, дБ",
+                           "SFDR, дб",
+                           "SINAD, дБ",
+                           "THD. дБ"};
+  ui::resetAll();
+  const int ru = ui::loadPanel(0, gp_uir::resource(), gp_uir::PMSRP);
+  int en = 0;
+  ASSERT_EQ(localize::loadLocalizedPanel(0, gp_uir::resource(), gp_uir::PMSRP, KIVO_LWL, en), localize::LOC_OK);
+  int items = 0, enItems = 0;
+  ui::getNumListItems(ru, gp_uir::PMSRP_MSRP, items);
+  ui::getNumListItems(en, gp_uir::PMSRP_MSRP, enItems);
+  ASSERT_EQ(items, 22);
+  ASSERT_EQ(enItems, 22);
+  for (int i = 0; i < 22; ++i) {
+    std::string r, e;
+    ui::getLabelFromIndex(ru, gp_uir::PMSRP_MSRP, i, r);
+    ui::getLabelFromIndex(en, gp_uir::PMSRP_MSRP, i, e);
+    EXPECT_EQ(r, russian[i]);
+    if (msrKind(r, 0) == MSR_HARMONICS)
+      EXPECT_EQ(msrKind(e, 1), MSR_SPECTRAL) << e;
+    else
+      EXPECT_EQ(msrKind(e, 1), msrKind(r, 0)) << e;
+  }
+  ui::resetAll();
+}
+
+}  // namespace

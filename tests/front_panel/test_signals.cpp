@@ -407,8 +407,10 @@ TEST_F(Signals, EachSlotsParameterWindowHoldsItsKindsToolbar) {
     EXPECT_EQ(slot.formulaPanels[1] > 0, c.formula);
     if (c.formula) {
       EXPECT_EQ(ui::panelConstant(slot.formulaPanels[0]), "CLC");
-      EXPECT_TRUE(ui::findPanel(slot.formulaPanels[0])->displayed);
-      EXPECT_FALSE(ui::findPanel(slot.formulaPanels[1])->displayed);
+      // The default waveform, a sine, shows its parameter boxes in place
+      // of the formula keypad.
+      EXPECT_FALSE(ui::findPanel(slot.formulaPanels[0])->displayed);
+      EXPECT_TRUE(ui::findPanel(slot.formulaPanels[1])->displayed);
       EXPECT_EQ(ui::findPanel(slot.formulaPanels[0])->top, 49);
       EXPECT_EQ(ctrlInt(slot.formulaPanels[1], gp_uir::CLC2_K, ui::ATTR_MAX_VALUE),
                 int(g->graphs[GRAPH_TIME].winSpan));

@@ -1,0 +1,424 @@
+// The spectrum build and the measurement table against their bare work.
+//
+// "spectrum build / bare FFTW r2c": a record of 32,504,832 points, then one
+// of 32,502,784 (the longest the spectrum takes lies just above), written
+// into the sample store with its envelope; BuildFFT of the signal on the
+// spectrum graph under the Blackman window in dBm (read, window, transform,
+// units, the spectrum written with its envelope, the graph redrawn), after
+// one untimed build that makes the transform's plan and the work arrays;
+// against fftw_execute of a real-to-complex plan of the same length made
+// beforehand (FFTW_ESTIMATE) on arrays it keeps, run once untimed before.
+// The goal: at most 1.5 at each length.
+//
+// "numpy rfft / spectrum build": np.abs(np.fft.rfft(x)) of the first record
+// in the system's python3, loaded from a raw file, the transform and the
+// magnitudes alone timed; over the build's time.  The goal: at least 5.
+//
+// "measurement table / reading and spectra alone": BuildMSR of the 21
+// measurements of the parameter ring over a 1,048,576-sample record (the
+// phase rows against a second signal lagging by 30 degrees); against a loop
+// that reads each row's interval from the store into arrays it keeps and
+// makes the spectra that row needs (the windowed one of the SNR, SFDR,
+// SINAD and THD rows, the peak's of the harmonic, frequency and period
+// rows; for the phase rows the reference's read and the three spectra);
+// medians of several evaluations.  The goal: at most 2.
+//
+// Headless, on the simulated stand.  The last three lines give the ratios
+// alone: the worse of the two lengths, numpy's, the table's.
+#include <fcntl.h>
+#include <fftw3.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "analysis/analysis.h"
+#include "data/globals.h"
+#include "data/progress.h"
+#include "data/str_format.h"
+#include "drivers/nestdrv.h"
+#include "gp/measure.h"
+#include "gp/spectrum.h"
+#include "gp/store.h"
+#include "gp/timebase.h"
+#include "gp_uir.h"
+#include "kivo.h"
+#include "kivo_internal.h"
+#include "sim/stand.h"
+#include "slot_fixture.h"
+#include "ui/headless.h"
+#include "ui/table.h"
+#include "util/clock.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+double now() { return util::timer(); }
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The time base of a record of n samples at dt, the program trigger, no
+// pretrigger; the spectrum graph's axis follows it.
+void setRecord(Globals* g, uint32_t n, double dt) {
+  GraphAxis& a = g->config.axes[GRAPH_TIME];
+  a.N = int32_t(n);
+  a.dt = dt;
+  a.T = n * dt;
+  a.pretrigger = 0;
+  GraphRec& time = g->graphs[GRAPH_TIME];
+  time.setPretrigger = 0;
+  time.winStart = 0;
+  time.winSpan = n;
+  time.xZoom = 1;
+  time.readStep = 1;
+  g->config.triggerSource = 0;
+  setTimeFFT(g);
+}
+
+// The values as the signal's time record of the current time base, with its
+// envelope; a write of many pieces runs inside an operation.
+bool storeRecord(Globals* g, SignalRec* s, const std::vector<double>& v) {
+  SampleFileRec& f = s->files[0];
+  procSTART(g, PROC_READ_RECORD, int(v.size()), "", 0);
+  const int written = dtWrite(g, f.dataPath, f.envPath, 0, uint32_t(v.size()), v.data());
+  procSTOP(g);
+  const GraphAxis& ax = g->config.axes[GRAPH_TIME];
+  f.valid = written;
+  f.envValid = written && v.size() >= storeChunk();
+  f.count = int32_t(v.size());
+  f.step = ax.dt;
+  f.span = double(v.size()) * ax.dt;
+  return written == 1;
+}
+
+// A sine of amplitude a at `cycles` per sample with a second and a third
+// harmonic of 1 % and 0.5 % and a little noise, lagging by lag degrees.
+std::vector<double> testSignal(uint32_t n, double a, double cycles, double lag) {
+  std::vector<double> v(n);
+  uint64_t seed = 12345;
+  const double phi = lag * kPi / 180;
+  for (uint32_t i = 0; i < n; ++i) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    const double noise = (double(seed >> 11) / 9007199254740992.0 - 0.5) * 1e-3;
+    const double w = 2 * kPi * cycles * double(i) - phi;
+    v[i] = a * (std::sin(w) + 0.01 * std::sin(2 * w) + 0.005 * std::sin(3 * w)) + noise;
+  }
+  return v;
+}
+
+// ---- the spectrum ----
+
+struct SpectrumTimes {
+  double build = -1, bare = -1, planning = -1;
+};
+
+// Seconds of one warm BuildFFT of the signal and of the bare transform of
+// the same record; negative where it failed.
+SpectrumTimes spectrumTimes(Globals* g, SignalRec* s, const std::vector<double>& x) {
+  SpectrumTimes t;
+  const uint32_t n = uint32_t(x.size());
+  const auto built = [&] { return s->files[1].valid == 1 && s->files[1].count == int32_t(n / 2); };
+  s->files[1].valid = 0;
+  BuildFFT(g, s);  // the plan and the work arrays
+  procSTOP(g);
+  if (!built()) return t;
+  s->files[1].valid = 0;
+  const double t0 = now();
+  BuildFFT(g, s);
+  t.build = now() - t0;
+  procSTOP(g);
+  if (!built()) t.build = -1;
+
+  double* in = fftw_alloc_real(n);
+  fftw_complex* out = fftw_alloc_complex(n / 2 + 1);
+  if (!in || !out) {
+    fftw_free(in);
+    fftw_free(out);
+    return t;
+  }
+  const double p0 = now();
+  fftw_plan plan = fftw_plan_dft_r2c_1d(int(n), in, out, FFTW_ESTIMATE);
+  t.planning = now() - p0;
+  if (plan) {
+    std::copy(x.begin(), x.end(), in);
+    fftw_execute(plan);  // the output's pages
+    const double b0 = now();
+    fftw_execute(plan);
+    t.bare = now() - b0;
+    fftw_destroy_plan(plan);
+  }
+  fftw_free(in);
+  fftw_free(out);
+  return t;
+}
+
+// Seconds of np.abs(np.fft.rfft(x)) in the system's python3; -1 when it
+// could not be run.  The program gets its arguments without a shell.
+double numpySeconds(const std::vector<double>& x, const std::filesystem::path& dir) {
+  const std::filesystem::path data = dir / "record.f64", script = dir / "rfft.py", result = dir / "seconds.txt";
+  {
+    std::ofstream f(data, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(x.data()), std::streamsize(x.size() * sizeof(double)));
+    if (!f) return -1;
+  }
+  {
+    std::ofstream f(script);
+    f << "import sys, time\n"
+         "import numpy as np\n"
+         "x = np.fromfile(sys.argv[1], dtype=np.float64)\n"
+         "t0 = time.perf_counter()\n"
+         "y = np.abs(np.fft.rfft(x))\n"
+         "t1 = time.perf_counter()\n"
+         "print(repr(t1 - t0), len(y))\n";
+    if (!f) return -1;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, result.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::string program = "/usr/bin/python3", scriptPath = script.string(), dataPath = data.string();
+  char* argv[] = {program.data(), scriptPath.data(), dataPath.data(), nullptr};
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  std::error_code ec;
+  if (rc != 0) return -1;
+  int status = 0;
+  const bool ran = waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  std::filesystem::remove(data, ec);
+  if (!ran) return -1;
+  std::ifstream f(result);
+  double seconds = -1;
+  std::size_t bins = 0;
+  f >> seconds >> bins;
+  return f && bins == x.size() / 2 + 1 ? seconds : -1;
+}
+
+// ---- the measurement table ----
+
+// The parameter ring's items but "-".
+const char* const kRowNames[] = {
+    "Средн.знач, В", "Макс.знач, В",     "Мин.знач, В",      "X макс.знач, с",   "X мин.знач, с",  "Размах, В",
+    "Период, с",     "Частота, Гц",      "Фаза, град.",      "Фаза, рад.",       "Коэф.гармоник, %",
+    "Площадь, В*с",  "Перем.составл, В", "Пост.составл, В",  "Ст.отклонение, В", "Действ.знач.U, В",
+    "Мощность, Вт",  "SNR, дБ",          "SFDR, дб",         "SINAD, дБ",        "THD. дБ",
+};
+constexpr int kRows = int(sizeof kRowNames / sizeof kRowNames[0]);
+
+// A row over [t1, t2) as the measurement window adds it: name, signal,
+// results "-" in engineering notation, the interval, a count of 0.
+void addRow(Globals* g, const char* name, SignalRec* s, SignalRec* ref, double t1, double t2) {
+  const int panel = g->msrPanel, table = gp_uir::MSR_TABLE;
+  const int row = ui::insertTableRows(panel, table, -1, 1);
+  if (row <= 0 || row > MSR_MAX_ROWS) return;
+  std::string signal = s->name;
+  if (ref) signal += std::string(" (") + ref->name + ")";
+  ui::setTableCellVal(panel, table, MSR_COL_NAME, row, std::string(name));
+  ui::setTableCellVal(panel, table, MSR_COL_SIGNAL, row, signal);
+  for (int column : {MSR_COL_CURRENT, MSR_COL_AVERAGE}) {
+    ui::setTableCellVal(panel, table, column, row, std::string("-"));
+    ui::setTableCellAttribute(panel, table, column, row, ui::CELL_ATTR_NUMBER_FORMAT,
+                              int(ui::CELL_FORMAT_DECIMAL) + int(kFormatEngineering));
+    ui::setTableCellAttribute(panel, table, column, row, ui::CELL_ATTR_PRECISION, 6);
+  }
+  ui::setTableCellVal(panel, table, MSR_COL_T1, row, t1);
+  ui::setTableCellVal(panel, table, MSR_COL_T2, row, t2);
+  ui::setTableCellVal(panel, table, MSR_COL_COUNT, row, 0);
+  g->msrRows[row] = MsrRow{0, t1, t2, s, ref, 50.0, 0.0};
+}
+
+// The rows that show no value after an evaluation.
+std::string rowsWithoutValue(Globals* g) {
+  std::string out;
+  for (int r = 1; r <= kRows; ++r) {
+    std::string v;
+    ui::getTableCellVal(g->msrPanel, gp_uir::MSR_TABLE, MSR_COL_CURRENT, r, v);
+    if (v == "-") out += std::string(out.empty() ? "" : ", ") + kRowNames[r - 1];
+  }
+  return out;
+}
+
+// The reference's work: arrays kept from row to row and from one
+// evaluation to the next.
+struct Bare {
+  std::vector<double> samples, reference, bins;
+  double* room(std::vector<double>& v, std::size_t n) {
+    if (v.size() < n) v.resize(n);
+    return v.data();
+  }
+  // The power spectrum of x into bins; the peak bin from bin 1 on.
+  std::size_t spectrum(std::span<const double> x, double dt, double* df) {
+    const std::size_t half = x.size() / 2;
+    room(bins, half + 1);
+    if (analysis::AutoPowerSpectrum(x, dt, std::span<double>(bins.data(), half), df) != 0 || half < 2) return 0;
+    return std::size_t(std::max_element(bins.begin() + 1, bins.begin() + std::ptrdiff_t(half)) - bins.begin());
+  }
+};
+
+// One evaluation's reading and spectra, row by row; false when a read failed.
+bool bareTable(Globals* g, Bare& b, SignalRec* s, SignalRec* ref, uint32_t n, double dt) {
+  for (int r = 0; r < kRows; ++r) {
+    const int kind = msrKind(kRowNames[r], 0);
+    uint32_t count = n;
+    double spacing = 1;
+    if (!dtReadInto(g, s, 0, 1, 0, &count, &spacing, [&](std::size_t k) { return b.room(b.samples, k); }) ||
+        count != n)
+      return false;
+    const std::span<double> x(b.samples.data(), count);
+    double df = 0;
+    if (kind == MSR_SPECTRAL) {
+      analysis::WindowConstants wc{};
+      analysis::ScaledWindowEx(x, analysis::WIN_HANNING, 0.0, &wc);
+      b.spectrum(x, dt, &df);
+    } else if (kind == MSR_HARMONICS || kind == MSR_FREQUENCY || kind == MSR_PERIOD) {
+      b.spectrum(x, dt, &df);
+    } else if (kind == MSR_PHASE) {
+      const std::size_t k0 = b.spectrum(x, dt, &df);
+      if (k0 == 0) return false;
+      const uint32_t q = uint32_t(std::lround(1.0 / (double(k0) * df) / dt * 0.25));
+      const uint32_t m = count - q;
+      b.spectrum(x.first(m), dt, &df);
+      uint32_t got = m;
+      if (!dtReadInto(g, ref, 0, 1, q, &got, &spacing, [&](std::size_t k) { return b.room(b.reference, k); }) ||
+          got != m)
+        return false;
+      b.spectrum(std::span<const double>(b.reference.data(), m), dt, &df);
+    }
+  }
+  return true;
+}
+
+// Medians of BuildMSR and of the bare loop over the same rows; negative
+// when the table could not be set up.
+void tableLine(Globals* g, SignalRec* c1, SignalRec* c2, double* ratio) {
+  constexpr uint32_t kN = 1048576;
+  constexpr double kDt = 1e-6;
+  setRecord(g, kN, kDt);
+  // 1,000.3 cycles over the record: the peak lies off its bin.
+  const double cycles = 1000.3 / kN;
+  if (!storeRecord(g, c1, testSignal(kN, 0.8, cycles, 0)) || !storeRecord(g, c2, testSignal(kN, 0.5, cycles, 30))) {
+    std::printf("measurement table: the records could not be stored\n");
+    return;
+  }
+  ui::deleteTableRows(g->msrPanel, gp_uir::MSR_TABLE, 1, -1);
+  for (int r = 0; r < kRows; ++r) {
+    const bool phase = std::strstr(kRowNames[r], "Фаза") != nullptr;
+    addRow(g, kRowNames[r], c1, phase ? c2 : nullptr, 0.0, kN * kDt);
+  }
+  BuildMSR(g, 0);  // the plans
+  procSTOP(g);
+  const std::string empty = rowsWithoutValue(g);
+  if (!empty.empty()) std::printf("  (rows without a value: %s)\n", empty.c_str());
+  Bare bare;
+  if (!bareTable(g, bare, c1, c2, kN, kDt)) {
+    std::printf("measurement table: the bare reads failed\n");
+    return;
+  }
+  std::vector<double> table, reference;
+  for (int i = 0; i < 7; ++i) {
+    const double t0 = now();
+    BuildMSR(g, 1);
+    const double t1 = now();
+    procSTOP(g);
+    const double t2 = now();
+    bareTable(g, bare, c1, c2, kN, kDt);
+    const double t3 = now();
+    table.push_back(t1 - t0);
+    reference.push_back(t3 - t2);
+  }
+  const double a = median(table), b = median(reference);
+  *ratio = a / b;
+  std::printf("measurement table / reading and spectra alone: %.2f (goal: at most 2)\n", *ratio);
+  std::printf("  (21 rows over 1,048,576 samples: the table %.1f ms, the reads and spectra %.1f ms)\n", a * 1e3,
+              b * 1e3);
+}
+
+}  // namespace
+
+int main() {
+  sim::installStand(sim::defaultStand());
+  ViSession carrier = VI_NULL;
+  if (nestdrv_init("VXI0::1::INSTR", VI_FALSE, VI_FALSE, &carrier) < 0) return 2;
+  ui::headless::Operator op;
+  intptr_t handle = 0;
+  if (kivo_init(carrier, 2, 1, 0, &handle) != 0 || handle == 0) return 2;
+  Globals* g = reinterpret_cast<Globals*>(handle);
+  if (kivoStartPanel(g) != 0 || g->msrPanel <= 0) return 2;
+  SignalRec* c1 = addChannelSignalForTest(g, 0);
+  SignalRec* c2 = c1 ? addChannelSignalForTest(g, 1) : nullptr;
+  if (!c2 || !c1->files[0].dataPath[0] || !c2->files[0].dataPath[0]) {
+    std::printf("no channel signals\n");
+    return 2;
+  }
+  addSlotForTest(g, GRAPH_SPECTRUM, c1);
+  g->config.fftWindow = 5;  // Blackman
+  g->config.fftUnits = 2;   // dBm
+  g->config.interpOn = 0;
+
+  std::string folder = (std::filesystem::temp_directory_path() / "bench_spectrum_XXXXXX").string();
+  if (!::mkdtemp(folder.data())) return 2;
+  const std::filesystem::path dir(folder);
+
+  double worstFftw = 0, numpyRatio = 0, tableRatio = 0;
+  const uint32_t lengths[] = {32504832, 32502784};
+  for (std::size_t k = 0; k < 2; ++k) {
+    const uint32_t n = lengths[k];
+    setRecord(g, n, 4e-10);
+    // A sine of about 1 MHz sampled at 2.5 GHz, off any bin.
+    const std::vector<double> x = testSignal(n, 0.3, 1.000037e6 * 4e-10, 0);
+    if (!storeRecord(g, c1, x)) {
+      std::printf("spectrum, %u points: the record could not be stored\n", unsigned(n));
+      continue;
+    }
+    const SpectrumTimes t = spectrumTimes(g, c1, x);
+    if (t.build < 0 || t.bare <= 0) {
+      std::printf("spectrum, %u points: the build or the transform failed\n", unsigned(n));
+      worstFftw = INFINITY;
+      continue;
+    }
+    const double ratio = t.build / t.bare;
+    worstFftw = std::max(worstFftw, ratio);
+    std::printf("spectrum build / bare FFTW r2c, %u points: %.2f (goal: at most 1.5)\n", unsigned(n), ratio);
+    std::printf("  (the build %.3f s, the bare transform %.3f s, its planning %.3f s)\n", t.build, t.bare,
+                t.planning);
+    if (k == 0) {
+      const double np = numpySeconds(x, dir);
+      if (np < 0) {
+        std::printf("numpy rfft: python3 with numpy could not be run\n");
+      } else {
+        numpyRatio = np / t.build;
+        std::printf("numpy rfft / spectrum build: %.2f (goal: at least 5)\n", numpyRatio);
+        std::printf("  (numpy %.3f s, the build %.3f s)\n", np, t.build);
+      }
+    }
+  }
+  // The spectrum's files are let go of before the table's records.
+  dtClose(g, c1);
+  if (!dtOpen(g, c1)) return 2;
+  tableLine(g, c1, c2, &tableRatio);
+
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  oscFree(g);
+  nestdrv_close(carrier);
+  std::printf("ratio spectrum_fftw %.2f\n", worstFftw);
+  std::printf("ratio numpy_spectrum %.2f\n", numpyRatio);
+  std::printf("ratio table_reference %.2f\n", tableRatio);
+  return 0;
+}
