@@ -308,6 +308,53 @@ TEST_F(KivoHost, ZoomsTheTimeGraphAndStepsItsCursorByTheKeys) {
   EXPECT_NE(report.find(" channel 1 samples 1024 period 4e-10 trigger event"), std::string::npos) << report;
 }
 
+// The analyses of a record, end to end: a sine of 0.5 V on input 1 whose
+// frequency is a whole number of spectral lines of a 4,096-point record;
+// C1 shown on the spectrum and histogram graphs, two measurement rows
+// ("Частота, Гц" and "Действ.знач.U, В") on C1; one record, the spectrum,
+// the histogram and the table built by their buttons. The table reads the
+// stand's frequency and RMS, the spectrum's maximum stands at the
+// frequency.
+TEST_F(KivoHost, BuildsTheSpectrumTheHistogramAndTheMeasurementTableOfARecord) {
+  EXPECT_EQ(runOnStand("[VXI0::1::INSTR]\nCarrier = yes\nPosition2 = 0x39\nPosition2.Source1 = sine 0.5 9765625\n",
+                       "press ARM CH:1\n"
+                       "edit ARM TIME 1.5e-6\n"
+                       "menu MFUNC MFUNC_1_FFT\n"
+                       "menu MADD1:1 MADD1_CH_ALL\n"
+                       "check GP:2 CHH:1 :label = C1\n"
+                       "menu MFUNC MFUNC_1_GST\n"
+                       "menu MADD1:2 MADD1_CH_ALL\n"
+                       "check GP:3 CHH:1 :label = C1\n"
+                       "menu MFUNC MFUNC_1_MSR\n"
+                       "tool MSR Добавить\n"
+                       "tool MSR Параметры измерения\n"
+                       "choose PMSRP MSRP 8\n"
+                       "choose PADD:1 PADD 0\n"
+                       "tool MSR Добавить\n"
+                       "choose PMSRP MSRP 16\n"
+                       "choose PADD:1 PADD 0\n"
+                       "press ARM GO\n"
+                       "tool GP:2 Построить спектрограмму\n"
+                       "tool GP:3 Построить гистограмму\n"
+                       "tool MSR Измерить\n"
+                       "check GP:2 GRAPH annotation 4 contains 9.766e6 Гц\n"
+                       "check MSR TABLE cell 1 1 contains Частота, Гц\n"
+                       "check MSR TABLE cell 2 1 contains C1\n"
+                       "check MSR TABLE cell 3 1 contains 9.766E+6\n"
+                       "check MSR TABLE cell 1 2 contains Действ.знач.U, В\n"
+                       "check MSR TABLE cell 3 2 contains 353.5\n"
+                       "expect yes Завершить работу?\n"
+                       "press ARM EXIT\n"
+                       "check HOST RESULT = kivo_display 0\n"
+                       "press HOST EXIT\n"),
+            0)
+      << read("transcript.txt");
+  const std::string report = read("stand.txt");
+  EXPECT_NE(report.find("open 0\n"), std::string::npos) << report;
+  EXPECT_NE(report.find(" channel 1 samples 4096 period 4e-10 trigger program"), std::string::npos) << report;
+  EXPECT_EQ(tempDirsLeft(), 0);
+}
+
 TEST_F(KivoHost, AnEmptyPositionIsNoModule) {
   EXPECT_EQ(run("expect message Модуль КИВО не найден\n", {"VXI0::1::INSTR", "3"}), 1);
   EXPECT_NE(read("stand.txt").find("open 0\n"), std::string::npos);
