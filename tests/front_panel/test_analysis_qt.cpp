@@ -1,0 +1,81 @@
+// The spectrum, histogram and measurement windows in offscreen Qt widgets,
+// after one record of a sine on input 1: each window's picture is kept in
+// the build tree (spectrum_window.png, histogram_window.png,
+// measurement_window.png).
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <filesystem>
+#include <string>
+
+#include "bp.h"
+#include "data/globals.h"
+#include "gp/measure.h"
+#include "gp/msr_window.h"
+#include "gp/pulse_window.h"
+#include "gp/signal_files.h"
+#include "gp/spectrum.h"
+#include "gp_uir.h"
+#include "qt_panel_fixture.h"
+#include "ui/table.h"
+#include "ui/ui.h"
+#include "ui_qt/qt_backend.h"
+
+namespace {
+
+using AnalysisQt = QtPanelTest;
+
+// The function window's entry of the time graph's pull-down.
+void showWindow(Globals* g, int item) { MFUNCallback(g->mfuncMenuBar, item, g, 0); }
+
+// The window's picture, kept under name.
+QImage grab(int panel, const char* name) {
+  const std::filesystem::path png = picturePath(name);
+  EXPECT_TRUE(ui::qt::grabPanel(panel, png));
+  return QImage(QString::fromStdString(png.string())).convertToFormat(QImage::Format_RGB32);
+}
+
+// One measurement row added by the window's button, its parameter chosen
+// in the ring and C1 in the measured signal's ring.
+void addRow(Globals* g, int parameter) {
+  const ToolItem& add = g->tbMsr[3];
+  MSRCallback(add.toolbar, add.position, ui::EVENT_COMMIT, g, 0, 0);
+  const ToolItem& ring = g->tbMsrParam[1];
+  ui::setCtrlIndex(ring.valuePanel, ring.valueCtrl, parameter);
+  MSRPCallback(ring.valuePanel, ring.valueCtrl, ui::EVENT_VAL_CHANGED, g, 0, 0);
+  const ToolItem& signal = g->tbMsrParam[4];
+  ui::setCtrlIndex(signal.valuePanel, signal.valueCtrl, 0);
+  PADDCallback(signal.valuePanel, signal.valueCtrl, ui::EVENT_COMMIT, g, 0, 0);
+}
+
+TEST_F(AnalysisQt, TheSpectrumTheHistogramAndTheMeasurementTableOfARecord) {
+  startWithBothChannelsRecorded(9765625, 2.5e6);
+  if (HasFatalFailure()) return;
+  SignalRec* c1 = &g->signalPool[SIGNAL_CHANNEL][0];
+  for (int graph : {GRAPH_SPECTRUM, GRAPH_HISTOGRAM}) {
+    showWindow(g, graph == GRAPH_SPECTRUM ? gp_uir::MFUNC_1_FFT : gp_uir::MFUNC_1_GST);
+    MADDCallback(g->graphs[graph].toolbar[3].menuHandle, gp_uir::MADD1_CH_ALL, g, 0);
+    ASSERT_GT(c1->slotNo[graph], 0);
+  }
+  BuildFFT(g, nullptr);
+  BuildGST(g, nullptr);
+  showWindow(g, gp_uir::MFUNC_1_MSR);
+  addRow(g, 8);   // "Частота, Гц"
+  addRow(g, 16);  // "Действ.знач.U, В"
+  BuildMSR(g, 0);
+  ui::processDrawEvents();
+
+  // Each graph shows C1's trace in its colour; the table its two rows.
+  const QColor colour(c1->colour);
+  EXPECT_GT(pixelsNear(grab(g->graphs[GRAPH_SPECTRUM].gpPanel, "spectrum_window.png"), colour, 24), 200);
+  EXPECT_GT(pixelsNear(grab(g->graphs[GRAPH_HISTOGRAM].gpPanel, "histogram_window.png"), colour, 24), 200);
+  grab(g->msrPanel, "measurement_window.png");
+  std::string name, value;
+  ui::getTableCellVal(g->msrPanel, gp_uir::MSR_TABLE, 1, 2, name);
+  ui::getTableCellVal(g->msrPanel, gp_uir::MSR_TABLE, 3, 2, value);
+  EXPECT_EQ(name, "Действ.знач.U, В");
+  EXPECT_EQ(value.rfind("424.", 0), 0u) << value;  // 0.6 V / sqrt(2)
+}
+
+}  // namespace
