@@ -7,8 +7,9 @@
 // units, the spectrum written with its envelope, the graph redrawn), after
 // one untimed build that makes the transform's plan and the work arrays;
 // against fftw_execute of a real-to-complex plan of the same length made
-// beforehand (FFTW_ESTIMATE) on arrays it keeps, run once untimed before.
-// The goal: at most 1.5 at each length.
+// beforehand (FFTW_ESTIMATE) on arrays already touched, advised onto huge
+// pages as the analysis layer's own work array is; the least of two runs
+// of each.  The goal: at most 1.5 at each length.
 //
 // "numpy rfft / spectrum build": np.abs(np.fft.rfft(x)) of the first record
 // in the system's python3, loaded from a raw file, the transform and the
@@ -18,10 +19,11 @@
 // measurements of the parameter ring over a 1,048,576-sample record (the
 // phase rows against a second signal lagging by 30 degrees); against a loop
 // that reads each row's interval from the store into arrays it keeps and
-// makes the spectra that row needs (the windowed one of the SNR, SFDR,
-// SINAD and THD rows, the peak's of the harmonic, frequency and period
-// rows; for the phase rows the reference's read and the three spectra);
-// medians of several evaluations.  The goal: at most 2.
+// makes the spectra that row needs (the windowed power spectrum of the
+// SNR, SFDR, SINAD and THD rows, the power spectrum of the harmonic,
+// frequency and period rows; for the phase rows the reference's read and
+// the three spectra);
+// the medians of five evaluations.  The goal: at most 2.
 //
 // Headless, on the simulated stand.  The last three lines give the ratios
 // alone: the worse of the two lengths, numpy's, the table's.
@@ -29,6 +31,7 @@
 #include <fftw3.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -126,11 +129,17 @@ std::vector<double> testSignal(uint32_t n, double a, double cycles, double lag) 
 // ---- the spectrum ----
 
 struct SpectrumTimes {
-  double build = -1, bare = -1, planning = -1;
+  double build = -1, bare = -1;
 };
 
-// Seconds of one warm BuildFFT of the signal and of the bare transform of
-// the same record; negative where it failed.
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+// The build and the transform are each timed this many times, the least
+// time counting: one run of a second and more on a shared machine varies by
+// a tenth and more.
+constexpr int kTries = 2;
+
+// Seconds of a warm BuildFFT of the signal and of the bare transform of the
+// same record, the least of kTries each; negative where it failed.
 SpectrumTimes spectrumTimes(Globals* g, SignalRec* s, const std::vector<double>& x) {
   SpectrumTimes t;
   const uint32_t n = uint32_t(x.size());
@@ -139,33 +148,46 @@ SpectrumTimes spectrumTimes(Globals* g, SignalRec* s, const std::vector<double>&
   BuildFFT(g, s);  // the plan and the work arrays
   procSTOP(g);
   if (!built()) return t;
-  s->files[1].valid = 0;
-  const double t0 = now();
-  BuildFFT(g, s);
-  t.build = now() - t0;
-  procSTOP(g);
-  if (!built()) t.build = -1;
+  for (int i = 0; i < kTries; ++i) {
+    s->files[1].valid = 0;
+    const double t0 = now();
+    BuildFFT(g, s);
+    const double seconds = now() - t0;
+    procSTOP(g);
+    if (!built()) return SpectrumTimes{};
+    t.build = i == 0 ? seconds : std::min(t.build, seconds);
+  }
 
-  double* in = fftw_alloc_real(n);
-  fftw_complex* out = fftw_alloc_complex(n / 2 + 1);
-  if (!in || !out) {
-    fftw_free(in);
-    fftw_free(out);
-    return t;
+  // The arrays on huge pages where the kernel allows, as the analysis
+  // layer keeps its own work array: fewer page-table misses over a quarter
+  // of a gigabyte make the transform itself faster, and the reference is
+  // the transform at its fastest.
+  const std::size_t inBytes = std::size_t(n) * sizeof(double), outBytes = (n / 2 + 1) * sizeof(fftw_complex);
+  void* in = nullptr;
+  void* out = nullptr;
+  if (posix_memalign(&in, kHugePage, inBytes) != 0) in = nullptr;
+  if (posix_memalign(&out, kHugePage, outBytes) != 0) out = nullptr;
+  if (in && out) {
+    madvise(in, inBytes & ~(kHugePage - 1), MADV_HUGEPAGE);
+    madvise(out, outBytes & ~(kHugePage - 1), MADV_HUGEPAGE);
+    double* re = static_cast<double*>(in);
+    fftw_complex* spectrum = static_cast<fftw_complex*>(out);
+    fftw_plan plan = fftw_plan_dft_r2c_1d(int(n), re, spectrum, FFTW_ESTIMATE);
+    if (plan) {
+      // Both arrays touched before the timed transform.
+      std::copy(x.begin(), x.end(), re);
+      std::memset(out, 0, outBytes);
+      for (int i = 0; i < kTries; ++i) {
+        const double b0 = now();
+        fftw_execute(plan);
+        const double seconds = now() - b0;
+        t.bare = i == 0 ? seconds : std::min(t.bare, seconds);
+      }
+      fftw_destroy_plan(plan);
+    }
   }
-  const double p0 = now();
-  fftw_plan plan = fftw_plan_dft_r2c_1d(int(n), in, out, FFTW_ESTIMATE);
-  t.planning = now() - p0;
-  if (plan) {
-    std::copy(x.begin(), x.end(), in);
-    fftw_execute(plan);  // the output's pages
-    const double b0 = now();
-    fftw_execute(plan);
-    t.bare = now() - b0;
-    fftw_destroy_plan(plan);
-  }
-  fftw_free(in);
-  fftw_free(out);
+  std::free(in);
+  std::free(out);
   return t;
 }
 
@@ -331,7 +353,7 @@ void tableLine(Globals* g, SignalRec* c1, SignalRec* c2, double* ratio) {
     return;
   }
   std::vector<double> table, reference;
-  for (int i = 0; i < 7; ++i) {
+  for (int i = 0; i < 5; ++i) {
     const double t0 = now();
     BuildMSR(g, 1);
     const double t1 = now();
@@ -377,11 +399,13 @@ int main() {
 
   double worstFftw = 0, numpyRatio = 0, tableRatio = 0;
   const uint32_t lengths[] = {32504832, 32502784};
+  // A sine of about 1 MHz sampled at 2.5 GHz, off any bin; the shorter
+  // record is the longer one's beginning.
+  std::vector<double> x = testSignal(lengths[0], 0.3, 1.000037e6 * 4e-10, 0);
   for (std::size_t k = 0; k < 2; ++k) {
     const uint32_t n = lengths[k];
     setRecord(g, n, 4e-10);
-    // A sine of about 1 MHz sampled at 2.5 GHz, off any bin.
-    const std::vector<double> x = testSignal(n, 0.3, 1.000037e6 * 4e-10, 0);
+    x.resize(n);
     if (!storeRecord(g, c1, x)) {
       std::printf("spectrum, %u points: the record could not be stored\n", unsigned(n));
       continue;
@@ -395,8 +419,7 @@ int main() {
     const double ratio = t.build / t.bare;
     worstFftw = std::max(worstFftw, ratio);
     std::printf("spectrum build / bare FFTW r2c, %u points: %.2f (goal: at most 1.5)\n", unsigned(n), ratio);
-    std::printf("  (the build %.3f s, the bare transform %.3f s, its planning %.3f s)\n", t.build, t.bare,
-                t.planning);
+    std::printf("  (the build %.3f s, the bare transform %.3f s)\n", t.build, t.bare);
     if (k == 0) {
       const double np = numpySeconds(x, dir);
       if (np < 0) {

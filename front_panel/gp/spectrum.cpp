@@ -108,16 +108,19 @@ void showChoice(const ToolItem& it, int menuBar, int menuItem) {
 
 // ---- the spectrum's work arrays, kept between builds ----
 
-std::vector<double>& sampleBuffer() {
-  static std::vector<double> v;
+// On huge pages: the transform's passes over a long record would wait on
+// the page tables of ordinary pages.
+analysis::WorkBuffer& sampleBuffer() {
+  static analysis::WorkBuffer v;
   return v;
 }
-std::vector<double>& amplitudeBuffer() {
-  static std::vector<double> v;
+analysis::WorkBuffer& amplitudeBuffer() {
+  static analysis::WorkBuffer v;
   return v;
 }
 
 // Sizes a work array; false when the memory cannot be had.
+bool sizeTo(analysis::WorkBuffer& v, std::size_t n) { return v.resize(n); }
 bool sizeTo(std::vector<double>& v, std::size_t n) {
   try {
     v.resize(n);
@@ -151,8 +154,8 @@ Built buildOne(Globals* g, SignalRec* s, std::string& unit) {
   const double dt0 = g->config.axes[GRAPH_TIME].dt;
   if (!matchesTimeBase(g, s->files[kTimeGroup])) return Built::Skipped;
 
-  std::vector<double>& samples = sampleBuffer();
-  std::vector<double>& amp = amplitudeBuffer();
+  analysis::WorkBuffer& samples = sampleBuffer();
+  analysis::WorkBuffer& amp = amplitudeBuffer();
   bool roomless = false;
   auto room = [&](std::size_t n) -> double* {
     if (!sizeTo(samples, n)) {

@@ -162,6 +162,27 @@ int TriangleWave(std::span<double> out, double amplitude, double frequency, doub
 // continues it.
 int WhiteNoise(std::span<double> out, double amplitude, int seed);
 
+// Room for doubles that a long transform or sweep reads fast: large
+// arrays 2 MiB aligned and on huge pages where the system allows, so that
+// passes over a record of hundreds of megabytes do not wait on the page
+// tables.  Kept, and grown only, until the buffer goes.
+class WorkBuffer {
+ public:
+  WorkBuffer() = default;
+  ~WorkBuffer();
+  WorkBuffer(const WorkBuffer&) = delete;
+  WorkBuffer& operator=(const WorkBuffer&) = delete;
+  // Room for n values (their contents unspecified); false, the buffer as
+  // it was, when the memory cannot be had.
+  bool resize(std::size_t n);
+  double* data() { return data_; }
+  std::size_t size() const { return size_; }
+
+ private:
+  double* data_ = nullptr;
+  std::size_t size_ = 0, capacity_ = 0;
+};
+
 // Halves away from zero.
 double RoundRealToNearestInteger(double x);
 double NotANumber();

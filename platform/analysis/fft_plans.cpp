@@ -1,5 +1,7 @@
 #include "fft_plans.h"
 
+#include "analysis/analysis.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
@@ -131,3 +133,27 @@ fftw_complex* complexWork(std::size_t n) {
 }
 
 }  // namespace analysis::detail
+
+namespace analysis {
+
+WorkBuffer::~WorkBuffer() { std::free(data_); }
+
+bool WorkBuffer::resize(std::size_t n) {
+  if (n <= capacity_) {
+    size_ = n;
+    return true;
+  }
+  if (n > SIZE_MAX / sizeof(double)) return false;
+  const std::size_t bytes = n * sizeof(double);
+  const std::size_t alignment = bytes >= (std::size_t(4) << 20) ? (std::size_t(2) << 20) : 64;
+  void* p = nullptr;
+  if (posix_memalign(&p, alignment, bytes) != 0) return false;
+  detail::preferHugePages(p, bytes);
+  std::free(data_);
+  data_ = static_cast<double*>(p);
+  size_ = capacity_ = n;
+  return true;
+}
+
+}  // namespace analysis
+
