@@ -12,7 +12,6 @@ void MInstrCallback(int, int, void*, int) {}
 
 // ---- gp: analysis windows, signal files and the main menu ----
 
-int IMPCallback(int, int, int, void*, int, int) { return 0; }
 void MSAVECallback(int, int, void*, int) {}
 void RUXCallback(int, int, void*, int) {}
 

@@ -34,7 +34,6 @@ void MInstrCallback(int menuBar, int menuItem, void* callbackData, int panel);
 
 
 // ---- gp: analysis windows, signal files and the main menu ----
-int IMPCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 void MSAVECallback(int menuBar, int menuItem, void* callbackData, int panel);
 void RUXCallback(int menuBar, int menuItem, void* callbackData, int panel);
 

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "data/records.h"
 #include "data/toolbars.h"
@@ -108,6 +109,17 @@ struct MsrRow {
   double average = 0;        // the running average of column 4
 };
 
+// Pulse records whose release waits until the running pulse search ends;
+// with the instance it frees them and those its signals still hold.
+struct PulseStore {
+  explicit PulseStore(SignalRec* pool) : pool(pool) {}
+  PulseStore(const PulseStore&) = delete;
+  PulseStore& operator=(const PulseStore&) = delete;
+  ~PulseStore();
+  SignalRec* pool;  // the instance's signal pool, 3 × SIGNALS_PER_KIND records
+  std::vector<PulseRec*> waiting;
+};
+
 struct Globals {
   int32_t workMode = 0;
   int32_t magic = 0;  // INSTANCE_MAGIC
@@ -198,6 +210,25 @@ struct Globals {
   // looks for (0 positive, 1 negative, 2 all), as its menus chose them
   IntervalRec impInterval = {};
   int32_t impPolarity = 0;
+  // the pulse window: the measured and the reference signal (none: nullptr)
+  SignalRec* impSignal = nullptr;
+  SignalRec* impRefSignal = nullptr;
+  // the delay's marked points: measured pulse (-1 none), its point (1 or
+  // 7), reference pulse, its point
+  double impDelayMark[4] = {};
+  // the first measured and the first reference pulse of the phase pairing
+  double impPhaseFirst[2] = {};
+  // the edge pairs of the additional-measurement window: 0 the rising-edge
+  // button shown (the rising edge chosen), 1 the falling-edge one
+  int32_t impRefEdge = 0;   // rows 12 and 13
+  int32_t impMeasEdge = 0;  // rows 15 and 16
+  // the last search's window: the time of its first value and the spacing
+  // of its values, s (the markers, period and phase are counted in them)
+  double impOrigin = 0, impStep = 0;
+  // 1 while a pulse measurement runs; the pulse records released meanwhile
+  // wait in impDeferred for its end, as the search may still write them
+  int32_t impBusy = 0;
+  PulseStore impDeferred{&signalPool[0][0]};
 };
 
 // The instance record's first two words keep their places: the lookups of

@@ -313,9 +313,7 @@ SignalRec* scCreate(Globals* g, int kind, int homeGraph, const char* description
 
 void scDelete(Globals* g, SignalRec* s) {
   if (!IsInstance(g) || !live(g, s)) return;
-  std::free(s->pulses);
-  s->pulses = nullptr;
-  s->pulseCount = 0;
+  impReleasePulses(g, s);
   const int kind = sgPoolIndex(g, s) / SIGNALS_PER_KIND;
   int at = 0;
   while (g->kindList[kind][at] != s) ++at;

@@ -10,6 +10,7 @@
 // callers keep finding them here.
 #include "gp/cursors.h"
 #include "gp/measure.h"
+#include "gp/pulse_window.h"
 #include "gp/spectrum.h"
 #include "gp/ranges.h"
 #include "gp/run.h"
@@ -19,25 +20,9 @@ struct Globals;
 struct SignalRec;
 
 // ---- the steps after a record (the acquisition loop's, gp/run.h) ----
-// The pulse analysis.
-int BuildIMP(Globals* g);
 // Computes the computed signal of the graph's slot anew.
 int fnFormDrw(Globals* g, int graph, int slot);
 // Writes the formula text of a generated form (0 sine, 1 square, 2
 // triangle) into the slot's formula box, or compiles the typed formula
 // (form 3).
 int fnFormWave(Globals* g, int graph, int slot, int form);
-
-// ---- pulse analysis ----
-// Draws a line through the peaks (kind 0) or the valleys (kind 1) of the n
-// values of one slot's trace, as the trace is drawn; returns the plot
-// handle (0: nothing drawn).
-int PeakWave(Globals* g, int graph, int slot, const double* data, std::uint32_t n, int kind);
-// Redraws the markers of one signal on the time graph: mode 0 the pulse
-// markers, 1 the phase markers, 2 the delay markers, -1 all three.
-int grRefreshIMP(Globals* g, SignalRec* s, int mode);
-// The signals chosen in the pulse window: the measured one and the
-// reference; nullptr when none is chosen.
-SignalRec* impMeasuredSignal(Globals* g);
-SignalRec* impReferenceSignal(Globals* g);
-

@@ -39,6 +39,8 @@ void detail::loadTable(Control& c, const std::vector<TableColumn>& columns, int 
   for (const TableColumn& col : columns) blank.push_back(col.value);
   c.table.rows.assign(static_cast<std::size_t>(std::clamp(rows, 0, kMaxTableRows)), blank);
   c.table.formats.assign(c.table.rows.size(), std::vector<CellFormat>(columns.size()));
+  c.table.rowLabels.assign(c.table.rows.size(), std::string());
+  c.table.rowMarks.assign(c.table.rows.size(), 0);
 }
 
 int getNumTableRows(int panel, int ctrl, int& rows) {
@@ -66,6 +68,10 @@ int insertTableRows(int panel, int ctrl, int index, int count) {
   auto& formats = c->table.formats;
   formats.insert(formats.begin() + (index - 1), static_cast<std::size_t>(count),
                  std::vector<CellFormat>(c->table.columns.size()));
+  auto& labels = c->table.rowLabels;
+  labels.insert(labels.begin() + (index - 1), static_cast<std::size_t>(count), std::string());
+  auto& marks = c->table.rowMarks;
+  marks.insert(marks.begin() + (index - 1), static_cast<std::size_t>(count), 0);
   TableRect& sel = c->table.selection;
   if (sel.height > 0 && sel.width > 0) {
     if (index <= sel.top)
@@ -88,6 +94,10 @@ int deleteTableRows(int panel, int ctrl, int index, int count) {
   all.erase(all.begin() + (index - 1), all.begin() + (index - 1 + count));
   auto& formats = c->table.formats;
   formats.erase(formats.begin() + (index - 1), formats.begin() + (index - 1 + count));
+  auto& labels = c->table.rowLabels;
+  labels.erase(labels.begin() + (index - 1), labels.begin() + (index - 1 + count));
+  auto& marks = c->table.rowMarks;
+  marks.erase(marks.begin() + (index - 1), marks.begin() + (index - 1 + count));
   // An active cell below the last row moves up to it while rows are left.
   const int left = rowCount(*c);
   if (left > 0 && c->table.activeRow > left) c->table.activeRow = left;
@@ -188,6 +198,29 @@ int getTableCellAttribute(int panel, int ctrl, int column, int row, int attr, in
     case CELL_ATTR_PRECISION: value = f->precision; return UI_OK;
     default: return UI_ERR_ATTRIBUTE;
   }
+}
+
+int setTableRowLabelsShown(int panel, int ctrl, int shown) {
+  LOCATE_TABLE(panel, ctrl);
+  c->table.rowLabelsShown = shown != 0;
+  notifyCtrl(panel, ctrl, Change::Items);
+  return UI_OK;
+}
+
+int setTableRowLabel(int panel, int ctrl, int row, const std::string& label) {
+  LOCATE_TABLE(panel, ctrl);
+  if (row < 1 || row > rowCount(*c)) return UI_ERR_INDEX;
+  c->table.rowLabels[static_cast<std::size_t>(row - 1)] = label;
+  notifyCtrl(panel, ctrl, Change::Items);
+  return UI_OK;
+}
+
+int setTableRowMark(int panel, int ctrl, int row, int mark) {
+  LOCATE_TABLE(panel, ctrl);
+  if (row < 1 || row > rowCount(*c)) return UI_ERR_INDEX;
+  c->table.rowMarks[static_cast<std::size_t>(row - 1)] = mark;
+  notifyCtrl(panel, ctrl, Change::Items);
+  return UI_OK;
 }
 
 int setActiveTableCell(int panel, int ctrl, int column, int row) {

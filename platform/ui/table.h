@@ -50,6 +50,12 @@ struct Table {
   // beyond the rows only where a program put it, or in an empty table.
   int activeColumn = 1, activeRow = 1;
   TableRect selection = {};  // the selected cells; empty at first
+  // Row labels: shown beside the rows in place of their numbers once a
+  // program asks for them; a marked row stands out (bold).  Both move with
+  // their rows, the same shape as rows.
+  bool rowLabelsShown = false;
+  std::vector<std::string> rowLabels;
+  std::vector<int> rowMarks;
 };
 
 // The most rows a table holds.
@@ -82,6 +88,13 @@ int getTableCellVal(int panel, int ctrl, int column, int row, int& v);
 // cell outside the table with UI_ERR_INDEX.
 int setTableCellAttribute(int panel, int ctrl, int column, int row, int attr, int value);
 int getTableCellAttribute(int panel, int ctrl, int column, int row, int attr, int& value);
+
+// Row labels shown (1) in place of the rows' numbers, or not (0); a row's
+// label text; a row's mark (non-zero: the row stands out).  A row outside
+// the table is refused with UI_ERR_INDEX.
+int setTableRowLabelsShown(int panel, int ctrl, int shown);
+int setTableRowLabel(int panel, int ctrl, int row, const std::string& label);
+int setTableRowMark(int panel, int ctrl, int row, int mark);
 
 // The active cell: any column and row from 1 is taken (a cell beyond the
 // table is no cell yet; a program reads its place back as it left it);

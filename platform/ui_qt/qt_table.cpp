@@ -67,8 +67,21 @@ void syncTableView(QWidget* w, const Control& c) {
   for (const TableColumn& col : table.columns) labels << qs(col.label);
   t->setHorizontalHeaderLabels(labels);
   if (t->rowCount() != rows) t->setRowCount(rows);
+  // The rows' labels in place of their numbers when the program shows them.
+  QStringList rowLabels;
+  for (int r = 0; r < rows; ++r) {
+    const std::size_t i = static_cast<std::size_t>(r);
+    rowLabels << (table.rowLabelsShown && i < table.rowLabels.size() ? qs(table.rowLabels[i]) : QString::number(r + 1));
+  }
+  t->setVerticalHeaderLabels(rowLabels);
   for (int r = 0; r < rows; ++r) {
     const auto& cells = table.rows[static_cast<std::size_t>(r)];
+    const bool marked = static_cast<std::size_t>(r) < table.rowMarks.size() && table.rowMarks[static_cast<std::size_t>(r)];
+    if (QTableWidgetItem* head = t->verticalHeaderItem(r)) {
+      QFont font = head->font();
+      font.setBold(marked);
+      head->setFont(font);
+    }
     for (int k = 0; k < columns; ++k) {
       const QString text = cellText(cells[static_cast<std::size_t>(k)]);
       QTableWidgetItem* item = t->item(r, k);
@@ -77,6 +90,11 @@ void syncTableView(QWidget* w, const Control& c) {
         t->setItem(r, k, item);
       } else if (item->text() != text) {
         item->setText(text);
+      }
+      if (item->font().bold() != marked) {
+        QFont font = item->font();
+        font.setBold(marked);
+        item->setFont(font);
       }
     }
   }
