@@ -93,10 +93,6 @@ struct ChannelRec {
   double measValue = 0;
 };
 
-// Placeholders of records that later windows and analyses fill in.
-struct FormulaTable {
-  int32_t fields[512] = {};
-};
 // One row of the measurement table (rows 1 to MSR_MAX_ROWS; the record of
 // row k describes table row k).
 constexpr int MSR_MAX_ROWS = 30;

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "data/toolbars.h"
+#include "formula/table.h"
 
 struct BasePanel;
 struct Globals;
 struct ChannelRec;
-struct FormulaTable;
 struct SignalRec;
 
 // Limits of the graph slots and the signal pool.

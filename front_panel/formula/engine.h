@@ -1,0 +1,42 @@
+// The formula engine of the computed signals: a formula's text compiled
+// into a table of nodes and evaluated point by point, over signals handed
+// to it in memory.  It knows nothing of windows or of the sample store.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "formula/table.h"
+
+namespace formula {
+
+// A signal of the time graph as the formula sees it: its name, whether it
+// holds a record, and its samples.
+struct Signal {
+  std::string name;
+  bool valid = true;
+  std::vector<double> samples;
+};
+
+// What a formula is compiled and evaluated against: the time graph's
+// signals in slot order, the record's length, the time of point i (t0 + i
+// dt), the language of the messages, the computed signal's own slot (-1
+// none) and the FFT divider.
+struct Env {
+  std::vector<Signal> slots;
+  long long count = 0;
+  double dt = 0, t0 = 0;
+  int language = 0;
+  int ownSlot = -1;
+  int fftDivider = 1;
+};
+
+// Compiles the text into the table; "" on success, else the message to
+// show (the table is then not usable).
+std::string compile(const std::string& text, const Env& env, FormulaTable& table);
+// Evaluates points first .. first + out.size() - 1 into out; "" when no
+// point failed, else the message of the failure.
+std::string evaluate(FormulaTable& table, const Env& env, long long first, std::span<double> out);
+
+}  // namespace formula
