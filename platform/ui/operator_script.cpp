@@ -378,18 +378,20 @@ bool parseAction(Operator& op, std::string rest, std::function<void()>& action, 
       return true;
     }
     if (std::string probe2 = rest; word(probe2) == "cell") {
-      // check PANEL TABLE cell <column> <row> contains <text>
+      // check PANEL TABLE cell <column> <row> contains <text> | = <text>
       int column = 0, row = 0;
-      const std::string c = word(probe2), r = word(probe2), contains = word(probe2);
-      if (!toInt(c, column) || !toInt(r, row) || column < 1 || row < 1 || contains != "contains" || probe2.empty())
-        return why = "check needs PANEL TABLE cell <column> <row> contains <text>", false;
-      const std::string text = unescape(probe2);
-      action = [&op, panel, ctrl, column, row, text, line] {
+      const std::string c = word(probe2), r = word(probe2);
+      const bool exact = probe2.rfind("=", 0) == 0;
+      const std::string how = exact ? "=" : word(probe2);
+      if (!toInt(c, column) || !toInt(r, row) || column < 1 || row < 1 || (!exact && (how != "contains" || probe2.empty())))
+        return why = "check needs PANEL TABLE cell <column> <row> contains <text> (or = <text>)", false;
+      const std::string text = unescape(exact ? trim(probe2.substr(1)) : probe2);
+      action = [&op, panel, ctrl, column, row, text, exact, line] {
         const int p = panelOf(op, panel);
         Value v;
         const int rc = getTableCellVal(p, op.ctrl(p, ctrl), column, row, v);
         const std::string found = rc < 0 ? errorText(rc) : valueText(v);
-        if (rc < 0 || found.find(text) == std::string::npos)
+        if (rc < 0 || (exact ? found != text : found.find(text) == std::string::npos))
           op.reportFailure("scripted check failed: " + line + " (found \"" + found + "\")");
       };
       return true;

@@ -84,8 +84,10 @@
 //                                    the caption of annotation n (from 1, in the
 //                                    order made) contains the text
 //   check <PANEL> <TABLE> cell <column> <row> contains <text>
+//   check <PANEL> <TABLE> cell <column> <row> = <text>
 //                                    the table's cell (from 1) reads a text that
-//                                    contains <text> (a number as "%g")
+//                                    contains <text>, or reads exactly <text> (""
+//                                    too); a number reads as "%g"
 //   check tool <PANEL> <tooltip> = hidden|dimmed|shown|on|off
 //                                    the first toolbar item of the window with that
 //                                    tip; a toggle that is shown reads on or off

@@ -355,6 +355,42 @@ TEST_F(KivoHost, BuildsTheSpectrumTheHistogramAndTheMeasurementTableOfARecord) {
   EXPECT_EQ(tempDirsLeft(), 0);
 }
 
+// The pulse window, end to end: a square wave of ±0.4 V at 5 MHz on input
+// 1, triggered on channel 1 at 0.1 V, so that every record starts at the
+// same phase: a 1-sample pulse at the start, then full pulses of 100 ns
+// (99.6 ns between the samples of their 50 % crossings) every 200 ns. The
+// search fills the table and the period and duty ratio boxes; a "Стоп"
+// fired inside a second search keeps the pulses found before it.
+TEST_F(KivoHost, FindsAndMeasuresThePulsesOfASquareWaveAndKeepsThemOnAStop) {
+  EXPECT_EQ(runOnStand("[VXI0::1::INSTR]\nCarrier = yes\nPosition2 = 0x39\nPosition2.Source1 = square 0.4 5e6\n",
+                       "press ARM CH:1\n"
+                       "edit ARM TIME 1.5e-6\n"
+                       "menu MFUNC MFUNC_1_IMP\n"
+                       "choose PADD:3 PADD 0\n"
+                       "menu MSRC MSRC_SRCE_1\n"
+                       "edit ARM LEVEL 0.1\n"
+                       "press ARM GO\n"
+                       "tool IMP Поиск импульсов\n"
+                       "check IMP TABLE cell 2 3 contains 99.600E-9\n"
+                       "check IMP TABLE cell 2 6 contains 99.600E-9\n"
+                       "tool IMP Дополнительные параметры измерения\n"
+                       "check PIMP:1 IMP = 2e-07\n"
+                       "check PIMP:2 IMP = 2.00803\n"
+                       "tool IMP Поиск импульсов\n"
+                       "after 3 tool MAIN Стоп\n"
+                       "check IMP TABLE cell 2 3 contains 99.600E-9\n"
+                       "check IMP TABLE cell 2 4 = \n"
+                       "expect yes Завершить работу?\n"
+                       "press ARM EXIT\n"
+                       "check HOST RESULT = kivo_display 0\n"
+                       "press HOST EXIT\n"),
+            0)
+      << read("transcript.txt");
+  const std::string report = read("stand.txt");
+  EXPECT_NE(report.find("open 0\n"), std::string::npos) << report;
+  EXPECT_EQ(tempDirsLeft(), 0);
+}
+
 TEST_F(KivoHost, AnEmptyPositionIsNoModule) {
   EXPECT_EQ(run("expect message Модуль КИВО не найден\n", {"VXI0::1::INSTR", "3"}), 1);
   EXPECT_NE(read("stand.txt").find("open 0\n"), std::string::npos);
