@@ -11,9 +11,11 @@
 
 #include "bp.h"
 #include "data/globals.h"
+#include "gp/graph.h"
 #include "gp/measure.h"
 #include "gp/msr_window.h"
 #include "gp/pulse_window.h"
+#include "toolbar/toolbar.h"
 #include "gp/signal_files.h"
 #include "gp/spectrum.h"
 #include "gp_uir.h"
@@ -76,6 +78,40 @@ TEST_F(AnalysisQt, TheSpectrumTheHistogramAndTheMeasurementTableOfARecord) {
   ui::getTableCellVal(g->msrPanel, gp_uir::MSR_TABLE, 3, 2, value);
   EXPECT_EQ(name, "Действ.знач.U, В");
   EXPECT_EQ(value.rfind("424.", 0), 0u) << value;  // 0.6 V / sqrt(2)
+}
+
+// The pulse window after a search of the square wave on input 2, its pulse
+// markers on the time graph (pulse_window.png, pulse_markers.png).
+TEST_F(AnalysisQt, ThePulseWindowAndItsMarkersOnTheTimeGraph) {
+  startWithBothChannelsRecorded(9765625, 2e7);
+  if (HasFatalFailure()) return;
+  SignalRec* c2 = &g->signalPool[SIGNAL_CHANNEL][1];
+  showWindow(g, gp_uir::MFUNC_1_IMP);
+  const ToolItem& ring = g->tbPulse[3];
+  ui::setCtrlIndex(ring.valuePanel, ring.valueCtrl, 1);  // C2
+  PADDCallback(ring.valuePanel, ring.valueCtrl, ui::EVENT_COMMIT, g, 0, 0);
+  ASSERT_EQ(g->impSignal, c2);
+  // The markers on, then the search.
+  const ToolItem& markers = g->tbPulse[6];
+  toolbar::setItemVal(markers.toolbar, markers.position, 1);
+  IMPCallback(markers.toolbar, markers.position, ui::EVENT_COMMIT, g, 0, 0);
+  const ToolItem& search = g->tbPulse[2];
+  IMPCallback(search.toolbar, search.position, ui::EVENT_COMMIT, g, 0, 0);
+  ui::processDrawEvents();
+  ASSERT_GT(c2->pulseCount, 2);
+
+  grab(g->impPanel, "pulse_window.png");
+  std::string width;
+  ui::getTableCellVal(g->impPanel, gp_uir::IMP_TABLE, 2, 3, width);
+  EXPECT_NE(width.find("E-9"), std::string::npos) << width;
+  // The markers: a plot of C2's slot beside its trace.
+  const GraphSlot& slot = g->graphs[GRAPH_TIME].slots[c2->slotNo[GRAPH_TIME] - 1];
+  EXPECT_GT(slot.plots[2].plot, 0);
+  // The window's opening narrowed the time graph, whose layout leaves the
+  // traces to the next redraw; the redraw keeps the markers.
+  grRefresh(g, GRAPH_TIME, nullptr);
+  EXPECT_GT(slot.plots[2].plot, 0);
+  grab(g->graphs[GRAPH_TIME].gpPanel, "pulse_markers.png");
 }
 
 }  // namespace
