@@ -18,8 +18,3 @@ void RUXCallback(int, int, void*, int) {}
 // ---- test: the check window ----
 
 int TSTCallback(int, int, int, void*, int, int) { return 0; }
-
-// ---- formula: formula entry ----
-
-int CLCCallback(int, int, int, void*, int, int) { return 0; }
-int fnCLCallback(int, int, int, void*, int, int) { return 0; }

@@ -6,11 +6,13 @@
 
 // The window layout tree's callbacks are its own (bp.h), and so are the
 // window assembly's (data/assembly.h), those of the ranges and the working
-// mode (gp/ranges.h), the signals' (gp/signals.h), the graphs' cursors and
+// mode (gp/ranges.h), the signals' (gp/signals.h), the formula entry's
+// (formula/formula.h), the graphs' cursors and
 // interaction (gp/cursors.h, gp/interact.h), those of the time
 // base and the trigger (gp/timebase.h) and the run commands' (gp/run.h).
 #include "bp.h"
 #include "data/assembly.h"
+#include "formula/formula.h"
 #include "gp/cursors.h"
 #include "gp/interact.h"
 #include "gp/measure.h"
@@ -39,7 +41,3 @@ void RUXCallback(int menuBar, int menuItem, void* callbackData, int panel);
 
 // ---- test: the check window ----
 int TSTCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-
-// ---- formula: formula entry ----
-int CLCCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int fnCLCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);

@@ -159,6 +159,23 @@ void fill(const std::string& panel, CtrlDef& c) {
   }
   if (panel == "FRM1" && c.constant == "FORMAT") items({{"с плав.запятой", 0}, {"научный", 1}, {"инженерный", 2}});
   if (panel == "IMAGES" && c.constant == "RING22") items({{"Вольты", 0}, {"ИРаиФ", 1}});
+  // The formula keypad's functions: each item's value is the text it inserts.
+  if (panel == "CLC" && c.constant == "F")
+    items({{"Синус (sin)", "sin(2*Pi*t*10e+6)"},
+           {"Косинус (cos)", "cos(2*Pi*t*10e+6)"},
+           {"Тангенс (tg)", "0.01*tg(1+2*Pi*t*10e+6)"},
+           {"Котангенс (ctg)", "0.01*ctg(1+2*Pi*t*10e+6)"},
+           {"Натуральный логарифм (ln)", "ln(1+2*Pi*t*10e+6)"},
+           {"Логарифм (log)", "log(1+2*Pi*t*10e+6)"},
+           {"Експонента (exp)", "exp(t*1e+6)"},
+           {"Дельта - функция Дирака (D)", "D(<имя сигнала>)"},
+           {"Единичная функция Хевисайда (E)", "E(<имя сигнала>)"},
+           {"Преобразование Фурье (FFT)", "FFT(<имя сигнала>)"},
+           {"Обратное преобразование Фурье (IFFT)", "IFFT(<имя сигнала>)"},
+           {"Абсциссы точки (T)", "T(i)*10e6"}});
+  // The duty factor: the period over the pulse length, so at least 1 (a
+  // duty cycle within 0 to 100 %).
+  if (panel == "CLC2" && c.constant == "D") c.attrs.insert(c.attrs.end(), {{ATTR_MIN_VALUE, 1.0}});
   // The spectrum's reference boxes (volts, ohms): start value, minimum,
   // maximum, step.  The count box PIMN starts at 5 intervals, at least 1;
   // the window that lays it out gives it its maximum.

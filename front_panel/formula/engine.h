@@ -32,6 +32,9 @@ struct Env {
   int fftDivider = 1;
 };
 
+// FFT and IFFT work over the whole record, of fewer points than this.
+inline constexpr long long kTransformLimit = 32505856;
+
 // Compiles the text into the table; "" on success, else the message to
 // show (the table is then not usable).
 std::string compile(const std::string& text, const Env& env, FormulaTable& table);

@@ -6,8 +6,9 @@
 
 #include <cstdint>
 
-// The cursors, the ranges, the time base and the acquisition loop are built; their
+// The cursors, the ranges, the time base, the acquisition loop and the computed signals are built; their
 // callers keep finding them here.
+#include "formula/formula.h"
 #include "gp/cursors.h"
 #include "gp/measure.h"
 #include "gp/pulse_window.h"
@@ -18,11 +19,3 @@
 
 struct Globals;
 struct SignalRec;
-
-// ---- the steps after a record (the acquisition loop's, gp/run.h) ----
-// Computes the computed signal of the graph's slot anew.
-int fnFormDrw(Globals* g, int graph, int slot);
-// Writes the formula text of a generated form (0 sine, 1 square, 2
-// triangle) into the slot's formula box, or compiles the typed formula
-// (form 3).
-int fnFormWave(Globals* g, int graph, int slot, int form);
