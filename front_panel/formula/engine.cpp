@@ -482,9 +482,9 @@ class Evaluator {
 
   double sample(int slot) const {
     if (slot < 0 || std::size_t(slot) >= env_.slots.size()) return 0;
-    const std::vector<double>& s = env_.slots[std::size_t(slot)].samples;
-    const double i = t_.vars.i;
-    return i >= 0 && i < double(s.size()) ? s[std::size_t(i)] : 0.0;
+    const Signal& sig = env_.slots[std::size_t(slot)];
+    const double i = t_.vars.i - double(sig.first);
+    return i >= 0 && i < double(sig.samples.size()) ? sig.samples[std::size_t(i)] : 0.0;
   }
   double variable(int v) const {
     switch (Variable(v)) {

@@ -17,6 +17,10 @@ struct Signal {
   std::string name;
   bool valid = true;
   std::vector<double> samples;
+  // The point samples[0] stands for: a caller that evaluates a record in
+  // windows hands over each window's samples alone; points outside them
+  // read 0.
+  long long first = 0;
 };
 
 // What a formula is compiled and evaluated against: the time graph's

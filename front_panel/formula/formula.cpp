@@ -153,16 +153,18 @@ struct Source {
   }
 };
 
-// Samples first .. first + n - 1 of the record into samples[first] ...
-// (the engine reads a signal's sample at the point's own number); 0 where
-// the record has none.  false when the memory cannot be had.
-bool readWindow(Source& src, std::int64_t first, std::vector<double>& samples, std::size_t n) {
+// Samples first .. first + n - 1 of the record into the signal's window
+// (samples[0] is point first); 0 where the record has none.  false when
+// the memory cannot be had.
+bool readWindow(Source& src, std::int64_t first, formula::Signal& signal, std::size_t n) {
+  std::vector<double>& samples = signal.samples;
   try {
-    if (samples.size() < std::size_t(first) + n) samples.resize(std::size_t(first) + n);
+    samples.resize(n);
   } catch (const std::bad_alloc&) {
     return false;
   }
-  double* out = samples.data() + first;
+  signal.first = first;
+  double* out = samples.data();
   std::fill(out, out + n, 0.0);
   if (!src.file || first >= src.count) return true;
   const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(std::int64_t(n), src.count - first));
@@ -412,7 +414,7 @@ int fnDrwWave(Globals* g, int graph, int k, int form) {
       sources[j].file = std::fopen(t->files[0].dataPath, "rb");
       sources[j].count = std::max<std::int32_t>(t->files[0].count, 0);
       // FFT and IFFT take the whole record at once.
-      if (whole && !readWindow(sources[j], 0, fenv.slots[j].samples, static_cast<std::size_t>(N))) return -1;
+      if (whole && !readWindow(sources[j], 0, fenv.slots[j], static_cast<std::size_t>(N))) return -1;
     }
   }
   // A build ends when the time graph's signals change under it.
@@ -441,7 +443,7 @@ int fnDrwWave(Globals* g, int graph, int k, int form) {
           const std::size_t n = std::min(step, L - at);
           if (!whole)
             for (std::size_t j = 0; j < sources.size(); ++j)
-              if (sources[j].file && !readWindow(sources[j], first + std::int64_t(at), fenv.slots[j].samples, n))
+              if (sources[j].file && !readWindow(sources[j], first + std::int64_t(at), fenv.slots[j], n))
                 return -1;
           const std::string error =
               formula::evaluate(*s->formula, fenv, first + std::int64_t(at), values.subspan(at, n));
