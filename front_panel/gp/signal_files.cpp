@@ -57,7 +57,26 @@ void MADDCallback(int menuBar, int menuItem, void* callbackData, int panel) {
       sgCreate(g, graph, s);
     return;
   }
-  if (graph == GRAPH_TIME) return;  // the time graph's own items come with the signal files
+  if (graph == GRAPH_TIME) {
+    if (menuItem == gp_uir::MADD_CH_OS) {
+      // A computed signal, with the formula table of its pool place, shown
+      // on the time graph, its home.
+      int place = -1;
+      for (int i = 0; i < SIGNALS_PER_KIND && place < 0; ++i)
+        if (!sgPoolSignal(g, 2 * SIGNALS_PER_KIND + i)) place = i;
+      if (place < 0) {
+        // The pool's refusal, in its own words.
+        scCreate(g, SIGNAL_COMPUTED, GRAPH_TIME, "", nullptr);
+        return;
+      }
+      if (SignalRec* s = scCreate(g, SIGNAL_COMPUTED, GRAPH_TIME, "", &g->formulas[place])) sgCreate(g, GRAPH_TIME, s);
+    } else if (menuItem == gp_uir::MADD_CH_DEL) {
+      for (int k = gr.slotCount - 1; k >= 0; --k)
+        if (k < SLOTS_PER_GRAPH && gr.slots[k].signal) sgDelete(g, GRAPH_TIME, gr.slots[k].signal);
+    }
+    // Loading from a signal file comes with the signal files.
+    return;
+  }
   if (menuItem == gp_uir::MADD1_CH_ALL) {
     // Every signal of the time graph this graph does not show yet.
     std::vector<SignalRec*> time;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -422,17 +423,27 @@ bool parseAction(Operator& op, std::string rest, std::function<void()>& action, 
   if (verb == "tool") {
     // tool WINDOW tooltip: the first shown, enabled item with that tip; a
     // toggle changes its state as it is pressed.
+    // tool WINDOW tooltip => text: the item's field gets the text typed.
     const std::string window = word(rest);
+    std::optional<std::string> typed;
+    if (const auto arrowAt = rest.find("=>"); arrowAt != std::string::npos) {
+      typed = unescape(trim(rest.substr(arrowAt + 2)));
+      rest = trim(rest.substr(0, arrowAt));
+    }
     const std::string tip = unescape(rest);
     if (window.empty() || tip.empty()) return why = "tool needs a window and a tool tip", false;
-    action = [&op, window, tip, line] {
+    action = [&op, window, tip, typed, line] {
       std::vector<std::pair<int, int>> items;
       toolItems(panelOf(op, window), tip, items);
       for (const auto& [p, c] : items) {
         if (!operable(p, c)) continue;
         const Control* ctl = findPanel(p)->control(c);
+        // Text is typed into a field, not into a button of the same tip.
+        if (typed && ctl->kind != Kind::String && ctl->kind != Kind::TextBox && ctl->kind != Kind::Numeric) continue;
         bool done;
-        if (ctl->kind == Kind::ToggleButton) {
+        if (typed) {
+          done = op.edit(p, c, *typed);
+        } else if (ctl->kind == Kind::ToggleButton) {
           const int* on = std::get_if<int>(&ctl->value);
           done = op.edit(p, c, (on && *on) ? 0 : 1);
         } else {

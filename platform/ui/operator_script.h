@@ -24,6 +24,8 @@
 //                                    the window (its strips, however deep) with that
 //                                    tool tip ("\n" for a line break); a toggle item
 //                                    turns over
+//   tool <PANEL> <tooltip> => <text> the first such item that is a field: the text
+//                                    typed into it (value changed, then commit)
 //   close <PANEL>
 //   resize <PANEL> <top> <left> <height> <width>
 //                                    the operator drags a border of the panel to

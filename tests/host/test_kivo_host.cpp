@@ -391,6 +391,49 @@ TEST_F(KivoHost, FindsAndMeasuresThePulsesOfASquareWaveAndKeepsThemOnAStop) {
   EXPECT_EQ(tempDirsLeft(), 0);
 }
 
+// A computed signal, end to end: M1 added from the time graph's signal
+// menu, "Введите формулу" chosen from its waveform menu, "C1*2+1" typed
+// into its formula box and built. The measurement table's means of C1 and
+// M1 (a constant on input 1, read through the closed input as the module's
+// own small offset of -6.096 mV) show M1 = 2·C1 + 1 to the digits shown. A
+// formula with an open parenthesis gets the popup "КИВО" with its text.
+TEST_F(KivoHost, BuildsAComputedSignalFromATypedFormula) {
+  EXPECT_EQ(runOnStand("[VXI0::1::INSTR]\nCarrier = yes\nPosition2 = 0x39\nPosition2.Source1 = dc 0 0 0.25\n",
+                       "press ARM CH:1\n"
+                       "press ARM GO\n"
+                       "menu MADD MADD_CH_OS\n"
+                       "check GP CHH:2 :label = M1\n"
+                       "press GP CHH:2\n"
+                       "menu MMT:1 MMT_MENU_4\n"
+                       "tool GP Введите формулу => C1*2+1\n"
+                       "tool GP Построить сигнал\n"
+                       "menu MFUNC MFUNC_1_MSR\n"
+                       "tool MSR Добавить\n"
+                       "tool MSR Параметры измерения\n"
+                       "choose PMSRP MSRP 1\n"
+                       "choose PADD:1 PADD 0\n"
+                       "tool MSR Добавить\n"
+                       "choose PMSRP MSRP 1\n"
+                       "choose PADD:1 PADD 1\n"
+                       "tool MSR Измерить\n"
+                       "check MSR TABLE cell 2 1 = C1\n"
+                       "check MSR TABLE cell 3 1 = -6.096E-3\n"
+                       "check MSR TABLE cell 2 2 = M1\n"
+                       "check MSR TABLE cell 3 2 = 987.808E-3\n"
+                       "tool GP Введите формулу => (C1\n"
+                       "expect button 1 Количество открывающихся скобок не соответствует\n"
+                       "tool GP Построить сигнал\n"
+                       "expect yes Завершить работу?\n"
+                       "press ARM EXIT\n"
+                       "check HOST RESULT = kivo_display 0\n"
+                       "press HOST EXIT\n"),
+            0)
+      << read("transcript.txt");
+  const std::string transcript = read("transcript.txt");
+  EXPECT_NE(transcript.find("«КИВО» Ошибка задания формулы."), std::string::npos) << transcript;
+  EXPECT_EQ(tempDirsLeft(), 0);
+}
+
 TEST_F(KivoHost, AnEmptyPositionIsNoModule) {
   EXPECT_EQ(run("expect message Модуль КИВО не найден\n", {"VXI0::1::INSTR", "3"}), 1);
   EXPECT_NE(read("stand.txt").find("open 0\n"), std::string::npos);
