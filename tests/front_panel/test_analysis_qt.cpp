@@ -114,4 +114,27 @@ TEST_F(AnalysisQt, ThePulseWindowAndItsMarkersOnTheTimeGraph) {
   grab(g->graphs[GRAPH_TIME].gpPanel, "pulse_markers.png");
 }
 
+// The keypad and the form panel of a computed signal's parameter window
+// (formula_keypad.png, formula_form.png).
+TEST_F(AnalysisQt, TheFormulaKeypadAndTheFormPanel) {
+  startWithBothChannelsRecorded(9765625, 2e7);
+  if (HasFatalFailure()) return;
+  SignalRec* m1 = scCreate(g, SIGNAL_COMPUTED, GRAPH_TIME, "", &g->formulas[0]);
+  ASSERT_NE(m1, nullptr);
+  ASSERT_EQ(sgCreate(g, GRAPH_TIME, m1), 0);
+  const GraphSlot& slot = g->graphs[GRAPH_TIME].slots[m1->slotNo[GRAPH_TIME] - 1];
+  ASSERT_GT(slot.paramPanel, 0);
+  ui::displayPanel(slot.paramPanel);
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k);
+    const int panel = slot.formulaPanels[k];
+    ASSERT_GT(panel, 0);
+    ui::displayPanel(panel);
+    ui::processDrawEvents();
+    const QImage shot = grab(panel, k == 0 ? "formula_keypad.png" : "formula_form.png");
+    EXPECT_GT(shot.width(), 50);
+    EXPECT_GT(shot.height(), 20);
+  }
+}
+
 }  // namespace
