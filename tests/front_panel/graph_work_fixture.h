@@ -70,6 +70,14 @@ class GraphWorkTest : public PanelTest {
     grSetX(g, GRAPH_TIME);
     grSetY(g, GRAPH_TIME);
   }
+  // A whole record of n samples at dt shown, with the program trigger and
+  // every read delivering the samples themselves (no interpolation): what
+  // the analyses' tests work on.
+  void plainRecord(int n, double dt) {
+    g->config.interpOn = 0;
+    g->config.triggerSource = 0;
+    timeGraph(n, dt, 0, 0, n);
+  }
   double left() const {
     const GraphAxis& ax = g->config.axes[GRAPH_TIME];
     return g->graphs[GRAPH_TIME].winStart * ax.dt - ax.pretrigger;

@@ -42,9 +42,7 @@ class Formula : public GraphWorkTest {
   void SetUp() override {
     GraphWorkTest::SetUp();
     if (HasFatalFailure()) return;
-    g->config.interpOn = 0;
-    g->config.triggerSource = 0;
-    timeGraph(kN, kDt, 0, 0, kN);
+    plainRecord(kN, kDt);
   }
   void TearDown() override {
     setStoreChunkForTests(0);

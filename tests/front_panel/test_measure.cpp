@@ -55,10 +55,7 @@ class Measure : public GraphWorkTest {
   void SetUp() override {
     GraphWorkTest::SetUp();
     if (HasFatalFailure()) return;
-    // Every read delivers the samples themselves.
-    g->config.interpOn = 0;
-    g->config.triggerSource = 0;
-    timeGraph(kN, kDt, 0, 0, kN);
+    plainRecord(kN, kDt);
     msr = g->msrPanel;
     ASSERT_GT(msr, 0);
   }

@@ -42,9 +42,7 @@ class PulseWindow : public GraphWorkTest {
   void SetUp() override {
     GraphWorkTest::SetUp();
     if (HasFatalFailure()) return;
-    g->config.interpOn = 0;
-    g->config.triggerSource = 0;
-    timeGraph(kN, kDt, 0, 0, kN);
+    plainRecord(kN, kDt);
     ASSERT_GT(g->impPanel, 0);
     g->impInterval = {0, 0.0, kN * kDt};
     box(g->tbPulseSearch[1], 20);   // capacity

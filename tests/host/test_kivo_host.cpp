@@ -217,6 +217,14 @@ TEST_F(KivoHost, APictureOfTheMainWindowAtTheStart) {
   EXPECT_GE(height, 800);
 }
 
+// The operator's last steps: "ВЫХОД", "Да" to the question, the host's
+// result read, the host closed.
+const std::string kCloseThePanel =
+    "expect yes Завершить работу?\n"
+    "press ARM EXIT\n"
+    "check HOST RESULT = kivo_display 0\n"
+    "press HOST EXIT\n";
+
 // One carrier holding a module at position 2, a 0.5 V sine of 1 MHz on its
 // input 1.
 constexpr const char* kSineStand =
@@ -251,10 +259,7 @@ TEST_F(KivoHost, ActsAsADigitizerOfTheModulesInputs) {
                        "edit ARM LEVEL 0.9\n"
                        "edit ARM AUTOTRIG 1\n"
                        "press ARM GO\n"
-                       "expect yes Завершить работу?\n"
-                       "press ARM EXIT\n"
-                       "check HOST RESULT = kivo_display 0\n"
-                       "press HOST EXIT\n"),
+                           + kCloseThePanel),
             0)
       << read("transcript.txt");
   const std::string report = read("stand.txt");
@@ -297,10 +302,7 @@ TEST_F(KivoHost, ZoomsTheTimeGraphAndStepsItsCursorByTheKeys) {
                        "check GP GRAPH annotation 1 contains x1 = -6.000e-09\n"
                        "key GP GRAPH left\n"
                        "check GP GRAPH annotation 1 contains x1 = -6.400e-09\n"
-                       "expect yes Завершить работу?\n"
-                       "press ARM EXIT\n"
-                       "check HOST RESULT = kivo_display 0\n"
-                       "press HOST EXIT\n"),
+                           + kCloseThePanel),
             0)
       << read("transcript.txt");
   const std::string report = read("stand.txt");
@@ -343,10 +345,7 @@ TEST_F(KivoHost, BuildsTheSpectrumTheHistogramAndTheMeasurementTableOfARecord) {
                        "check MSR TABLE cell 3 1 contains 9.766E+6\n"
                        "check MSR TABLE cell 1 2 contains Действ.знач.U, В\n"
                        "check MSR TABLE cell 3 2 contains 353.5\n"
-                       "expect yes Завершить работу?\n"
-                       "press ARM EXIT\n"
-                       "check HOST RESULT = kivo_display 0\n"
-                       "press HOST EXIT\n"),
+                           + kCloseThePanel),
             0)
       << read("transcript.txt");
   const std::string report = read("stand.txt");
@@ -380,10 +379,7 @@ TEST_F(KivoHost, FindsAndMeasuresThePulsesOfASquareWaveAndKeepsThemOnAStop) {
                        "after 3 tool MAIN Стоп\n"
                        "check IMP TABLE cell 2 3 contains 99.600E-9\n"
                        "check IMP TABLE cell 2 4 = \n"
-                       "expect yes Завершить работу?\n"
-                       "press ARM EXIT\n"
-                       "check HOST RESULT = kivo_display 0\n"
-                       "press HOST EXIT\n"),
+                           + kCloseThePanel),
             0)
       << read("transcript.txt");
   const std::string report = read("stand.txt");
@@ -423,10 +419,7 @@ TEST_F(KivoHost, BuildsAComputedSignalFromATypedFormula) {
                        "tool GP Введите формулу => (C1\n"
                        "expect button 1 Количество открывающихся скобок не соответствует\n"
                        "tool GP Построить сигнал\n"
-                       "expect yes Завершить работу?\n"
-                       "press ARM EXIT\n"
-                       "check HOST RESULT = kivo_display 0\n"
-                       "press HOST EXIT\n"),
+                           + kCloseThePanel),
             0)
       << read("transcript.txt");
   const std::string transcript = read("transcript.txt");
