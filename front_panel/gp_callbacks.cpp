@@ -10,11 +10,6 @@ int CollbakTemper(int, int, int, void*, int, int) { return 0; }
 int MGnrCallback(int, int, int, void*, int, int) { return 0; }
 void MInstrCallback(int, int, void*, int) {}
 
-// ---- gp: analysis windows, signal files and the main menu ----
-
-void MSAVECallback(int, int, void*, int) {}
-void RUXCallback(int, int, void*, int) {}
-
 // ---- test: the check window ----
 
 int TSTCallback(int, int, int, void*, int, int) { return 0; }

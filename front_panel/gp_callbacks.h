@@ -15,6 +15,7 @@
 #include "formula/formula.h"
 #include "gp/cursors.h"
 #include "gp/interact.h"
+#include "gp/main_menu.h"
 #include "gp/measure.h"
 #include "gp/menus.h"
 #include "gp/msr_window.h"
@@ -33,11 +34,6 @@ int TMPCallback(int panel, int control, int event, void* callbackData, int event
 int CollbakTemper(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int MGnrCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 void MInstrCallback(int menuBar, int menuItem, void* callbackData, int panel);
-
-
-// ---- gp: analysis windows, signal files and the main menu ----
-void MSAVECallback(int menuBar, int menuItem, void* callbackData, int panel);
-void RUXCallback(int menuBar, int menuItem, void* callbackData, int panel);
 
 // ---- test: the check window ----
 int TSTCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);

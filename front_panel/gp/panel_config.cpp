@@ -124,6 +124,35 @@ bool positive(double value, const char* field, std::string* why) {
   return false;
 }
 
+// The entry of the sampling-period table within a billionth of dt, or 0
+// when none is.  The table's entries are 4e-10, 8e-10, 1.6e-9, 3.2e-9 and
+// then (k - 3) × 6.4e-9 for k = 4 .. 65533, as the graphs' axis set-up
+// builds it; the list is made here from the same expressions, so that a
+// block can be judged before any instance has built the table.
+double tableStep(double dt) {
+  if (!std::isfinite(dt) || dt <= 0.0) return 0.0;
+  const auto near = [dt](double entry) { return std::fabs(dt - entry) <= 1e-9 * entry; };
+  for (double entry : {4e-10, 8e-10, 1.6e-9, 3.2e-9})
+    if (near(entry)) return entry;
+  const double k = std::round(dt / 6.4e-9) + 3.0;
+  if (k < 4.0 || k > 65533.0) return 0.0;
+  const double entry = (int(k) - 3) * 6.4e-9;
+  return near(entry) ? entry : 0.0;
+}
+
+bool onTable(double dt, std::string* why) {
+  if (tableStep(dt) != 0.0) return true;
+  refuse(why, "sampling period of the time axis " + std::to_string(dt) + " s is not one of the table's");
+  return false;
+}
+
+// A record holds at least one block of 1024 samples.
+bool spansABlock(const GraphAxis& a, std::string* why) {
+  if (a.T >= 1024.0 * a.dt) return true;
+  refuse(why, "span of the time axis is shorter than 1024 sampling periods");
+  return false;
+}
+
 }  // namespace
 
 void pcInitAxes(PanelConfig& pc) {
@@ -151,8 +180,9 @@ bool pcCheckImage(std::span<const std::uint8_t> bytes, int devCount, std::string
   // The choices index menus and toolbar rings, the masters the device
   // table: a value outside them would select nothing or read past the end.
   // knobScale, sampleWidth, fftWindow, fftUnits, filterOn, interpOn, syncOn
-  // and the time graph's N are set anew by the start-up after loading, so
-  // what the file holds for them does not matter.
+  // and the time graph's N are set anew by the start-up after loading, and
+  // sampleFormat has one value only, so what the file holds for them does
+  // not matter.
   const long rows = devCount > 0 ? devCount : 0;
   return inRange(pc.triggerMaster, 0, rows, "trigger master", why) &&
          inRange(pc.triggerSource, 0, 3, "trigger source", why) &&
@@ -168,9 +198,16 @@ bool pcCheckImage(std::span<const std::uint8_t> bytes, int devCount, std::string
          finite(pc.duration1, "first trigger duration", why) &&
          finite(pc.duration2, "second trigger duration", why) &&
          finite(pc.fftReference, "spectrum reference value", why) &&
-         inRange(pc.sampleFormat, 0, 0, "sample file format", why) &&
          inRange(pc.autoTrigger, 0, 1, "automatic trigger", why) &&
          inRange(pc.cycleMode, 0, 1, "continuous acquisition", why) &&
          positive(pc.axes[0].dt, "sampling period of the time axis", why) &&
-         positive(pc.axes[0].T, "span of the time axis", why);
+         onTable(pc.axes[0].dt, why) && positive(pc.axes[0].T, "span of the time axis", why) &&
+         spansABlock(pc.axes[0], why) && finite(pc.axes[0].pretrigger, "pretrigger of the time axis", why);
+}
+
+PanelConfig pcFromImage(std::span<const std::uint8_t, kPanelConfigSize> bytes) {
+  PanelConfig pc = pcDecode(bytes);
+  pc.sampleFormat = 0;
+  if (const double entry = tableStep(pc.axes[0].dt); entry != 0.0) pc.axes[0].dt = entry;
+  return pc;
 }

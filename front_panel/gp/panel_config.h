@@ -154,7 +154,14 @@ PanelConfig pcDecode(std::span<const std::uint8_t, kPanelConfigSize> bytes);
 // Whether `bytes` may be taken as the settings block of an instance with
 // `devCount` device rows: its length is 296, its choices lie within their
 // menus, its masters name a device row or none, its levels, durations and
-// spectrum reference are finite, and its time axis has a positive finite
-// step and span.  Fields that the start-up after loading sets anew are not
-// looked at.  On refusal `why` (when given) names the field and its value.
+// spectrum reference are finite, and its time axis has a step of the
+// sampling-period table (within a billionth), a finite span of at least
+// 1024 steps and a finite pretrigger.  Fields that the start-up after
+// loading sets anew, and the sample file format, are not looked at.  On
+// refusal `why` (when given) names the field and its value.
 bool pcCheckImage(std::span<const std::uint8_t> bytes, int devCount, std::string* why);
+
+// The settings block of an image pcCheckImage accepted: decoded, with the
+// sample file format 0 (the only one) and the time axis's step replaced by
+// its table entry.
+PanelConfig pcFromImage(std::span<const std::uint8_t, kPanelConfigSize> bytes);

@@ -3,26 +3,335 @@
 // Each graph's toolbar has a "Добавить сигнал" pull-down of its own, whose
 // menu "Каналы" lists every signal; a checked item is a signal the graph
 // shows.  The items and their check marks follow the slots (gp/signals.h).
+//
+// The time graph's save menu writes its signals into a signal file, and its
+// "Добавить сигнал из файла" makes file signals from one.  A file is checked
+// whole before anything is asked or made, and a save goes to a temporary
+// file of the same folder that replaces the chosen one only when complete.
 #include "gp/signal_files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
 #include <vector>
 
+#include "data/dialogs.h"
 #include "data/globals.h"
+#include "data/progress.h"
+#include "gp/graph.h"
+#include "gp/ranges.h"
 #include "gp/signals.h"
+#include "gp/store.h"
+#include "gp/timebase.h"
 #include "gp_uir.h"
 #include "ui/ui.h"
 
 namespace {
 
-// The graph toolbar's "Добавить сигнал" item.
+// The graph toolbar's "Добавить сигнал" and "Сохранить сигнал" items.
 constexpr int kAddItem = 3;
+constexpr int kSaveItem = 4;
 
-// The graph whose toolbar opens this menu bar, or the graph of the panel;
-// -1 for none.
-int graphOfMenu(Globals* g, int menuBar, int panel) {
+// The graph whose toolbar item `toolItem` opens this menu bar, or the graph
+// of the panel; -1 for none.
+int graphOfMenu(Globals* g, int menuBar, int panel, int toolItem = kAddItem) {
   for (int graph = GRAPH_TIME; graph <= GRAPH_HISTOGRAM; ++graph)
-    if (menuBar > 0 && g->graphs[graph].toolbar[kAddItem].menuHandle == menuBar) return graph;
+    if (menuBar > 0 && g->graphs[graph].toolbar[toolItem].menuHandle == menuBar) return graph;
   return panel > 0 ? GetGraphs(g, panel) : -1;
+}
+
+// ---- the file's fields, little-endian ----
+
+void putI32(std::string& out, std::int32_t v) {
+  const auto u = static_cast<std::uint32_t>(v);
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((u >> (8 * i)) & 0xFF));
+}
+void putF64(std::string& out, double v) {
+  std::uint64_t u = 0;
+  std::memcpy(&u, &v, sizeof u);
+  for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((u >> (8 * i)) & 0xFF));
+}
+std::uint32_t getU32(const unsigned char* p) {
+  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+std::int32_t getI32(const unsigned char* p) { return static_cast<std::int32_t>(getU32(p)); }
+double getF64(const unsigned char* p) {
+  std::uint64_t u = 0;
+  for (int i = 7; i >= 0; --i) u = u << 8 | p[i];
+  double v = 0;
+  std::memcpy(&v, &u, sizeof v);
+  return v;
+}
+
+bool sameStep(double a, double b) { return std::isfinite(a) && std::fabs(a - b) <= 1e-9 * std::fabs(b); }
+
+// One save or load at a time per instance: the copies process events, and
+// a second operation started from them would share the progress display
+// and the signals being copied.
+std::set<const Globals*> busyInstances;
+struct BusyGuard {
+  explicit BusyGuard(const Globals* g) : g(g), taken(busyInstances.insert(g).second) {}
+  ~BusyGuard() {
+    if (taken) busyInstances.erase(g);
+  }
+  const Globals* g;
+  bool taken;
+};
+
+std::FILE* openFile(const std::string& path, const char* mode) {
+  return path.empty() ? nullptr : std::fopen(path.c_str(), mode);
+}
+
+// ---- saving ----
+
+// A signal to save, taken whole before the copy: its sample file stays open
+// (and readable) even when the signal is deleted while the copy runs.
+struct SaveSource {
+  double range = 0;
+  std::int32_t colour = 0;
+  std::FILE* data = nullptr;
+};
+
+void saveSignals(Globals* g, int menuItem, void* callbackData) {
+  const GraphRec& t = g->graphs[GRAPH_TIME];
+  std::vector<SignalRec*> shown;
+  for (int k = 0; k < t.slotCount && k < SLOTS_PER_GRAPH; ++k)
+    if (t.slots[k].signal) shown.push_back(t.slots[k].signal);
+  if (shown.empty()) return;
+
+  ui::FileSelectRequest request;
+  request.defaultDir = g->lastDir;
+  request.defaultFile = "*.wfm";
+  request.filter = "*.wfm";
+  request.title = "Сохранить сигнал";
+  request.save = true;
+  request.allowCancel = true;
+  std::filesystem::path chosen;
+  if (ui::fileSelectPopup(request, chosen) <= 0 || chosen.empty()) return;
+
+  std::vector<SignalRec*> list;
+  if (callbackData == g) {
+    if (menuItem != gp_uir::MSAVE_CH_ALL) return;
+    list = shown;
+  } else {
+    auto* s = static_cast<SignalRec*>(callbackData);
+    if (std::find(shown.begin(), shown.end(), s) == shown.end()) return;
+    list.push_back(s);
+  }
+
+  const char* writeError = g->language ? "Error writing data" : "Ошибка записи данных";
+  const GraphAxis& ax = g->config.axes[GRAPH_TIME];
+  const std::uint32_t n = tbPoints(ax);
+  const double dt = ax.dt;
+
+  // Samples are only written under the time base they were taken at.
+  std::vector<SaveSource> sources;
+  auto closeSources = [&] {
+    for (SaveSource& src : sources)
+      if (src.data) std::fclose(src.data);
+  };
+  for (SignalRec* s : list) {
+    const SampleFileRec& f = s->files[0];
+    SaveSource src{s->range, s->colour, nullptr};
+    if (f.valid && static_cast<std::uint32_t>(f.count) == n && sameStep(f.step, dt))
+      src.data = openFile(f.dataPath, "rb");
+    sources.push_back(src);
+    if (!src.data) {
+      closeSources();
+      MessageforOperatorOK(g, "%s", writeError);
+      return;
+    }
+  }
+
+  // The file is written beside the chosen one and renamed over it when
+  // complete, so a failed save leaves an old file as it was.
+  const std::filesystem::path tmp = chosen.string() + ".tmp." + std::to_string(::getpid());
+  std::FILE* out = std::fopen(tmp.c_str(), "wb");
+  if (!out) {
+    closeSources();
+    MessageforOperatorOK(g, "%s", writeError);
+    return;
+  }
+  struct stat old {};
+  if (::stat(chosen.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(::fileno(out), old.st_mode & 07777);
+  g->lastDir = chosen.parent_path().string();
+
+  std::string head;
+  putI32(head, static_cast<std::int32_t>(sources.size()));
+  putI32(head, static_cast<std::int32_t>(n));
+  putF64(head, dt);
+  putI32(head, 8);
+  bool ok = std::fwrite(head.data(), 1, head.size(), out) == head.size();
+  const int units = static_cast<int>(std::min<std::uint32_t>(n, 0x7FFFFFFF));
+  for (std::size_t i = 0; ok && i < sources.size(); ++i) {
+    procSTART(g, PROC_WRITE_FILE, units, g->language ? "Writing data to file" : "Запись данных в файл",
+              sources[i].colour);
+    std::string block;
+    putF64(block, sources[i].range);
+    putF64(block, 1.0);
+    putF64(block, 0.0);
+    putI32(block, sources[i].colour);
+    ok = std::fwrite(block.data(), 1, block.size(), out) == block.size() &&
+         dtWrFltoFl(g, n, FORMAT_REAL64, sources[i].data, FORMAT_REAL64, out, 1.0, 0.0, nullptr) == 1;
+  }
+  closeSources();
+  ok = std::fflush(out) == 0 && ok;
+  ok = ::fsync(::fileno(out)) == 0 && ok;
+  ok = std::fclose(out) == 0 && ok;
+  if (ok) ok = std::rename(tmp.c_str(), chosen.c_str()) == 0;
+  if (!ok) std::remove(tmp.c_str());
+  procSTOP(g);
+  if (!ok) MessageforOperatorOK(g, "%s", writeError);
+}
+
+// ---- loading ----
+
+struct BlockHead {
+  double range = 0, scale = 0, offset = 0;
+  std::int32_t colour = 0;
+};
+
+void loadSignals(Globals* g) {
+  ui::FileSelectRequest request;
+  request.defaultDir = g->lastDir;
+  request.defaultFile = "*.wfm";
+  request.filter = "*.wfm";
+  request.title = "Открыть сигнал";
+  request.save = false;
+  request.allowCancel = true;
+  std::filesystem::path chosen;
+  if (ui::fileSelectPopup(request, chosen) <= 0 || chosen.empty()) return;
+
+  const char* badFile = g->language ? "Error data reading" : "Ошибка чтения данных";
+  struct stat st {};
+  if (::stat(chosen.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) {
+    MessageforOperatorOK(g, "%s", badFile);
+    return;
+  }
+  std::FILE* in = std::fopen(chosen.c_str(), "rb");
+  if (!in) {
+    MessageforOperatorOK(g, "%s", badFile);
+    return;
+  }
+  struct Closer {
+    std::FILE* f;
+    ~Closer() { std::fclose(f); }
+  } closer{in};
+  auto refuse = [&] { MessageforOperatorOK(g, "%s", badFile); };
+
+  // The header and every block to be read are checked before anything is
+  // asked or made.
+  unsigned char header[SIGNAL_FILE_HEADER];
+  if (std::fread(header, 1, sizeof header, in) != sizeof header) return refuse();
+  const std::int32_t count = getI32(header);
+  const std::uint32_t n = getU32(header + 4);
+  const double step = getF64(header + 8);
+  const std::int32_t width = getI32(header + 16);
+  if (count < 1 || n == 0 || n % TB_BLOCK != 0) return refuse();
+  const double dt = dtRowNearest(step);
+  if (!sameStep(step, dt)) return refuse();
+  int format = 0;
+  std::uint64_t sampleBytes = 0;
+  switch (width) {
+    case 8: format = FORMAT_REAL64; sampleBytes = 8; break;
+    case 4: format = FORMAT_REAL32; sampleBytes = 4; break;
+    case 1:
+    case 2: format = FORMAT_INT16; sampleBytes = 2; break;
+    default: return refuse();
+  }
+  const std::uint64_t blockBytes = SIGNAL_BLOCK_HEAD + std::uint64_t{n} * sampleBytes;
+  const int places = std::max(0, SIGNALS_PER_KIND - g->kindCount[SIGNAL_FILE]);
+  const int toRead = std::min(count, places);
+  std::vector<BlockHead> blocks;
+  for (int i = 0; i < toRead; ++i) {
+    const std::uint64_t at = SIGNAL_FILE_HEADER + std::uint64_t(i) * blockBytes;
+    if (at + blockBytes > static_cast<std::uint64_t>(st.st_size)) return refuse();
+    unsigned char raw[SIGNAL_BLOCK_HEAD];
+    if (::fseeko(in, static_cast<off_t>(at), SEEK_SET) != 0 || std::fread(raw, 1, sizeof raw, in) != sizeof raw)
+      return refuse();
+    BlockHead b{getF64(raw), getF64(raw + 8), getF64(raw + 16), getI32(raw + 24) & 0xFFFFFF};
+    if (!std::isfinite(b.range) || b.range == 0 || !std::isfinite(b.scale) || !std::isfinite(b.offset))
+      return refuse();
+    blocks.push_back(b);
+  }
+
+  GraphAxis& ax = g->config.axes[GRAPH_TIME];
+  if (n != tbPoints(ax) || dt != ax.dt) {
+    const char* question =
+        g->language ? "     ВНИМАНИЕ!\nOpening file changes panel parametrs:\n  - %s\n  - %s\n\nReading data continue?"
+                    : "     ВНИМАНИЕ!\nОткрытие файла приведет к изменению параметров панели:\n  - %s\n  - %s\n\n"
+                      "Продолжить чтение данных?";
+    if (MessageforOperatorTime(g, MSG_TIME_BASE, question, double(n) * dt, dt) != 0) return;
+  }
+
+  int read = 0;
+  bool failed = false;
+  bool started = false;
+  for (int i = 0; i < count; ++i) {
+    SignalRec* s = scCreate(g, SIGNAL_FILE, GRAPH_TIME, chosen.c_str(), nullptr);
+    if (!s) break;  // no further file signal: the pool said so
+    if (i >= int(blocks.size())) {
+      // Not checked beforehand (the pool had fewer places): never read.
+      scDelete(g, s);
+      break;
+    }
+    const BlockHead& b = blocks[i];
+    s->sourcePath = s->description.data();
+    s->range = b.range;
+    s->rangeIndex = sfRangeIndex(b.range);
+    s->colour = b.colour;
+    s->recordGroup = 0;
+    procSTART(g, PROC_READ_FILE, static_cast<int>(std::min<std::uint32_t>(tbPoints(ax), 0x7FFFFFFF)),
+              g->language ? "Reading data from file" : "Чтение данных из файла", b.colour);
+    started = true;
+    SampleFileRec& f = s->files[0];
+    const bool withEnvelope = n >= storeChunk();
+    std::FILE* data = openFile(f.dataPath, "wb");
+    std::FILE* env = withEnvelope ? openFile(f.envPath, "wb") : nullptr;
+    bool ok = data && (!withEnvelope || env) &&
+              ::fseeko(in, static_cast<off_t>(SIGNAL_FILE_HEADER + std::uint64_t(i) * blockBytes + SIGNAL_BLOCK_HEAD),
+                       SEEK_SET) == 0 &&
+              dtWrFltoFl(g, n, format, in, FORMAT_REAL64, data, b.scale, b.offset, env) == 1;
+    if (data) ok = std::fclose(data) == 0 && ok;
+    if (env) ok = std::fclose(env) == 0 && ok;
+    if (!ok) {
+      dtClose(g, s);
+      scDelete(g, s);
+      MessageforOperatorOK(g, "%s", g->language ? "Error reading data" : "Ошибка чтения данных");
+      failed = true;
+      break;
+    }
+    f.valid = 1;
+    f.envValid = withEnvelope ? 1 : 0;
+    f.count = static_cast<std::int32_t>(n);
+    f.step = dt;
+    f.span = double(n) * dt;
+    sgCreate(g, GRAPH_TIME, s);
+    // In working mode 0 the range follows its index; in the other mode a
+    // file signal has no input to choose 30 or 90 by, and keeps the block's.
+    if (g->workMode != 0) {
+      s->range = b.range;
+      s->rangeIndex = sfRangeIndex(b.range);
+    }
+    ++read;
+  }
+  // The signals read take the file's time base, which becomes the panel's.
+  if (!failed || read > 0) {
+    tbSetPoints(ax, n);
+    ax.dt = dt;
+    ax.T = double(n) * dt;
+    setTime(g);
+    grRefresh(g, GRAPH_TIME, nullptr);
+  }
+  if (started) procSTOP(g);
 }
 
 // The instance of a menu item: the instance itself, or the signal record of
@@ -73,8 +382,10 @@ void MADDCallback(int menuBar, int menuItem, void* callbackData, int panel) {
     } else if (menuItem == gp_uir::MADD_CH_DEL) {
       for (int k = gr.slotCount - 1; k >= 0; --k)
         if (k < SLOTS_PER_GRAPH && gr.slots[k].signal) sgDelete(g, GRAPH_TIME, gr.slots[k].signal);
+    } else if (menuItem == gp_uir::MADD_CH_FL) {
+      BusyGuard busy(g);
+      if (busy.taken) loadSignals(g);
     }
-    // Loading from a signal file comes with the signal files.
     return;
   }
   if (menuItem == gp_uir::MADD1_CH_ALL) {
@@ -89,4 +400,19 @@ void MADDCallback(int menuBar, int menuItem, void* callbackData, int panel) {
     for (int k = gr.slotCount - 1; k >= 0; --k)
       if (k < SLOTS_PER_GRAPH && gr.slots[k].signal) sgDelete(g, graph, gr.slots[k].signal);
   }
+}
+
+void MSAVECallback(int menuBar, int menuItem, void* callbackData, int panel) {
+  if (!callbackData) return;
+  Globals* g = ownerOf(callbackData, menuBar, panel);
+  if (!g || graphOfMenu(g, menuBar, panel, kSaveItem) != GRAPH_TIME) return;
+  BusyGuard busy(g);
+  if (busy.taken) saveSignals(g, menuItem, callbackData);
+}
+
+int sfRangeIndex(double range) {
+  const double magnitude = std::fabs(range);
+  for (int i = 0; i < RANGE_COUNT; ++i)
+    if (RANGE_TABLE[i] >= magnitude) return i;
+  return RANGE_COUNT - 1;
 }

@@ -212,7 +212,6 @@ TEST(PanelConfigCheck, RefusesWhatTheMenusAndDeviceRowsCannotTake) {
        [](PanelConfig& p) {
          p.level1 = -1e300;
          p.duration2 = 1e300;
-         p.axes[0].dt = 1e-300;
          p.axes[0].T = 1e300;
        },
        1, true, ""},
@@ -224,7 +223,7 @@ TEST(PanelConfigCheck, RefusesWhatTheMenusAndDeviceRowsCannotTake) {
       {"reference source 4", [](PanelConfig& p) { p.refSource = 4; }, 1, false, "reference frequency source"},
       {"trigger event 6", [](PanelConfig& p) { p.triggerEvent = 6; }, 1, false, "trigger event"},
       {"duration mode 3", [](PanelConfig& p) { p.durationMode = 3; }, 1, false, "duration mode"},
-      {"sample format 1", [](PanelConfig& p) { p.sampleFormat = 1; }, 1, false, "sample file format"},
+      {"sample format 1", [](PanelConfig& p) { p.sampleFormat = 1; }, 1, true, ""},
       {"automatic trigger 2", [](PanelConfig& p) { p.autoTrigger = 2; }, 1, false, "automatic trigger"},
       {"continuous mode -1", [](PanelConfig& p) { p.cycleMode = -1; }, 1, false, "continuous"},
       // Masters that name no device row.
