@@ -9,7 +9,8 @@
 // mode (gp/ranges.h), the signals' (gp/signals.h), the formula entry's
 // (formula/formula.h), the graphs' cursors and
 // interaction (gp/cursors.h, gp/interact.h), those of the time
-// base and the trigger (gp/timebase.h) and the run commands' (gp/run.h).
+// base and the trigger (gp/timebase.h), the run commands' (gp/run.h) and the check
+// window's (test/tst.h).
 #include "bp.h"
 #include "data/assembly.h"
 #include "formula/formula.h"
@@ -26,14 +27,6 @@
 #include "gp/run.h"
 #include "gp/signals.h"
 #include "gp/timebase.h"
+#include "test/tst.h"
+#include "kivo_util.h"
 
-// ---- kivo: the generator and temperature windows, the utilities menu ----
-int CGnrCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int RstGnrCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int TMPCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int CollbakTemper(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int MGnrCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-void MInstrCallback(int menuBar, int menuItem, void* callbackData, int panel);
-
-// ---- test: the check window ----
-int TSTCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);

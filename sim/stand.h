@@ -142,6 +142,10 @@ struct Module {
   // Samples its record memory holds: the longest record, a multiple of 16
   // from 16 to kMaxDepth.
   int depth = kDefaultDepth;
+  // What its six temperature sensors read, in degrees Celsius, in the order
+  // kivodrv_tmp_Q gives them: the controller and board of the logic chip,
+  // then the converter and board of channel 1 and of channel 2.
+  std::array<double, 6> temperatures{41.5, 36.0, 44.25, 38.5, 43.75, 37.0};
 
   bool operator==(const Module&) const = default;
 };

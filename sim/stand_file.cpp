@@ -1,6 +1,8 @@
 #include "sim/stand_file.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <iostream>
 #include <map>
@@ -238,6 +240,39 @@ ViStatus status(SectionKeys& keys, const std::string& value) {
   return *s;
 }
 
+// Six comma-separated finite numbers: the module's temperatures.
+std::array<double, 6> temperatures(SectionKeys& keys, const std::string& value) {
+  std::array<double, 6> t{};
+  std::size_t given = 0;
+  std::string_view rest = value;
+  bool ok = true;
+  while (ok) {
+    const std::size_t comma = rest.find(',');
+    const std::string item = trim(rest.substr(0, comma));
+    char* end = nullptr;
+    const double v = std::strtod(item.c_str(), &end);
+    ok = !item.empty() && end == item.c_str() + item.size() &&
+         std::isfinite(v) && given < t.size();
+    if (ok) t[given++] = v;
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  if (!ok || given != t.size())
+    throw Bad{keys.where() + ": \"" + value +
+              "\" is no list of six temperatures"};
+  return t;
+}
+
+std::string temperaturesText(const std::array<double, 6>& t) {
+  std::string text;
+  for (const double v : t) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    text += (text.empty() ? "" : ", ") + std::string(buf);
+  }
+  return text;
+}
+
 void readStandSection(SectionKeys& keys, Stand& stand) {
   if (const auto v = keys.take("sessionbase")) {
     const auto n = parseUnsigned(*v, 0xFFFFFFFFul);
@@ -309,6 +344,8 @@ void readModuleKeys(SectionKeys& keys, Resource& r, int number) {
       } catch (const std::invalid_argument& e) {
         throw Bad{keys.where() + ": " + e.what()};
       }
+    } else if (field == "temperatures") {
+      p.module.temperatures = temperatures(keys, value);
     } else if (field == "depth") {
       const auto n = parseUnsigned(value, kMaxDepth);
       if (!n || *n < 16 || *n % 16 != 0)
@@ -533,6 +570,8 @@ std::optional<std::string> standText(const Stand& stand, std::string* error) {
           w.put(s, key + kSourceKeys[i], sourceText(m.sources[i]));
       if (m.depth != kDefaultDepth)
         w.put(s, key + ".Depth", std::to_string(m.depth));
+      if (m.temperatures != Module{}.temperatures)
+        w.put(s, key + ".Temperatures", temperaturesText(m.temperatures));
     }
   }
 

@@ -22,6 +22,8 @@
 #include "data/toolbars.h"
 #include "gp/panel_config.h"
 
+struct TestNode;  // a node of the check window's tree (test/tst.h)
+
 // Second 32-bit word of every instance.
 constexpr int32_t INSTANCE_MAGIC = 0x1039;
 // Mezzanine type of the КИВО module.
@@ -200,6 +202,8 @@ struct Globals {
   void* calibImage = nullptr;
   int32_t calibSize = 0;
   int32_t checkCount = 0;
+  // the check window's tree of checks, whose nodes are released with the instance
+  std::shared_ptr<TestNode> checkTree;
   // the panel's own calibration block when the driver gives none
   unsigned char ownCalibImage[CALIB_IMAGE_SIZE] = {};
   // the pulse search window's interval and the polarity of the pulses it

@@ -336,14 +336,18 @@ TEST_F(DriverTexts, PutTextNeverSplitsACharacter) {
   EXPECT_STREQ(buf, "");
 }
 
-TEST_F(DriverTexts, OperationsNotYetCarriedOutSaySo) {
+TEST_F(DriverTexts, TemperatureQueryAnswersTheStandsSixValues) {
   install(driverStand());
   const ViSession s = openModule(openCarrier());
-  ViReal64 t[6] = {1, 1, 1, 1, 1, 1};
+  ViReal64 t[6] = {};
   EXPECT_EQ(kivodrv_tmp_Q(s, &t[0], &t[1], &t[2], &t[3], &t[4], &t[5]),
-            VI_ERROR_NSUP_OPER);
+            VI_SUCCESS);
   EXPECT_EQ(st().calls("kivodrv_tmp_Q"), 1u);
-  EXPECT_EQ(t[5], 0.0);
+  const sim::Module defaults;
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(t[i], defaults.temperatures[i]);
+  EXPECT_EQ(kivodrv_tmp_Q(s, &t[0], &t[1], nullptr, &t[3], &t[4], &t[5]),
+            VI_ERROR_PARAMETER4);
+  EXPECT_EQ(t[0], 0.0);
 }
 
 }  // namespace

@@ -1,0 +1,261 @@
+// The utilities and help menus, the generator window and the temperature
+// window.
+#include "kivo_util.h"
+
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "data/dialogs.h"
+#include "data/globals.h"
+#include "drivers/kivodrv.h"
+#include "drivers/nestdrv.h"
+#include "gp/timebase.h"
+#include "gp_uir.h"
+#include "kivo_drv.h"
+#include "kivo_osc.h"
+#include "ui/model.h"
+#include "ui/ui.h"
+#include "util/launch.h"
+
+namespace {
+
+// The generator sub-panels, one per mode 1 to 3; at most one is loaded.
+int subPanels[4] = {};
+constexpr int kSubPanelIds[4] = {0, gp_uir::GNR_GNPT, gp_uir::GNR_GIPF, gp_uir::GNR_GLN};
+
+// Rows of the generator toolbar (tbGnr).
+constexpr int kModeRow = 3, kConnectionRow = 4;
+
+constexpr const char* kSoftVersion = "1.0.6";
+
+void discardSubPanel(int mode) {
+  if (subPanels[mode] > 0) ui::discardPanel(subPanels[mode]);
+  subPanels[mode] = 0;
+}
+
+int ringValue(const ToolItem& it) {
+  int v = 0;
+  if (it.valuePanel > 0) ui::getCtrlVal(it.valuePanel, it.valueCtrl, v);
+  return v;
+}
+
+double ctrlNumber(int panel, int ctrl) {
+  double v = 0;
+  ui::getCtrlVal(panel, ctrl, v);
+  return v;
+}
+
+ViSession rowSession(const Globals* g) { return g->devCount > 0 ? g->devices[0].session : 0; }
+
+// The instance the window assembly keeps on the main menu bar's fifth entry.
+Globals* menuInstance(int menuBar) {
+  ui::MenuBar* bar = ui::findMenuBar(menuBar);
+  if (!bar) return nullptr;
+  const ui::MenuNode* entry = bar->node(gp_uir::MENU_FILE_PRINT);
+  if (!entry || !IsInstance(entry->callbackData)) return nullptr;
+  return static_cast<Globals*>(entry->callbackData);
+}
+
+void toggle(int menuBar, int item, int32_t& flag) {
+  int checked = 0;
+  ui::getMenuBarAttribute(menuBar, item, ui::ATTR_CHECKED, checked);
+  flag = checked ? 0 : 1;
+  ui::setMenuBarAttribute(menuBar, item, ui::ATTR_CHECKED, flag);
+}
+
+void showVersion(Globals* g) {
+  ViChar drv[KIVODRV_TEXT_SIZE] = {}, unused[KIVODRV_TEXT_SIZE] = {};
+  kivodrv_revision_query(VI_NULL, drv, unused);
+  drv[KIVODRV_TEXT_SIZE - 1] = '\0';
+  ViChar nest[KIVODRV_TEXT_SIZE] = {}, unused2[KIVODRV_TEXT_SIZE] = {};
+  nestdrv_revision_query(VI_NULL, nest, unused2);
+  nest[KIVODRV_TEXT_SIZE - 1] = '\0';
+  if (g->aboutPanel <= 0) return;
+  ui::setCtrlVal(g->aboutPanel, gp_uir::ABOUT_DRVR_VERSION, std::string(drv));
+  ui::setCtrlVal(g->aboutPanel, gp_uir::ABOUT_DRVR_VERSION_2, std::string(nest));
+  ui::setCtrlVal(g->aboutPanel, gp_uir::ABOUT_SOFT_VERSION, std::string(kSoftVersion));
+  ui::displayPanel(g->aboutPanel);
+}
+
+// Opens the guide with the viewer program; the path is one argument and no
+// shell is involved.
+void showHelp(Globals* g) {
+  const std::string path = helpFilePath();
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    MessageforOperatorOK(g, "Файл справки не найден: %s", path.c_str());
+    return;
+  }
+  const std::string viewer = util::programSetting("KIVO_VIEWER", "xdg-open");
+  std::string error;
+  if (!util::launch(viewer, {path}, &error))
+    MessageforOperatorOK(g, "Не удалось запустить программу просмотра %s: %s", viewer.c_str(), error.c_str());
+}
+
+}  // namespace
+
+int gnrSubPanel(int mode) { return mode >= 1 && mode <= 3 ? subPanels[mode] : 0; }
+
+std::string helpFilePath() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&helpFilePath), &info) && info.dli_fname)
+    return (std::filesystem::path(info.dli_fname).parent_path() / "kivo.html").string();
+  return "kivo.html";
+}
+
+int MGnrCallback(int panel, int, int event, void* callbackData, int, int) {
+  if (event != ui::EVENT_COMMIT) return 0;
+  Globals* g = GetGlobals(callbackData, panel);
+  if (!g) return 0;
+  const int mode = ringValue(g->tbGnr[kModeRow]);
+  const ToolItem& connection = g->tbGnr[kConnectionRow];
+  if (connection.valuePanel > 0)
+    ui::setCtrlAttribute(connection.valuePanel, connection.valueCtrl, ui::ATTR_DIMMED, mode == 0 ? 1 : 0);
+  if (mode >= 1 && mode <= 3) {
+    for (int other = 1; other <= 3; ++other)
+      if (other != mode) discardSubPanel(other);
+    // The shown mode chosen again keeps its sub-panel and the values in it.
+    if (subPanels[mode] <= 0) {
+      subPanels[mode] = ui::loadPanel(g->gnrPanel, gp_uir::resource(), kSubPanelIds[mode]);
+      if (subPanels[mode] <= 0) {
+        subPanels[mode] = 0;
+        return -1;
+      }
+    }
+    ui::setPanelPos(subPanels[mode], 25, 3);
+    ui::displayPanel(subPanels[mode]);
+    return 0;
+  }
+  const ViSession session = rowSession(g);
+  if (session > 1 && KIVO_DRV(g, session, kivodrv_offGenerator) != VI_SUCCESS) return 0;
+  for (int m = 1; m <= 3; ++m) discardSubPanel(m);
+  return 0;
+}
+
+int RstGnrCallback(int toolbar, int, int, void* callbackData, int, int) {
+  Globals* g = GetTBarGlobals(callbackData, toolbar);
+  if (!g) return 0;
+  const int mode = ringValue(g->tbGnr[kModeRow]);
+  const int sub = gnrSubPanel(mode);
+  if (sub > 0) {
+    if (mode == 1) {
+      ui::setCtrlVal(sub, gp_uir::GNR_GNPT_U0, 0.0);
+    } else if (mode == 2) {
+      ui::setCtrlVal(sub, gp_uir::GNR_GIPF_F, 10000000.0);
+      for (int c : {gp_uir::GNR_GIPF_U0, gp_uir::GNR_GIPF_UP, gp_uir::GNR_GIPF_UN}) ui::setCtrlVal(sub, c, 0.0);
+    } else if (mode == 3) {
+      ui::setCtrlVal(sub, gp_uir::GNR_GLN_S, 0.1);
+    }
+  }
+  g->settingsDirty = 1;
+  return 0;
+}
+
+int CGnrCallback(int toolbar, int, int, void* callbackData, int, int) {
+  Globals* g = GetTBarGlobals(callbackData, toolbar);
+  if (!g) return 0;
+  const int mode = ringValue(g->tbGnr[kModeRow]);
+  const int connection = ringValue(g->tbGnr[kConnectionRow]);
+  const int sub = gnrSubPanel(mode);
+  // Without its sub-panel a mode has no values to send: nothing is sent
+  // rather than zeros the operator never entered.
+  if (mode >= 1 && mode <= 3 && sub > 0) {
+    ViReal64 values[3] = {};
+    int count = 1;
+    double period = 0;
+    if (mode == 1) {
+      values[0] = ctrlNumber(sub, gp_uir::GNR_GNPT_U0);
+      period = 8e-8;
+    } else if (mode == 2) {
+      values[0] = ctrlNumber(sub, gp_uir::GNR_GIPF_U0);
+      values[1] = ctrlNumber(sub, gp_uir::GNR_GIPF_UP);
+      values[2] = ctrlNumber(sub, gp_uir::GNR_GIPF_UN);
+      period = ctrlNumber(sub, gp_uir::GNR_GIPF_F);
+      count = 3;
+    } else {
+      values[0] = 0.0;
+      period = ctrlNumber(sub, gp_uir::GNR_GLN_S);
+    }
+    const ViSession session = rowSession(g);
+    if (session > 1 &&
+        KIVO_DRV(g, session, kivodrv_setGenerator, ViInt16(connection), ViInt16(mode), ViInt16(0), ViInt16(count),
+                 values, period) != VI_SUCCESS)
+      return 0;
+  }
+  g->settingsDirty = 1;
+  return 0;
+}
+
+int CollbakTemper(int panel, int, int event, void* callbackData, int, int) {
+  if (event != ui::EVENT_COMMIT) return 0;
+  Globals* g = GetGlobals(callbackData, panel);
+  if (!g) return 0;
+  g->drvStatus = 0;
+  static constexpr int kControls[6] = {gp_uir::TMP_RING1_1, gp_uir::TMP_RING1_2, gp_uir::TMP_RING2_1,
+                                       gp_uir::TMP_RING2_2, gp_uir::TMP_RING3_1, gp_uir::TMP_RING3_2};
+  for (int row = 0; row < g->devCount && row < 5; ++row) {
+    ViReal64 t[6] = {};
+    const ViSession session = g->devices[row].session;
+    if (session > 1 &&
+        KIVO_DRV(g, session, kivodrv_tmp_Q, &t[0], &t[1], &t[2], &t[3], &t[4], &t[5]) != VI_SUCCESS)
+      return 0;  // the controls keep the values of the last good poll
+    if (panel > 0)
+      for (int i = 0; i < 6; ++i) ui::setCtrlVal(panel, kControls[i], t[i]);
+    ui::processSystemEvents();
+  }
+  return 0;
+}
+
+int TMPCallback(int toolbar, int, int event, void* callbackData, int, int) {
+  if (event != ui::EVENT_COMMIT) return 0;
+  Globals* g = GetTBarGlobals(callbackData, toolbar);
+  if (!g) return 0;
+  return CollbakTemper(g->tmpPanel, gp_uir::TMP_OPROS_TEMPERATURY, ui::EVENT_COMMIT, g, 0, 0);
+}
+
+void MInstrCallback(int menuBar, int menuItem, void*, int) {
+  Globals* g = menuInstance(menuBar);
+  if (!g) return;
+  PanelConfig& pc = g->config;
+  switch (menuItem) {
+    case gp_uir::MENU_INSTR_RESET:
+      for (int row = 0; row < g->devCount && row < 5; ++row)
+        if (g->devices[row].session != 0) kivodrv_reset(g->devices[row].session);
+      g->settingsDirty = 1;
+      break;
+    case gp_uir::MENU_INSTR_CNFG:
+      oscConfig(g);
+      break;
+    case gp_uir::MENU_INSTR_TEST: {
+      int checked = 0;
+      ui::getMenuBarAttribute(menuBar, menuItem, ui::ATTR_CHECKED, checked);
+      pc.testMode = checked ? 0 : 1;
+      ui::setMenuBarAttribute(menuBar, menuItem, ui::ATTR_CHECKED, int(pc.testMode));
+      setFlagi(g);
+      g->settingsDirty = 1;
+      break;
+    }
+    case gp_uir::MENU_INSTR_FLTR:
+      toggle(menuBar, menuItem, pc.filterOn);
+      break;
+    case gp_uir::MENU_INSTR_ITP:
+      toggle(menuBar, menuItem, pc.interpOn);
+      break;
+    case gp_uir::MENU_INSTR_SNH:
+      toggle(menuBar, menuItem, pc.syncOn);
+      break;
+    case gp_uir::MENU_HLP_VRS:
+      showVersion(g);
+      break;
+    case gp_uir::MENU_HLP_HLP:
+      showHelp(g);
+      break;
+    default:
+      // "Самоконтроль" and "ОК отключен 1" to "3" run through the check
+      // module's routines, which write the check log.
+      break;
+  }
+}
