@@ -159,6 +159,10 @@ void fill(const std::string& panel, CtrlDef& c) {
   }
   if (panel == "FRM1" && c.constant == "FORMAT") items({{"с плав.запятой", 0}, {"научный", 1}, {"инженерный", 2}});
   if (panel == "IMAGES" && c.constant == "RING22") items({{"Вольты", 0}, {"ИРаиФ", 1}});
+  // The generator's modes and connections.
+  if (panel == "GMOD" && c.constant == "MODE") items({{"откл.", 0}, {"ГНПТ", 1}, {"ГИПФ", 2}, {"ГЛН", 3}});
+  if (panel == "GCMM" && c.constant == "COMM")
+    items({{"на 1-ый канал", 0}, {"на 2-ой канал", 1}, {"на выход", 2}, {"на все", 3}});
   // The formula keypad's functions: each item's value is the text it inserts.
   if (panel == "CLC" && c.constant == "F")
     items({{"Синус (sin)", "sin(2*Pi*t*10e+6)"},

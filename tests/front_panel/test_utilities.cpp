@@ -45,11 +45,12 @@ TEST_F(Utilities, GeneratorSendsEachModesValuesCountAndPeriod) {
     int mode;
     std::string args;  // what the call log shows after the session
   };
-  // The resource's two rings carry no entries yet: the test gives them the
-  // modes and connections they stand for.
+  // The rings of the modes and the connections, each with its four entries.
   for (int row : {3, 4}) {
     ASSERT_GT(g->tbGnr[row].valuePanel, 0);
-    for (int v = 0; v < 4; ++v) ui::insertListItem(g->tbGnr[row].valuePanel, g->tbGnr[row].valueCtrl, -1, std::to_string(v), v);
+    int n = 0;
+    ui::getNumListItems(g->tbGnr[row].valuePanel, g->tbGnr[row].valueCtrl, n);
+    EXPECT_EQ(n, 4) << row;
   }
   chooseMode(1);
   ASSERT_GT(gnrSubPanel(1), 0);
