@@ -96,7 +96,7 @@ void setRecord(Globals* g, uint32_t n, double dt) {
 }
 
 // The values as the signal's time record of the current time base, with its
-// envelope; a write of many pieces runs inside an operation.
+// envelope; a write of many store chunks runs inside an operation.
 bool storeRecord(Globals* g, SignalRec* s, const std::vector<double>& v) {
   SampleFileRec& f = s->files[0];
   procSTART(g, PROC_READ_RECORD, int(v.size()), "", 0);

@@ -46,13 +46,6 @@ bool cursorGraph(int graph) { return graph == GRAPH_TIME || graph == GRAPH_SPECT
 
 int slotsInUse(const GraphRec& gr) { return std::clamp(gr.slotCount, 0, SLOTS_PER_GRAPH); }
 
-// The slot of the signal on the graph, -1 when it has none there.
-int slotOfSignal(const Globals* g, int graph, const SignalRec* s) {
-  if (!s) return -1;
-  const GraphRec& gr = g->graphs[graph];
-  const int k = s->slotNo[graph] - 1;
-  return k >= 0 && k < slotsInUse(gr) && gr.slots[k].signal == s ? k : -1;
-}
 
 // The time graph while the trigger comes from a module input or the
 // external input: its cursors work without the cursor tool.
@@ -93,12 +86,12 @@ std::uint32_t sampleIndex(double v) {
 // The signal the cursor refers to, while it still has a slot on the graph;
 // a signal that left the graph leaves the cursor free.
 SignalRec* cursorSignal(Globals* g, int graph, CursorRec& cr) {
-  if (cr.boundSignal && slotOfSignal(g, graph, cr.boundSignal) < 0) {
+  if (cr.boundSignal && sgSlotOf(g, graph, cr.boundSignal) < 0) {
     cr.boundSignal = nullptr;
     cr.bound = 0;
     cr.boundSlot = -1;
   }
-  if (cr.boundSignal) cr.boundSlot = slotOfSignal(g, graph, cr.boundSignal);
+  if (cr.boundSignal) cr.boundSlot = sgSlotOf(g, graph, cr.boundSignal);
   return cr.boundSignal;
 }
 
@@ -188,7 +181,7 @@ int crXY(Globals* g, int graph, int cursor, double x, double y, int) {
   for (int k = 0; k < kPoolEntries && gr.pkPanel > 0; ++k) {
     SignalRec* sig = sgPoolSignal(g, k);
     if (!sig || !sig->onGraph || !marked(gr.pkPanel, list, k)) continue;
-    if (const int slot = slotOfSignal(g, graph, sig); slot >= 0) {
+    if (const int slot = sgSlotOf(g, graph, sig); slot >= 0) {
       cr.boundSlot = slot;
       cr.bound = 1;
     }
@@ -221,7 +214,7 @@ int crI(Globals* g, int graph, int cursor) {
   // A bound cursor sits on its trace, whatever the trace's offset (and a
   // phase trace's unit above it).
   if (SignalRec* sigma = cursor < 2 ? cursorSignal(g, graph, cr) : nullptr; sigma && cr.bound) {
-    const int k = slotOfSignal(g, graph, sigma);
+    const int k = sgSlotOf(g, graph, sigma);
     cr.y = grTraceBase(g, graph, gr.slots[k]) + cr.value * gainOf(graph, sigma);
   }
 

@@ -24,6 +24,7 @@
 #include "data/globals.h"
 #include "data/str_format.h"
 #include "gp/graph_geometry.h"
+#include "gp/signals.h"
 #include "gp/standins.h"
 #include "gp/store.h"
 #include "gp_uir.h"
@@ -63,14 +64,6 @@ bool validGraph(int graph) { return graph >= GRAPH_TIME && graph <= GRAPH_HISTOG
 
 int slotsInUse(const GraphRec& gr) { return std::clamp(gr.slotCount, 0, SLOTS_PER_GRAPH); }
 
-// The slot of the signal on the graph, -1 when it has none there.
-int slotOf(Globals* g, int graph, const SignalRec* s) {
-  if (!s) return -1;
-  const GraphRec& gr = g->graphs[graph];
-  const int k = s->slotNo[graph] - 1;
-  if (k < 0 || k >= slotsInUse(gr) || gr.slots[k].signal != s) return -1;
-  return k;
-}
 
 // Toward zero, into the int range (NaN gives 0).
 int truncInt(double v) {
@@ -272,7 +265,7 @@ int grRefresh(Globals* g, int graph, SignalRec* s) {
 
 int grRefreshOSC(Globals* g, SignalRec* s) {
   if (!IsInstance(g)) return -1;
-  const int k = slotOf(g, GRAPH_TIME, s);
+  const int k = sgSlotOf(g, GRAPH_TIME, s);
   if (k < 0) return -1;
   GraphRec& gr = g->graphs[GRAPH_TIME];
   GraphSlot& slot = gr.slots[k];
@@ -316,7 +309,7 @@ int grRefreshOSC(Globals* g, SignalRec* s) {
 
 int grRefreshFFT(Globals* g, SignalRec* s) {
   if (!IsInstance(g)) return -1;
-  const int k = slotOf(g, GRAPH_SPECTRUM, s);
+  const int k = sgSlotOf(g, GRAPH_SPECTRUM, s);
   if (k < 0) return -1;
   GraphRec& gr = g->graphs[GRAPH_SPECTRUM];
   GraphSlot& slot = gr.slots[k];
@@ -394,7 +387,7 @@ int grDelete(Globals* g, int graph, int slot) {
 int ptDelete(Globals* g, SignalRec* s, int record) {
   if (!IsInstance(g) || !s) return 0;
   if (record < 0 || record >= SLOT_PLOTS) return -1;
-  const int k = slotOf(g, GRAPH_TIME, s);
+  const int k = sgSlotOf(g, GRAPH_TIME, s);
   if (k < 0) return -1;
   GraphRec& gr = g->graphs[GRAPH_TIME];
   deletePlot(gr.gpPanel, gp_uir::GP_GRAPH, gr.slots[k].plots[record].plot);

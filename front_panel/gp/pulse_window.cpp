@@ -89,13 +89,7 @@ bool truncToIndex(double v, int64_t* out) {
 bool liveSignal(Globals* g, const SignalRec* s) { return s && sgPoolSignal(g, sgPoolIndex(g, s)) == s; }
 
 // The signal's slot on the time graph, -1 when it has none there.
-int timeSlot(Globals* g, const SignalRec* s) {
-  if (!s) return -1;
-  const GraphRec& gr = g->graphs[GRAPH_TIME];
-  const int k = s->slotNo[GRAPH_TIME] - 1;
-  if (k < 0 || k >= std::clamp(gr.slotCount, 0, SLOTS_PER_GRAPH) || gr.slots[k].signal != s) return -1;
-  return k;
-}
+int timeSlot(Globals* g, const SignalRec* s) { return sgSlotOf(g, GRAPH_TIME, s); }
 
 // A time record the measurement can take: valid, holding a sample, at the
 // time graph's sample period.

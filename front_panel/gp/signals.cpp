@@ -262,6 +262,13 @@ int sgPoolIndex(const Globals* g, const void* s) {
   return -1;
 }
 
+int sgSlotOf(const Globals* g, int graph, const SignalRec* s) {
+  if (!g || !s || graph < GRAPH_TIME || graph > GRAPH_HISTOGRAM) return -1;
+  const GraphRec& gr = g->graphs[graph];
+  const int k = s->slotNo[graph] - 1;
+  return k >= 0 && k < slotsInUse(gr) && gr.slots[k].signal == s ? k : -1;
+}
+
 SignalRec* sgPoolSignal(Globals* g, int index) {
   if (!IsInstance(g) || index < 0 || index >= kPoolSize) return nullptr;
   SignalRec* s = &g->signalPool[0][0] + index;

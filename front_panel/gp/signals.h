@@ -41,6 +41,9 @@ SignalRec* scCreate(Globals* g, int kind, int homeGraph, const char* description
 void scDelete(Globals* g, SignalRec* s);
 // The signal's place in the pool, 0 (C1) to 5 (M2); -1 for anything else.
 int sgPoolIndex(const Globals* g, const void* s);
+// The signal's slot on the graph, -1 when it has none there (its slot
+// number read and checked against the slot).
+int sgSlotOf(const Globals* g, int graph, const SignalRec* s);
 // A live signal of the pool by its place, or nullptr. The pickers hold
 // their signals by place.
 SignalRec* sgPoolSignal(Globals* g, int index);

@@ -25,6 +25,7 @@
 #include "data/str_format.h"
 #include "data/toolbars.h"
 #include "gp/graph.h"
+#include "gp/signals.h"
 #include "gp/graph_geometry.h"
 #include "gp/store.h"
 #include "gp_uir.h"
@@ -62,13 +63,6 @@ const char* pick(const Globals* g, const char* ru, const char* en) { return g->l
 
 int slotsInUse(const GraphRec& gr) { return std::clamp(gr.slotCount, 0, SLOTS_PER_GRAPH); }
 
-int slotOf(Globals* g, int graph, const SignalRec* s) {
-  if (!s) return -1;
-  const GraphRec& gr = g->graphs[graph];
-  const int k = s->slotNo[graph] - 1;
-  if (k < 0 || k >= slotsInUse(gr) || gr.slots[k].signal != s) return -1;
-  return k;
-}
 
 // The time record of the signal belongs to the current time base.
 bool matchesTimeBase(const Globals* g, const SampleFileRec& f) {
@@ -336,7 +330,7 @@ int GSTCallback(int panel, int, int event, void* callbackData, int, int) {
 
 int grRefreshGST(Globals* g, SignalRec* s) {
   if (!IsInstance(g)) return -1;
-  const int k = slotOf(g, GRAPH_HISTOGRAM, s);
+  const int k = sgSlotOf(g, GRAPH_HISTOGRAM, s);
   if (k < 0) return -1;
   GraphRec& gr = g->graphs[GRAPH_HISTOGRAM];
   GraphSlot& slot = gr.slots[k];

@@ -111,11 +111,11 @@ TEST_F(SpectrumTest, SpectrumGroupOneHoldsTheBinsWithStepCountAndSpan) {
 }
 
 TEST_F(SpectrumTest, SpectrumLongRecordGetsAnEnvelope) {
-  // Pieces of 1,024 samples: a spectrum of 1,024 bins has an envelope.
+  // Store chunks of 1,024 samples: a spectrum of 1,024 bins has an envelope.
   setStoreChunkForTests(1024);
   timeGraph(2 * kN, kDt, 0, 0, 2 * kN);
   setTimeFFT(g);
-  // A write of more than a piece goes on only inside an operation.
+  // A write of more than one chunk goes on only inside an operation.
   procSTART(g, PROC_READ_RECORD, 2 * kN, "", 0);
   SignalRec* s = onGraph(0, binSine(2 * kN, 8, 0.1), GRAPH_SPECTRUM);
   procSTOP(g);
