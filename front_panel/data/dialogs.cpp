@@ -61,7 +61,7 @@ int MessageforOperatorOK(Globals*, const char* format, ...) {
   va_start(args, format);
   const std::string text = vformat(format, args);
   va_end(args);
-  return ui::genericMessagePopup(kTitle, text, "OK", "", "", 1, 1, 0);
+  return ui::messagePopup(kTitle, text);
 }
 
 int MessageforOperator(Globals* g, const char* format, ...) {

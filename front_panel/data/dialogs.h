@@ -10,7 +10,7 @@
 #include "data/globals.h"
 #include "data/str_format.h"
 
-// A message with one button "OK" that Enter presses. Returns the popup's
+// A message popup of the UI layer (one button "OK"). Returns the popup's
 // result (callers ignore it).
 int MessageforOperatorOK(Globals* g, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // A question with "Да"/"Нет" ("OK"/"Cancel" in English): Enter answers the

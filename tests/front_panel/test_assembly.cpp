@@ -431,7 +431,7 @@ TEST_F(Assembly, ChannelSignalsEndWhereThePoolEnds) {
   g->devCount = 2;
   g->devices[1] = g->devices[0];
   g->devices[1].name = "КИВО мез.№ 3 на Крейт 1";
-  op.expectEnter("Ресурсы панели не позволяют отобразить более 2 сигналов данного типа", "КИВО");
+  op.expectMessage("Ресурсы панели не позволяют отобразить более 2 сигналов данного типа", "КИВО");
   ASSERT_EQ(gpLoad(g), 0);
   g->panelState = 1;
   EXPECT_EQ(g->kindCount[SIGNAL_CHANNEL], 2);
@@ -468,7 +468,7 @@ TEST_F(Assembly, SignalsTakeTheirPoolSlotsNamesAndColours) {
       EXPECT_EQ(s->sourcePath != nullptr, c.kind == SIGNAL_FILE);
       EXPECT_EQ(s->formula != nullptr, c.kind == SIGNAL_COMPUTED);
     }
-  op.expectEnter("Ресурсы панели не позволяют отобразить более 2 сигналов данного типа");
+  op.expectMessage("Ресурсы панели не позволяют отобразить более 2 сигналов данного типа");
   EXPECT_EQ(scCreate(g, SIGNAL_FILE, 0, "", path), nullptr);
   EXPECT_EQ(g->kindCount[SIGNAL_FILE], 2);
 
@@ -653,7 +653,7 @@ TEST_F(Assembly, ANodeThatCannotBeMadeEndsThePanel) {
     ASSERT_NE(g, nullptr);
     gpFailNode(node);
     fs::path temp;
-    op.expectEnter("Не возможно занять память", "КИВО", [&] { temp = g->tempDir; });
+    op.expectMessage("Не возможно занять память", "КИВО", [&] { temp = g->tempDir; });
     EXPECT_EQ(kivo_display(g), 0);
     EXPECT_FALSE(IsInstance(g));
     EXPECT_FALSE(temp.empty());

@@ -63,12 +63,15 @@ TEST_F(Dialogs, AQuestionIsDeclinedByItsSecondButtonEscapeOrAPopupThatFails) {
     }
 }
 
-TEST_F(Dialogs, AMessageHasOneOkButtonThatEnterPresses) {
+// The text is formatted once: a "%" in an argument is shown as it is.
+TEST_F(Dialogs, AMessageIsTheLayersMessagePopupInBothLanguages) {
   for (int language : {0, 1}) {
     g->language = language;
-    op.expectEnter("Файл сохранен: 100%", "КИВО");
+    op.expectMessage("Файл сохранен: 100%", "КИВО");
     MessageforOperatorOK(g, "Файл сохранен: %s", "100%");
-    EXPECT_EQ(buttons(), (std::vector<std::string>{"OK", "", "", "1", "0"})) << language;
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back().type, ui::PopupRequest::Type::Message) << language;
+    EXPECT_EQ(asked.back().text, "Файл сохранен: 100%") << language;
   }
 }
 

@@ -43,7 +43,7 @@ TEST_F(Driver, AStatusIsKeptShownAndEndsTheRunAsItsSignSays) {
     g->runBusy = 1;
     asked.clear();
     const std::string shown = "kivodrv_configMode: " + sim::statusText(c.status).value_or("");
-    if (c.shown) op.expectEnter(shown, "КИВО");
+    if (c.shown) op.expectMessage(shown, "КИВО");
     EXPECT_EQ(KIVO_DRV(g, s, kivodrv_configMode, c.mode), c.status);
     EXPECT_EQ(g->drvStatus, c.status);
     ASSERT_EQ(st.log("kivodrv_configMode").size(), 1u);

@@ -233,7 +233,7 @@ TEST_F(Formula, RefusedFormulaShowsThePopupAndLeavesNoData) {
   channel(0, ramp(kN));
   addM1(FORM_FORMULA);
   ui::setCtrlVal(box().valuePanel, box().valueCtrl, std::string("(t"));
-  op.expectEnter(
+  op.expectMessage(
       "Ошибка задания формулы.\nКоличество открывающихся скобок не соответствует количеству закрывающихся\n",
       "КИВО");
   EXPECT_NE(build(), 0);
@@ -248,7 +248,7 @@ TEST_F(Formula, FailingPointGivesZerosAfterIt) {
   setStoreChunkForTests(1024);
   addM1(FORM_FORMULA);
   ui::setCtrlVal(box().valuePanel, box().valueCtrl, std::string("1/(i-3000)"));
-  op.expectEnter("Ошибка операции деления! Деление на ноль!\nM1", "КИВО");
+  op.expectMessage("Ошибка операции деления! Деление на ноль!\nM1", "КИВО");
   ASSERT_EQ(build(), 0);
   const std::vector<double> m = record();
   ASSERT_EQ(m.size(), size_t(kN));

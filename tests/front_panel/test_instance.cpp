@@ -99,7 +99,7 @@ TEST_F(Init, WhatTheStandAnswersDecidesResultHandleAndMessage) {
     const ViSession carrier = installWithCarrier(c.stand);
     const std::size_t open = sim::stand().openCount();
     popups.clear();
-    if (!c.popup.empty()) op.expectEnter(c.popup, "КИВО");
+    if (!c.popup.empty()) op.expectMessage(c.popup, "КИВО");
     if (c.call == kNoMemory) FailNextNewGlobals();
     intptr_t h = 7;  // the host's panel
     const int32_t result = kivo_init(carrier, 2, 0, 0, c.call == kNullHandle ? nullptr : &h);
@@ -304,7 +304,7 @@ TEST_F(Exports, ADisplayWhileTheWindowsAreBeingBuiltReturnsAtOnce) {
   Globals* g = instance();
   // The language is read before any window is loaded; its message comes
   // while the windows are being built.
-  op.expectEnter("Ошибка файла конфигурации", "КИВО", [&] {
+  op.expectMessage("Ошибка файла конфигурации", "КИВО", [&] {
     EXPECT_EQ(g->panelState, -1);
     EXPECT_EQ(g->imagesPanel, 0);
     EXPECT_EQ(g->mainPanel, 0);

@@ -42,7 +42,7 @@ TEST_F(Language, TheChoiceFileGivesTheLanguageOrAMessage) {
     if (c.kind == kFile) std::ofstream(path, std::ios::binary) << c.content;
     if (c.kind == kDirectory) std::filesystem::create_directory(path);
     // The path is shown as it is, "%" and all.
-    if (c.reported) op.expectEnter("Ошибка файла конфигурации " + path.string(), "КИВО");
+    if (c.reported) op.expectMessage("Ошибка файла конфигурации " + path.string(), "КИВО");
     g->language = 0;
     EXPECT_EQ(iniLoadfile(g, path), c.reported ? -1 : 0);
     EXPECT_EQ(g->language, c.language);

@@ -65,12 +65,12 @@ class MainMenu : public GraphWorkTest {
   // message expected after the file dialog.
   void load(const fs::path& path, const std::string& message = "") {
     op.expectFile("Открыть конфигурацию панели", path);
-    if (!message.empty()) op.expectEnter(message);
+    if (!message.empty()) op.expectMessage(message);
     ASSERT_TRUE(pick(gp_uir::MENU_FILE_OPEN));
   }
   void save(const fs::path& path, const std::string& message = "") {
     op.expectFile("Сохранить конфигурацию панели", path);
-    if (!message.empty()) op.expectEnter(message);
+    if (!message.empty()) op.expectMessage(message);
     ASSERT_TRUE(pick(gp_uir::MENU_FILE_SAVE));
   }
 
@@ -333,7 +333,7 @@ TEST_F(MainMenu, EnglishTitlesAndMessages) {
   g->language = 1;
   op.expectFile("Open panel configuration", dir / "x.cfg");
   util::writeFileAtomic(dir / "x.cfg", "short");
-  op.expectEnter("Error opening panel configuration");
+  op.expectMessage("Error opening panel configuration");
   ASSERT_TRUE(pick(gp_uir::MENU_FILE_OPEN));
   // The save dialog's title is Russian in both languages.
   save(dir / "x.txt", "Error saving panel configuration to the file");
@@ -356,7 +356,7 @@ TEST_F(MainMenu, ThePrintItemsPrintTheirWindows) {
     ASSERT_GT(it.panel, 0);
     // The window was drawn (an undrawable one says so): only the command
     // could not start.
-    op.expectEnter("Не удалось запустить печать");
+    op.expectMessage("Не удалось запустить печать");
     ASSERT_TRUE(pick(it.item));
     EXPECT_EQ(op.pendingPopups(), 0u);
   }
@@ -406,7 +406,7 @@ TEST_F(MainMenuLanguage, AChoiceIsStoredForTheNextStart) {
   EXPECT_EQ(stored(), 0);
   EXPECT_EQ(op.pendingPopups(), 0u);
 
-  op.expectEnter("Смена языка произойдет при следующем запуске панели");
+  op.expectMessage("Смена языка произойдет при следующем запуске панели");
   ASSERT_TRUE(pick(gp_uir::MENU_SUBMENU_4_ENG));
   EXPECT_EQ(stored(), 1);
   EXPECT_EQ(g->language, 0) << "the texts stay Russian until the next start";
@@ -426,7 +426,7 @@ TEST_F(MainMenuLanguage, MalformedMissingAndUnwritableChoiceFiles) {
   // A malformed file is replaced by the choice.
   fs::create_directories(file().parent_path());
   util::writeFileAtomic(file(), "Language = English\n\x01\x02");
-  op.expectEnter("Смена языка произойдет при следующем запуске панели");
+  op.expectMessage("Смена языка произойдет при следующем запуске панели");
   ASSERT_TRUE(pick(gp_uir::MENU_SUBMENU_4_ENG));
   EXPECT_EQ(stored(), 1);
 
@@ -440,7 +440,7 @@ TEST_F(MainMenuLanguage, MalformedMissingAndUnwritableChoiceFiles) {
   const std::string kept = util::readFile(file()).value_or("");
   {
     FileSizeLimit limit(4);
-    op.expectEnter("Ошибка файла конфигурации " + file().string());
+    op.expectMessage("Ошибка файла конфигурации " + file().string());
     ASSERT_TRUE(pick(gp_uir::MENU_SUBMENU_4_ENG));
   }
   EXPECT_EQ(util::readFile(file()), kept);
@@ -451,7 +451,7 @@ TEST_F(MainMenuLanguage, MalformedMissingAndUnwritableChoiceFiles) {
   fs::remove_all(dir / "config");
   fs::create_directories(dir / "config");
   util::writeFileAtomic(dir / "config" / "kivo", "not a folder");
-  op.expectEnter("Ошибка файла конфигурации " + file().string());
+  op.expectMessage("Ошибка файла конфигурации " + file().string());
   ASSERT_TRUE(pick(gp_uir::MENU_SUBMENU_4_ENG));
   EXPECT_EQ(util::readFile(dir / "config" / "kivo"), "not a folder");
 }

@@ -431,7 +431,7 @@ TEST_F(Measure, AnIntervalAtTheAnalysisLimitIsRefused) {
     g->language = language;
     const int refused = addRow(language ? "Mean value, V" : "Средн.знач, В", c1, 0, int(ANALYSIS_LIMIT));
     const int measured = addRow(language ? "Max value, V" : "Макс.знач, В", c1, 0, 1000);
-    op.expectEnter(language ? "It is impossible to execute Mean value, V measurement for this data size."
+    op.expectMessage(language ? "It is impossible to execute Mean value, V measurement for this data size."
                               : "Невозможно измерить Средн.знач, В для данного объема данных.");
     ASSERT_EQ(build(1), 0);
     EXPECT_EQ(op.pendingPopups(), 0u);
@@ -460,7 +460,7 @@ TEST_F(Measure, AFailedReadEndsTheEvaluation) {
     const int first = addRow(mean, c1, 0, 1000);
     const int failed = addRow(mean, lost, 0, 1000);
     const int last = addRow(mean, c1, 0, 1000);
-    op.expectEnter(language ? "It is impossible to measure parameters. Allocating memory error!"
+    op.expectMessage(language ? "It is impossible to measure parameters. Allocating memory error!"
                               : "Невозможно измерить параметры. Ошибка выделения памяти!");
     ASSERT_EQ(build(1), 0);
     EXPECT_EQ(op.pendingPopups(), 0u);
@@ -476,7 +476,7 @@ TEST_F(Measure, AFailedReadEndsTheEvaluation) {
   lost->files[0].count = kN;
   const int phase = addRow("Фаза, град.", c1, 0, 4112, lost);
   const int after = addRow("Средн.знач, В", c1, 0, 1000);
-  op.expectEnter("Невозможно измерить параметры. Ошибка выделения памяти!");
+  op.expectMessage("Невозможно измерить параметры. Ошибка выделения памяти!");
   ASSERT_EQ(build(1), 0);
   EXPECT_EQ(op.pendingPopups(), 0u);
   EXPECT_EQ(text(MSR_COL_CURRENT, phase), "-");

@@ -521,7 +521,7 @@ TEST_F(Osc, AFailedReopeningIsShownAndGivesUpTheChannel) {
     ASSERT_EQ(g->devices[0].session, 0u);
     sim::stand().clearLog();
     sim::stand().failOn(c.failing, 1, c.status);
-    op.expectEnter(std::string(c.failing) + ": " + sim::statusText(c.status).value_or(""));
+    op.expectMessage(std::string(c.failing) + ": " + sim::statusText(c.status).value_or(""));
     EXPECT_EQ(oscAddCh(g, C[0]), c.status);
     EXPECT_EQ(g->devices[0].session, 0u);
     EXPECT_EQ(sim::stand().openCount(sim::SessionKind::Module), 0u) << "nothing stays open";
@@ -563,7 +563,7 @@ TEST_F(Osc, AStoppedTransferIsShownAndLeavesTheGroupNotValid) {
   ASSERT_EQ(oscStart(g), 0);
   // The stop comes as the record's read begins.
   op.when([g] { return g->procKind == PROC_READ_RECORD; }, [g] { g->runBusy = 0; });
-  op.expectEnter("kivodrv_readWaveform: " + sim::statusText(DRV_WARN_TRANSFER_ABORT).value_or(""));
+  op.expectMessage("kivodrv_readWaveform: " + sim::statusText(DRV_WARN_TRANSFER_ABORT).value_or(""));
   EXPECT_EQ(oscWait(g, -1), DRV_WARN_TRANSFER_ABORT);
   EXPECT_EQ(C[0]->files[0].valid, 0);
   EXPECT_EQ(C[0]->files[1].valid, 0);

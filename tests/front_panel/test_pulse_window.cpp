@@ -223,7 +223,7 @@ TEST_F(PulseWindow, IntervalHeldToTheRecord) {
   EXPECT_EQ(rows(), 21);
   for (const auto& [t1, t2] : {std::pair{5e-4, 5e-4}, std::pair{5.0, 6.0}, std::pair{double(NAN), 1e-3}}) {
     g->impInterval = {3, t1, t2};
-    op.expectEnter("Нет данных C1");
+    op.expectMessage("Нет данных C1");
     search();
     EXPECT_EQ(rows(), 0);
   }
@@ -234,7 +234,7 @@ TEST_F(PulseWindow, IntervalHeldToTheRecord) {
   ASSERT_EQ(rows(), 21);
   c1->files[0].count = int32_t(ANALYSIS_LIMIT);
   g->impInterval = {0, 0.0, double(ANALYSIS_LIMIT) * kDt};
-  op.expectEnter("Невозможно измерить импульсы для данного объема данных.");
+  op.expectMessage("Невозможно измерить импульсы для данного объема данных.");
   search();
   EXPECT_EQ(rows(), 21);
 }

@@ -358,10 +358,10 @@ TEST_F(Ranges, PrintingHandsTheDrawnWindowToThePrintCommand) {
 
 TEST_F(Ranges, APrintCommandThatCannotStartIsToldTheOperator) {
   ::setenv("KIVO_PRINT", (dir / "no-such-printer").c_str(), 1);
-  op.expectEnter("Не удалось запустить печать");
+  op.expectMessage("Не удалось запустить печать");
   ASSERT_TRUE(op.press(g->armPanel, gp_uir::ARM_TOGGLEBUTTON_9));
   // A window that is gone cannot be drawn.
-  op.expectEnter("Не удалось подготовить окно к печати");
+  op.expectMessage("Не удалось подготовить окно к печати");
   EXPECT_EQ(gpPrintPanel(g, 999999), -1);
 }
 

@@ -395,7 +395,7 @@ TEST_F(Run, AFailedArmingEndsTheLoopAndContinuousMode) {
   ASSERT_TRUE(IsInstance(g));
   ASSERT_TRUE(cycle(g, 1));
   sim::stand().failOn("kivodrv_trigger", 2, VI_ERROR_TMO);
-  op.expectEnter("kivodrv_trigger: " + sim::statusText(VI_ERROR_TMO).value_or(""));
+  op.expectMessage("kivodrv_trigger: " + sim::statusText(VI_ERROR_TMO).value_or(""));
   ASSERT_TRUE(run(g));
   ui::processSystemEvents();
   EXPECT_EQ(count("kivodrv_readWaveform"), 1u) << "the first record only";

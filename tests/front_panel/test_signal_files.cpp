@@ -300,7 +300,7 @@ TEST_F(SignalFilesTest, SignalFilesThreeBlocks) {
   const fs::path p = put("three.wfm", fileBytes(3, 2048, dt_row[0], 8, blocks));
   load(p, [&] {
     op.expectYes("Продолжить чтение данных?");
-    op.expectEnter("Ресурсы панели не позволяют отобразить более 2 сигналов данного типа");
+    op.expectMessage("Ресурсы панели не позволяют отобразить более 2 сигналов данного типа");
   });
   const auto f = fileSignals();
   ASSERT_EQ(f.size(), 2u);
@@ -375,14 +375,14 @@ TEST_F(SignalFilesTest, SignalFilesMalformed) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    load(put("bad.wfm", c.bytes), [&] { op.expectEnter("Ошибка чтения данных"); });
+    load(put("bad.wfm", c.bytes), [&] { op.expectMessage("Ошибка чтения данных"); });
     EXPECT_EQ(op.pendingPopups(), 0u);
     EXPECT_EQ(g->kindCount[SIGNAL_FILE], 0);
     EXPECT_EQ(tbPoints(axis()), kN);
     EXPECT_EQ(axis().dt, dt_row[0]);
   }
   SCOPED_TRACE("missing");
-  load(dir / "none.wfm", [&] { op.expectEnter("Ошибка чтения данных"); });
+  load(dir / "none.wfm", [&] { op.expectMessage("Ошибка чтения данных"); });
   EXPECT_EQ(g->kindCount[SIGNAL_FILE], 0);
 }
 
@@ -415,7 +415,7 @@ TEST_F(SignalFilesTest, SignalFilesFailedSaveKeepsOldFile) {
     SCOPED_TRACE(c.what);
     record(c1, ramp(kN));
     c.spoil();
-    saveAll(p, [&] { op.expectEnter("Ошибка записи данных"); });
+    saveAll(p, [&] { op.expectMessage("Ошибка записи данных"); });
     EXPECT_EQ(bytesOf(p), "old content");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
   }
@@ -432,7 +432,7 @@ TEST_F(SignalFilesTest, SignalFilesLoadCancelAndEnglish) {
   MADDCallback(addBar(), gp_uir::MADD_CH_FL, g, 0);
   EXPECT_EQ(g->kindCount[SIGNAL_FILE], 0);
   g->language = 1;
-  load(put("e.wfm", "x"), [&] { op.expectEnter("Error data reading"); });
+  load(put("e.wfm", "x"), [&] { op.expectMessage("Error data reading"); });
 }
 
 // While a save copies (and processes events), a second save is ignored, and

@@ -206,7 +206,7 @@ TEST_F(Signals, AFreedPoolSlotIsTakenAgainWithItsNameAndColour) {
 
   // A third one is refused, in English as well.
   g->language = 1;
-  op.expectEnter("Panel doesn't dispay more then 2 signals of that type");
+  op.expectMessage("Panel doesn't dispay more then 2 signals of that type");
   EXPECT_EQ(file(g, "/data/four.wfm"), nullptr);
   EXPECT_EQ(g->kindCount[SIGNAL_FILE], 2);
 }

@@ -206,7 +206,7 @@ TEST_F(SpectrumTest, SpectrumRefusedAtTheAnalysisLimit) {
   SignalRec* s = onGraph(0, binSine(kN, 4, 0.1), GRAPH_SPECTRUM);
   s->files[1].valid = 0;
   g->config.axes[GRAPH_TIME].N = int32_t(ANALYSIS_LIMIT);
-  op.expectEnter("Невозможно построить спектр для данного объема данных.");
+  op.expectMessage("Невозможно построить спектр для данного объема данных.");
   BuildFFT(g, nullptr);
   EXPECT_EQ(op.pendingPopups(), 0u);
   EXPECT_EQ(s->files[1].valid, 0);
@@ -407,7 +407,7 @@ TEST_F(HistogramTest, HistogramRefusedAtTheAnalysisLimit) {
   // A full redraw draws nothing and says nothing; the build says why.
   grRefresh(g, GRAPH_HISTOGRAM, nullptr);
   EXPECT_FALSE(bars(s));
-  op.expectEnter("Невозможно построить гистограмму для данного объема данных.");
+  op.expectMessage("Невозможно построить гистограмму для данного объема данных.");
   BuildGST(g, nullptr);
   EXPECT_EQ(op.pendingPopups(), 0u);
   EXPECT_FALSE(bars(s));

@@ -34,7 +34,7 @@ TEST_F(Utilities, TemperaturesShowTheModulesSixValuesAndAFailedPollKeepsThem) {
   CollbakTemper(g->tmpPanel, gp_uir::TMP_OPROS_TEMPERATURY, ui::EVENT_COMMIT, g, 0, 0);
   for (int i = 0; i < 6; ++i) EXPECT_EQ(ctrl(g->tmpPanel, kTemps[i]), module.temperatures[i]) << i;
   sim::stand().failAlways("kivodrv_tmp_Q", VI_ERROR_TMO);
-  op.expectEnter("kivodrv_tmp_Q: ");
+  op.expectMessage("kivodrv_tmp_Q: ");
   CollbakTemper(g->tmpPanel, gp_uir::TMP_OPROS_TEMPERATURY, ui::EVENT_COMMIT, g, 0, 0);
   for (int i = 0; i < 6; ++i) EXPECT_EQ(ctrl(g->tmpPanel, kTemps[i]), module.temperatures[i]) << i;
   EXPECT_EQ(sim::stand().calls("kivodrv_tmp_Q"), 2u);

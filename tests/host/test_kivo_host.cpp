@@ -417,7 +417,7 @@ TEST_F(KivoHost, BuildsAComputedSignalFromATypedFormula) {
                        "check MSR TABLE cell 2 2 = M1\n"
                        "check MSR TABLE cell 3 2 = 987.808E-3\n"
                        "tool GP Введите формулу => (C1\n"
-                       "expect button 1 Количество открывающихся скобок не соответствует\n"
+                       "expect message Количество открывающихся скобок не соответствует\n"
                        "tool GP Построить сигнал\n"
                            + kCloseThePanel),
             0)
