@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,9 +16,12 @@
 #include "gp/timebase.h"
 #include "gp_uir.h"
 #include "kivo_drv.h"
+#include "kivo_internal.h"
 #include "kivo_osc.h"
+#include "test/tst.h"
 #include "ui/model.h"
 #include "ui/ui.h"
+#include "util/clock.h"
 #include "util/launch.h"
 
 namespace {
@@ -93,6 +97,67 @@ void showHelp(Globals* g) {
   std::string error;
   if (!util::launch(viewer, {path}, &error))
     MessageforOperatorOK(g, "Не удалось запустить программу просмотра %s: %s", viewer.c_str(), error.c_str());
+}
+
+// The wait panel with its message while a check of the menu runs.
+void showWait(const std::string& text) {
+  if (waitPanel <= 0) return;
+  ui::setCtrlVal(waitPanel, gp_uir::PANEL_TEXTMSG, text);
+  ui::displayPanel(waitPanel);
+  ui::processSystemEvents();
+}
+
+void hideWait() {
+  if (waitPanel > 0) ui::hidePanel(waitPanel);
+}
+
+// One check of the menu on row 0's module: the log line with date and time,
+// the driver call, a popup with the driver's message under the title of the
+// outcome and the verdict line. The verdict goes by the status alone; a call
+// that cannot be made (no module session) is a failed check, whose popup
+// says so. The driver's message is shown as it stands, never as a format.
+template <typename Call>
+void menuCheck(Globals* g, const std::string& name, const std::string& wait, const std::string& failTitle,
+               const std::string& passTitle, Call&& call) {
+  showWait(wait);
+  WriteLOG(g, "%s  -  %s %s", name.c_str(), util::dateStr().c_str(), util::timeStr().c_str());
+  const ViSession session = rowSession(g);
+  ViStatus status = VI_ERROR_INV_OBJECT;
+  ViChar message[KIVODRV_TEXT_SIZE] = {};
+  if (session > 1) {
+    ViInt16 result = 0;
+    status = call(session, &result, message);
+    message[KIVODRV_TEXT_SIZE - 1] = '\0';
+    g->drvStatus = status;
+  } else {
+    std::snprintf(message, sizeof message, "%s", "Нет сеанса связи с модулем");
+  }
+  const bool failed = status < 0;
+  ui::messagePopup(failed ? failTitle : passTitle, message);
+  WriteLOG(g, "%s  -  %s\n", name.c_str(), failed ? "НЕ НОРМА" : "НОРМА");
+  hideWait();
+}
+
+void menuSelfTest(Globals* g) {
+  CheckRun run(g);
+  if (!run.taken) return;
+  menuCheck(g, "\"Самоконтроль\"", "Ждите, идет самоконтроль!", "Ошибка самоконтроля", "Результат самоконтроля",
+            [](ViSession s, ViInt16* r, ViChar* m) { return kivodrv_self_test(s, r, m); });
+}
+
+void menuOkOff(Globals* g, int check) {
+  CheckRun run(g);
+  if (!run.taken) return;
+  const std::string name = "\"ОК отключен " + std::to_string(check) + "\"";
+  if (tstAskWiring(g, check) != 1) {
+    WriteLOG(g, "%s пропущен оператором\n", name.c_str());
+    return;
+  }
+  menuCheck(g, name, "Ждите, идет проверка " + name + "!", "Ошибка проверки " + name, "Результат проверки " + name,
+            [check](ViSession s, ViInt16* r, ViChar* m) {
+              return check == 1 ? kivodrv_testOK_off1(s, r, m)
+                                : check == 2 ? kivodrv_testOK_off2(s, r, m) : kivodrv_testOK_off3(s, r, m);
+            });
 }
 
 }  // namespace
@@ -253,9 +318,15 @@ void MInstrCallback(int menuBar, int menuItem, void*, int) {
     case gp_uir::MENU_HLP_HLP:
       showHelp(g);
       break;
+    case gp_uir::MENU_SUBMENU_2_SELF:
+      menuSelfTest(g);
+      break;
+    case gp_uir::MENU_SUBMENU_2_OK1:
+    case gp_uir::MENU_SUBMENU_2_OK2:
+    case gp_uir::MENU_SUBMENU_2_OK3:
+      menuOkOff(g, menuItem - gp_uir::MENU_SUBMENU_2_OK1 + 1);
+      break;
     default:
-      // "Самоконтроль" and "ОК отключен 1" to "3" run through the check
-      // module's routines, which write the check log.
       break;
   }
 }

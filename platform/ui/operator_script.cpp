@@ -159,6 +159,20 @@ int menuBarOf(const std::string& name) {
   return UI_ERR_MENU;
 }
 
+// An item of a menu bar by its resource constant, or (an item made at run
+// time has none) by its label or the label's part before its first colon
+// ("C2" for "C2: <its source>").
+int menuItemOf(int menuBar, const std::string& name) {
+  const int id = menuItemId(menuBar, name);
+  if (id > 0) return id;
+  if (const MenuBar* bar = findMenuBar(menuBar))
+    for (const auto& n : bar->nodes)
+      if (n.constant.empty() && !n.isMenu && !n.separator &&
+          (n.label == name || n.label.substr(0, n.label.find(':')) == name))
+        return n.id;
+  return id;
+}
+
 // The toolbar items of a window with this tool tip, in the order of its
 // strips (depth first over its child panels) and of the items in a strip.
 void toolItems(int panel, const std::string& tip, std::vector<std::pair<int, int>>& out) {
@@ -278,7 +292,7 @@ bool parseAction(Operator& op, std::string rest, std::function<void()>& action, 
       action = [&op, bar, item, expected, line] {
         const int b = menuBarOf(bar);
         int checked = 0;
-        const int rc = b < 0 ? b : getMenuBarAttribute(b, menuItemId(b, item), ATTR_CHECKED, checked);
+        const int rc = b < 0 ? b : getMenuBarAttribute(b, menuItemOf(b, item), ATTR_CHECKED, checked);
         if (rc < 0 || std::to_string(checked) != expected)
           op.reportFailure("scripted check failed: " + line + " (found \"" +
                            (rc < 0 ? std::string(errorText(rc)) : std::to_string(checked)) + "\")");
@@ -461,7 +475,7 @@ bool parseAction(Operator& op, std::string rest, std::function<void()>& action, 
     if (bar.empty() || item.empty() || !rest.empty()) return why = "menu needs a menu bar and an item", false;
     action = [&op, bar, item, line] {
       const int b = menuBarOf(bar);
-      if (!op.pickMenu(b, menuItemId(b, item))) reportRefusal(op, line);
+      if (!op.pickMenu(b, menuItemOf(b, item))) reportRefusal(op, line);
     };
     return true;
   }

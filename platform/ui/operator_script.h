@@ -19,7 +19,10 @@
 //                                    knob): EVENT_LEFT_CLICK, EVENT_LEFT_CLICK_UP
 //   tick <PANEL> <CONTROL> <item> on|off
 //   menu <MENUBAR> <ITEM>           also an item of a pull-down (a menu bar on no
-//                                    panel) while the control that opens it takes input
+//                                    panel) while the control that opens it takes input;
+//                                    an item the program made at run time (it has no
+//                                    constant) is named by its label or by the
+//                                    label's part before its first colon
 //   tool <PANEL> <tooltip>           presses the first shown, enabled toolbar item of
 //                                    the window (its strips, however deep) with that
 //                                    tool tip ("\n" for a line break); a toggle item

@@ -9,6 +9,8 @@
 
 #include "drivers/kivodrv.h"
 #include "graph_work_fixture.h"
+#include "kivo_internal.h"
+#include "kivo_util.h"
 #include "sim/status_text.h"
 #include "test/tst.h"
 
@@ -321,6 +323,113 @@ TEST_F(Checks, TheTreeGoesWithItsInstance) {
   int items = 0;
   ui::getNumListItems(g->tstPanel, kTree, items);
   EXPECT_EQ(items, 5);
+}
+
+// The same checks from "Утилиты" > "Проверка": the wait panel's text while
+// the driver works, a popup titled by the outcome with the driver's message,
+// the log's head and verdict lines, on row 0's session.
+struct MenuCheckCase {
+  const char* what;
+  int item;
+  int answer;         // the wiring question's button: 1 "Да", 2 "Нет", 0 Enter; -1 no question
+  int wiring;
+  ViStatus fault;     // injected into the driver call; 0 none
+  const char* report;  // the module's self-test report; "" its own
+  bool noSession;     // row 0's session closed (1)
+  const char* wait;   // the wait panel's text at the popup, "" no popup
+  const char* title;  // the popup's title
+  const char* text;   // the popup's text
+  std::vector<std::string> lines;
+  unsigned calls;
+};
+
+class MenuChecks : public Checks, public ::testing::WithParamInterface<MenuCheckCase> {};
+
+const MenuCheckCase kMenuOutcomes[] = {
+    {"SelfTestPasses", gp_uir::MENU_SUBMENU_2_SELF, -1, sim::kWiringNone, 0, "", false, "Ждите, идет самоконтроль!",
+     "Результат самоконтроля", "Самоконтроль: норма", {kSelfHead, "\"Самоконтроль\"  -  НОРМА", ""}, 1},
+    {"SelfTestFails", gp_uir::MENU_SUBMENU_2_SELF, -1, 1, 0, "", false, "Ждите, идет самоконтроль!",
+     "Ошибка самоконтроля", "Самоконтроль: отключите кабели от входов",
+     {kSelfHead, "\"Самоконтроль\"  -  НЕ НОРМА", ""}, 1},
+    {"SelfTestMessageWithPercentShownAsItStands", gp_uir::MENU_SUBMENU_2_SELF, -1, sim::kWiringNone, 0,
+     "100% %s %n норма", false, "Ждите, идет самоконтроль!", "Результат самоконтроля", "100% %s %n норма",
+     {kSelfHead, "\"Самоконтроль\"  -  НОРМА", ""}, 1},
+    {"SelfTestOtherDriverErrorFails", gp_uir::MENU_SUBMENU_2_SELF, -1, sim::kWiringNone, VI_ERROR_TMO, "", false,
+     "Ждите, идет самоконтроль!", "Ошибка самоконтроля", "", {kSelfHead, "\"Самоконтроль\"  -  НЕ НОРМА", ""}, 1},
+    {"SelfTestWithoutSessionFails", gp_uir::MENU_SUBMENU_2_SELF, -1, sim::kWiringNone, 0, "", true,
+     "Ждите, идет самоконтроль!", "Ошибка самоконтроля", "Нет сеанса связи с модулем",
+     {kSelfHead, "\"Самоконтроль\"  -  НЕ НОРМА", ""}, 0},
+    {"OkOff2WiredPasses", gp_uir::MENU_SUBMENU_2_OK2, 1, 2, 0, "", false, "Ждите, идет проверка \"ОК отключен 2\"!",
+     "Результат проверки \"ОК отключен 2\"", "Тест \"ОК отключен 2\": норма",
+     {kOk2Head, "\"ОК отключен 2\"  -  НОРМА", ""}, 1},
+    {"OkOff1UnwiredFails", gp_uir::MENU_SUBMENU_2_OK1, 1, sim::kWiringNone, 0, "", false,
+     "Ждите, идет проверка \"ОК отключен 1\"!", "Ошибка проверки \"ОК отключен 1\"",
+     "Тест \"ОК отключен 1\": не подключены КАЛИБР-S, КН1-1, КН2-2", {kOk1Head, "\"ОК отключен 1\"  -  НЕ НОРМА", ""},
+     1},
+    {"OkOff3WiredPasses", gp_uir::MENU_SUBMENU_2_OK3, 1, 3, 0, "", false, "Ждите, идет проверка \"ОК отключен 3\"!",
+     "Результат проверки \"ОК отключен 3\"", "Тест \"ОК отключен 3\": норма",
+     {"\"ОК отключен 3\"  -  " + kNow, "\"ОК отключен 3\"  -  НОРМА", ""}, 1},
+    {"OkOff3RefusedIsSkipped", gp_uir::MENU_SUBMENU_2_OK3, 2, 3, 0, "", false, "", "", "",
+     {"\"ОК отключен 3\" пропущен оператором", ""}, 0},
+    {"OkOff1EnterAnswersNo", gp_uir::MENU_SUBMENU_2_OK1, 0, 1, 0, "", false, "", "", "",
+     {"\"ОК отключен 1\" пропущен оператором", ""}, 0},
+};
+
+TEST_P(MenuChecks, WaitPanelPopupAndLogLines) {
+  const MenuCheckCase& c = GetParam();
+  module().wiring = c.wiring;
+  module().selfTestReport = c.report;
+  static const char* const calls[] = {"kivodrv_self_test", "kivodrv_testOK_off1", "kivodrv_testOK_off2",
+                                      "kivodrv_testOK_off3"};
+  const int check = c.item - gp_uir::MENU_SUBMENU_2_SELF;
+  if (c.fault) sim::stand().failAlways(calls[check], c.fault);
+  DeviceEntry& row0 = g->devices[0];
+  const uint32_t session = row0.session;
+  if (c.noSession) row0.session = 1;
+  if (c.answer > 0)
+    op.expectQuestion("Соедините при помощи кабелей SMA-SMA", c.answer, "ОК отключен " + std::to_string(check));
+  else if (c.answer == 0)
+    op.expectEnter("Соедините при помощи кабелей SMA-SMA", "ОК отключен " + std::to_string(check));
+  std::string waitText;
+  int waitVisible = 0;
+  if (*c.title)
+    op.expectMessage(c.text, c.title, [&] {
+      ui::getCtrlVal(waitPanel, gp_uir::PANEL_TEXTMSG, waitText);
+      ui::getPanelAttribute(waitPanel, ui::ATTR_VISIBLE, waitVisible);
+    });
+  ASSERT_TRUE(op.pickMenu(g->mainMenuBar, c.item));
+  row0.session = session;
+  EXPECT_EQ(op.pendingPopups(), 0u);
+  if (*c.title) {
+    EXPECT_EQ(asked.back().title, c.title);
+    if (*c.text) EXPECT_EQ(asked.back().text, c.text);
+    EXPECT_EQ(waitText, c.wait);
+    EXPECT_EQ(waitVisible, 1);
+  }
+  int visibleAfter = -1;
+  ui::getPanelAttribute(waitPanel, ui::ATTR_VISIBLE, visibleAfter);
+  EXPECT_EQ(visibleAfter, 0);
+  EXPECT_EQ(log(), c.lines);
+  EXPECT_EQ(sim::stand().calls(calls[check]), c.calls);
+  EXPECT_EQ(g->runBusy, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Checks, MenuChecks, ::testing::ValuesIn(kMenuOutcomes),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(Checks, AMenuCheckDuringAnAcquisitionOrAnotherCheckIsIgnored) {
+  g->runBusy = 1;
+  ASSERT_TRUE(op.pickMenu(g->mainMenuBar, gp_uir::MENU_SUBMENU_2_SELF));
+  g->runBusy = 0;
+  EXPECT_EQ(driverCalls(), 0u);
+  // From the window's wiring question, the menu's self-test does not start.
+  module().wiring = 1;
+  tickOnly({kGroup, kOk1});
+  op.expectQuestion("Соедините", 1, "ОК отключен 1",
+                    [this] { EXPECT_TRUE(op.pickMenu(g->mainMenuBar, gp_uir::MENU_SUBMENU_2_SELF)); });
+  ASSERT_TRUE(start());
+  EXPECT_EQ(sim::stand().calls("kivodrv_self_test"), 0u);
+  EXPECT_EQ(sim::stand().calls("kivodrv_testOK_off1"), 1u);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -425,6 +427,188 @@ TEST_F(KivoHost, BuildsAComputedSignalFromATypedFormula) {
   const std::string transcript = read("transcript.txt");
   EXPECT_NE(transcript.find("«КИВО» Ошибка задания формулы."), std::string::npos) << transcript;
   EXPECT_EQ(tempDirsLeft(), 0);
+}
+
+// A signal file as the panel writes it: the header (block count, points,
+// sample period, sample width 8) and per block its head (range, scale,
+// offset, colour) and the samples.
+struct WfmBlock {
+  double range;
+  std::int32_t colour;
+  std::vector<double> samples;
+};
+std::string wfmFile(std::uint32_t n, double dt, const std::vector<WfmBlock>& blocks) {
+  std::string out;
+  auto raw = [&](const void* p, std::size_t size) { out.append(static_cast<const char*>(p), size); };
+  const std::int32_t count = static_cast<std::int32_t>(blocks.size()), width = 8;
+  raw(&count, 4);
+  raw(&n, 4);
+  raw(&dt, 8);
+  raw(&width, 4);
+  for (const WfmBlock& b : blocks) {
+    const double scale = 1.0, offset = 0.0;
+    raw(&b.range, 8);
+    raw(&scale, 8);
+    raw(&offset, 8);
+    raw(&b.colour, 4);
+    raw(b.samples.data(), b.samples.size() * 8);
+  }
+  return out;
+}
+
+// Signals saved and loaded through the menus of the time graph's toolbar:
+// after one record of C1 and C2, "Сохранить все сигналы" writes both blocks
+// and C2's own item C2 alone; the file loaded back gives F1 and F2 in the
+// third and fourth slots; F2 saved from its own item is C2's file again,
+// byte for byte (samples, range and colour).
+TEST_F(KivoHost, SavesAndLoadsSignalFilesFromTheTimeGraphsMenus) {
+  const std::string all = (dir / "all.wfm").string(), c2 = (dir / "c2.wfm").string(),
+                    f2 = (dir / "f2.wfm").string();
+  EXPECT_EQ(runOnStand("[VXI0::1::INSTR]\nCarrier = yes\nPosition2 = 0x39\nPosition2.Source1 = sine 0.5 1e6\n"
+                       "Position2.Source2 = dc 0.125 0 0.25\n",
+                       "press ARM CH:1\n"
+                       "press ARM CH:2\n"
+                       "press ARM GO\n"
+                       "expect file Сохранить сигнал => " + all + "\n"
+                       "menu MSAVE MSAVE_CH_ALL\n"
+                       "expect file Сохранить сигнал => " + c2 + "\n"
+                       "menu MSAVE C2\n"
+                       "expect file Открыть сигнал => " + all + "\n"
+                       "menu MADD MADD_CH_FL\n"
+                       "check GP CHH:3 :label = F1\n"
+                       "check GP CHH:4 :label = F2\n"
+                       "expect file Сохранить сигнал => " + f2 + "\n"
+                       "menu MSAVE F2\n"
+                           + kCloseThePanel),
+            0)
+      << read("transcript.txt");
+  constexpr std::size_t kN = 1024, kBlock = 28 + 8 * kN;
+  const std::string allBytes = read("all.wfm"), c2Bytes = read("c2.wfm");
+  ASSERT_EQ(allBytes.size(), 20 + 2 * kBlock);
+  ASSERT_EQ(c2Bytes.size(), 20 + kBlock);
+  std::int32_t count = 0;
+  std::memcpy(&count, c2Bytes.data(), 4);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(allBytes.substr(4, 16), c2Bytes.substr(4, 16));  // N, step and width
+  EXPECT_EQ(allBytes.substr(20 + kBlock), c2Bytes.substr(20));
+  EXPECT_NE(allBytes.substr(20, kBlock), allBytes.substr(20 + kBlock));
+  EXPECT_EQ(read("f2.wfm"), c2Bytes);
+  EXPECT_EQ(tempDirsLeft(), 0);
+}
+
+// A file of another time base (2,048 points of 8e-10 s, three blocks) asks
+// first: "Нет" changes nothing (the next record keeps 1,024 points of
+// 4e-10 s); "Да" reads two of its blocks into F1 and F2 and sets the time
+// base (the third block finds no free file signal, which the panel says).
+// C1, recorded at the old time base, is then not saved under the new one;
+// after a new record all three signals are.
+TEST_F(KivoHost, AFileOfAnotherTimeBaseAsksBeforeItChangesIt) {
+  std::vector<WfmBlock> blocks;
+  for (int b = 0; b < 3; ++b) {
+    std::vector<double> samples(2048);
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = 0.001 * double(i % 100) - 0.05 * b;
+    blocks.push_back({b == 0 ? 1.0 : 0.316, 0x102030 * (b + 1), samples});
+  }
+  ASSERT_TRUE(util::writeFileAtomic(dir / "n2048.wfm", wfmFile(2048, 8e-10, blocks)));
+  const std::string file = (dir / "n2048.wfm").string(), saved = (dir / "saved.wfm").string();
+  EXPECT_EQ(runOnStand(kSineStand,
+                       "press ARM CH:1\n"
+                       "press ARM GO\n"
+                       "expect file Открыть сигнал => " + file + "\n"
+                       "expect no время измерения: 1.638E-6 c\n"
+                       "menu MADD MADD_CH_FL\n"
+                       "check ARM TIME = 4.096e-07\n"
+                       "press ARM GO\n"
+                       "expect file Открыть сигнал => " + file + "\n"
+                       "expect yes период дискретизации: 800.000E-12 c\n"
+                       "expect message Ресурсы панели не позволяют отобразить более 2 сигналов данного типа\n"
+                       "menu MADD MADD_CH_FL\n"
+                       "check ARM TIME = 1.6384e-06\n"
+                       "check GP CHH:2 :label = F1\n"
+                       "check GP CHH:3 :label = F2\n"
+                       "expect file Сохранить сигнал => " + saved + "\n"
+                       "expect message Ошибка записи данных\n"
+                       "menu MSAVE MSAVE_CH_ALL\n"
+                       "press ARM GO\n"
+                       "expect file Сохранить сигнал => " + saved + "\n"
+                       "menu MSAVE MSAVE_CH_ALL\n"
+                           + kCloseThePanel),
+            0)
+      << read("transcript.txt");
+  const std::string report = read("stand.txt");
+  std::vector<std::string> records;
+  for (std::size_t at = report.find("record "); at != std::string::npos; at = report.find("record ", at + 1))
+    records.push_back(report.substr(at, report.find('\n', at) - at));
+  ASSERT_EQ(records.size(), 3u) << report;
+  EXPECT_NE(records[1].find("samples 1024 period 4e-10"), std::string::npos) << records[1];
+  EXPECT_NE(records[2].find("samples 2048 period 8e-10"), std::string::npos) << records[2];
+  const std::string bytes = read("saved.wfm");
+  constexpr std::size_t kBlock = 28 + 8 * 2048;
+  ASSERT_EQ(bytes.size(), 20 + 3 * kBlock);
+  const std::string source = read("n2048.wfm");
+  // F1 and F2 are the file's first two blocks as they were.
+  EXPECT_EQ(bytes.substr(20 + kBlock, 2 * kBlock), source.substr(20, 2 * kBlock));
+  EXPECT_EQ(tempDirsLeft(), 0);
+}
+
+// The language chosen from the main menu takes effect at the next start of
+// the host: a malformed choice file is reported and replaced; English
+// chosen, the panel stays Russian ("Завершить работу?") until it is started
+// again, then asks "Close the panel?" with "OK" and "Cancel". A missing file
+// is Russian without a word; a choice that cannot be stored (a file stands
+// where its folder must be) is reported, with no restart message, and the
+// file in the way is left as it is.
+TEST_F(KivoHost, TheLanguageChosenTakesEffectAtTheNextStart) {
+  const std::filesystem::path choice = dir / "config" / "kivo" / "language.ini";
+  std::filesystem::create_directories(choice.parent_path());
+  ASSERT_TRUE(util::writeFileAtomic(choice, "Language = English\n\x01\x02"));
+  const std::string leave = "check HOST RESULT = kivo_display 0\npress HOST EXIT\n";
+  EXPECT_EQ(run("expect message Ошибка файла конфигурации " + choice.string() + "\n"
+                "expect message Смена языка произойдет при следующем запуске панели\n"
+                "menu MENU MENU_SUBMENU_4_ENG\n"
+                "check menu MENU MENU_SUBMENU_4_RUS :checked = 1\n"
+                "check menu MENU MENU_SUBMENU_4_ENG :checked = 0\n"
+                "expect yes Завершить работу?\n"
+                "menu MENU MENU_FILE_CLOSE\n" + leave),
+            0)
+      << read("transcript.txt");
+  EXPECT_NE(read("transcript.txt").find("Завершить работу? -> Да"), std::string::npos) << read("transcript.txt");
+
+  EXPECT_EQ(run("check menu MENU MENU_SUBMENU_4_ENG :checked = 1\n"
+                "check menu MENU MENU_SUBMENU_4_RUS :checked = 0\n"
+                "expect no Close the panel?\n"
+                "menu MENU MENU_FILE_CLOSE\n"
+                "check MAIN :shown = 1\n"
+                "expect yes Close the panel?\n"
+                "menu MENU MENU_FILE_CLOSE\n" + leave),
+            0)
+      << read("transcript.txt");
+  const std::string english = read("transcript.txt");
+  EXPECT_NE(english.find("Close the panel? -> Cancel"), std::string::npos) << english;
+  EXPECT_NE(english.find("Close the panel? -> OK"), std::string::npos) << english;
+  EXPECT_EQ(english.find("Завершить"), std::string::npos) << english;
+
+  std::filesystem::remove_all(dir / "config");
+  std::filesystem::create_directories(dir / "config");
+  ASSERT_TRUE(util::writeFileAtomic(dir / "config" / "kivo", "not a folder"));
+  EXPECT_EQ(run("check menu MENU MENU_SUBMENU_4_RUS :checked = 1\n"
+                "expect message Ошибка файла конфигурации " + choice.string() + "\n"
+                "menu MENU MENU_SUBMENU_4_ENG\n"
+                "expect yes Завершить работу?\n"
+                "menu MENU MENU_FILE_CLOSE\n" + leave),
+            0)
+      << read("transcript.txt");
+  const std::string unwritable = read("transcript.txt");
+  EXPECT_EQ(unwritable.find("Смена языка"), std::string::npos) << unwritable;
+  EXPECT_EQ(read("config/kivo"), "not a folder");
+
+  std::filesystem::remove_all(dir / "config");
+  EXPECT_EQ(run("check menu MENU MENU_SUBMENU_4_RUS :checked = 1\n"
+                "expect yes Завершить работу?\n"
+                "menu MENU MENU_FILE_CLOSE\n" + leave),
+            0)
+      << read("transcript.txt");
+  EXPECT_EQ(read("transcript.txt").find("message"), std::string::npos) << read("transcript.txt");
 }
 
 TEST_F(KivoHost, AnEmptyPositionIsNoModule) {
