@@ -611,6 +611,60 @@ TEST_F(KivoHost, TheLanguageChosenTakesEffectAtTheNextStart) {
   EXPECT_EQ(read("transcript.txt").find("message"), std::string::npos) << read("transcript.txt");
 }
 
+// The main menu's service items, named by their constants: the panel
+// configuration saved to a ".cfg" file and loaded back over a changed time
+// base; the time graph printed and the guide opened by the programs the
+// settings name (each gets one path); the self-test from "Утилиты"; the
+// temperature window polled.
+TEST_F(KivoHost, TheMainMenusFilesPrintingHelpChecksAndTemperatures) {
+  const std::filesystem::path printer = dir / "print job", viewer = dir / "view help";
+  ASSERT_TRUE(util::writeFileAtomic(printer, "#!/bin/sh\ncp \"$1\" printed.pdf\n"));
+  ASSERT_TRUE(util::writeFileAtomic(viewer, "#!/bin/sh\ncp \"$1\" opened.html\n"));
+  std::filesystem::permissions(printer, std::filesystem::perms::owner_all);
+  std::filesystem::permissions(viewer, std::filesystem::perms::owner_all);
+  const std::string cfg = (dir / "panel.cfg").string();
+  ASSERT_TRUE(util::writeFileAtomic(dir / "stand.ini", std::string(kSineStand) +
+                                                          "Position2.Temperatures = 41.5, 38, 45.25, 36, 44, 35.5\n"));
+  util::writeFileAtomic(dir / "operator.txt",
+                        "press ARM CH:1\n"
+                        "press ARM GO\n"
+                        "expect file Сохранить конфигурацию панели => " + cfg + "\n"
+                        "menu MENU MENU_FILE_SAVE\n"
+                        "edit ARM TIME 1.5e-6\n"
+                        "check ARM TIME = 1.6384e-06\n"
+                        "expect file Открыть конфигурацию панели => " + cfg + "\n"
+                        "menu MENU MENU_FILE_OPEN\n"
+                        "check ARM TIME = 4.096e-07\n"
+                        "menu MENU MENU_SUBMENU_OSC\n"
+                        "menu MENU MENU_HLP_HLP\n"
+                        "expect message Самоконтроль: норма\n"
+                        "menu MENU MENU_SUBMENU_2_SELF\n"
+                        "menu MFUNC MFUNC_1_TMP\n"
+                        "press TMP OPROS_TEMPERATURY\n"
+                        "check TMP RING1_1 = 41.5\n"
+                        "check TMP RING2_1 = 45.25\n"
+                        "check TMP RING3_2 = 35.5\n" +
+                            kCloseThePanel);
+  EXPECT_EQ(testsupport::runScripted(KIVO_HOST_EXE, dir, {},
+                                     {{"XDG_CONFIG_HOME", (dir / "config").string()},
+                                      {"KIVO_STAND", (dir / "stand.ini").string()},
+                                      {"KIVO_PRINT", printer.string()},
+                                      {"KIVO_VIEWER", viewer.string()}}),
+            0)
+      << read("transcript.txt");
+  EXPECT_EQ(read("panel.cfg").size(), 296u);
+  // The two programs run on their own: wait a little for their copies.
+  for (int i = 0; i < 100 && (!std::filesystem::exists(dir / "printed.pdf") ||
+                              !std::filesystem::exists(dir / "opened.html"));
+       ++i)
+    ::usleep(50000);
+  EXPECT_EQ(read("printed.pdf").substr(0, 5), "%PDF-");
+  EXPECT_NE(read("opened.html").find("<html"), std::string::npos);
+  const std::string transcript = read("transcript.txt");
+  EXPECT_NE(transcript.find("«Результат самоконтроля» Самоконтроль: норма"), std::string::npos) << transcript;
+  EXPECT_EQ(tempDirsLeft(), 0);
+}
+
 TEST_F(KivoHost, AnEmptyPositionIsNoModule) {
   EXPECT_EQ(run("expect message Модуль КИВО не найден\n", {"VXI0::1::INSTR", "3"}), 1);
   EXPECT_NE(read("stand.txt").find("open 0\n"), std::string::npos);
