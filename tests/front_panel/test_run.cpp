@@ -6,6 +6,11 @@
 // clearing before a run.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -436,6 +441,92 @@ TEST_F(Run, TheClearingBeforeARunKeepsTheTracesOnlyInContinuousMode) {
     }
     expectIdle(g);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// What the process holds: open descriptors and resident pages.
+int openFiles() {
+  int n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+long residentKb() {
+  long pages = 0, resident = 0;
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  if (!f) return 0;
+  if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+  std::fclose(f);
+  return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+// Heap memory the program holds, in the arena and in blocks of their own.
+long heapKb() {
+  const struct mallinfo2 m = mallinfo2();
+  return long((m.uordblks + m.hblkhd) / 1024);
+}
+int entries(const std::string& dir) {
+  int n = 0;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) ++n;
+  return n;
+}
+
+// A long continuous run with the analysis windows shown: after 1,000
+// records the process holds no more open files, the instance's temporary
+// folder no more files and (without the address checker, whose quarantine
+// keeps freed memory) no more heap memory than after the first 10.
+TEST_F(Run, AThousandContinuousRecordsHoldNoMoreFilesOrMemoryThanTheFirstTen) {
+  Globals* g = panel();
+  ASSERT_TRUE(IsInstance(g));
+  for (int item : {gp_uir::MFUNC_1_FFT, gp_uir::MFUNC_1_GST, gp_uir::MFUNC_1_MSR, gp_uir::MFUNC_1_IMP})
+    ASSERT_TRUE(op.pickMenu(g->mfuncMenuBar, item));
+  ASSERT_TRUE(cycle(g, 1));
+  struct Snapshot {
+    int files = 0, temps = 0;
+    long kb = 0, heap = 0;
+  } early, late;
+  auto take = [&](Snapshot& s) {
+    s.files = openFiles();
+    s.temps = entries(g->tempDir);
+    s.kb = residentKb();
+    s.heap = heapKb();
+  };
+  // The stand's call log, which grows with every call, is emptied as the
+  // records are counted: it belongs to the test, not to the panel.
+  unsigned records = 0;
+  bool earlyTaken = false;
+  op.when(
+      [&] {
+        records += count("kivodrv_readWaveform");
+        sim::stand().clearLog();
+        if (!earlyTaken && records >= 10 && waiting(g)) {
+          take(early);
+          earlyTaken = true;
+        }
+        return records >= 1000 && waiting(g);
+      },
+      [&] {
+        take(late);
+        EXPECT_TRUE(stop(g));
+      });
+  ASSERT_TRUE(run(g));
+  ui::processSystemEvents();
+  records += count("kivodrv_readWaveform");
+  ASSERT_TRUE(earlyTaken);
+  ASSERT_EQ(records, 1000u);
+  EXPECT_LE(late.files, early.files);
+  EXPECT_LE(late.temps, early.temps);
+#if !defined(__SANITIZE_ADDRESS__)
+  // Heap and resident pages may differ by the allocator's slack (pages it
+  // touched once and keeps, a large buffer alive at the moment of the
+  // count), never by a growth per record: a leak of a record's buffers or
+  // texts would be megabytes by now.
+  EXPECT_LE(late.heap, early.heap + 512) << "after 10: " << early.heap << " KB, after 1000: " << late.heap << " KB";
+  EXPECT_LE(late.kb, early.kb + 2048) << "after 10: " << early.kb << " KB, after 1000: " << late.kb << " KB";
+#endif
+  expectIdle(g);
 }
 
 }  // namespace
