@@ -56,7 +56,7 @@ std::pair<int, int> controlSize(const CtrlDef& c, int panelWidth) {
     case Kind::ToggleButton: w = std::max(28, textWidth(text)), h = 24; break;
     case Kind::Numeric: w = 88; break;
     case Kind::Ring: w = 100; break;
-    case Kind::TextMessage: w = textWidth(text), h = 18; break;
+    case Kind::TextMessage: w = std::max(textWidth(text), c.width), h = 18; break;
     case Kind::String: w = 220; break;
     case Kind::Slide: w = 100, h = 20; break;
     case Kind::Selector: w = c.items.empty() ? 50 : 100; break;
@@ -127,6 +127,61 @@ int keepFree(std::vector<CtrlDef>& controls, int top, int bottom) {
   return shift;
 }
 
+// The generator's mode panels are parts of the generator window, shown
+// under its toolbar strip: no title bar of their own, and each value box
+// with its unit right of it (the voltage boxes under their heading), where
+// the flow would set the units apart in a row of their own. The texts are
+// given room beyond textWidth, which runs short for wide letters.
+struct Place {
+  const char* constant;
+  int top, left, width;  // width 0: the control keeps its own
+};
+void placeGeneratorPanel(PanelDef& p) {
+  constexpr int kBox = 88, kBoxHeight = 22, kHeading = 100, kHeadingHeight = 18, kUnitWidth = 24;
+  constexpr int kUnit = kMargin + kBox + kMargin;              // a unit's left, from its box's left
+  constexpr int kColumn = kUnit + kUnitWidth + 2 * kMargin;    // one box with its unit and the gap after
+  constexpr int kRow = kLabelHeight + kBoxHeight + kMargin;    // one labelled box and the gap under it
+  std::vector<Place> places;
+  int height = 0;
+  if (p.constant == "GNR_GNPT") {
+    constexpr int box = kMargin + kHeadingHeight + kMargin;  // under the heading
+    places = {{"TEXTS_6", kMargin, kMargin, kHeading},
+              {"U0", box, kMargin, 0},
+              {"TEXTS_3", box + 2, kUnit, kUnitWidth}};
+    height = box + kBoxHeight + kMargin;
+  } else if (p.constant == "GNR_GIPF") {
+    // The level boxes, their labels under the heading; the period under them.
+    constexpr int levels = kMargin + kHeadingHeight + kMargin + kLabelHeight;
+    constexpr int period = levels + kRow;
+    places = {{"TEXTS_6", kMargin, kMargin, kHeading},
+              {"U0", levels, kMargin, 0},
+              {"TEXTS_3", levels + 2, kUnit, kUnitWidth},
+              {"UP", levels, kMargin + kColumn, 0},
+              {"TEXTS_4", levels + 2, kUnit + kColumn, kUnitWidth},
+              {"UN", levels, kMargin + 2 * kColumn, 0},
+              {"TEXTS_5", levels + 2, kUnit + 2 * kColumn, kUnitWidth},
+              {"F", period, kMargin, 0},
+              {"TEXTS_2", period + 2, kUnit, kUnitWidth}};
+    height = period + kBoxHeight + kMargin;
+    p.width = std::max(p.width, kMargin + 3 * kColumn);
+  } else if (p.constant == "GNR_GLN") {
+    constexpr int box = kMargin + kLabelHeight;
+    places = {{"S", box, kMargin, 0}, {"TEXTS_2", box + 2, kUnit, kUnitWidth}};
+    height = box + kBoxHeight + kMargin;
+  } else {
+    return;
+  }
+  for (const Place& at : places)
+    for (CtrlDef& c : p.controls)
+      if (c.constant == at.constant) {
+        c.top = at.top;
+        c.left = at.left;
+        if (at.width > 0) c.width = at.width;
+      }
+  p.height = height;
+  p.attrs.insert(p.attrs.end(), {{ATTR_TITLEBAR_VISIBLE, 0}});
+}
+
 CtrlDef control(const Row& r) {
   CtrlDef c{.constant = r.constant, .kind = r.kind.kind, .callback = r.callback};
   switch (c.kind) {
@@ -159,6 +214,10 @@ void fill(const std::string& panel, CtrlDef& c) {
   }
   if (panel == "FRM1" && c.constant == "FORMAT") items({{"с плав.запятой", 0}, {"научный", 1}, {"инженерный", 2}});
   if (panel == "IMAGES" && c.constant == "RING22") items({{"Вольты", 0}, {"ИРаиФ", 1}});
+  // The temperature window's group headings are longer in English
+  // ("Channel 1"): they keep room for that.
+  if (panel == "TMP" && (c.constant == "TEXTMSG" || c.constant == "TEXTMSG_2" || c.constant == "TEXTMSG_3"))
+    c.width = textWidth("Channel 1");
   // The generator's modes and connections.
   if (panel == "GMOD" && c.constant == "MODE") items({{"откл.", 0}, {"ГНПТ", 1}, {"ГИПФ", 2}, {"ГЛН", 3}});
   if (panel == "GCMM" && c.constant == "COMM")
@@ -267,6 +326,7 @@ struct Builder {
         if (c.kind == Kind::PictureButton || frame) c.width = c.height = frame ? 16 : 14;
       }
     if (p.constant == "ARM") p.height += keepFree(p.controls, kChannelBandTop, kChannelBandBottom);
+    placeGeneratorPanel(p);
     res.panels.push_back(std::move(p));
     return res.panels.back();
   }
