@@ -7,7 +7,8 @@
 #   bench/fuzz.sh [SECONDS] [TARGET...]
 #
 # SECONDS is the time of each target (default 60); TARGETs are vux_ini,
-# vux_cfg, stand_file, stand_state and formula (default: all). Environment:
+# vux_cfg, stand_file, stand_state, formula, wfm, panel_cfg and language
+# (default: all). Environment:
 #   KIVO_FUZZ_BUILD_DIR  the build folder (default build-fuzz)
 #   KIVO_FUZZ_PARALLEL=1 run the targets at the same time, one process each
 #   KIVO_FUZZ_JOBS       build jobs (default: the number of cores)
@@ -18,7 +19,7 @@
 # found something.
 source "$(dirname "$0")/../scripts/common.sh"
 
-ALL_TARGETS=(vux_ini vux_cfg stand_file stand_state formula)
+ALL_TARGETS=(vux_ini vux_cfg stand_file stand_state formula wfm panel_cfg language)
 SECONDS_EACH="${1:-60}"
 if ! [[ "$SECONDS_EACH" =~ ^[1-9][0-9]*$ ]]; then
   fail "the time of each target is a number of seconds, not \"$SECONDS_EACH\""

@@ -1,6 +1,8 @@
 #include "kivo_drv.h"
 
 #include "data/dialogs.h"
+#include "gp_uir.h"
+#include "toolbar/toolbar.h"
 #include "ui/ui.h"
 
 ViStatus drvReport(Globals* g, const char* name, ViSession session, ViStatus status) {
@@ -13,9 +15,14 @@ ViStatus drvReport(Globals* g, const char* name, ViSession session, ViStatus sta
     MessageforOperatorOK(g, "%s: %s", name, text);
   }
   if (status < 0) {
-    // The run ends: continuous mode off, the run state cleared, and the
-    // controls that show them follow once the windows exist.
+    // The run ends: continuous mode off, shown off by the control panel's
+    // switch and the trigger toolbar's toggle (once the windows exist), and
+    // the run state cleared.
     g->config.cycleMode = 0;
+    g->tbTrigger[TRG_CYCLE].value = 0;
+    if (g->armPanel > 0) ui::setCtrlVal(g->armPanel, gp_uir::ARM_AUTO, 0);
+    if (const ToolItem& cycle = g->tbTrigger[TRG_CYCLE]; cycle.toolbar != 0)
+      toolbar::setItemVal(cycle.toolbar, cycle.position, 0);
     g->runBusy = 0;
     ui::processSystemEvents();
   }

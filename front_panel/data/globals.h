@@ -138,6 +138,9 @@ struct Globals {
   int32_t settingsDirty = 0;
   int32_t dataStale = 0;
   int32_t loopActive = 0;  // 1 while the acquisition loop runs (gp/run.h)
+  // 1 from the acquisition's procSTART(PROC_ACQUISITION) until the run goes
+  // idle: only such a run does continuous mode keep busy (data/progress.h).
+  int32_t acquiring = 0;
   int32_t knobPos = 0;  // the control panel's time knob where it was last seen
   int32_t fnShown[8] = {};
   BasePanel* fnNode[8] = {};  // spectrum, histogram, MSR, IMP, GNR, TMP, TST, LOG

@@ -103,6 +103,7 @@ void procSTART(Globals* g, int kind, int count, const char* text, int colour) {
     }
   } else {
     g->procKind = kind;
+    if (kind == PROC_ACQUISITION) g->acquiring = 1;
   }
   runControls(g, true);
 }
@@ -139,7 +140,10 @@ void procSTOP(Globals* g) {
     if (g->progressPool.joinable()) g->progressPool.join();
     showSlide(g, false);
   }
-  if (g->config.cycleMode != 0 && g->runBusy != 0 && g->quitRequest == 0) return;
+  // Continuous mode keeps the acquisition going; an operation outside it
+  // ends as in single mode, or the panel would stay busy with nothing running.
+  if (g->config.cycleMode != 0 && g->runBusy != 0 && g->quitRequest == 0 && g->acquiring != 0) return;
+  g->acquiring = 0;
   g->runBusy = 0;
   g->stopFlag = 1;
   runControls(g, false);

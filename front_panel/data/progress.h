@@ -34,6 +34,9 @@ enum ProcKind {
 };
 
 void procSTART(Globals* g, int kind, int count, const char* text, int colour);
+// Ends the operation; in continuous mode an acquisition run (one that
+// procSTART marked with PROC_ACQUISITION) stays busy, any other operation
+// (a check, a read, an analysis outside a run) returns to idle.
 void procSTOP(Globals* g);
 // 1 when the running operation must stop (a quit request, or the run
 // state cleared), else 0.

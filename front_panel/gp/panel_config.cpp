@@ -146,9 +146,11 @@ bool onTable(double dt, std::string* why) {
   return false;
 }
 
-// A record holds at least one block of 1024 samples.
+// A record holds at least one block of 1024 samples, at the step the block
+// is taken with (its table entry): a span of 1024 steps a little shorter
+// than that entry would otherwise be taken, and refused once saved.
 bool spansABlock(const GraphAxis& a, std::string* why) {
-  if (a.T >= 1024.0 * a.dt) return true;
+  if (a.T >= 1024.0 * tableStep(a.dt)) return true;
   refuse(why, "span of the time axis is shorter than 1024 sampling periods");
   return false;
 }

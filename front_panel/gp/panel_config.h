@@ -156,7 +156,7 @@ PanelConfig pcDecode(std::span<const std::uint8_t, kPanelConfigSize> bytes);
 // menus, its masters name a device row or none, its levels, durations and
 // spectrum reference are finite, and its time axis has a step of the
 // sampling-period table (within a billionth), a finite span of at least
-// 1024 steps and a finite pretrigger.  Fields that the start-up after
+// 1024 periods of that table entry and a finite pretrigger.  Fields that the start-up after
 // loading sets anew, and the sample file format, are not looked at.  On
 // refusal `why` (when given) names the field and its value.
 bool pcCheckImage(std::span<const std::uint8_t> bytes, int devCount, std::string* why);

@@ -133,6 +133,10 @@ void gpStart(Globals* g) {
   setIndicator(g, gp_uir::ARM_WAIT, 0);
   setIndicator(g, gp_uir::ARM_TRG, 0);
   noteLastRecord(g);
+  // The loop has ended, whatever ended it (a stop, the driver's failure or
+  // warning, a time-out, a single run's record): so has the run, also in
+  // continuous mode, whose procSTOP would otherwise keep it going.
+  g->runBusy = 0;
   procSTOP(g);
   g->loopActive = 0;
 }

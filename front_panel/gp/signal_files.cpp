@@ -194,11 +194,6 @@ void saveSignals(Globals* g, int menuItem, void* callbackData) {
 
 // ---- loading ----
 
-struct BlockHead {
-  double range = 0, scale = 0, offset = 0;
-  std::int32_t colour = 0;
-};
-
 void loadSignals(Globals* g) {
   ui::FileSelectRequest request;
   request.defaultDir = g->lastDir;
@@ -225,43 +220,23 @@ void loadSignals(Globals* g) {
     std::FILE* f;
     ~Closer() { std::fclose(f); }
   } closer{in};
-  auto refuse = [&] { MessageforOperatorOK(g, "%s", badFile); };
 
   // The header and every block to be read are checked before anything is
   // asked or made.
-  unsigned char header[SIGNAL_FILE_HEADER];
-  if (std::fread(header, 1, sizeof header, in) != sizeof header) return refuse();
-  const std::int32_t count = getI32(header);
-  const std::uint32_t n = getU32(header + 4);
-  const double step = getF64(header + 8);
-  const std::int32_t width = getI32(header + 16);
-  if (count < 1 || n == 0 || n % TB_BLOCK != 0) return refuse();
-  const double dt = dtRowNearest(step);
-  if (!sameStep(step, dt)) return refuse();
-  int format = 0;
-  std::uint64_t sampleBytes = 0;
-  switch (width) {
-    case 8: format = FORMAT_REAL64; sampleBytes = 8; break;
-    case 4: format = FORMAT_REAL32; sampleBytes = 4; break;
-    case 1:
-    case 2: format = FORMAT_INT16; sampleBytes = 2; break;
-    default: return refuse();
-  }
-  const std::uint64_t blockBytes = SIGNAL_BLOCK_HEAD + std::uint64_t{n} * sampleBytes;
   const int places = std::max(0, SIGNALS_PER_KIND - g->kindCount[SIGNAL_FILE]);
-  const int toRead = std::min(count, places);
-  std::vector<BlockHead> blocks;
-  for (int i = 0; i < toRead; ++i) {
-    const std::uint64_t at = SIGNAL_FILE_HEADER + std::uint64_t(i) * blockBytes;
-    if (at + blockBytes > static_cast<std::uint64_t>(st.st_size)) return refuse();
-    unsigned char raw[SIGNAL_BLOCK_HEAD];
-    if (::fseeko(in, static_cast<off_t>(at), SEEK_SET) != 0 || std::fread(raw, 1, sizeof raw, in) != sizeof raw)
-      return refuse();
-    BlockHead b{getF64(raw), getF64(raw + 8), getF64(raw + 16), getI32(raw + 24) & 0xFFFFFF};
-    if (!std::isfinite(b.range) || b.range == 0 || !std::isfinite(b.scale) || !std::isfinite(b.offset))
-      return refuse();
-    blocks.push_back(b);
+  const SignalFileReader readAt = [in](std::uint64_t at, unsigned char* out, std::size_t len) {
+    return ::fseeko(in, static_cast<off_t>(at), SEEK_SET) == 0 && std::fread(out, 1, len, in) == len;
+  };
+  SignalFileLayout layout;
+  if (!sfReadLayout(static_cast<std::uint64_t>(st.st_size), places, readAt, layout)) {
+    MessageforOperatorOK(g, "%s", badFile);
+    return;
   }
+  const std::int32_t count = layout.count;
+  const std::uint32_t n = layout.n;
+  const double dt = layout.dt;
+  const int format = layout.format;
+  const std::vector<SignalFileBlock>& blocks = layout.blocks;
 
   GraphAxis& ax = g->config.axes[GRAPH_TIME];
   if (n != tbPoints(ax) || dt != ax.dt) {
@@ -283,7 +258,7 @@ void loadSignals(Globals* g) {
       scDelete(g, s);
       break;
     }
-    const BlockHead& b = blocks[i];
+    const SignalFileBlock& b = blocks[i];
     s->sourcePath = s->description.data();
     s->range = b.range;
     s->rangeIndex = sfRangeIndex(b.range);
@@ -297,8 +272,7 @@ void loadSignals(Globals* g) {
     std::FILE* data = openFile(f.dataPath, "wb");
     std::FILE* env = withEnvelope ? openFile(f.envPath, "wb") : nullptr;
     bool ok = data && (!withEnvelope || env) &&
-              ::fseeko(in, static_cast<off_t>(SIGNAL_FILE_HEADER + std::uint64_t(i) * blockBytes + SIGNAL_BLOCK_HEAD),
-                       SEEK_SET) == 0 &&
+              ::fseeko(in, static_cast<off_t>(layout.samplesAt(std::size_t(i))), SEEK_SET) == 0 &&
               dtWrFltoFl(g, n, format, in, FORMAT_REAL64, data, b.scale, b.offset, env) == 1;
     if (data) ok = std::fclose(data) == 0 && ok;
     if (env) ok = std::fclose(env) == 0 && ok;
@@ -415,4 +389,47 @@ int sfRangeIndex(double range) {
   for (int i = 0; i < RANGE_COUNT; ++i)
     if (RANGE_TABLE[i] >= magnitude) return i;
   return RANGE_COUNT - 1;
+}
+
+bool sfReadLayout(std::uint64_t size, int places, const SignalFileReader& read, SignalFileLayout& out) {
+  out = SignalFileLayout{};
+  unsigned char header[SIGNAL_FILE_HEADER];
+  if (size < sizeof header || !read(0, header, sizeof header)) return false;
+  SignalFileLayout l;
+  l.count = getI32(header);
+  l.n = getU32(header + 4);
+  const double step = getF64(header + 8);
+  const std::int32_t width = getI32(header + 16);
+  if (l.count < 1 || l.n == 0 || l.n % TB_BLOCK != 0) return false;
+  l.dt = dtRowNearest(step);
+  if (!sameStep(step, l.dt)) return false;
+  switch (width) {
+    case 8: l.format = FORMAT_REAL64; l.sampleBytes = 8; break;
+    case 4: l.format = FORMAT_REAL32; l.sampleBytes = 4; break;
+    case 1:
+    case 2: l.format = FORMAT_INT16; l.sampleBytes = 2; break;
+    default: return false;
+  }
+  l.blockBytes = SIGNAL_BLOCK_HEAD + std::uint64_t{l.n} * l.sampleBytes;
+  const int toRead = std::min(l.count, std::max(places, 0));
+  for (int i = 0; i < toRead; ++i) {
+    const std::uint64_t at = SIGNAL_FILE_HEADER + std::uint64_t(i) * l.blockBytes;
+    if (at + l.blockBytes > size) return false;
+    unsigned char raw[SIGNAL_BLOCK_HEAD];
+    if (!read(at, raw, sizeof raw)) return false;
+    SignalFileBlock b{getF64(raw), getF64(raw + 8), getF64(raw + 16), getI32(raw + 24) & 0xFFFFFF};
+    if (!std::isfinite(b.range) || b.range == 0 || !std::isfinite(b.scale) || !std::isfinite(b.offset)) return false;
+    l.blocks.push_back(b);
+  }
+  out = std::move(l);
+  return true;
+}
+
+bool sfReadLayout(std::string_view bytes, int places, SignalFileLayout& out) {
+  const SignalFileReader readAt = [bytes](std::uint64_t at, unsigned char* to, std::size_t len) {
+    if (at > bytes.size() || len > bytes.size() - at) return false;
+    std::memcpy(to, bytes.data() + at, len);
+    return true;
+  };
+  return sfReadLayout(bytes.size(), places, readAt, out);
 }

@@ -244,6 +244,21 @@ TEST(PanelConfigCheck, RefusesWhatTheMenusAndDeviceRowsCannotTake) {
       {"dt NaN", [](PanelConfig& p) { p.axes[0].dt = kNaN; }, 1, false, "sampling period"},
       {"T 0", [](PanelConfig& p) { p.axes[0].T = 0.0; }, 1, false, "span of the time axis"},
       {"T infinite", [](PanelConfig& p) { p.axes[0].T = kInf; }, 1, false, "span of the time axis"},
+      {"T 1023 periods", [](PanelConfig& p) { p.axes[0].T = 1023 * 4e-10; }, 1, false, "span of the time axis"},
+      // A step a little below its table entry is taken as the entry: the
+      // span must hold 1024 of the entry's periods, not of the file's step.
+      {"T 1024 steps below the entry",
+       [](PanelConfig& p) {
+         p.axes[0].dt = 8e-10 * (1 - 5e-10);
+         p.axes[0].T = 1024 * p.axes[0].dt;
+       },
+       1, false, "span of the time axis"},
+      {"T 1024 entries, the step below it",
+       [](PanelConfig& p) {
+         p.axes[0].dt = 8e-10 * (1 - 5e-10);
+         p.axes[0].T = 1024 * 8e-10;
+       },
+       1, true, ""},
   };
   for (const CheckCase& c : cases) {
     PanelConfig pc{};
