@@ -419,7 +419,7 @@ ui::Resource build() {
                .attrs = {{ATTR_IMAGE_NAME, std::string("plate:КИВО")}}},
               {.constant = "NAME_2", .kind = Kind::TextMessage, .value = std::string("Панель  калибровки  КИВО"),
                .top = 10, .left = 84, .width = 756, .height = 22,
-               .attrs = {{ATTR_TEXT_COLOR, kNavy}, {ATTR_TEXT_POINT_SIZE, 13}}},
+               .attrs = {{ATTR_TEXT_COLOR, kNavy}, {ATTR_TEXT_POINT_SIZE, 20}}},
               {.constant = "DECORATION", .kind = Kind::Decoration, .top = 156, .left = 456, .width = 434,
                .height = 186},
               {.constant = "PICTURE", .kind = Kind::Picture, .top = 6, .left = 850, .width = 40, .height = 28,

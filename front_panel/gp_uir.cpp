@@ -182,6 +182,64 @@ void placeGeneratorPanel(PanelDef& p) {
   p.attrs.insert(p.attrs.end(), {{ATTR_TITLEBAR_VISIBLE, 0}});
 }
 
+// The temperature window under its toolbar strip: its three groups side by
+// side, each a heading over a frame drawn behind the group's two labelled
+// boxes, and the poll button apart under them. Each box has its unit right
+// of it. The degree sign of "°С" is a text message of its own, a small "о"
+// that stands raised before the "С"; the flow would set it after the "С"
+// on the same line ("С о"), and the units apart from their boxes.
+void placeTemperaturePanel(PanelDef& p) {
+  if (p.constant != "TMP") return;
+  constexpr int kBox = 88, kBoxHeight = 22, kHeadingHeight = 18, kButtonHeight = 24, kExit = 20;
+  // The degree sign's "о" in a text line of 9 pixels, its "С" in the panel's own.
+  constexpr int kDegree = 6, kDegreeHeight = 10, kDegreeSize = 9, kLetter = 12;
+  constexpr int kGroup = kMargin + kBox + kMargin + kDegree + kLetter + kMargin;  // a frame's width
+  constexpr int heading = kStripBand + kMargin;
+  constexpr int frame = heading + kHeadingHeight + kMargin / 2;
+  constexpr int boxTops[2] = {frame + kMargin + kLabelHeight,
+                              frame + kMargin + 2 * kLabelHeight + kBoxHeight + kMargin};
+  constexpr int frameHeight = boxTops[1] + kBoxHeight + kMargin - frame;
+  constexpr int button = frame + frameHeight + 3 * kMargin;
+  struct Group {
+    const char* heading;
+    const char* frame;
+    const char* boxes[2];
+    const char* degrees[2];
+    const char* letters[2];
+  };
+  constexpr Group groups[3] = {
+      {"TEXTMSG", "DECORATION", {"RING1_1", "RING1_2"}, {"TEXTMSG_7", "TEXTMSG_9"}, {"TEXTMSG_6", "TEXTMSG_8"}},
+      {"TEXTMSG_2", "DECORATION_2", {"RING2_1", "RING2_2"}, {"TEXTMSG_11", "TEXTMSG_13"}, {"TEXTMSG_10", "TEXTMSG_12"}},
+      {"TEXTMSG_3", "DECORATION_3", {"RING3_1", "RING3_2"}, {"TEXTMSG_15", "TEXTMSG_17"}, {"TEXTMSG_14", "TEXTMSG_16"}},
+  };
+  // width and height 0: the control keeps its own.
+  auto put = [&](const char* constant, int top, int left, int width = 0, int height = 0) -> CtrlDef* {
+    for (CtrlDef& c : p.controls)
+      if (c.constant == constant) {
+        c.top = top, c.left = left;
+        if (width > 0) c.width = width;
+        if (height > 0) c.height = height;
+        return &c;
+      }
+    return nullptr;
+  };
+  for (int g = 0; g < 3; ++g) {
+    const Group& at = groups[g];
+    const int left = kMargin + g * (kGroup + kMargin), box = left + kMargin, unit = box + kBox + kMargin;
+    put(at.heading, heading, left);
+    put(at.frame, frame, left, kGroup, frameHeight);
+    for (int i = 0; i < 2; ++i) {
+      put(at.boxes[i], boxTops[i], box);
+      if (CtrlDef* degree = put(at.degrees[i], boxTops[i] + 2, unit, kDegree, kDegreeHeight))
+        degree->attrs.insert(degree->attrs.end(), {{ATTR_TEXT_POINT_SIZE, kDegreeSize}});
+      put(at.letters[i], boxTops[i] + 2, unit + kDegree, kLetter);
+    }
+  }
+  put("EXIT", heading, p.width - kMargin - kExit);
+  put("OPROS_TEMPERATURY", button, kMargin);
+  p.height = button + kButtonHeight + kMargin;
+}
+
 CtrlDef control(const Row& r) {
   CtrlDef c{.constant = r.constant, .kind = r.kind.kind, .callback = r.callback};
   switch (c.kind) {
@@ -327,6 +385,7 @@ struct Builder {
       }
     if (p.constant == "ARM") p.height += keepFree(p.controls, kChannelBandTop, kChannelBandBottom);
     placeGeneratorPanel(p);
+    placeTemperaturePanel(p);
     res.panels.push_back(std::move(p));
     return res.panels.back();
   }

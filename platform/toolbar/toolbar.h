@@ -60,7 +60,7 @@ enum ItemAttr {
   ITEM_ATTR_TEXT = 20,        // string: the text of a text box
   ITEM_ATTR_NO_FOCUS = 21,    // int 0/1: the item's control never takes the keyboard
   ITEM_ATTR_FONT = 29,        // string: font name of the item's text
-  ITEM_ATTR_FONT_SIZE = 33,   // int: point size of the item's text
+  ITEM_ATTR_FONT_SIZE = 33,   // int: height of a line of the item's text in pixels
   ITEM_ATTR_TOOLTIP = 34,     // string: tool tip
 };
 

@@ -141,7 +141,7 @@ enum Attr {
   ATTR_INTERVAL,           // timer: seconds (double)
   ATTR_ENABLED,            // timer: int 0/1
   ATTR_TOOLTIP_TEXT,
-  ATTR_TEXT_POINT_SIZE,
+  ATTR_TEXT_POINT_SIZE,    // int: height of a text line in pixels (the model measures text by it)
   ATTR_CTRL_INDEX,         // ring, list box, tree: index of the chosen item
   ATTR_TEXT_FONT,          // string: font name of the control's text
   ATTR_NO_FOCUS,           // int 0/1: the control never takes the keyboard

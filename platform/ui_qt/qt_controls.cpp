@@ -440,11 +440,12 @@ QIcon imageIcon(int index) {
 
 // Colours and font of a widget; skipped when nothing changed since last time.
 // Every font name of the model is drawn in the one family the view has
-// (fontFamily); without a name or a size the widget keeps its parent's.
-void applyLook(QWidget* w, std::string& last, int textColour, bool hasBack, int back, int points,
+// (fontFamily), a size of the model as modelFont gives it; without a name
+// or a size the widget keeps its parent's.
+void applyLook(QWidget* w, std::string& last, int textColour, bool hasBack, int back, int size,
                const std::string& fontName = {}) {
   std::string key = std::to_string(textColour) + "/" + (hasBack ? std::to_string(back) : "-") + "/" +
-                    std::to_string(points) + "/" + fontName;
+                    std::to_string(size) + "/" + fontName;
   if (key == last) return;
   last = std::move(key);
   QPalette pal;  // nothing set: everything not set below comes from the parent
@@ -459,13 +460,13 @@ void applyLook(QWidget* w, std::string& last, int textColour, bool hasBack, int 
   if (hasBack && (qobject_cast<QLabel*>(w) || qobject_cast<QFrame*>(w))) w->setAutoFillBackground(true);
   QFont font;
   if (!fontName.empty()) font.setFamily(fontFamily());
-  if (points > 0) font.setPointSize(points);
-  w->setFont(font);
+  w->setFont(modelFont(font, size));
 }
 
 // A number box's text in its whole: where the box's font would not fit it
 // into the edit field (a narrow toolbar box), its line edit draws it in a
-// smaller size of that font, down to 6 points.
+// smaller size of that font, down to 6 points (8 pixels for a font of the
+// model's sizes, which are pixel sizes).
 void fitText(QAbstractSpinBox* box) {
   auto* edit = box->findChild<QLineEdit*>();
   if (!edit) return;
@@ -483,8 +484,9 @@ void fitText(QAbstractSpinBox* box) {
     const QFontMetrics fm(font);
     return fm.horizontalAdvance(text) + 4 <= field.width() && fm.height() <= field.height() + 2;
   };
-  double points = f.pointSizeF();
-  if (points > 0)
+  if (int px = f.pixelSize(); px > 0)
+    while (!fits(f) && px > 8) f.setPixelSize(--px);
+  else if (double points = f.pointSizeF(); points > 0)
     while (!fits(f) && points > 6) {
       points = std::max(6.0, points - 0.5);
       f.setPointSizeF(points);

@@ -67,6 +67,14 @@ void drawPanelFrame(QPainter& p, const QRect& outer, const QPalette& pal, int wi
 
 QString fontFamily() { return QStringLiteral("DejaVu Sans"); }
 
+QFont modelFont(QFont base, int size) {
+  if (size <= 0) return base;
+  int px = size;
+  base.setPixelSize(px);
+  while (px > 1 && QFontMetrics(base).height() > size) base.setPixelSize(--px);
+  return base;
+}
+
 // ---- pictures ----
 
 namespace {

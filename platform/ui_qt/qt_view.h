@@ -126,6 +126,11 @@ void drawPanelFrame(QPainter& p, const QRect& outer, const QPalette& pal, int wi
                     int style = 0);
 // The family every font name of the model stands for.
 QString fontFamily();
+// `base` at a text size of the model.  The model counts a text size in
+// pixels of the text's line, as it lays texts out (kGraphTextHeight): the
+// font is the largest pixel size whose line is no higher than that, so a
+// text that the model gave room for fits it.  Sizes below 1 leave `base`.
+QFont modelFont(QFont base, int size);
 
 // A picture control: draws the image the model names (ATTR_IMAGE_NAME);
 // nothing, not even a frame, for none or one the view does not know.

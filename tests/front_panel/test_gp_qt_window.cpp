@@ -342,11 +342,14 @@ TEST_F(GpQtWindow, FontNamesAreDrawnInDejaVuSansAndToolTipsKeepTheirLines) {
     ~ProgramFont() { QApplication::setFont(before); }
   } programFont;
   buildWindow();
-  const ToolItem& text = g->tbTrigger[7];  // a text button: "NIMenu" at 13 points
+  // A text button: "NIMenu" at size 13, a text line of 13 pixels (the
+  // largest font whose line fits it).
+  const ToolItem& text = g->tbTrigger[7];
   QWidget* button = ui::qt::widgetForControl(text.valuePanel, text.valueCtrl);
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(QFontInfo(button->font()).family(), QString("DejaVu Sans"));
-  EXPECT_EQ(QFontInfo(button->font()).pointSize(), 13);
+  EXPECT_LE(QFontMetrics(button->font()).height(), 13);
+  EXPECT_GE(QFontMetrics(button->font()).height(), 11);
   const int plain = ui::newCtrl(window, ui::Kind::TextMessage, "", 350, 10);
   ui::setCtrlVal(window, plain, std::string("текст"));
   QWidget* label = ui::qt::widgetForControl(window, plain);
@@ -356,7 +359,8 @@ TEST_F(GpQtWindow, FontNamesAreDrawnInDejaVuSansAndToolTipsKeepTheirLines) {
     ui::setCtrlAttribute(window, plain, ui::ATTR_TEXT_FONT, std::string(name));
     ui::setCtrlAttribute(window, plain, ui::ATTR_TEXT_POINT_SIZE, 11);
     EXPECT_EQ(QFontInfo(label->font()).family(), QString("DejaVu Sans")) << name;
-    EXPECT_EQ(QFontInfo(label->font()).pointSize(), 11) << name;
+    EXPECT_LE(QFontMetrics(label->font()).height(), 11) << name;
+    EXPECT_GE(QFontMetrics(label->font()).height(), 9) << name;
   }
 
   // A tool tip of two lines shows as two lines.

@@ -662,12 +662,25 @@ Box boxOf(int panel, int ctrl) {
   return b;
 }
 
+bool encloses(const Box& outer, const Box& inner) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.left + inner.width <= outer.left + outer.width &&
+         inner.top + inner.height <= outer.top + outer.height;
+}
+
+// A decoration is drawn behind the controls it groups and takes no input
+// (a group's frame): it may hold shown controls whole, but none of its
+// edges runs through one.
 TEST(GpResource, ShownControlsLieInsideTheirPanelWithoutOverlap) {
   for (const auto& row : kPanels) {
     SCOPED_TRACE(row.constant);
     const int h = ui::loadPanel(0, resource(), row.number);
     const ui::Panel* p = ui::findPanel(h);
-    std::vector<std::pair<std::string, Box>> shown;
+    struct Shown {
+      std::string constant;
+      Box box;
+      bool decoration;
+    };
+    std::vector<Shown> shown;
     for (const auto& c : p->controls) {
       if (!c.intAttr(ui::ATTR_VISIBLE, 1)) continue;
       const Box b = boxOf(h, c.id);
@@ -677,11 +690,12 @@ TEST(GpResource, ShownControlsLieInsideTheirPanelWithoutOverlap) {
       EXPECT_GE(b.left, 0) << c.constant;
       EXPECT_LE(b.left + b.width, p->width) << c.constant;
       EXPECT_LE(b.top + b.height, p->height) << c.constant;
-      for (const auto& [other, o] : shown)
+      const bool decoration = c.kind == ui::Kind::Decoration;
+      for (const auto& [other, o, behind] : shown)
         EXPECT_FALSE(b.left < o.left + o.width && o.left < b.left + b.width && b.top < o.top + o.height &&
-                     o.top < b.top + b.height)
+                     o.top < b.top + b.height && !(behind && encloses(o, b)) && !(decoration && encloses(b, o)))
             << c.constant << " overlaps " << other;
-      shown.emplace_back(c.constant, b);
+      shown.push_back({c.constant, b, decoration});
     }
   }
   ui::resetAll();

@@ -298,7 +298,8 @@ TEST_P(UtilitiesQt, TheGeneratorWindowInEachMode) {
       EXPECT_GT(at.top(), strip.bottom());
       EXPECT_TRUE(ui::qt::widgetForPanel(sub)->isVisible());
     }
-    expectTidy(g->gnrPanel, overlays(g->tbGnr, 8), {g->gnrPanel, sub});
+    // The mode and connection rings show their chosen texts whole.
+    expectTidy(g->gnrPanel, overlays(g->tbGnr, 8), {g->gnrPanel, sub, ring.valuePanel, connection.valuePanel});
   }
 }
 

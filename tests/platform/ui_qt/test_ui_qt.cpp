@@ -394,11 +394,11 @@ TEST_F(QtBackendTest, ADoubleBelowItsDigitsShowsInEngineeringNotationAndKeepsIts
   ui::setCtrlAttribute(panel, VOLTS, ui::ATTR_TEXT_POINT_SIZE, 14);
   ui::setCtrlAttribute(panel, VOLTS, ui::ATTR_WIDTH, 70);
   ui::setCtrlVal(panel, VOLTS, -1.23457e-7);
-  EXPECT_LT(edit->font().pointSizeF(), 14);
+  EXPECT_LT(edit->font().pixelSize(), volts->font().pixelSize());
   EXPECT_LE(QFontMetrics(edit->font()).horizontalAdvance(volts->text()), edit->width());
   ui::setCtrlAttribute(panel, VOLTS, ui::ATTR_WIDTH, 200);
   ui::setCtrlAttribute(panel, VOLTS, ui::ATTR_HEIGHT, 34);
-  EXPECT_EQ(edit->font().pointSizeF(), 14);
+  EXPECT_EQ(edit->font(), volts->font());
 }
 
 TEST_F(QtBackendTest, ANumberTypedPastTheRangeIsBroughtToItsEndOnEnter) {
