@@ -70,7 +70,7 @@ void setRecord(Globals* g, uint32_t n, double dt) {
 }
 
 // One record through the driver alone, into the signal's own files.
-double driverRecord(Globals* g, SignalRec* s, uint32_t n) {
+double driverRecord(Globals* g, SignalRec* s, uint32_t n, double* transfer) {
   const ViSession session = g->devices[0].session;
   const double t0 = now();
   kivodrv_stop(session);
@@ -90,25 +90,22 @@ double driverRecord(Globals* g, SignalRec* s, uint32_t n) {
   std::FILE* env = n >= storeChunk() ? std::fopen(s->files[0].envPath, "wb") : nullptr;
   ViInt32 count = ViInt32(n);
   ViReal64 value = 0;
+  const double r0 = now();
   const ViStatus status = data && (env || n < storeChunk())
                               ? kivodrv_readWaveform(session, 0, -1, 0, &count, 2, 0, &value, data, env, nullptr,
                                                      nullptr)
                               : VI_ERROR_IO;
+  if (transfer) *transfer = now() - r0;
   if (data) std::fclose(data);
   if (env) std::fclose(env);
   return status == VI_SUCCESS ? now() - t0 : -1;
 }
 
-}  // namespace bench
-
-using namespace bench;
-
 namespace {
-
-
 // The phases of each record: arming, waiting and reading, redrawing and
 // painting.
 std::vector<double> phases[3];
+}  // namespace
 
 double acquireAndPaint(Globals* g) {
   const double t0 = now();
@@ -125,7 +122,9 @@ double acquireAndPaint(Globals* g) {
   return t3 - t0;
 }
 
-}  // namespace
+}  // namespace bench
+
+using namespace bench;
 
 void acquisitionLines(Globals* g) {
   SignalRec* c1 = addChannelSignalForTest(g, 0);

@@ -22,8 +22,13 @@ void paintGraph(Globals* g);
 void setRecord(Globals* g, uint32_t n, double dt);
 // One record of n samples through the driver alone (arm, wait, read into
 // the signal's own files, made anew as the program makes them); its
-// seconds, or -1 when it failed.
-double driverRecord(Globals* g, SignalRec* s, uint32_t n);
+// seconds, or -1 when it failed.  transfer, when given, gets the seconds of
+// the module's readWaveform of the record alone.
+double driverRecord(Globals* g, SignalRec* s, uint32_t n, double* transfer = nullptr);
+// One record of the current time base from oscStart through oscWait and
+// grRefresh of the time graph to the painted graph; its seconds, or -1 when
+// it failed.
+double acquireAndPaint(Globals* g);
 
 }  // namespace bench
 

@@ -395,7 +395,7 @@ void stopLine() {
           GOCallback(g->armPanel, gp_uir::ARM_GO, ui::EVENT_COMMIT, nullptr, 0, 0);
         });
     // The aborted transfer is reported.
-    op.expectEnter("kivodrv_readWaveform");
+    op.expectMessage("kivodrv_readWaveform");
     pressGo(g);
     const double idle = bench::now();
     if (pressed < 0 || gpLoopActive(g) || g->runBusy != 0 || op.pendingPopups() != 0) {

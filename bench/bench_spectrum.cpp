@@ -28,10 +28,8 @@
 // Headless, on the simulated stand.  The last three lines give the ratios
 // alone: the worse of the two lengths, numpy's, the table's.
 #include <fcntl.h>
-#include <fftw3.h>
 #include <spawn.h>
 #include <stdlib.h>
-#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,6 +49,7 @@
 #include "data/progress.h"
 #include "data/str_format.h"
 #include "drivers/nestdrv.h"
+#include "fftw_bare.h"
 #include "gp/measure.h"
 #include "gp/spectrum.h"
 #include "gp/store.h"
@@ -58,6 +57,7 @@
 #include "gp_uir.h"
 #include "kivo.h"
 #include "kivo_internal.h"
+#include "msr_rows.h"
 #include "sim/stand.h"
 #include "slot_fixture.h"
 #include "ui/headless.h"
@@ -65,6 +65,11 @@
 #include "util/clock.h"
 
 extern char** environ;
+
+using bench::addRow;
+using bench::kRowNames;
+using bench::kRows;
+using bench::rowsWithoutValue;
 
 namespace {
 
@@ -132,7 +137,6 @@ struct SpectrumTimes {
   double build = -1, bare = -1;
 };
 
-constexpr std::size_t kHugePage = std::size_t(2) << 20;
 // The build and the transform are each timed this many times, the least
 // time counting: one run of a second and more on a shared machine varies by
 // a tenth and more.
@@ -158,36 +162,7 @@ SpectrumTimes spectrumTimes(Globals* g, SignalRec* s, const std::vector<double>&
     t.build = i == 0 ? seconds : std::min(t.build, seconds);
   }
 
-  // The arrays on huge pages where the kernel allows, as the analysis
-  // layer keeps its own work array: fewer page-table misses over a quarter
-  // of a gigabyte make the transform itself faster, and the reference is
-  // the transform at its fastest.
-  const std::size_t inBytes = std::size_t(n) * sizeof(double), outBytes = (n / 2 + 1) * sizeof(fftw_complex);
-  void* in = nullptr;
-  void* out = nullptr;
-  if (posix_memalign(&in, kHugePage, inBytes) != 0) in = nullptr;
-  if (posix_memalign(&out, kHugePage, outBytes) != 0) out = nullptr;
-  if (in && out) {
-    madvise(in, inBytes & ~(kHugePage - 1), MADV_HUGEPAGE);
-    madvise(out, outBytes & ~(kHugePage - 1), MADV_HUGEPAGE);
-    double* re = static_cast<double*>(in);
-    fftw_complex* spectrum = static_cast<fftw_complex*>(out);
-    fftw_plan plan = fftw_plan_dft_r2c_1d(int(n), re, spectrum, FFTW_ESTIMATE);
-    if (plan) {
-      // Both arrays touched before the timed transform.
-      std::copy(x.begin(), x.end(), re);
-      std::memset(out, 0, outBytes);
-      for (int i = 0; i < kTries; ++i) {
-        const double b0 = now();
-        fftw_execute(plan);
-        const double seconds = now() - b0;
-        t.bare = i == 0 ? seconds : std::min(t.bare, seconds);
-      }
-      fftw_destroy_plan(plan);
-    }
-  }
-  std::free(in);
-  std::free(out);
+  t.bare = bench::bareFftwSeconds(x.data(), n, kTries);
   return t;
 }
 
@@ -233,48 +208,6 @@ double numpySeconds(const std::vector<double>& x, const std::filesystem::path& d
 }
 
 // ---- the measurement table ----
-
-// The parameter ring's items but "-".
-const char* const kRowNames[] = {
-    "Средн.знач, В", "Макс.знач, В",     "Мин.знач, В",      "X макс.знач, с",   "X мин.знач, с",  "Размах, В",
-    "Период, с",     "Частота, Гц",      "Фаза, град.",      "Фаза, рад.",       "Коэф.гармоник, %",
-    "Площадь, В*с",  "Перем.составл, В", "Пост.составл, В",  "Ст.отклонение, В", "Действ.знач.U, В",
-    "Мощность, Вт",  "SNR, дБ",          "SFDR, дб",         "SINAD, дБ",        "THD. дБ",
-};
-constexpr int kRows = int(sizeof kRowNames / sizeof kRowNames[0]);
-
-// A row over [t1, t2) as the measurement window adds it: name, signal,
-// results "-" in engineering notation, the interval, a count of 0.
-void addRow(Globals* g, const char* name, SignalRec* s, SignalRec* ref, double t1, double t2) {
-  const int panel = g->msrPanel, table = gp_uir::MSR_TABLE;
-  const int row = ui::insertTableRows(panel, table, -1, 1);
-  if (row <= 0 || row > MSR_MAX_ROWS) return;
-  std::string signal = s->name;
-  if (ref) signal += std::string(" (") + ref->name + ")";
-  ui::setTableCellVal(panel, table, MSR_COL_NAME, row, std::string(name));
-  ui::setTableCellVal(panel, table, MSR_COL_SIGNAL, row, signal);
-  for (int column : {MSR_COL_CURRENT, MSR_COL_AVERAGE}) {
-    ui::setTableCellVal(panel, table, column, row, std::string("-"));
-    ui::setTableCellAttribute(panel, table, column, row, ui::CELL_ATTR_NUMBER_FORMAT,
-                              int(ui::CELL_FORMAT_DECIMAL) + int(kFormatEngineering));
-    ui::setTableCellAttribute(panel, table, column, row, ui::CELL_ATTR_PRECISION, 6);
-  }
-  ui::setTableCellVal(panel, table, MSR_COL_T1, row, t1);
-  ui::setTableCellVal(panel, table, MSR_COL_T2, row, t2);
-  ui::setTableCellVal(panel, table, MSR_COL_COUNT, row, 0);
-  g->msrRows[row] = MsrRow{0, t1, t2, s, ref, 50.0, 0.0};
-}
-
-// The rows that show no value after an evaluation.
-std::string rowsWithoutValue(Globals* g) {
-  std::string out;
-  for (int r = 1; r <= kRows; ++r) {
-    std::string v;
-    ui::getTableCellVal(g->msrPanel, gp_uir::MSR_TABLE, MSR_COL_CURRENT, r, v);
-    if (v == "-") out += std::string(out.empty() ? "" : ", ") + kRowNames[r - 1];
-  }
-  return out;
-}
 
 // The reference's work: arrays kept from row to row and from one
 // evaluation to the next.

@@ -14,10 +14,15 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "analysis/analysis.h"
 #include "data/globals.h"
@@ -426,43 +431,124 @@ int dtWrFltoFl(Globals* g, std::uint32_t n, int srcFormat, std::FILE* src, int d
   }
   if (dstFormat != FORMAT_REAL64 || !src || !dst) return 0;
   if (n == 0) return 1;
-  // One piece buffer serves the whole copy.
+  // Pieces of storeChunk() samples, in buffers of their own: while this
+  // thread writes a piece and processes events, a second one reads,
+  // converts and takes the envelope of the next ones, so that reading and
+  // writing a long copy overlap (each on its own takes about as long as the
+  // other).  A copy of one piece, or one for which no thread can be had,
+  // prepares each piece itself just before writing it.
   const std::uint32_t piece = std::min(n, storeChunk());
-  double* work = static_cast<double*>(std::malloc(std::size_t{piece} * sizeof(double)));
+  const std::uint64_t pieces = (std::uint64_t{n} + piece - 1) / piece;
+  const std::size_t slots = static_cast<std::size_t>(std::min<std::uint64_t>(pieces, 3));
+  std::vector<double*> work(slots, nullptr);
   double* env = nullptr;
-  if (work && envFile) env = static_cast<double*>(std::malloc(std::size_t{envelopeValues(n)} * sizeof(double)));
-  if (!work || (envFile && !env)) {
-    std::free(work);
+  bool room = true;
+  for (double*& w : work) room = room && (w = static_cast<double*>(std::malloc(std::size_t{piece} * kWidth)));
+  if (room && envFile) room = (env = static_cast<double*>(std::malloc(std::size_t{envelopeValues(n)} * kWidth)));
+  const auto release = [&] {
+    for (double* w : work) std::free(w);
     std::free(env);
+  };
+  if (!room) {
+    release();
     return 0;
   }
+  const auto length = [&](std::uint64_t k) {
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(piece, n - k * piece));
+  };
+
+  // Piece k read, converted and its envelope taken; false for a short read
+  // or a failed conversion.  It goes in parts of whole envelope blocks that
+  // stay in the processor's cache from their read to their envelope.
+  constexpr std::uint32_t kPart = 32 * ENVELOPE_BLOCK;
   std::uint32_t envCount = 0;
+  std::uint64_t prepared = 0;  // samples of the pieces before
+  const auto preparePiece = [&](std::uint64_t k) {
+    double* values = work[k % slots];
+    const std::uint32_t len = length(k);
+    for (std::uint32_t at = 0; at < len; at += kPart) {
+      const std::uint32_t part = std::min(kPart, len - at);
+      if (std::fread(values + at, srcWidth, part, src) != part) return false;
+      if (srcFormat != dstFormat && !dtConvert(g, values + at, part, srcFormat, scale, offset)) return false;
+      if (env) envCount += envelope(values + at, part, (prepared + at) / ENVELOPE_BLOCK, env + envCount);
+    }
+    prepared += len;
+    return true;
+  };
+  // The reader's progress: `ready` pieces are ready in their buffers, `used`
+  // of them were written and their buffers are free again; `failed` after a
+  // piece could not be prepared, `quit` once the copy ends.
+  std::mutex m;
+  std::condition_variable cv;
+  std::uint64_t ready = 0, used = 0;
+  bool failed = false, quit = false;
+  std::thread reader;
+  if (slots > 1) {
+    try {
+      reader = std::thread([&] {
+        for (std::uint64_t k = 0; k < pieces; ++k) {
+          {
+            std::unique_lock<std::mutex> lock(m);
+            cv.wait(lock, [&] { return quit || k - used < slots; });
+            if (quit) return;
+          }
+          const bool whole = preparePiece(k);
+          {
+            std::lock_guard<std::mutex> lock(m);
+            if (whole) ++ready;
+            else failed = true;
+          }
+          cv.notify_all();
+          if (!whole) return;
+        }
+      });
+    } catch (const std::system_error&) {
+      // No second thread: the pieces are read here, one at a time.
+    }
+  }
+
   std::uint64_t done = 0;
   bool ok = true;
-  while (done < n) {
-    const std::uint32_t len = static_cast<std::uint32_t>(std::min<std::uint64_t>(piece, n - done));
-    if (std::fread(work, srcWidth, len, src) != len) {
+  for (std::uint64_t k = 0; k < pieces; ++k) {
+    if (reader.joinable()) {
+      std::unique_lock<std::mutex> lock(m);
+      cv.wait(lock, [&] { return ready > k || failed; });
+      if (ready <= k) {
+        ok = false;
+        break;
+      }
+    } else if (!preparePiece(k)) {
       ok = false;
       break;
     }
-    if (srcFormat != dstFormat && !dtConvert(g, work, len, srcFormat, scale, offset)) {
+    const std::uint32_t len = length(k);
+    if (std::fwrite(work[k % slots], kWidth, len, dst) != len) {
       ok = false;
       break;
     }
-    if (std::fwrite(work, kWidth, len, dst) != len) {
-      ok = false;
-      break;
-    }
-    if (env) envCount += envelope(work, len, done / ENVELOPE_BLOCK, env + envCount);
     done += len;
+    if (reader.joinable()) {
+      {
+        std::lock_guard<std::mutex> lock(m);
+        ++used;
+      }
+      cv.notify_all();
+    }
     if (done < n && procSTATUS(g)) {
       ok = false;
       break;
     }
   }
+  if (reader.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(m);
+      quit = true;
+    }
+    cv.notify_all();
+    reader.join();
+  }
   if (ok && env) ok = std::fwrite(env, kWidth, envCount, envFile) == envCount;
-  std::free(work);
-  std::free(env);
+  release();
   return ok ? 1 : 0;
 }
 

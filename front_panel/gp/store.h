@@ -91,7 +91,10 @@ int dtReadITP(Globals* g, std::FILE* file, std::uint32_t start, std::uint32_t* c
 // Copies n samples from an open source file (at its position) to an open
 // destination file, converting srcFormat to dstFormat (always Real64), and
 // appends their envelope to envFile when one is given (nullptr: none).  1
-// when all n samples were copied.
+// when all n samples were copied.  The copy goes in pieces of storeChunk()
+// samples, asking procSTATUS between them; a copy of several pieces reads
+// the next ones on a second thread of its own meanwhile, so the source
+// file is not to be touched by anything else until it returns.
 int dtWrFltoFl(Globals* g, std::uint32_t n, int srcFormat, std::FILE* src, int dstFormat, std::FILE* dst,
                double scale, double offset, std::FILE* envFile);
 // Converts n samples of format `format` at `piece` in place to Real64

@@ -487,41 +487,54 @@ std::FILE* sourceFile(const fs::path& path, const std::vector<T>& codes, std::si
   return f;
 }
 
+// Pieces of storeChunk() samples, each read in parts of 32 envelope blocks:
+// three pieces of 1,024; one piece of parts ending in a part and a block cut
+// short; pieces that hold a part and a bit.
 TEST_F(Store, CopiesConvertTheSourceFormatToDoublesWithTheirEnvelope) {
-  setStoreChunkForTests(1024);
   running();
-  const std::size_t n = 3000, header = 16;
-  std::vector<std::int16_t> codes(n);
-  std::vector<float> floats(n);
-  std::vector<double> doubles = wave(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    codes[i] = static_cast<std::int16_t>(static_cast<int>(i * 37 % 65536) - 32768);
-    floats[i] = static_cast<float>(doubles[i]);
-  }
-  struct Case {
-    const char* what;
-    int format;
-    std::size_t width;
+  const std::size_t header = 16;
+  struct Size {
+    std::uint32_t chunk;
+    std::size_t n;
   };
-  for (const Case& c : {Case{"Int16", FORMAT_INT16, 2}, Case{"Real32", FORMAT_REAL32, 4}, Case{"Real64", FORMAT_REAL64, 8}}) {
-    SCOPED_TRACE(c.what);
-    std::FILE* src = c.format == FORMAT_INT16    ? sourceFile(dir / "src", codes, header)
-                     : c.format == FORMAT_REAL32 ? sourceFile(dir / "src", floats, header)
-                                                 : sourceFile(dir / "src", doubles, header);
-    ASSERT_NE(src, nullptr);
-    std::FILE* dst = std::fopen((dir / "dst").c_str(), "wb");
-    std::FILE* env = std::fopen((dir / "env").c_str(), "wb");
-    EXPECT_EQ(dtWrFltoFl(g, n, c.format, src, FORMAT_REAL64, dst, 0.5, 1.0, env), 1);
-    EXPECT_EQ(std::ftell(src), static_cast<long>(header + n * c.width));
-    std::fclose(src);
-    std::fclose(dst);
-    std::fclose(env);
-    std::vector<double> expect(n);
-    for (std::size_t i = 0; i < n; ++i)
-      expect[i] = c.format == FORMAT_INT16 ? 0.5 * codes[i] + 1.0 : c.format == FORMAT_REAL32 ? double(floats[i]) : doubles[i];
-    EXPECT_EQ(fs::file_size(dir / "dst"), n * 8);
-    EXPECT_EQ(fileValues((dir / "dst").c_str()), expect);
-    EXPECT_EQ(fileValues((dir / "env").c_str()), envelopeOf(expect));
+  for (const Size& z : {Size{1024, 3000}, Size{0, 70000}, Size{40960, 100000}}) {
+    setStoreChunkForTests(z.chunk);
+    const std::size_t n = z.n;
+    std::vector<std::int16_t> codes(n);
+    std::vector<float> floats(n);
+    std::vector<double> doubles = wave(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      codes[i] = static_cast<std::int16_t>(static_cast<int>(i * 37 % 65536) - 32768);
+      floats[i] = static_cast<float>(doubles[i]);
+    }
+    struct Case {
+      const char* what;
+      int format;
+      std::size_t width;
+    };
+    for (const Case& c :
+         {Case{"Int16", FORMAT_INT16, 2}, Case{"Real32", FORMAT_REAL32, 4}, Case{"Real64", FORMAT_REAL64, 8}}) {
+      SCOPED_TRACE(std::string(c.what) + " of " + std::to_string(n));
+      std::FILE* src = c.format == FORMAT_INT16    ? sourceFile(dir / "src", codes, header)
+                       : c.format == FORMAT_REAL32 ? sourceFile(dir / "src", floats, header)
+                                                   : sourceFile(dir / "src", doubles, header);
+      ASSERT_NE(src, nullptr);
+      std::FILE* dst = std::fopen((dir / "dst").c_str(), "wb");
+      std::FILE* env = std::fopen((dir / "env").c_str(), "wb");
+      EXPECT_EQ(dtWrFltoFl(g, uint32_t(n), c.format, src, FORMAT_REAL64, dst, 0.5, 1.0, env), 1);
+      EXPECT_EQ(std::ftell(src), static_cast<long>(header + n * c.width));
+      std::fclose(src);
+      std::fclose(dst);
+      std::fclose(env);
+      std::vector<double> expect(n);
+      for (std::size_t i = 0; i < n; ++i)
+        expect[i] = c.format == FORMAT_INT16    ? 0.5 * codes[i] + 1.0
+                    : c.format == FORMAT_REAL32 ? double(floats[i])
+                                                : doubles[i];
+      EXPECT_EQ(fs::file_size(dir / "dst"), n * 8);
+      EXPECT_EQ(fileValues((dir / "dst").c_str()), expect);
+      EXPECT_EQ(fileValues((dir / "env").c_str()), envelopeOf(expect));
+    }
   }
 }
 

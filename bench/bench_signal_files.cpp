@@ -1,0 +1,63 @@
+// The time graph's two signals saved into a signal file and loaded again.
+//
+// C1 and C2 each take a record of 33,554,432 samples from the simulated
+// module (the time base's N that size, the program trigger); "Сохранить
+// все сигналы" writes both into one file and "Добавить сигнал из файла"
+// loads it into two file signals, the file dialog answered by the headless
+// operator; against a bare write and a bare read of the file's number of
+// bytes in the same folder (signal_files_bench.h).  The goals: the save at
+// most 1.5 times the bare write, the load at most 2 times the bare read.
+//
+// Headless, in-process, on the assembled panel; the panel's folder (its
+// sample store) and the signal file in one folder under /dev/shm where the
+// machine has it.  Exits with 1 when a goal is missed.
+#include <cstdio>
+#include <filesystem>
+
+#include "bench_acquire.h"
+#include "drivers/nestdrv.h"
+#include "kivo.h"
+#include "kivo_internal.h"
+#include "signal_files_bench.h"
+#include "sim/stand.h"
+
+int main() {
+  constexpr uint32_t k32M = 33554432;
+  sim::Stand stand = sim::defaultStand();
+  const int carrierIndex = stand.resourceIndex("VXI0::1::INSTR");
+  if (carrierIndex < 0) return 2;
+  stand.resources[std::size_t(carrierIndex)].position(2).module.sources[0] = {sim::SourceForm::Sine, 0.8, 1e6};
+  stand.resources[std::size_t(carrierIndex)].position(2).module.sources[1] = {sim::SourceForm::Sine, 0.5, 3e6};
+  sim::installStand(std::move(stand));
+
+  const bench::ScratchFolder folder("bench_signal_files");
+  const std::filesystem::path& dir = folder.path();
+  if (dir.empty()) return 2;
+
+  ViSession carrier = VI_NULL;
+  if (nestdrv_init("VXI0::1::INSTR", VI_FALSE, VI_FALSE, &carrier) < 0) return 2;
+  bool met = false;
+  {
+    ui::headless::Operator op;
+    intptr_t handle = 0;
+    if (kivo_init(carrier, 2, 1, 0, &handle) != 0 || handle == 0) return 2;
+    Globals* g = reinterpret_cast<Globals*>(handle);
+    if (kivoStartPanel(g) != 0) return 2;
+    SignalRec* c1 = bench::showChannel(g, 0);
+    SignalRec* c2 = c1 ? bench::showChannel(g, 1) : nullptr;
+    if (!c2 || g->graphs[GRAPH_TIME].slotCount != 2) {
+      std::printf("signal files: no channel signals\n");
+      return 2;
+    }
+    bench::setRecord(g, k32M, 4e-10);
+    if (!bench::acquireRecord(g, {c1, c2}, k32M)) {
+      std::printf("signal files: the records failed (status %d)\n", int(g->drvStatus));
+      return 2;
+    }
+    const bench::SignalFileTimes t = bench::signalFileTimes(g, op, dir, k32M, 3);
+    met = bench::signalFileLines(t, 2, k32M);
+    oscFree(g);
+  }
+  nestdrv_close(carrier);
+  return met ? 0 : 1;
+}

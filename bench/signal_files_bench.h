@@ -1,0 +1,241 @@
+// Saving and loading the time graph's two signals through its signal menus
+// ("Сохранить все сигналы", "Добавить сигнал из файла", the file dialog
+// answered by the headless operator), against a bare write and a bare read
+// of the same number of bytes in the same folder, in the same run
+// (bench_signal_files.cpp, bench_fp_session.cpp).
+//
+// The bare write: the file's number of bytes, held in memory in one buffer
+// (touched beforehand), written to a new file with write() in pieces of
+// 8 MiB, then fsync, as the save ends; the bare read: the saved file read
+// with read() in pieces of 8 MiB into that buffer.  So both bare sides move
+// every byte between its own place in memory and the file, as the save and
+// the load do; 8 MiB is the sample store's piece (STORE_CHUNK doubles).
+// For comparison the same write and read through one 8 MiB buffer, whose
+// bytes never leave the cache, are timed as well and printed beside them.
+// The files each side writes are deleted beforehand, so that neither side
+// pays for freeing an old file's pages.  The least time of each over the
+// tries counts.
+#pragma once
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "data/globals.h"
+#include "data/progress.h"
+#include "gp/signal_files.h"
+#include "gp/signals.h"
+#include "gp/store.h"
+#include "gp_uir.h"
+#include "kivo_osc.h"
+#include "ui/headless.h"
+#include "util/clock.h"
+
+namespace bench {
+
+// A folder of the benchmark's own, made anew and made the current folder
+// (the panel makes its sample store there): under /dev/shm where the
+// machine has it (memory-backed: the disk's speed stays out of the
+// ratios), else under the system's temporary folder.  It goes, with all
+// it holds, when the benchmark leaves, the old current folder coming back.
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(const char* name) {
+    std::error_code ec;
+    home_ = std::filesystem::current_path(ec);
+    const std::filesystem::path shm = "/dev/shm";
+    const std::filesystem::path base = std::filesystem::is_directory(shm, ec) && ::access(shm.c_str(), W_OK) == 0
+                                           ? shm
+                                           : std::filesystem::temp_directory_path(ec);
+    std::string pattern = (base / (std::string(name) + "_XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) && ::chdir(pattern.c_str()) == 0) dir_ = pattern;
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    if (dir_.empty()) return;
+    if (::chdir(home_.c_str()) != 0) return;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  // Empty when it could not be made or entered.
+  const std::filesystem::path& path() const { return dir_; }
+
+ private:
+  std::filesystem::path dir_, home_;
+};
+
+// The pool's channel signal of module input `input` (0 or 1) shown on the
+// time graph as the operator shows it, at the 1 V range; nullptr when it
+// cannot be shown.
+inline SignalRec* showChannel(Globals* g, int input) {
+  SignalRec* s = &g->signalPool[SIGNAL_CHANNEL][input];
+  if (s->slotNo[GRAPH_TIME] == 0 && sgCreate(g, GRAPH_TIME, s) != 0) return nullptr;
+  s->rangeIndex = 1;
+  s->range = 1.0;
+  return s;
+}
+
+// One record of the current time base taken from the module into the time
+// graph's channel signals (arming, waiting, reading, as the acquisition loop
+// does it); true when every signal given holds n samples.
+inline bool acquireRecord(Globals* g, std::initializer_list<SignalRec*> signals, uint32_t n) {
+  g->runBusy = 1;  // as inside the acquisition loop
+  const bool taken = oscStart(g) == 0 && oscWait(g, -1) == 0;
+  g->runBusy = 0;
+  procSTOP(g);
+  if (!taken) return false;
+  for (SignalRec* s : signals)
+    if (s->files[0].valid != 1 || s->files[0].count != int32_t(n)) return false;
+  return true;
+}
+
+struct SignalFileTimes {
+  double save = -1, bareWrite = -1, load = -1, bareRead = -1;
+  double pieceWrite = -1, pieceRead = -1;  // through one 8 MiB buffer
+  std::uint64_t bytes = 0;  // of the signal file
+  std::string failure;      // empty when every try went through
+};
+
+namespace detail {
+
+inline double seconds() { return util::timer(); }
+
+// The bytes written from buffer, or read into it, piece by piece; a buffer
+// shorter than the file is gone through again from its start.
+inline bool bareWrite(const std::filesystem::path& file, std::uint64_t bytes, const std::vector<char>& buffer) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0) return false;
+  constexpr std::size_t kPiece = std::size_t(STORE_CHUNK) * sizeof(double);
+  bool ok = true;
+  for (std::uint64_t done = 0; ok && done < bytes;) {
+    const std::size_t at = std::size_t(done % buffer.size());
+    const std::size_t len = std::size_t(std::min<std::uint64_t>({kPiece, buffer.size() - at, bytes - done}));
+    const ssize_t w = ::write(fd, buffer.data() + at, len);
+    ok = w > 0;
+    if (ok) done += std::uint64_t(w);
+  }
+  ok = ::fsync(fd) == 0 && ok;
+  return ::close(fd) == 0 && ok;
+}
+
+inline bool bareRead(const std::filesystem::path& file, std::uint64_t bytes, std::vector<char>& buffer) {
+  const int fd = ::open(file.c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  constexpr std::size_t kPiece = std::size_t(STORE_CHUNK) * sizeof(double);
+  std::uint64_t done = 0;
+  for (;;) {
+    const std::size_t at = std::size_t(done % buffer.size());
+    const ssize_t r = ::read(fd, buffer.data() + at, std::min(kPiece, buffer.size() - at));
+    if (r <= 0) break;
+    done += std::uint64_t(r);
+  }
+  ::close(fd);
+  return done == bytes;
+}
+
+inline void keepLeast(double& best, double t) { best = best < 0 ? t : std::min(best, t); }
+
+}  // namespace detail
+
+// g: an instance started headless whose time graph shows C1 and C2 alone,
+// each holding a record of the current time base of n samples; op: the
+// headless operator of its windows; dir: the folder of the files.  The
+// signal file is saved and loaded `tries` times; the loaded file signals
+// are taken off the graph again after each load.
+inline SignalFileTimes signalFileTimes(Globals* g, ui::headless::Operator& op, const std::filesystem::path& dir,
+                                       uint32_t n, int tries) {
+  SignalFileTimes t;
+  const GraphRec& time = g->graphs[GRAPH_TIME];
+  const int saveBar = time.toolbar[4].menuHandle, addBar = time.toolbar[3].menuHandle;
+  const std::filesystem::path file = dir / "two.wfm", bare = dir / "bare.bin";
+  const int signals = time.slotCount;
+  t.bytes = SIGNAL_FILE_HEADER + std::uint64_t(signals) * (SIGNAL_BLOCK_HEAD + std::uint64_t(n) * sizeof(double));
+  std::vector<char> whole(std::size_t(t.bytes), 1), piece(std::size_t(STORE_CHUNK) * sizeof(double), 1);
+  std::error_code ec;
+  const std::size_t failures = op.failures().size();
+  for (int i = 0; i < tries && t.failure.empty(); ++i) {
+    std::filesystem::remove(file, ec);
+    op.expectFile("Сохранить сигнал", file);
+    double t0 = detail::seconds();
+    MSAVECallback(saveBar, gp_uir::MSAVE_CH_ALL, g, 0);
+    double t1 = detail::seconds();
+    if (op.pendingPopups() != 0 || op.failures().size() != failures || std::filesystem::file_size(file, ec) != t.bytes) {
+      t.failure = "the save did not write the file";
+      break;
+    }
+    detail::keepLeast(t.save, t1 - t0);
+
+    bool written = true;
+    for (auto [buffer, best] : {std::pair{&whole, &t.bareWrite}, std::pair{&piece, &t.pieceWrite}}) {
+      std::filesystem::remove(bare, ec);
+      t0 = detail::seconds();
+      written = written && detail::bareWrite(bare, t.bytes, *buffer);
+      t1 = detail::seconds();
+      std::filesystem::remove(bare, ec);
+      detail::keepLeast(*best, t1 - t0);
+    }
+    if (!written) {
+      t.failure = "the bare write failed";
+      break;
+    }
+
+    op.expectFile("Открыть сигнал", file);
+    t0 = detail::seconds();
+    MADDCallback(addBar, gp_uir::MADD_CH_FL, g, 0);
+    t1 = detail::seconds();
+    std::vector<SignalRec*> loaded(g->kindList[SIGNAL_FILE], g->kindList[SIGNAL_FILE] + g->kindCount[SIGNAL_FILE]);
+    bool made = op.pendingPopups() == 0 && op.failures().size() == failures && int(loaded.size()) == signals;
+    for (SignalRec* s : loaded) made = made && s->files[0].valid == 1 && s->files[0].count == int32_t(n);
+    for (SignalRec* s : loaded) sgDelete(g, GRAPH_TIME, s);
+    if (!made) {
+      t.failure = "the load did not make the file signals";
+      break;
+    }
+    detail::keepLeast(t.load, t1 - t0);
+
+    bool read = true;
+    for (auto [buffer, best] : {std::pair{&whole, &t.bareRead}, std::pair{&piece, &t.pieceRead}}) {
+      t0 = detail::seconds();
+      read = read && detail::bareRead(file, t.bytes, *buffer);
+      t1 = detail::seconds();
+      detail::keepLeast(*best, t1 - t0);
+    }
+    if (!read) {
+      t.failure = "the bare read failed";
+      break;
+    }
+  }
+  std::filesystem::remove(file, ec);
+  std::filesystem::remove(bare, ec);
+  return t;
+}
+
+// The save and load lines; true when both goals were met.
+inline bool signalFileLines(const SignalFileTimes& t, int signals, uint32_t n) {
+  if (!t.failure.empty() || t.bareWrite <= 0 || t.bareRead <= 0) {
+    std::printf("signal files of %d x %u samples: %s\n", signals, unsigned(n),
+                t.failure.empty() ? "not measured" : t.failure.c_str());
+    return false;
+  }
+  constexpr double kSaveGoal = 1.5, kLoadGoal = 2.0;
+  const double save = t.save / t.bareWrite, load = t.load / t.bareRead;
+  std::printf("signal file save of %d x %u samples: ratio %.2f (goal <= %.1f)\n", signals, unsigned(n), save, kSaveGoal);
+  std::printf("signal file load of %d x %u samples: ratio %.2f (goal <= %.1f)\n", signals, unsigned(n), load, kLoadGoal);
+  std::printf("  (%.0f MB: the save %.3f s, the bare write %.3f s; the load %.3f s, the bare read %.3f s;\n"
+              "   through one 8 MiB buffer: the write %.3f s, the read %.3f s, ratios %.2f and %.2f)\n",
+              double(t.bytes) / 1e6, t.save, t.bareWrite, t.load, t.bareRead, t.pieceWrite, t.pieceRead,
+              t.save / t.pieceWrite, t.load / t.pieceRead);
+  return save <= kSaveGoal && load <= kLoadGoal;
+}
+
+}  // namespace bench
