@@ -336,9 +336,20 @@ void fill(const std::string& panel, CtrlDef& c) {
            {"SINAD, дБ", 20},
            {"THD. дБ", 21}});
   // Every picture of the library shows a glyph drawn for its name.
-  if (panel == "IMAGES" && (c.kind == Kind::Picture || c.kind == Kind::PictureButton))
+  auto glyph = [&](const std::string& name) {
     c.attrs.emplace_back(std::piecewise_construct, std::forward_as_tuple(ATTR_IMAGE_NAME),
-                         std::forward_as_tuple(std::in_place_type<std::string>, "icon:" + c.constant));
+                         std::forward_as_tuple(std::in_place_type<std::string>, "icon:" + name));
+  };
+  if (panel == "IMAGES" && (c.kind == Kind::Picture || c.kind == Kind::PictureButton)) glyph(c.constant);
+  // The close buttons of the parameter and cursor-binding windows show the
+  // close glyph, the graph window's jump and scroll buttons their arrows.
+  if (c.kind == Kind::PictureButton && ((panel == "PQ" || panel == "PCRS") && c.constant == "Q")) glyph("EXIT");
+  if (c.kind == Kind::PictureButton && panel == "PK" && c.constant == "EXIT") glyph("EXIT");
+  if (c.kind == Kind::PictureButton && panel == "GP") {
+    const std::string& k = c.constant;
+    const bool start = k.rfind("START", 0) == 0, across = k.find('W') != std::string::npos;
+    glyph(across ? (start ? "LEFT" : "RIGHT") : (start ? "UP" : "DOWN"));
+  }
 }
 
 struct Builder {

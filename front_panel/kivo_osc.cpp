@@ -8,6 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "analysis/analysis.h"
 #include "data/dialogs.h"
@@ -40,7 +46,8 @@ constexpr std::uint32_t kFilterLimit = 1048576;
 
 // The transfer callback asks for a stop once per this many samples moved.
 constexpr ViInt32 kStopPollSamples = 1024;
-// Pause between two ready queries and after each channel's read, s.
+// Pause between two ready queries (the first one may be shorter) and after
+// each channel's read, s.
 constexpr double kPollPause = 0.001;
 // The wait's limit beyond twice the record time, s.
 constexpr double kWaitMargin = 0.1;
@@ -100,9 +107,48 @@ void pollTemperatures(Globals* g) {
     CollbakTemper(g->tmpPanel, gp_uir::TMP_OPROS_TEMPERATURY, ui::EVENT_COMMIT, g, 0, 0);
 }
 
-// Deletes a file and creates it anew, empty, for writing raw bytes.
-std::FILE* recreate(const char* path) {
+// Files deleted while still open, whose storage the system gives back only
+// when they are closed: the closing goes on a thread of its own, which runs
+// beside the transfer into their successors and is waited for when the
+// closer goes out of scope.  Giving back the storage of a long record takes
+// a good part of the time its transfer takes.
+class Closer {
+ public:
+  Closer() = default;
+  Closer(const Closer&) = delete;
+  Closer& operator=(const Closer&) = delete;
+  ~Closer() {
+    if (thread_.joinable()) thread_.join();
+    closeAll(held_);
+  }
+  void hold(int fd) {
+    if (fd >= 0) held_.push_back(fd);
+  }
+  // The files held so far closed on the thread (here when none can be had).
+  void start() {
+    if (held_.empty() || thread_.joinable()) return;
+    try {
+      thread_ = std::thread([fds = held_]() mutable { closeAll(fds); });
+      held_.clear();
+    } catch (const std::system_error&) {
+      closeAll(held_);
+    }
+  }
+
+ private:
+  static void closeAll(std::vector<int>& fds) {
+    for (int fd : fds) ::close(fd);
+    fds.clear();
+  }
+  std::vector<int> held_;
+  std::thread thread_;
+};
+
+// Deletes a file and creates it anew, empty, for writing raw bytes; the old
+// file is held open by closer, which gives its storage back.
+std::FILE* recreate(const char* path, Closer& closer) {
   if (!path || !*path) return nullptr;
+  closer.hold(::open(path, O_RDONLY | O_CLOEXEC));
   std::remove(path);
   return std::fopen(path, "wb");
 }
@@ -288,6 +334,12 @@ int32_t oscWait(Globals* g, int device) {
   g->drvStatus = 0;
   d->ready = 0;
   bool forced = false;
+  // The module was armed just before the wait, so that its record is due
+  // by the record time T from now: the first pause ends then, when that
+  // comes before kPollPause, so that a short record is not left waiting for
+  // a whole pause; the others take kPollPause.
+  const double due = t0 + axis.T;
+  bool firstPause = true;
   for (;;) {
     const ViSession s = d->session;
     if (s > 1) {
@@ -316,7 +368,9 @@ int32_t oscWait(Globals* g, int device) {
       ignoring(s, [s] { kivodrv_stop(s); });
       return -1;
     }
-    util::delay(kPollPause);
+    const double untilDue = due - util::timer();
+    util::delay(firstPause && untilDue < kPollPause ? std::max(untilDue, 0.0) : kPollPause);
+    firstPause = false;
     pollTemperatures(g);
   }
 
@@ -340,8 +394,10 @@ int32_t oscWait(Globals* g, int device) {
     // Both files anew; without them no transfer starts and the group stays
     // not valid.
     const bool envelope = N > 0 && std::uint32_t(N) >= storeChunk();
-    std::FILE* data = recreate(group.dataPath);
-    std::FILE* env = envelope ? recreate(group.envPath) : nullptr;
+    Closer closer;
+    std::FILE* data = recreate(group.dataPath, closer);
+    std::FILE* env = envelope ? recreate(group.envPath, closer) : nullptr;
+    closer.start();
     if (data && (env || !envelope)) {
       ViInt32 n = N;
       const ViInt16 mode = pc.syncOn ? -2 : -1;

@@ -1,7 +1,8 @@
 // Graph records and rendering: each redraw reads the visible window of a
 // signal's record back from the sample store and hands what it read to the
-// graph control as the trace's values (no copy), with its texts; between
-// redraws the trace is held by the graph's plot alone.
+// graph control as the trace's values (no copy, and with the range the read
+// took of them, so that the control does not go over them again), with its
+// texts; between redraws the trace is held by the graph's plot alone.
 //
 // Coordinates: sample i of a record lies at x = i·dt − pretrigger; the
 // vertical view is counted in steps of u = yUnit graph units, P = yPos the
@@ -131,8 +132,10 @@ ReadRoom roomIn(std::vector<double>& read) {
 }
 
 // The trace of one slot with what belongs to it: sample marks, peak and
-// valley marks, pulse markers (steps a to e of the time redraw).
-void drawTimeTrace(Globals* g, SignalRec* s, int k, const ui::PlotValues& trace, double left) {
+// valley marks, pulse markers (steps a to e of the time redraw); range is
+// what the trace's values span, as their read took it.
+void drawTimeTrace(Globals* g, SignalRec* s, int k, const ui::PlotValues& trace, const ValueRange& range,
+                   double left) {
   GraphRec& gr = g->graphs[GRAPH_TIME];
   GraphSlot& slot = gr.slots[k];
   const int panel = gr.gpPanel;
@@ -144,8 +147,8 @@ void drawTimeTrace(Globals* g, SignalRec* s, int k, const ui::PlotValues& trace,
   const double* values = trace->data();
   const auto n = static_cast<uint32_t>(trace->size());
   keepPlot(panel, slot.plots[kTracePlot].plot,
-           ui::plotSharedWaveform(panel, gp_uir::GP_GRAPH, trace, gain, y0, left, dx, ui::VAL_THIN_LINE,
-                                  ui::VAL_EMPTY_SQUARE, ui::VAL_SOLID, 1, s->colour));
+           ui::plotSharedWaveform(panel, gp_uir::GP_GRAPH, trace, ui::ValueSpan{range.lo, range.hi}, gain, y0, left,
+                                  dx, ui::VAL_THIN_LINE, ui::VAL_EMPTY_SQUARE, ui::VAL_SOLID, 1, s->colour));
 
   if (grShowSamples && n > 0) {
     // One plot for all marks: one handle, deleted with the slot's records.
@@ -284,11 +287,13 @@ int grRefreshOSC(Globals* g, SignalRec* s) {
   gr.readCount = gr.winSpan;
   gr.readStep = 1.0;
   std::vector<double> read;
-  const bool drawn = drawableRange(s->range) && matchesAxis(f, ax) &&
-                     dtReadInto(g, s, kTimeGroup, 0, gr.winStart, &gr.readCount, &gr.readStep, roomIn(read)) != 0;
+  ValueRange range{};
+  const bool drawn =
+      drawableRange(s->range) && matchesAxis(f, ax) &&
+      dtReadInto(g, s, kTimeGroup, 0, gr.winStart, &gr.readCount, &gr.readStep, roomIn(read), &range) != 0;
   if (drawn) {
     read.resize(gr.readCount);
-    if (slot.shown) drawTimeTrace(g, s, k, ui::shareValues(std::move(read)), w.left);
+    if (slot.shown) drawTimeTrace(g, s, k, ui::shareValues(std::move(read)), range, w.left);
     deletePlot(panel, gp_uir::GP_GRAPH, slot.plots[1].plot);
     grDrawScaleText(g, k);
     if (g->workMode != 0 && s->kind == kChannelSignal && s->channel) drawReferenceValue(g, s, k, w.left);

@@ -10,9 +10,15 @@
 #include "gp/store.h"
 
 #include <sys/types.h>
+#include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
@@ -73,6 +79,129 @@ void removeIfExists(const char* path) {
 
 // Whole doubles read into out, at most n.
 std::size_t readValues(std::FILE* f, double* out, std::size_t n) { return std::fread(out, kWidth, n, f); }
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr ValueRange kNoRange = {kInf, -kInf};
+
+// The range of n values joined into r.  A comparison with NaN is false, so
+// `x < lo ? x : lo` passes over it (as MINPD does); four vector lanes each
+// way, so that the comparisons do not wait on one another.  Values with an
+// infinity among them are gone over again, taking the finite ones only.
+void joinRange(const double* v, std::size_t n, ValueRange& r) {
+  double lo = kInf, hi = -kInf;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  if (n >= 16) {
+    __m128d l0 = _mm_set1_pd(lo), l1 = l0, l2 = l0, l3 = l0;
+    __m128d h0 = _mm_set1_pd(hi), h1 = h0, h2 = h0, h3 = h0;
+    for (; i + 8 <= n; i += 8) {
+      const __m128d a = _mm_loadu_pd(v + i), b = _mm_loadu_pd(v + i + 2);
+      const __m128d c = _mm_loadu_pd(v + i + 4), d = _mm_loadu_pd(v + i + 6);
+      l0 = _mm_min_pd(a, l0), l1 = _mm_min_pd(b, l1), l2 = _mm_min_pd(c, l2), l3 = _mm_min_pd(d, l3);
+      h0 = _mm_max_pd(a, h0), h1 = _mm_max_pd(b, h1), h2 = _mm_max_pd(c, h2), h3 = _mm_max_pd(d, h3);
+    }
+    double ls[2], hs[2];
+    _mm_storeu_pd(ls, _mm_min_pd(_mm_min_pd(l0, l1), _mm_min_pd(l2, l3)));
+    _mm_storeu_pd(hs, _mm_max_pd(_mm_max_pd(h0, h1), _mm_max_pd(h2, h3)));
+    lo = std::min(ls[0], ls[1]);
+    hi = std::max(hs[0], hs[1]);
+  }
+#endif
+  for (; i < n; ++i) {
+    const double x = v[i];
+    lo = x < lo ? x : lo;
+    hi = x > hi ? x : hi;
+  }
+  if (lo == -kInf || hi == kInf) {
+    lo = kInf, hi = -kInf;
+    for (std::size_t j = 0; j < n; ++j)
+      if (std::isfinite(v[j])) lo = std::min(lo, v[j]), hi = std::max(hi, v[j]);
+  }
+  r.lo = std::min(r.lo, lo);
+  r.hi = std::max(r.hi, hi);
+}
+
+// A direct window of this many samples or more is read in parts side by
+// side, each on a thread of its own: one thread copies a long window out of
+// the system's file cache at a fraction of the speed of the memory.
+constexpr std::size_t kSideBySide = std::size_t(1) << 18;
+constexpr unsigned kMostParts = 4;
+// A part reads this many values at a time and takes their range while they
+// are still in the processor's cache.
+constexpr std::size_t kRangePiece = std::size_t(1) << 15;
+
+// One part of a read side by side: n values from byte `at` of the file into
+// out; `got` bytes came, whose whole values have the range `range`.
+struct ReadPart {
+  double* out = nullptr;
+  std::size_t n = 0;
+  off_t at = 0;
+  std::size_t got = 0;
+  ValueRange range = kNoRange;
+};
+
+void readPart(int fd, ReadPart& p, bool ranged) {
+  char* out = reinterpret_cast<char*>(p.out);
+  const std::size_t bytes = p.n * kWidth;
+  std::size_t taken = 0;  // values whose range is taken
+  while (p.got < bytes) {
+    const std::size_t want = std::min(bytes - p.got, kRangePiece * kWidth);
+    const ssize_t r = ::pread(fd, out + p.got, want, p.at + static_cast<off_t>(p.got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    p.got += static_cast<std::size_t>(r);
+    if (ranged) {
+      const std::size_t whole = p.got / kWidth;
+      joinRange(p.out + taken, whole - taken, p.range);
+      taken = whole;
+    }
+  }
+}
+
+// n values from sample `first` of the open file into out, as one read of
+// them would deliver them: the whole values up to the end of the file.  A
+// long window goes in parts side by side; a part for which no thread can be
+// had is read on this one.  range, when given, joins the range of the
+// values delivered.
+std::size_t readDirect(std::FILE* file, std::uint32_t first, double* out, std::size_t n, ValueRange* range) {
+  const unsigned parts = n < kSideBySide ? 1 : std::clamp(std::thread::hardware_concurrency(), 1u, kMostParts);
+  if (parts == 1) {
+    const std::size_t got = readValues(file, out, n);
+    if (range) joinRange(out, got, *range);
+    return got;
+  }
+  const int fd = ::fileno(file);
+  const std::size_t each = (n + parts - 1) / parts;
+  std::vector<ReadPart> part(parts);
+  for (unsigned k = 0; k < parts; ++k) {
+    const std::size_t from = std::min(n, k * each);
+    part[k].out = out + from;
+    part[k].n = std::min(each, n - from);
+    part[k].at = static_cast<off_t>((std::uint64_t{first} + from) * kWidth);
+  }
+  std::vector<std::thread> helpers;
+  for (unsigned k = 1; k < parts; ++k) {
+    try {
+      helpers.emplace_back(readPart, fd, std::ref(part[k]), range != nullptr);
+    } catch (const std::system_error&) {
+      readPart(fd, part[k], range != nullptr);
+    }
+  }
+  readPart(fd, part[0], range != nullptr);
+  for (std::thread& t : helpers) t.join();
+  // The values delivered run from the start up to the first part that came
+  // short, as the end of the file cuts a single read.
+  std::size_t got = 0;
+  for (const ReadPart& p : part) {
+    got += p.got / kWidth;
+    if (range) {
+      range->lo = std::min(range->lo, p.range.lo);
+      range->hi = std::max(range->hi, p.range.hi);
+    }
+    if (p.got < p.n * kWidth) break;
+  }
+  return got;
+}
 
 // The smallest (or largest) value of a block, as MaxMin1D gives it, in one
 // pass over four independent lanes: the envelope of a long record runs at
@@ -322,7 +451,8 @@ int dtRead(Globals* g, SignalRec* s, int group, int whole, std::uint32_t start, 
 }
 
 int dtReadInto(Globals* g, SignalRec* s, int group, int whole, std::uint32_t start, std::uint32_t* count,
-               double* spacing, const ReadRoom& room) {
+               double* spacing, const ReadRoom& room, ValueRange* range) {
+  if (range) *range = kNoRange;
   if (!count) return 0;
   const std::uint32_t n = *count;
   *count = 0;
@@ -331,6 +461,15 @@ int dtReadInto(Globals* g, SignalRec* s, int group, int whole, std::uint32_t sta
   // A window of no samples reads nothing.
   if (n == 0) return 0;
   SampleFileRec& rec = s->files[group];
+  // The envelope and the interpolated read deliver few values: their range
+  // is taken over the room they filled, afterwards.
+  double* given = nullptr;
+  const ReadRoom tracked = [&](std::size_t k) { return given = room(k); };
+  const ReadRoom& into = range ? tracked : room;
+  const auto rangeOf = [&](int read) {
+    if (read && range && given) joinRange(given, *count, *range);
+    return read;
+  };
 
   if (group == 0 && n <= ITP_MAX && g && g->config.interpOn != 0) {
     File file(rec.dataPath, "rb");
@@ -343,7 +482,7 @@ int dtReadInto(Globals* g, SignalRec* s, int group, int whole, std::uint32_t sta
       remaining = start < records ? records - start : 0;
     }
     *count = n;
-    return readInterpolated(file.f, start, remaining, count, spacing, room);
+    return rangeOf(readInterpolated(file.f, start, remaining, count, spacing, into));
   }
 
   if (n <= storeChunk() || whole) {
@@ -353,13 +492,14 @@ int dtReadInto(Globals* g, SignalRec* s, int group, int whole, std::uint32_t sta
     if (!file || !gpSetFilePtr(g, file.f, start)) return 0;
     std::size_t got = 0;
     if (n <= storeChunk()) {
-      // One read for the whole window.
-      got = readValues(file.f, buf, n);
+      // The whole window at once, its range taken as it comes in.
+      got = readDirect(file.f, start, buf, n, range);
     } else {
       const std::uint32_t piece = storeChunk();
       while (got < n) {
         const std::size_t len = std::min<std::size_t>(piece, n - got);
         const std::size_t part = readValues(file.f, buf + got, len);
+        if (range) joinRange(buf + got, part, *range);
         got += part;
         if (part < len) break;
       }
@@ -372,7 +512,7 @@ int dtReadInto(Globals* g, SignalRec* s, int group, int whole, std::uint32_t sta
   File file(rec.envPath, "rb");
   if (!file) return 0;
   *count = n;
-  return readEnvelope(file.f, start, count, spacing, room);
+  return rangeOf(readEnvelope(file.f, start, count, spacing, into));
 }
 
 double dtReadOne(Globals* g, SignalRec* s, int group, std::uint32_t index) {

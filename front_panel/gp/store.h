@@ -71,10 +71,17 @@ int dtRead(Globals* g, SignalRec* s, int group, int whole, std::uint32_t start, 
 // nullptr when there is none.  A read asks once, before it reads; the
 // values it delivers start at the room's beginning.
 using ReadRoom = std::function<double*(std::size_t n)>;
+// The least and greatest finite value among values (lo > hi when none of
+// them is finite: no values, or only NaN and infinities).
+struct ValueRange {
+  double lo, hi;
+};
 // dtRead into room the caller provides: the same window, count, spacing and
-// result; the values stand in what room last gave.
+// result; the values stand in what room last gave.  range, when given, gets
+// the range of the values delivered, taken as they come in (a long direct
+// window is not gone over a second time for it); on failure its lo > hi.
 int dtReadInto(Globals* g, SignalRec* s, int group, int whole, std::uint32_t start, std::uint32_t* count,
-               double* spacing, const ReadRoom& room);
+               double* spacing, const ReadRoom& room, ValueRange* range = nullptr);
 // One sample of the group's data file; 0.0 when it cannot be read.
 double dtReadOne(Globals* g, SignalRec* s, int group, std::uint32_t index);
 

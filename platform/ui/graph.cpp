@@ -831,6 +831,18 @@ int plotSharedWaveform(int panel, int ctrl, PlotValues values, double gain, doub
                      pointStyle, lineStyle, pointFrequency, color);
 }
 
+int plotSharedWaveform(int panel, int ctrl, PlotValues values, ValueSpan span, double gain, double offset,
+                       double initialX, double incrementX, int plotStyle, int pointStyle, int lineStyle,
+                       int pointFrequency, int color) {
+  LOCATE_GRAPH(panel, ctrl);
+  (void)c;
+  if (!validWaveform(!values, gain, offset, initialX, incrementX, plotStyle, pointStyle, lineStyle, pointFrequency,
+                     color))
+    return UI_ERR_VALUE;
+  return addWaveform(panel, ctrl, std::move(values), span.lo, span.hi, gain, offset, initialX, incrementX, plotStyle,
+                     pointStyle, lineStyle, pointFrequency, color);
+}
+
 int plotPoint(int panel, int ctrl, double x, double y, int pointStyle, int color) {
   LOCATE_GRAPH(panel, ctrl);
   (void)c;
@@ -1253,6 +1265,8 @@ void detail::releaseClick() {
 }
 
 bool mouseButtonHeld() { return S().pointer.buttons != 0 && !S().click.pending; }
+
+long mouseStateReads() { return S().pointer.reads; }
 
 void releaseMouseButtons() {
   State& s = S();

@@ -336,6 +336,17 @@ int plotWaveform(int panel, int ctrl, const double* values, std::size_t count, d
 int plotSharedWaveform(int panel, int ctrl, PlotValues values, double gain, double offset, double initialX,
                        double incrementX, int plotStyle, int pointStyle, int lineStyle, int pointFrequency,
                        int color);
+// The least and greatest finite value of a plot's values (lo > hi when none
+// of them is finite).
+struct ValueSpan {
+  double lo, hi;
+};
+// plotSharedWaveform of values whose span the caller already has (taken as
+// it read them, say), so that a long trace is not gone over again for it:
+// span must be what the values themselves span.
+int plotSharedWaveform(int panel, int ctrl, PlotValues values, ValueSpan span, double gain, double offset,
+                       double initialX, double incrementX, int plotStyle, int pointStyle, int lineStyle,
+                       int pointFrequency, int color);
 // Room for n values of a plot to come, their contents unspecified: a long
 // one is taken where it can be from the storage of plots no one holds any
 // more, so that a redraw that replaces a long trace writes into memory the
@@ -457,6 +468,10 @@ int operatorGraphRelease(int panel, int ctrl);
 // True while a mouse button is down (held by the operator, not a click
 // that comes up by itself).
 bool mouseButtonHeld();
+// How many times the program has read the mouse state so far
+// (getRelativeMouseState): the operator's next move while a button is
+// held waits until the program has looked at the last one.
+long mouseStateReads();
 // Lets go of every button at once (a script that ended with a button
 // down): the left one's release raises EVENT_COMMIT on its graph.
 void releaseMouseButtons();

@@ -45,6 +45,9 @@ PopupReply safeAnswer(const PopupRequest& r) {
 // Rounds of event processing with a mouse button held and no scripted
 // action left before the hand lets go.
 constexpr long kHeldRoundsLimit = 10000;
+// Rounds a held button waits for the program to read the mouse before the
+// next move comes all the same.
+constexpr long kHeldLookRounds = 100;
 
 class HeadlessBackend final : public Backend {
  public:
@@ -114,10 +117,17 @@ class HeadlessBackend final : public Backend {
       releaseMouseButtons();
       return;
     }
+    // The hand moves on once the program has read the mouse since its last
+    // move: a loop that processes events more than once per look at the
+    // mouse sees every move (a program that never looks gets them anyway,
+    // one per round, after a while).
+    if (mouseStateReads() == heldReads_ && ++op_.heldRounds_ < kHeldLookRounds) return;
     op_.heldRounds_ = 0;
     op_.heldFiring_ = true;
     op_.fireReady(true, false);
     op_.heldFiring_ = false;
+    // What the move's own events read of the mouse does not count.
+    heldReads_ = mouseStateReads();
   }
   bool idle(bool timersPending) override {
     if (op_.onIdle_) op_.onIdle_();
@@ -130,6 +140,7 @@ class HeadlessBackend final : public Backend {
   std::map<int, bool> shown_;
   std::vector<int> stack_;
   std::set<int> removed_;
+  long heldReads_ = -1;  // mouse state reads when the last move of a held button came
 };
 
 Operator::Operator() {

@@ -58,8 +58,9 @@ class Operator {
   //   Drag          the pointer moved while it is held
   //   Release       the left button comes up
   // While a button stays down, each time the program processes events (a
-  // callback polling the mouse in a loop) counts as waiting for the
-  // operator: the script's next action fires there, one per round.
+  // callback polling the mouse in a loop) after it has read the mouse
+  // state since the last such action counts as waiting for the operator:
+  // the script's next action fires there, one per look at the mouse.
   enum class Mouse { Left, Right, LeftDouble, RightDouble, Move, Press, Drag, Release };
   bool mouse(int panel, int ctrl, Mouse what, double x, double y, int modifiers = 0);
   // A key typed into a control (ui.h key codes); the control takes the

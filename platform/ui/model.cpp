@@ -973,7 +973,8 @@ int getRelativeMouseState(int panel, int ctrl, int& x, int& y) {
     left = c->intAttr(ATTR_LEFT);
     top = c->intAttr(ATTR_TOP);
   }
-  const State::Pointer& seen = S().pointer;
+  State::Pointer& seen = S().pointer;
+  ++seen.reads;
   if (seen.panel != panel) return UI_ERR_STATE;
   x = seen.x - left;
   y = seen.y - top;

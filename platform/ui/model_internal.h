@@ -51,6 +51,7 @@ struct State {
   struct Pointer {
     int panel = 0, x = 0, y = 0;
     int buttons = 0, keys = 0;
+    long reads = 0;  // getRelativeMouseState calls so far
   } pointer;
   // A click whose button comes up by itself (operatorGraphMouse's
   // autoRelease): pending from the press until the button is up, armed once

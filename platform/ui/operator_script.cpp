@@ -173,6 +173,17 @@ int menuItemOf(int menuBar, const std::string& name) {
   return id;
 }
 
+// An entry of a pull-down by its label, or the label's part before its
+// first colon (blanks around either do not count).
+int pulldownEntryOf(int menuBar, const std::string& label) {
+  if (const MenuBar* bar = findMenuBar(menuBar))
+    for (const auto& n : bar->nodes)
+      if (!n.isMenu && !n.separator &&
+          (trim(n.label) == label || trim(n.label.substr(0, n.label.find(':'))) == label))
+        return n.id;
+  return UI_ERR_MENU;
+}
+
 // The toolbar items of a window with this tool tip, in the order of its
 // strips (depth first over its child panels) and of the items in a strip.
 void toolItems(int panel, const std::string& tip, std::vector<std::pair<int, int>>& out) {
@@ -184,6 +195,71 @@ void toolItems(int panel, const std::string& tip, std::vector<std::pair<int, int
       if (c.stringAttr(ATTR_TOOLTIP_TEXT) == tip) out.emplace_back(panel, c.id);
   const std::vector<int> children = p->children;
   for (int ch : children) toolItems(ch, tip, out);
+}
+
+// A field a person types into.
+bool isField(const Control& c) { return c.kind == Kind::String || c.kind == Kind::TextBox || c.kind == Kind::Numeric; }
+
+// What a person meets at the middle of a toolbar item: the box laid over
+// it (the last shown child panel of the strip that covers that point, its
+// first control that holds a value, or the last control of the strip made
+// after the item that covers it), else the item itself.
+std::pair<int, int> boxOver(int panel, int ctrl) {
+  Panel* p = findPanel(panel);
+  const Control* item = p ? p->control(ctrl) : nullptr;
+  if (!item) return {panel, ctrl};
+  const int x = item->intAttr(ATTR_LEFT) + item->intAttr(ATTR_WIDTH) / 2;
+  const int y = item->intAttr(ATTR_TOP) + item->intAttr(ATTR_HEIGHT) / 2;
+  auto covers = [&](int top, int left, int height, int width) {
+    return x >= left && x < left + width && y >= top && y < top + height;
+  };
+  auto holdsValue = [](const Control& c) {
+    return c.kind == Kind::Numeric || c.kind == Kind::Ring || c.kind == Kind::String || c.kind == Kind::TextBox ||
+           c.kind == Kind::ListBox;
+  };
+  std::pair<int, int> found{panel, ctrl};
+  for (const Control& c : p->controls)
+    if (c.id > ctrl && !c.discarded && c.intAttr(ATTR_VISIBLE, 1) && holdsValue(c) &&
+        covers(c.intAttr(ATTR_TOP), c.intAttr(ATTR_LEFT), c.intAttr(ATTR_HEIGHT), c.intAttr(ATTR_WIDTH)))
+      found = {panel, c.id};
+  for (int child : p->children) {
+    Panel* box = findPanel(child);
+    if (!box || !box->displayed || !covers(box->top, box->left, box->height, box->width)) continue;
+    for (const Control& c : box->controls)
+      if (!c.discarded && holdsValue(c)) {
+        found = {child, c.id};
+        break;
+      }
+  }
+  return found;
+}
+
+// The text a person reads in a value control: a ring's or list's chosen
+// item by its label, a number as "%g", a text as it is.
+std::string shownValue(int panel, int ctrl) {
+  const Control* c = findPanel(panel)->control(ctrl);
+  if (c->kind == Kind::Ring || c->kind == Kind::ListBox) {
+    int index = -1;
+    std::string label;
+    if (getCtrlIndex(panel, ctrl, index) >= 0 && index >= 0 && getLabelFromIndex(panel, ctrl, index, label) >= 0)
+      return trim(label);
+    return "";
+  }
+  return valueText(c->value);
+}
+
+// The operator gives a value control the text: a ring or list the item of
+// that label (blanks around it do not count), a number box the number, a
+// text field the text.
+bool typeInto(Operator& op, int panel, int ctrl, const std::string& text) {
+  const Control* c = findPanel(panel)->control(ctrl);
+  if (c->kind == Kind::Ring || c->kind == Kind::ListBox) {
+    for (std::size_t i = 0; i < c->items.size(); ++i)
+      if (trim(c->items[i].label) == text) return op.choose(panel, ctrl, int(i));
+    return op.choose(panel, ctrl, -1);
+  }
+  if (c->kind == Kind::Numeric) return op.edit(panel, ctrl, toValue(text));
+  return op.edit(panel, ctrl, text);
 }
 
 // What the operator sees of a toolbar item.
@@ -265,6 +341,37 @@ bool parseAction(Operator& op, std::string rest, std::function<void()>& action, 
       // check tool WINDOW tooltip = hidden|dimmed|shown|on|off: the first
       // item of the window with that tip
       const std::string window = word(probe);
+      if (const auto arrowAt = probe.find(" => "); arrowAt != std::string::npos) {
+        // check tool WINDOW tooltip => text: what the first shown item with
+        // that tip shows: the value of the box laid over it or of the
+        // field, or a text button's text
+        const std::string tip = unescape(trim(probe.substr(0, arrowAt)));
+        const std::string expected = unescape(trim(probe.substr(arrowAt + 4)));
+        if (window.empty() || tip.empty()) return why = "check tool needs a window, a tool tip and => text", false;
+        action = [&op, window, tip, expected, line] {
+          std::vector<std::pair<int, int>> items;
+          toolItems(panelOf(op, window), tip, items);
+          // A box laid over an item comes first, then a field, then a
+          // text button (a label of the same tip stands beside a box).
+          std::string found = "no shown item with that tip that shows a value";
+          int best = 0;
+          for (const auto& [p, c] : items) {
+            if (toolState(p, c) == "hidden") continue;
+            const Control* ctl = findPanel(p)->control(c);
+            const auto [bp, bc] = boxOver(p, c);
+            const bool field = isField(*ctl);
+            const bool textButton = ctl->kind == Kind::CommandButton && !ctl->stringAttr(ATTR_LABEL_TEXT).empty();
+            const int rank = (bp != p || bc != c) ? 3 : field ? 2 : textButton ? 1 : 0;
+            if (rank <= best) continue;
+            best = rank;
+            found = rank == 3   ? shownValue(bp, bc)
+                    : rank == 2 ? shownValue(p, c)
+                                : trim(ctl->stringAttr(ATTR_LABEL_TEXT));
+          }
+          if (found != expected) op.reportFailure("scripted check failed: " + line + " (found \"" + found + "\")");
+        };
+        return true;
+      }
       const auto eq = probe.rfind(" = ");
       if (window.empty() || eq == std::string::npos)
         return why = "check tool needs a window, a tool tip and = hidden|dimmed|shown|on|off", false;
@@ -375,6 +482,26 @@ bool parseAction(Operator& op, std::string rest, std::function<void()>& action, 
       };
       return true;
     }
+    if (std::string probe2 = rest; word(probe2) == "traces") {
+      // check PANEL GRAPH traces = n: the waveforms and point series drawn
+      int n = -1;
+      if (probe2.rfind("=", 0) != 0 || !toInt(trim(probe2.substr(1)), n) || n < 0 || panel.empty() || ctrl.empty())
+        return why = "check needs PANEL GRAPH traces = <count>", false;
+      action = [&op, panel, ctrl, n, line] {
+        const int p = panelOf(op, panel);
+        const Graph* g = graphOf(p, op.ctrl(p, ctrl));
+        const long found =
+            g ? std::count_if(g->plots.begin(), g->plots.end(),
+                              [](const GraphPlot& plot) {
+                                return plot.type == GraphPlot::Type::Waveform || plot.type == GraphPlot::Type::Points;
+                              })
+              : -1;
+        if (found != n)
+          op.reportFailure("scripted check failed: " + line + " (found " + (g ? std::to_string(found) : "no graph") +
+                           ")");
+      };
+      return true;
+    }
     if (std::string probe2 = rest; word(probe2) == "annotation") {
       // check PANEL GRAPH annotation n contains text
       int n = 0;
@@ -408,6 +535,22 @@ bool parseAction(Operator& op, std::string rest, std::function<void()>& action, 
         const std::string found = rc < 0 ? errorText(rc) : valueText(v);
         if (rc < 0 || (exact ? found != text : found.find(text) == std::string::npos))
           op.reportFailure("scripted check failed: " + line + " (found \"" + found + "\")");
+      };
+      return true;
+    }
+    if (std::string probe2 = rest; word(probe2) == "contains") {
+      // check PANEL CONTROL contains text: the control's value (a text
+      // box's lines joined by line breaks) contains the text
+      if (panel.empty() || ctrl.empty() || probe2.empty())
+        return why = "check needs PANEL CONTROL contains <text>", false;
+      const std::string text = unescape(probe2);
+      action = [&op, panel, ctrl, text, line] {
+        const int p = panelOf(op, panel);
+        Value v;
+        const int rc = getCtrlVal(p, op.ctrl(p, ctrl), v);
+        const std::string actual = rc < 0 ? errorText(rc) : valueText(v);
+        if (rc < 0 || actual.find(text) == std::string::npos)
+          op.reportFailure("scripted check failed: " + line + " (found \"" + actual + "\")");
       };
       return true;
     }
@@ -449,15 +592,38 @@ bool parseAction(Operator& op, std::string rest, std::function<void()>& action, 
     action = [&op, window, tip, typed, line] {
       std::vector<std::pair<int, int>> items;
       toolItems(panelOf(op, window), tip, items);
+      if (typed) {
+        // Text goes into the box laid over the item or into a field; else
+        // it picks the entry of that label from the item's pull-down. A
+        // button of the same tip is passed by.
+        for (const bool pulldowns : {false, true})
+          for (const auto& [p, c] : items) {
+            // A box laid over an item is what the operator works, whatever
+            // the item under it shows.
+            const auto [bp, bc] = boxOver(p, c);
+            const bool box = bp != p || bc != c;
+            if (!operable(bp, bc)) continue;
+            const Control* ctl = findPanel(p)->control(c);
+            const int pulldown = ctl->intAttr(ATTR_PULLDOWN_MENU);
+            bool done;
+            if (pulldowns && pulldown > 0)
+              done = op.pickMenu(pulldown, pulldownEntryOf(pulldown, *typed));
+            else if (!pulldowns && box)
+              done = typeInto(op, bp, bc, *typed);
+            else if (!pulldowns && isField(*ctl))
+              done = op.edit(p, c, *typed);
+            else
+              continue;
+            if (!done) reportRefusal(op, line);
+            return;
+          }
+        return op.reportFailure("scripted action refused: " + line + " (no shown, enabled item with that tip)");
+      }
       for (const auto& [p, c] : items) {
         if (!operable(p, c)) continue;
         const Control* ctl = findPanel(p)->control(c);
-        // Text is typed into a field, not into a button of the same tip.
-        if (typed && ctl->kind != Kind::String && ctl->kind != Kind::TextBox && ctl->kind != Kind::Numeric) continue;
         bool done;
-        if (typed) {
-          done = op.edit(p, c, *typed);
-        } else if (ctl->kind == Kind::ToggleButton) {
+        if (ctl->kind == Kind::ToggleButton) {
           const int* on = std::get_if<int>(&ctl->value);
           done = op.edit(p, c, (on && *on) ? 0 : 1);
         } else {

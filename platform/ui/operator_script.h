@@ -27,8 +27,16 @@
 //                                    the window (its strips, however deep) with that
 //                                    tool tip ("\n" for a line break); a toggle item
 //                                    turns over
-//   tool <PANEL> <tooltip> => <text> the first such item that is a field: the text
-//                                    typed into it (value changed, then commit)
+//   tool <PANEL> <tooltip> => <text> the first such item that takes text: the box
+//                                    laid over it (a panel shown over the item's
+//                                    middle, or a later control there) or the item
+//                                    itself as a field gets the text (value changed,
+//                                    then commit; a number box the number, a ring
+//                                    the item of that label); else an item with a
+//                                    pull-down has its entry of that label (or the
+//                                    label's part before its first colon) picked.
+//                                    Labels are compared without blanks around them;
+//                                    the box decides whether the item can be worked
 //   close <PANEL>
 //   resize <PANEL> <top> <left> <height> <width>
 //                                    the operator drags a border of the panel to
@@ -58,7 +66,8 @@
 //                                    down and stays down), drag (the pointer moves
 //                                    while it is held), release (it comes up).
 //                                    While it is held, the actions that follow fire
-//                                    as the program polls the mouse, one per round
+//                                    as the program polls the mouse, one each time
+//                                    it has read the mouse state since the last
 //   arrow <PANEL> <CONTROL> up|down [<n>]
 //                                    n clicks (1 unless given) on a numeric's up or
 //                                    down arrow: EVENT_LEFT_CLICK, EVENT_LEFT_CLICK_UP
@@ -75,6 +84,8 @@
 //   check <PANEL> <CONTROL> = <text>         the control's value reads <text>
 //   check <PANEL> <CONTROL> #<n> = <text>    item n of a list reads <text>
 //                                    ("\t" and "\n" stand for a tab and a line break)
+//   check <PANEL> <CONTROL> contains <text>  the control's value contains <text> (a
+//                                    text box's lines joined by line breaks)
 //   check <PANEL> :<attr> = <text>   a panel's title, shown (1 on screen, else 0),
 //                                    top, left, height or width
 //   check <PANEL> <CONTROL> :<attr> = <text>
@@ -85,6 +96,9 @@
 //   check <PANEL> <GRAPH> xrange = <min> <max>
 //                                    the graph's X axis runs from min to max, each
 //                                    as printed with "%g"
+//   check <PANEL> <GRAPH> traces = <n>
+//                                    the graph shows n traces (waveforms and point
+//                                    series; texts, lines and marks do not count)
 //   check <PANEL> <GRAPH> annotation <n> contains <text>
 //                                    the caption of annotation n (from 1, in the
 //                                    order made) contains the text
@@ -97,6 +111,11 @@
 //                                    the first toolbar item of the window with that
 //                                    tip; a toggle that is shown reads on or off
 //                                    ("shown" takes either)
+//   check tool <PANEL> <tooltip> => <text>
+//                                    what the shown items with that tip show: the
+//                                    box laid over one (a number as "%g", a ring its
+//                                    item's label), else a field's value, else a text
+//                                    button's text
 //   check menu <MENUBAR> <ITEM> :checked = 0|1   the item's check mark
 //   check active <PANEL> <CONTROL>           the control has the panel's keyboard
 //                                    (the program made it active, or the operator

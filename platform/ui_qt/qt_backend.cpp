@@ -25,6 +25,9 @@
 #include <QTranslator>
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <utility>
+#include <vector>
 
 #include "ui_qt/qt_view.h"
 
@@ -916,14 +919,53 @@ bool grabWindow(QWidget* window, const std::filesystem::path& png) {
   return picture.save(detail::qs(png.string()), "PNG");
 }
 
-int grabShownPanels(const std::filesystem::path& dir, const std::string& prefix) {
-  int written = 0;
+namespace {
+
+bool isStrip(const ui::Panel& p) {
+  const auto a = p.attrs.find(ui::ATTR_TOOLBAR_STRIP);
+  return a != p.attrs.end() && std::holds_alternative<int>(a->second) && std::get<int>(a->second) != 0;
+}
+
+// A panel that is a piece of another window rather than a window: a
+// toolbar strip, a box laid over an item of a strip, or a child panel with
+// no controls of its own (the host of strips, a container of windows).
+bool pieceOfWindow(const ui::Panel& p) {
+  if (isStrip(p)) return true;
+  const ui::Panel* parent = p.parent ? ui::findPanel(p.parent) : nullptr;
+  if (!parent) return false;
+  if (isStrip(*parent)) return true;
+  for (const ui::Control& c : p.controls)
+    if (!c.discarded) return false;
+  return true;
+}
+
+// A panel's name in its picture's name: its constant, with its number among
+// the live windows of that constant (from 0, in the order they were
+// loaded) when there are several of them; "-" comes between a constant that
+// ends in a digit and its number.
+std::string pictureName(int handle) {
+  const ui::Panel* p = ui::findPanel(handle);
+  int count = 0, index = 0;
+  for (int h : ui::panelHandles())
+    if (const ui::Panel* q = ui::findPanel(h); q && q->constant == p->constant && !pieceOfWindow(*q)) {
+      if (h == handle) index = count;
+      ++count;
+    }
+  if (count <= 1) return p->constant;
+  const bool digit = !p->constant.empty() && p->constant.back() >= '0' && p->constant.back() <= '9';
+  return p->constant + (digit ? "-" : "") + std::to_string(index);
+}
+
+// Every window shown now with the name of its picture (see
+// grabShownPanels).
+std::vector<std::pair<int, std::string>> shownWindows(const std::string& prefix) {
+  std::vector<std::pair<int, std::string>> out;
   for (int h : ui::panelHandles()) {
     const ui::Panel* p = ui::findPanel(h);
-    if (!p || !p->displayed || p->tabPage) continue;
+    if (!p || !p->displayed || p->tabPage || pieceOfWindow(*p)) continue;
     const ui::Panel* parent = p->parent ? ui::findPanel(p->parent) : nullptr;
     if (p->parent && (!parent || !parent->displayed)) continue;
-    std::string name = prefix + p->constant;
+    std::string name = prefix + pictureName(h);
     for (const ui::Control& c : p->controls) {
       if (c.kind != ui::Kind::Tab) continue;
       const int* index = std::get_if<int>(&c.value);
@@ -935,9 +977,44 @@ int grabShownPanels(const std::filesystem::path& dir, const std::string& prefix)
       if (const ui::Panel* cp = ui::findPanel(child); cp && cp->displayed && !cp->tabPage)
         if (const detail::PanelView* v = installed() ? installed()->view(child) : nullptr;
             v && v->window->hasTitleBar())
-          name += "_" + cp->constant;
-    if (grabPanel(h, dir / (name + ".png"))) ++written;
+          name += "_" + pictureName(child);
+    out.emplace_back(h, name + ".png");
   }
+  return out;
+}
+
+std::map<std::filesystem::path, QPixmap>& keptPictures() {
+  static std::map<std::filesystem::path, QPixmap> kept;
+  return kept;
+}
+
+}  // namespace
+
+int grabShownPanels(const std::filesystem::path& dir, const std::string& prefix) {
+  int written = 0;
+  for (const auto& [h, name] : shownWindows(prefix))
+    if (grabPanel(h, dir / name)) ++written;
+  return written;
+}
+
+int keepShownPanels(const std::filesystem::path& dir, const std::string& prefix) {
+  int kept = 0;
+  QCoreApplication::sendPostedEvents();
+  for (const auto& [h, name] : shownWindows(prefix))
+    if (QWidget* w = widgetForPanel(h)) {
+      QPixmap picture = w->grab();
+      if (picture.isNull()) continue;
+      keptPictures()[dir / name] = std::move(picture);
+      ++kept;
+    }
+  return kept;
+}
+
+int writeKeptPanels() {
+  int written = 0;
+  for (const auto& [png, picture] : keptPictures())
+    if (picture.save(detail::qs(png.string()), "PNG")) ++written;
+  keptPictures().clear();
   return written;
 }
 

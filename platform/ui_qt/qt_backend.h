@@ -48,8 +48,20 @@ bool grabPanel(int panel, const std::filesystem::path& png);
 bool grabWindow(QWidget* window, const std::filesystem::path& png);
 // Writes a picture of every window shown now, named <prefix><constant>.png
 // (a panel with tab pages adds _<constant of the active page>, one with
-// child panels shown over it with title bars _<constant of each>); an older
-// picture of the same name is replaced.  Returns how many were written.
+// child panels shown over it with title bars _<constant of each>); a
+// constant that several live windows share adds each one's number among
+// them, from 0 in the order they were loaded (GP0, GP1, GP2; CLC2-0 after
+// a constant that ends in a digit).  Toolbar strips, the boxes laid over
+// their items and child panels with no controls of their own (hosts of
+// strips, containers of windows) are pieces of a window, not windows.  An
+// older picture of the same name is replaced.  Returns how many were
+// written.
 int grabShownPanels(const std::filesystem::path& dir, const std::string& prefix);
+// The same pictures kept in memory (the last one of each name) rather than
+// written, and written all at once: a run that pictures its windows each
+// time it waits for the operator encodes each file once.  Each returns how
+// many pictures it kept or wrote.
+int keepShownPanels(const std::filesystem::path& dir, const std::string& prefix);
+int writeKeptPanels();
 
 }  // namespace ui::qt

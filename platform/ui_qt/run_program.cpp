@@ -28,7 +28,7 @@ int runHeadless(const char* program, const char* prefix, const std::function<int
     op.setView(std::move(view));
     const std::filesystem::path dir = pictures;
     const std::string p = prefix;
-    op.onIdle([dir, p] { grabShownPanels(dir, p); });
+    op.onIdle([dir, p] { keepShownPanels(dir, p); });
   }
   if (const char* script = std::getenv("KIVO_OPERATOR_SCRIPT"); script && *script) {
     std::string error;
@@ -38,6 +38,8 @@ int runHeadless(const char* program, const char* prefix, const std::function<int
     }
   }
   const int rc = body();
+  // The last picture of each window, taken while it was shown.
+  writeKeptPanels();
   bool scriptFailed = !op.failures().empty();
   if (op.pendingPopups() > 0) {
     std::fprintf(stderr, "%s: %zu expected popups never came\n", program, op.pendingPopups());

@@ -404,6 +404,38 @@ TEST_F(Osc, TheTriggeredSampleStandsAtThePretrigger) {
   }
 }
 
+TEST_F(Osc, TheWaitNoticesARecordWhenItIsDueAndPollsALongOneEveryMillisecond) {
+  // The first pause ends when the record is due (its time after the arming),
+  // unless a whole pause comes first; the later ones are whole pauses.
+  const struct {
+    const char* what;
+    int32_t n;
+    double dt;
+  } cases[] = {
+      {"a record shorter than a pause", 1 << 16, 1.6e-9},  // T = 0.105 ms
+      {"a record of 1,048,576 samples", 1 << 20, 4e-10},   // T = 0.42 ms
+      {"a record of several pauses", 1 << 16, 6.4e-8},     // T = 4.2 ms
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Globals* g = panel(stand());
+    ASSERT_TRUE(IsInstance(g));
+    show(g, C[0]);
+    timeBase(g, c.n, c.dt);
+    g->runBusy = 1;
+    ASSERT_EQ(oscStart(g), 0);
+    const double T = g->config.axes[GRAPH_TIME].T;
+    sim::stand().clearLog();
+    const double t0 = util::timer();
+    ASSERT_EQ(oscWait(g, -1), 0);
+    const double waited = util::timer() - t0;
+    EXPECT_EQ(C[0]->files[0].valid, 1);
+    EXPECT_GE(waited, T);
+    EXPECT_LT(waited, T < 0.001 ? T + 0.0002 : T + 0.0012) << "noticed within a pause of its end";
+    EXPECT_LE(count("kivodrv_ready_Q"), unsigned(std::ceil(T / 0.001)) + 1) << "no polls between the pauses";
+  }
+}
+
 TEST_F(Osc, AForcedTriggerTakesTheRecordAfterTheFirstTimeOut) {
   // Nothing on the trigger input: the event never comes by itself.
   Globals* g = panel(stand());
@@ -567,6 +599,32 @@ TEST_F(Osc, AStoppedTransferIsShownAndLeavesTheGroupNotValid) {
   EXPECT_EQ(oscWait(g, -1), DRV_WARN_TRANSFER_ABORT);
   EXPECT_EQ(C[0]->files[0].valid, 0);
   EXPECT_EQ(C[0]->files[1].valid, 0);
+}
+
+TEST_F(Osc, EachRecordGoesIntoFilesMadeAnewAndTheOldOnesAreLetGo) {
+  // The old files are deleted while still open, so that their storage goes
+  // back beside the transfer: each is closed by the time the wait returns.
+  const auto openFiles = [] {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+  };
+  setStoreChunkForTests(4096);
+  Globals* g = panel(stand());
+  ASSERT_TRUE(IsInstance(g));
+  show(g, C[0]);
+  show(g, C[1]);
+  timeBase(g, 8192);
+  ASSERT_EQ(acquire(g), 0);
+  const SampleFileRec& f = C[0]->files[0];
+  ASSERT_EQ(samples(f.dataPath).size(), 8192u);
+  const std::size_t before = openFiles();
+  timeBase(g, 4096);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(acquire(g), 0);
+  EXPECT_EQ(openFiles(), before) << "no old file stays open";
+  EXPECT_EQ(samples(f.dataPath).size(), 4096u) << "no tail of the longer record";
+  EXPECT_EQ(samples(f.envPath).size(), 4u);
+  EXPECT_EQ(C[1]->files[0].valid, 1);
 }
 
 TEST_F(Osc, ASampleFileThatCannotBeMadeStartsNoTransfer) {

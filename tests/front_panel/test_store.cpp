@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -210,26 +211,112 @@ TEST_F(Store, AReadIntoTheCallersRoomDeliversWhatDtReadDelivers) {
     int asked = 0;
     std::uint32_t n = c.n;
     double step = -1;
-    ASSERT_EQ(dtReadInto(g, s, 0, c.whole, c.start, &n, &step, [&](std::size_t values) {
-                ++asked;
-                room.assign(values, std::nan(""));
-                return room.data();
-              }),
+    ValueRange range{};
+    ASSERT_EQ(dtReadInto(
+                  g, s, 0, c.whole, c.start, &n, &step,
+                  [&](std::size_t values) {
+                    ++asked;
+                    room.assign(values, std::nan(""));
+                    return room.data();
+                  },
+                  &range),
               1);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(step, expectedSpacing);
     ASSERT_EQ(n, expected.size());
     ASSERT_GE(room.size(), n);
     EXPECT_EQ(std::vector<double>(room.begin(), room.begin() + n), expected);
+    // The range of what was delivered, not of the room behind it.
+    EXPECT_EQ(range.lo, *std::min_element(expected.begin(), expected.end()));
+    EXPECT_EQ(range.hi, *std::max_element(expected.begin(), expected.end()));
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.what) + ": no room");
     g->config.interpOn = c.interp;
     std::uint32_t n = c.n;
     double step = -1;
-    EXPECT_EQ(dtReadInto(g, s, 0, c.whole, c.start, &n, &step, [](std::size_t) { return nullptr; }), 0);
+    ValueRange range{};
+    EXPECT_EQ(dtReadInto(g, s, 0, c.whole, c.start, &n, &step, [](std::size_t) { return nullptr; }, &range), 0);
     EXPECT_EQ(n, 0u);
+    EXPECT_GT(range.lo, range.hi) << "no range";
   }
+}
+
+// A long direct window is read in parts side by side: it delivers what one
+// read would, up to a file end that cuts a part (and a value) short, and
+// its range is that of the finite values delivered.
+TEST_F(Store, ALongDirectWindowReadsAsOneReadWithTheRangeOfItsFiniteValues) {
+  running();
+  const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+  const std::uint32_t chunk = STORE_CHUNK;
+  std::vector<double> v = wave(chunk);
+  // Extremes in the last part, NaN and infinities that no range takes.
+  v[chunk - 5] = 7.5;
+  v[chunk / 3] = -6.25;
+  v[10] = nan;
+  v[chunk / 2] = inf;
+  v[chunk / 2 + 1] = -inf;
+  ASSERT_TRUE(put(0, v));
+  const auto rangeOf = [](const double* first, const double* last) {
+    ValueRange r{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    for (const double* p = first; p != last; ++p)
+      if (std::isfinite(*p)) r.lo = std::min(r.lo, *p), r.hi = std::max(r.hi, *p);
+    return r;
+  };
+  struct Case {
+    const char* what;
+    std::uint32_t start, n;
+    std::size_t fileValues;  // the data file cut to this many values (0: whole)
+    std::uint32_t count;
+  };
+  const Case cases[] = {
+      {"the whole record", 0, chunk, 0, chunk},
+      {"a window inside it", 12345, chunk / 2 + 7, 0, chunk / 2 + 7},
+      {"over the end of the record", chunk - 300000, 400000, 0, 300000},
+      {"a file cut in the second part, within a value", 0, chunk, 300001, 300001},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.fileValues) {
+      ASSERT_TRUE(put(0, v));
+      // Three bytes of the next value stay: a read delivers whole values.
+      fs::resize_file(s->files[0].dataPath, c.fileValues * sizeof(double) + 3);
+    }
+    std::vector<double> room;
+    std::uint32_t n = c.n;
+    double step = -1;
+    ValueRange range{};
+    ASSERT_EQ(dtReadInto(
+                  g, s, 0, 0, c.start, &n, &step,
+                  [&](std::size_t values) {
+                    room.assign(values, 100.0);
+                    return room.data();
+                  },
+                  &range),
+              1);
+    ASSERT_EQ(n, c.count);
+    const double* first = v.data() + c.start;
+    EXPECT_EQ(std::memcmp(room.data(), first, std::size_t{n} * sizeof(double)), 0);
+    const ValueRange expected = rangeOf(first, first + n);
+    EXPECT_EQ(range.lo, expected.lo);
+    EXPECT_EQ(range.hi, expected.hi);
+  }
+  // Nothing finite: no range.
+  ASSERT_TRUE(put(0, std::vector<double>(chunk, nan)));
+  std::vector<double> room;
+  std::uint32_t n = chunk;
+  double step = -1;
+  ValueRange range{};
+  ASSERT_EQ(dtReadInto(
+                g, s, 0, 0, 0, &n, &step,
+                [&](std::size_t values) {
+                  room.resize(values);
+                  return room.data();
+                },
+                &range),
+            1);
+  EXPECT_EQ(n, chunk);
+  EXPECT_GT(range.lo, range.hi);
 }
 
 TEST_F(Store, ALongWindowWithoutAnEnvelopeFails) {
