@@ -1,6 +1,9 @@
 // Printing a window of the front panel (see print.h).
 #include "gp/print.h"
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -13,21 +16,33 @@
 int gpPrintPanel(Globals* g, int panel) {
   if (!IsInstance(g)) return -1;
   const bool en = g->language != 0;
-  // Each printout gets a file of its own, so that a print command still
-  // reading the previous one never sees it overwritten; the directory's
-  // files go with it at the teardown.
-  static unsigned printNo = 0;
-  const std::filesystem::path pdf =
-      std::filesystem::path(g->tempDir) / ("print" + std::to_string(++printNo) + ".pdf");
+  const char* notPrepared = en ? "The window could not be prepared for printing" : "Не удалось подготовить окно к печати";
+  // Each printout is a file of its own in the user's temporary folder, not
+  // in the instance's, which goes with the panel: a print command still
+  // reading it after the panel has closed keeps it. It is removed once the
+  // command has ended.
   std::error_code ec;
-  if (g->tempDir.empty() || !std::filesystem::is_directory(g->tempDir, ec) || ui::printPanelToPdf(panel, pdf) < 0) {
-    MessageforOperatorOK(g, "%s",
-                         en ? "The window could not be prepared for printing" : "Не удалось подготовить окно к печати");
+  const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+  std::string name = (folder / "kivo_print_XXXXXX.pdf").string();
+  const int fd = ec ? -1 : ::mkstemps(name.data(), 4);
+  if (fd < 0) {
+    MessageforOperatorOK(g, "%s", notPrepared);
+    return -1;
+  }
+  ::close(fd);
+  const std::filesystem::path pdf = name;
+  if (ui::printPanelToPdf(panel, pdf) < 0) {
+    std::filesystem::remove(pdf, ec);
+    MessageforOperatorOK(g, "%s", notPrepared);
     return -1;
   }
   const std::string program = util::programSetting("KIVO_PRINT", "lp");
   std::string error;
-  if (!util::launch(program, {pdf.string()}, &error)) {
+  if (!util::launch(program, {pdf.string()}, &error, [pdf] {
+        std::error_code ignored;
+        std::filesystem::remove(pdf, ignored);
+      })) {
+    std::filesystem::remove(pdf, ec);
     MessageforOperatorOK(g, en ? "Cannot start printing \"%s\": %s" : "Не удалось запустить печать \"%s\": %s",
                          program.c_str(), error.c_str());
     return -1;

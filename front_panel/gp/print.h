@@ -1,7 +1,7 @@
 // Printing a window of the front panel: the window is drawn into a PDF file
-// in the instance's temporary directory and the file handed to the print
+// of its own in the user's temporary folder and the file handed to the print
 // command (KIVO_PRINT, lp when unset), started without a shell with the
-// file's path as its one argument.
+// file's path as its one argument; the file is removed when the command ends.
 #pragma once
 
 struct Globals;

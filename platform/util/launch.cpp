@@ -13,7 +13,8 @@ extern char** environ;
 
 namespace util {
 
-bool launch(const std::string& program, const std::vector<std::string>& args, std::string* error) {
+bool launch(const std::string& program, const std::vector<std::string>& args, std::string* error,
+            std::function<void()> whenDone) {
   std::vector<std::string> all;
   all.push_back(program);
   all.insert(all.end(), args.begin(), args.end());
@@ -27,10 +28,11 @@ bool launch(const std::string& program, const std::vector<std::string>& args, st
     return false;
   }
   // Collect the child when it ends, so no zombie is left behind.
-  std::thread([pid] {
+  std::thread([pid, whenDone = std::move(whenDone)] {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    if (whenDone) whenDone();
   }).detach();
   return true;
 }

@@ -3,6 +3,7 @@
 // of the path.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,10 @@ namespace util {
 
 // Starts program (looked up on PATH when it has no slash) with args and does
 // not wait for it.  False with the reason in *error when it cannot start.
-bool launch(const std::string& program, const std::vector<std::string>& args, std::string* error = nullptr);
+// whenDone, when given, runs on a thread of its own once the program has
+// ended (not when this process ends first).
+bool launch(const std::string& program, const std::vector<std::string>& args, std::string* error = nullptr,
+            std::function<void()> whenDone = {});
 
 // The program named by an environment variable, or fallback when unset or empty.
 std::string programSetting(const char* variable, const char* fallback);

@@ -320,13 +320,15 @@ TEST_F(Ranges, TheNumberFormatBoxesSetTheCurrentRowsResultCells) {
   EXPECT_EQ(cell(3, 2, ui::CELL_ATTR_PRECISION), 0);
 }
 
-// A stand-in print command that writes each argument it got on a line of
-// its own into `<name>.args` beside it.
+// A stand-in print command that copies the file it was given to
+// `printed.pdf` and writes each argument it got on a line of its own into
+// `printer.args` beside it.
 fs::path recorder(const fs::path& dir) {
   const fs::path script = dir / "printer";
-  std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" << (dir / "printer.args").string()
-                        << ".tmp\" && mv \"" << (dir / "printer.args").string() << ".tmp\" \""
-                        << (dir / "printer.args").string() << "\"\n";
+  const std::string args = (dir / "printer.args").string();
+  std::ofstream(script) << "#!/bin/sh\ncp \"$1\" \"" << (dir / "printed.pdf").string()
+                        << "\"\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" << args << ".tmp\" && mv \""
+                        << args << ".tmp\" \"" << args << "\"\n";
   ::chmod(script.c_str(), 0755);
   return script;
 }
@@ -336,6 +338,14 @@ std::string waitForFile(const fs::path& p) {
   return util::readFile(p).value_or("");
 }
 
+bool waitUntilGone(const fs::path& p) {
+  for (int i = 0; i < 300 && fs::exists(p); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return !fs::exists(p);
+}
+
+// The PDF lies in the user's temporary folder, apart from the instance's
+// (which goes with the panel, perhaps before a slow print command has read
+// it), and is removed once the command has ended.
 TEST_F(Ranges, PrintingHandsTheDrawnWindowToThePrintCommand) {
   ::setenv("KIVO_PRINT", recorder(dir).c_str(), 1);
   ASSERT_TRUE(op.press(g->armPanel, gp_uir::ARM_TOGGLEBUTTON_9));
@@ -344,12 +354,14 @@ TEST_F(Ranges, PrintingHandsTheDrawnWindowToThePrintCommand) {
   ASSERT_EQ(args.back(), '\n');
   const fs::path pdf = args.substr(0, args.size() - 1);
   EXPECT_EQ(args.find('\n'), args.size() - 1) << "the path is one argument: " << args;
-  EXPECT_EQ(pdf.parent_path(), fs::path(g->tempDir));
-  const std::string body = util::readFile(pdf).value_or("");
+  EXPECT_EQ(pdf.parent_path(), fs::temp_directory_path());
+  EXPECT_NE(pdf.parent_path(), fs::path(g->tempDir));
+  const std::string body = util::readFile(dir / "printed.pdf").value_or("");
   EXPECT_EQ(body.rfind("%PDF-", 0), 0u);
   EXPECT_NE(body.find("/Count 1"), std::string::npos);
+  EXPECT_TRUE(waitUntilGone(pdf)) << pdf;
 
-  // A second printout does not overwrite the first.
+  // A second printout is a file of its own.
   fs::remove(dir / "printer.args");
   EXPECT_EQ(gpPrintPanel(g, g->mainPanel), 0);
   const std::string second = waitForFile(dir / "printer.args");
