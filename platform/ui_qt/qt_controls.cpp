@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFontInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QKeyEvent>
@@ -20,9 +21,12 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionSpinBox>
+#include <QStylePainter>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cfloat>
@@ -438,10 +442,19 @@ QIcon imageIcon(int index) {
   return cache[index] = QIcon(pm);
 }
 
+// The font the look gave a widget (applyLook), which a fitted text starts
+// from each time.
+const char* const kLookFont = "lookFont";
+QFont lookFont(const QWidget* w) {
+  const QVariant v = w->property(kLookFont);
+  return v.isValid() ? v.value<QFont>() : w->font();
+}
+
 // Colours and font of a widget; skipped when nothing changed since last time.
 // Every font name of the model is drawn in the one family the view has
 // (fontFamily), a size of the model as modelFont gives it; without a name
-// or a size the widget keeps its parent's.
+// or a size the widget keeps its parent's.  The font is kept as the one a
+// fitted text starts from (lookFont).
 void applyLook(QWidget* w, std::string& last, int textColour, bool hasBack, int back, int size,
                const std::string& fontName = {}) {
   std::string key = std::to_string(textColour) + "/" + (hasBack ? std::to_string(back) : "-") + "/" +
@@ -461,12 +474,28 @@ void applyLook(QWidget* w, std::string& last, int textColour, bool hasBack, int 
   QFont font;
   if (!fontName.empty()) font.setFamily(fontFamily());
   w->setFont(modelFont(font, size));
+  w->setProperty(kLookFont, w->font());
+}
+
+// The largest size of `base`, from its own down to kSmallestText pixels,
+// at which `fits` holds; the smallest one when none does.  A font given in
+// points is counted in the pixels it has on the screen.  A font already
+// smaller than that is never made larger.
+constexpr int kSmallestText = 8;
+template <class Fits>
+QFont shrunk(const QFont& base, Fits fits) {
+  if (fits(base)) return base;
+  QFont f = base;
+  for (int px = QFontInfo(base).pixelSize() - 1; px >= kSmallestText; --px) {
+    f.setPixelSize(px);
+    if (fits(f)) return f;
+  }
+  return f;
 }
 
 // A number box's text in its whole: where the box's font would not fit it
 // into the edit field (a narrow toolbar box), its line edit draws it in a
-// smaller size of that font, down to 6 points (8 pixels for a font of the
-// model's sizes, which are pixel sizes).
+// smaller size of that font, as shrunk gives it.
 void fitText(QAbstractSpinBox* box) {
   auto* edit = box->findChild<QLineEdit*>();
   if (!edit) return;
@@ -478,21 +507,114 @@ void fitText(QAbstractSpinBox* box) {
   if (box->buttonSymbols() != QAbstractSpinBox::NoButtons) opt.subControls |= QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
   opt.frame = box->hasFrame();
   const QRect field = box->style()->subControlRect(QStyle::CC_SpinBox, &opt, QStyle::SC_SpinBoxEditField, box);
-  QFont f = box->font();
   const QString text = box->text();
-  auto fits = [&](const QFont& font) {
+  const QFont f = shrunk(box->font(), [&](const QFont& font) {
     const QFontMetrics fm(font);
     return fm.horizontalAdvance(text) + 4 <= field.width() && fm.height() <= field.height() + 2;
-  };
-  if (int px = f.pixelSize(); px > 0)
-    while (!fits(f) && px > 8) f.setPixelSize(--px);
-  else if (double points = f.pointSizeF(); points > 0)
-    while (!fits(f) && points > 6) {
-      points = std::max(6.0, points - 0.5);
-      f.setPointSizeF(points);
-    }
+  });
   if (edit->font() != f) edit->setFont(f);
 }
+
+// How a text is shown in a room `room` pixels wide: the font, and the text
+// drawn in place of the whole one (null: the whole text).  A text that fits
+// in the look's font stays as it is.  Else the spaces around it go, and it
+// takes the largest size that fits (shrunk); where even the smallest does
+// not, it is cut short at its end with an ellipsis, so that its first
+// letters show.  `flags` are those the text is drawn with (a button's text
+// reads "&&" as one '&').
+struct Fitted {
+  QFont font;
+  QString text;
+};
+Fitted fitInto(const QFont& base, const QString& text, int room, int flags) {
+  auto fits = [room, flags](const QFont& font, const QString& t) {
+    return QFontMetrics(font).size(flags, t).width() <= room;
+  };
+  if (text.isEmpty() || fits(base, text)) return {base, QString()};
+  const QString bare = text.trimmed();
+  const QFont f = shrunk(base, [&](const QFont& font) { return fits(font, bare); });
+  if (fits(f, bare)) return {f, bare == text ? QString() : bare};
+  const bool mnemonic = flags & Qt::TextShowMnemonic;
+  const QFontMetrics fm(f);
+  QStringList lines = bare.split(QLatin1Char('\n'));
+  for (QString& line : lines) {
+    const QString plain = mnemonic ? QString(line).replace(QStringLiteral("&&"), QStringLiteral("&")) : line;
+    QString cut = fm.elidedText(plain, Qt::ElideRight, std::max(0, room));
+    // Too narrow even for a letter and the ellipsis: the first letter.
+    if (!plain.isEmpty() && !cut.startsWith(plain.front())) cut = plain.left(1);
+    line = mnemonic ? cut.replace(QLatin1Char('&'), QStringLiteral("&&")) : cut;
+  }
+  return {f, lines.join(QLatin1Char('\n'))};
+}
+
+// A push button (a command, picture or toggle button) whose face text is
+// fitted to the room inside its frame: where the text in the look's font is
+// wider than that, the button takes a smaller font, or shows the text cut
+// short (fitInto); its text stays the whole one.  Buttons showing an image
+// keep their font.
+class FaceButton final : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+  void fit() {
+    const QFont base = lookFont(this);
+    Fitted fitted{base, QString()};
+    if (icon().isNull()) {
+      QStyleOptionButton opt;
+      initStyleOption(&opt);
+      const QRect inside = style()->subElementRect(QStyle::SE_PushButtonContents, &opt, this);
+      fitted = fitInto(base, text(), inside.width(), Qt::TextShowMnemonic);
+    }
+    if (font() != fitted.font) setFont(fitted.font);
+    if (fitted.text != shown_) {
+      shown_ = fitted.text;
+      update();
+    }
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    if (shown_.isNull()) return QPushButton::paintEvent(e);
+    QStylePainter p(this);
+    QStyleOptionButton opt;
+    initStyleOption(&opt);
+    opt.text = shown_;
+    p.drawControl(QStyle::CE_PushButton, opt);
+  }
+
+ private:
+  QString shown_;
+};
+
+// A text message whose text is fitted to its width as a button's is.
+class FaceLabel final : public QLabel {
+ public:
+  using QLabel::QLabel;
+  void fit() {
+    const QFont base = lookFont(this);
+    Fitted fitted{base, QString()};
+    if (textFormat() == Qt::PlainText || !Qt::mightBeRichText(text()))
+      fitted = fitInto(base, text(), contentsRect().width() - 2 * margin() - std::max(0, indent()), 0);
+    if (font() != fitted.font) setFont(fitted.font);
+    if (fitted.text != shown_) {
+      shown_ = fitted.text;
+      update();
+    }
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    if (shown_.isNull()) return QLabel::paintEvent(e);
+    QPainter p(this);
+    drawFrame(&p);
+    const int m = margin();
+    style()->drawItemText(&p, contentsRect().adjusted(m, m, -m, -m),
+                          QStyle::visualAlignment(layoutDirection(), alignment()), palette(), isEnabled(), shown_,
+                          foregroundRole());
+  }
+
+ private:
+  QString shown_;
+};
 
 }  // namespace
 
@@ -507,14 +629,14 @@ void QtBackend::buildControl(PanelView& v, Control& c) {
   switch (c.kind) {
     case Kind::CommandButton:
     case Kind::PictureButton: {
-      auto* b = new QPushButton(parent);
+      auto* b = new FaceButton(parent);
       b->setAutoDefault(false);
       QObject::connect(b, &QPushButton::clicked, b, [this, panel, ctrl] { operatorPress(panel, ctrl); });
       w = b;
       break;
     }
     case Kind::ToggleButton: {
-      auto* b = new QPushButton(parent);
+      auto* b = new FaceButton(parent);
       b->setCheckable(true);
       b->setAutoDefault(false);
       QObject::connect(b, &QPushButton::clicked, b,
@@ -566,7 +688,7 @@ void QtBackend::buildControl(PanelView& v, Control& c) {
       break;
     }
     case Kind::TextBox: w = new TextBoxView(parent); break;
-    case Kind::TextMessage: w = new QLabel(parent); break;
+    case Kind::TextMessage: w = new FaceLabel(parent); break;
     case Kind::String: {
       auto* e = new QLineEdit(parent);
       QObject::connect(e, &QLineEdit::editingFinished, e,
@@ -790,6 +912,8 @@ void QtBackend::syncControl(CtrlView& cv, Control& c) {
   }
   placeControl(cv, c);
   if (auto* box = qobject_cast<QAbstractSpinBox*>(w)) fitText(box);
+  if (auto* b = dynamic_cast<FaceButton*>(w)) b->fit();
+  if (auto* l = dynamic_cast<FaceLabel*>(w)) l->fit();
   // The columns of a list box follow its rows and the header above it.
   if (c.kind == Kind::ListBox || c.kind == Kind::TextMessage) layoutColumns(cv.panel);
 }

@@ -10,6 +10,8 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLibraryInfo>
@@ -18,6 +20,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -25,6 +29,7 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyleOption>
+#include <QStyleOptionButton>
 #include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTest>
@@ -32,6 +37,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -1003,6 +1009,142 @@ TEST_F(QtBackendTest, TheToolkitsOwnButtonsSpeakRussian) {
   ui::fileSelectPopup(request, chosen);
   EXPECT_TRUE(file.contains("Отмена")) << file.join(", ").toStdString();
   EXPECT_TRUE(file.contains("Открыть")) << file.join(", ").toStdString();
+}
+
+// The texts a widget draws, in the order it draws them: a paint device
+// whose engine keeps the text of each drawn text item and ignores the rest.
+class TextRecorder final : public QPaintEngine {
+ public:
+  TextRecorder() : QPaintEngine(QPaintEngine::AllFeatures) {}
+  bool begin(QPaintDevice*) override { return true; }
+  bool end() override { return true; }
+  void updateState(const QPaintEngineState&) override {}
+  void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+  void drawPath(const QPainterPath&) override {}
+  void drawTextItem(const QPointF&, const QTextItem& item) override { text += item.text(); }
+  Type type() const override { return QPaintEngine::User; }
+  QString text;
+};
+class TextDevice final : public QPaintDevice {
+ public:
+  explicit TextDevice(QSize size) : size_(size) {}
+  QPaintEngine* paintEngine() const override { return &engine_; }
+  QString text() const { return engine_.text; }
+
+ protected:
+  int metric(PaintDeviceMetric m) const override {
+    switch (m) {
+      case PdmWidth: return size_.width();
+      case PdmHeight: return size_.height();
+      case PdmWidthMM: return size_.width() * 254 / 960;
+      case PdmHeightMM: return size_.height() * 254 / 960;
+      case PdmDpiX:
+      case PdmDpiY:
+      case PdmPhysicalDpiX:
+      case PdmPhysicalDpiY: return 96;
+      case PdmDepth: return 32;
+      case PdmNumColors: return INT_MAX;
+      case PdmDevicePixelRatio: return 1;
+      case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
+      default: return QPaintDevice::metric(m);
+    }
+  }
+
+ private:
+  QSize size_;
+  mutable TextRecorder engine_;
+};
+QString drawnText(QWidget* w) {
+  TextDevice device(w->size());
+  w->render(&device);
+  return device.text();
+}
+
+// The room a widget's text has: inside a button's frame, a text message's
+// contents.
+int textRoom(QWidget* w) {
+  if (auto* b = qobject_cast<QPushButton*>(w)) {
+    QStyleOptionButton opt;
+    opt.initFrom(b);
+    return b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b).width();
+  }
+  return w->contentsRect().width();
+}
+
+// A button or text message narrower than its text shows it in a smaller
+// font, down to 8 pixels, that fits it; narrower still, its first letters
+// and an ellipsis.  Its size stays the model's, its text the whole one, and
+// a text that fits keeps the look's font.
+TEST_F(QtBackendTest, TextsOfNarrowButtonsAndMessagesShrinkThenLoseTheirEndNeverTheirStart) {
+  const int strip = ui::newPanel(0, "Полоса", 100, 100, 180, 240);
+  ui::displayPanel(strip);
+  const int basePx = QFontInfo(QApplication::font()).pixelSize();
+  enum Shown { Whole, Smaller, Cut };
+  struct Case {
+    ui::Kind kind;
+    const char* text;
+    int width;
+    Shown shown;
+  };
+  const Case cases[] = {
+      {ui::Kind::CommandButton, "Пуск", 90, Whole},
+      {ui::Kind::CommandButton, "Событие запуска:", 90, Smaller},
+      {ui::Kind::ToggleButton, "Событие запуска:", 90, Smaller},
+      {ui::Kind::TextMessage, "Версия программы:", 110, Smaller},
+      {ui::Kind::CommandButton, "Событие запуска:", 50, Cut},
+      {ui::Kind::TextMessage, "Событие запуска:", 40, Cut},
+  };
+  int top = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " in " + std::to_string(c.width));
+    const bool message = c.kind == ui::Kind::TextMessage;
+    const int ctrl = ui::newCtrl(strip, c.kind, message ? "" : c.text, top, 10, c.width, 20);
+    ASSERT_GT(ctrl, 0);
+    if (message) ui::setCtrlVal(strip, ctrl, c.text);
+    QWidget* w = ui::qt::widgetForControl(strip, ctrl);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->geometry(), QRect(10, top, c.width, 20));
+    top += 24;
+    const QString text = QString::fromUtf8(c.text);
+    EXPECT_EQ(message ? qobject_cast<QLabel*>(w)->text() : qobject_cast<QPushButton*>(w)->text(), text);
+    const int px = QFontInfo(w->font()).pixelSize();
+    const int room = textRoom(w);
+    const QString drawn = drawnText(w);
+    EXPECT_LE(QFontMetrics(w->font()).horizontalAdvance(drawn), room) << drawn.toStdString();
+    if (c.shown == Cut) {
+      EXPECT_EQ(px, 8);
+      EXPECT_TRUE(drawn.startsWith(QString::fromUtf8("Со"))) << drawn.toStdString();
+      EXPECT_TRUE(drawn.endsWith(QChar(0x2026))) << drawn.toStdString();
+    } else {
+      EXPECT_EQ(drawn, text);
+    }
+    if (c.shown == Whole) {
+      EXPECT_EQ(px, basePx);
+    }
+    if (c.shown == Smaller) {
+      EXPECT_LT(px, basePx);
+      EXPECT_GE(px, 8);
+      EXPECT_LE(QFontMetrics(w->font()).horizontalAdvance(text), room);
+      // One pixel larger would not fit: the largest size that does.
+      QFont larger = w->font();
+      larger.setPixelSize(px + 1);
+      EXPECT_GT(QFontMetrics(larger).horizontalAdvance(text), room);
+    }
+  }
+
+  // The fit starts from the look each time: widened, a shrunk button takes
+  // the look's font again, and so does a shorter text.
+  const int button = ui::newCtrl(strip, ui::Kind::CommandButton, "Событие запуска:", top, 10, 50, 20);
+  QWidget* w = ui::qt::widgetForControl(strip, button);
+  ASSERT_NE(w, nullptr);
+  ui::setCtrlAttribute(strip, button, ui::ATTR_WIDTH, 200);
+  EXPECT_EQ(QFontInfo(w->font()).pixelSize(), basePx);
+  EXPECT_EQ(drawnText(w), QString::fromUtf8("Событие запуска:"));
+  ui::setCtrlAttribute(strip, button, ui::ATTR_WIDTH, 50);
+  ui::setCtrlAttribute(strip, button, ui::ATTR_LABEL_TEXT, "Пуск");
+  EXPECT_EQ(QFontInfo(w->font()).pixelSize(), basePx);
+  EXPECT_EQ(drawnText(w), QString::fromUtf8("Пуск"));
+  ASSERT_TRUE(ui::qt::grabPanel(strip, std::filesystem::path(KIVO_TEST_OUTPUT_DIR) / "narrow_texts.png"));
 }
 
 // A panel of the kind the copies go to: empty, shown, with the IMAGES panel
