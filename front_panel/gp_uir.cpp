@@ -107,25 +107,11 @@ int flow(std::vector<CtrlDef>& controls, int width, int top = 0) {
 constexpr int kStripBand = 23;
 
 // The control panel's band where the window assembly lays the channel
-// buttons (two, from top 403, 20 apart) at run time.
+// buttons at run time: two, from top 403, 20 apart, 28 wide at left 52.
 constexpr int kChannelBandTop = 403;
 constexpr int kChannelBandBottom = 443;
-
-// Moves the rows of controls that reach into the band [top, bottom) below
-// it, with the rows after them. Returns how far they moved.
-int keepFree(std::vector<CtrlDef>& controls, int top, int bottom) {
-  auto rowTop = [](const CtrlDef& c) {
-    return c.top - (!ui::labelOnControl(c.kind) && !c.label.empty() ? kLabelHeight : 0);
-  };
-  int first = -1;
-  for (const auto& c : controls)
-    if (c.top + c.height > top - kMargin && (first < 0 || rowTop(c) < first)) first = rowTop(c);
-  if (first < 0) return 0;
-  const int shift = std::max(0, bottom + kMargin - first);
-  for (auto& c : controls)
-    if (rowTop(c) >= first) c.top += shift;
-  return shift;
-}
+constexpr int kChannelButtonsLeft = 52;
+constexpr int kChannelButtonsRight = 80;
 
 // The generator's mode panels are parts of the generator window, shown
 // under its toolbar strip: no title bar of their own, and each value box
@@ -240,6 +226,163 @@ void placeTemperaturePanel(PanelDef& p) {
   p.height = button + kButtonHeight + kMargin;
 }
 
+// Puts the panel's control `constant` at top, left; a width or height of 0
+// keeps the control's own.
+CtrlDef* place(PanelDef& p, const char* constant, int top, int left, int width = 0, int height = 0) {
+  for (CtrlDef& c : p.controls)
+    if (c.constant == constant) {
+      c.top = top, c.left = left;
+      if (width > 0) c.width = width;
+      if (height > 0) c.height = height;
+      return &c;
+    }
+  return nullptr;
+}
+
+// The control panel, 120 pixels wide, in groups from top to bottom, each in
+// its frame: the run (ПУСК, Чтение, the measuring interval in ms), the
+// lights "ЗАПУСК" (record taken) and "ОЖИД" (waiting for the trigger) with
+// the sweep's switches (ЦИКЛ.; АВТО above ЖДУЩ), the channels' range
+// ("УСИЛЕНИЕ": the range ring in volts mode, in its place the two switches
+// of the amplitude-and-phase mode), the channels, whose buttons the window
+// assembly lays into the band from top 403 at run time, and the trigger
+// (source, level, pretrigger, time knob and time). Under them the clear
+// and reset buttons with their captions, print and exit. The arrow buttons
+// stand at the left edge, whole in the 10 pixels the collapsed panel keeps.
+// The flow would run the captions into rows of their own apart from their
+// controls, and cut the texts at the panel's right edge.
+void placeControlPanel(PanelDef& p) {
+  if (p.constant != "ARM") return;
+  constexpr int kArrow = 10, kFrame = 2, kFrameWidth = 120 - 2 * kFrame;
+  constexpr int kLeft = kFrame + kMargin, kWide = kFrameWidth - 2 * kMargin;  // inside a frame
+  constexpr int kButton = 24, kBox = 22, kText = 18, kSwitch = 40, kSlide = 20, kLight = 16;
+  constexpr int kRow = kMargin;  // the gap between rows
+  auto frame = [&](const char* constant, int top, int bottom) {
+    place(p, constant, top, kFrame, kFrameWidth, bottom - top);
+  };
+  auto heading = [&](const char* constant, int top) { place(p, constant, top, kLeft, kWide, kText); };
+
+  place(p, "mRIGHT", kMargin, 0, kArrow, 20);
+  place(p, "mLEFT", kMargin, 0, kArrow, 20);
+  place(p, "PICTURE", kMargin, kArrow + 2, 12, 20);
+  place(p, "D", 3, 120 - kMargin - 88, 88, kBox);
+
+  // The run: ПУСК and Чтение side by side; the interval box under its
+  // caption, which takes two lines, with its unit.
+  constexpr int run = 30, goTop = run + kMargin, intTop = goTop + kButton + 2 * kLabelHeight - 2;
+  constexpr int half = (kWide - kMargin) / 2;
+  place(p, "GO", goTop, kLeft, half, kButton);
+  place(p, "GO_3", goTop, kLeft + half + kMargin, half, kButton);
+  place(p, "INT", intTop, kLeft, 80, kBox);
+  place(p, "STRING_17", intTop + 2, kLeft + 80 + kMargin, kWide - 80 - kMargin, kText);
+  constexpr int runEnd = intTop + kBox + kMargin;
+  frame("DECORATION_6", run, runEnd);
+
+  // The lights, then the sweep under its heading.
+  constexpr int sweep = runEnd + kRow, trg = sweep + kMargin, wait = trg + kText + 2;
+  constexpr int textLeft = kLeft + kLight + kMargin;
+  place(p, "TRG", trg + 1, kLeft + 2, kLight, kLight);
+  place(p, "STRING", trg, textLeft, kLeft + kWide - textLeft, kText);
+  place(p, "WAIT", wait + 1, kLeft + 2, kLight, kLight);
+  place(p, "STRING_16", wait, textLeft, kLeft + kWide - textLeft, kText);
+  constexpr int sweepHeading = wait + kText + 6, cycle = sweepHeading + kText + kRow;
+  heading("STRING_2", sweepHeading);
+  constexpr int switchText = kLeft + kSwitch + kMargin, switchTextWidth = kLeft + kWide - switchText;
+  place(p, "AUTO", cycle, kLeft, kSwitch, kBox);
+  place(p, "STRING_18", cycle + 2, switchText, switchTextWidth, kText);
+  // АВТО by the switch's upper arrow (on), ЖДУЩ by its lower one.
+  constexpr int autoTop = cycle + kBox + kRow, autoSwitch = autoTop + 7;
+  place(p, "STRING_13", autoTop, switchText, switchTextWidth, 16);
+  place(p, "AUTOTRIG", autoSwitch, kLeft, kSwitch, kBox);
+  place(p, "STRING_14", autoTop + 18, switchText, switchTextWidth, 16);
+  constexpr int sweepEnd = autoTop + 18 + 16 + kMargin;
+  frame("DECORATION_4", sweep, sweepEnd);
+
+  // The range: the ring in volts mode, in the middle of the group; the two
+  // switches of the other mode one under the other in its place.
+  constexpr int range = sweepEnd + kRow, rangeHeading = range + kMargin;
+  constexpr int slot1 = rangeHeading + kText + 2 + kLabelHeight, slot2 = slot1 + kBox + kMargin + kLabelHeight;
+  heading("STRING_3", rangeHeading);
+  // The panel starts in volts mode: the switches stay hidden until the
+  // working mode changes.
+  place(p, "VOLT", (slot1 + slot2) / 2, kLeft, 50, kBox);
+  for (const char* s : {"B1", "B2"})
+    if (CtrlDef* c = place(p, s, s[1] == '1' ? slot1 : slot2, kLeft, 50, kBox))
+      c->attrs.insert(c->attrs.end(), {{ATTR_VISIBLE, 0}});
+  constexpr int rangeEnd = slot2 + kBox + kMargin;
+  static_assert(rangeEnd + kRow <= kChannelBandTop - kText - 2 * kMargin - 2, "the range runs into the channels");
+  frame("DECORATION", range, rangeEnd);
+
+  // The channels: the heading over the band of their buttons, which the
+  // two empty pictures flank.
+  constexpr int channels = kChannelBandTop - kText - 2 * kMargin - 2, channelsEnd = kChannelBandBottom + kMargin + 1;
+  heading("STRING_19", channels + kMargin);
+  place(p, "PICTURE_2", kChannelBandTop + 4, kLeft + 4, kChannelButtonsLeft - kLeft - 2 * 4, 32);
+  place(p, "PICTURE_3", kChannelBandTop + 4, kChannelButtonsRight + 4,
+        kLeft + kWide - kChannelButtonsRight - 2 * 4, 32);
+  frame("DECORATION_7", channels, channelsEnd);
+
+  // The trigger: its source under the heading "ЗАПУСК", the level and the
+  // pretrigger (both dimmed for the program trigger), the time knob and
+  // the measuring time.
+  constexpr int trigger = channelsEnd + kRow, source = trigger + kMargin + kText + 2;
+  heading("WORK", trigger + kMargin);
+  place(p, "REJIM", source, kLeft, kWide, kBox);
+  int slide = source + kBox + kMargin;
+  for (const char* s : {"LEVEL", "T0", "TIME_2", "TIME"}) {
+    place(p, s, slide, kLeft, kWide, kSlide);
+    slide += kSlide + kMargin;
+  }
+  const int triggerEnd = slide;
+  frame("DECORATION_5", trigger, triggerEnd);
+
+  // Clear the screen and the reset, each a button with its caption; print
+  // and exit.
+  const int clear = triggerEnd + kRow + 2, captionLeft = kMargin + kButton + kMargin;
+  place(p, "TOGGLEBUTTON_8", clear, kMargin, kButton, kButton);
+  place(p, "STRING_10", clear - 2, captionLeft, 120 - kMargin - captionLeft, 14);
+  place(p, "STRING_9", clear + 12, captionLeft, 120 - kMargin - captionLeft, 14);
+  const int reset = clear + kButton + 2 * kRow;
+  place(p, "TOGGLEBUTTON_7", reset, kMargin, kButton, kButton);
+  place(p, "STRING_8", reset + 3, captionLeft, 36, kText);
+  place(p, "STRING_6", reset + 3, captionLeft + 36 + 2, 36, kText);
+  const int last = reset + kButton + 2 * kRow;
+  place(p, "TOGGLEBUTTON_9", last, kMargin, kButton, kButton);
+  place(p, "EXIT", last, 120 - kMargin - 60, 60, kButton);
+  p.height = last + kButton + kMargin;
+}
+
+// The cursor-binding window, wide enough for its title: its heading
+// "Привязка курсоров" in two lines with the close button at its right, and
+// in the panel PK that the window assembly lays under them at top 30 the
+// lists of the two cursors side by side, one row per signal and "Экран",
+// each row's label left of it. The tree's rows are 14 pixels high, under a
+// frame of one.
+constexpr int kCursorWindowWidth = 156;
+void placeCursorBinding(PanelDef& p) {
+  constexpr int kList = 48, kRows = 7, kRowHeight = 14, kListTop = 2;
+  if (p.constant == "PCRS") {
+    // The heading in two lines, which reads the same in both languages.
+    place(p, "STRING_26", 1, 2 * kMargin, 80, 14);
+    place(p, "STRING_27", 15, 2 * kMargin, 80, 14);
+    place(p, "Q", 5, kCursorWindowWidth - kMargin - 20, 20, 20);
+    p.height = 133;  // the window's height, PK under the heading included
+  } else if (p.constant == "PK") {
+    const char* labels[kRows] = {"STRING1", "STRING2", "STRING3", "STRING4", "STRING5", "STRING6", "STRING7"};
+    for (int i = 0; i < kRows; ++i) place(p, labels[i], kListTop + 1 + i * kRowHeight, 2 * kMargin, 40, kRowHeight);
+    const int second = kCursorWindowWidth - kMargin - kList, first = second - kMargin - kList;
+    place(p, "RADIOGROUP1", kListTop, first, kList, kRows * kRowHeight + 2);
+    place(p, "RADIOGROUP2", kListTop, second, kList, kRows * kRowHeight + 2);
+    // The window closes by its own button Q: this one stays hidden.
+    if (CtrlDef* exit = place(p, "EXIT", kListTop, 2 * kMargin, 20, 20))
+      exit->attrs.insert(exit->attrs.end(), {{ATTR_VISIBLE, 0}});
+    p.height = kListTop + kRows * kRowHeight + 2 + 1;
+  } else {
+    return;
+  }
+  p.width = kCursorWindowWidth;
+}
+
 CtrlDef control(const Row& r) {
   CtrlDef c{.constant = r.constant, .kind = r.kind.kind, .callback = r.callback};
   switch (c.kind) {
@@ -345,6 +488,8 @@ void fill(const std::string& panel, CtrlDef& c) {
   // close glyph, the graph window's jump and scroll buttons their arrows.
   if (c.kind == Kind::PictureButton && ((panel == "PQ" || panel == "PCRS") && c.constant == "Q")) glyph("EXIT");
   if (c.kind == Kind::PictureButton && panel == "PK" && c.constant == "EXIT") glyph("EXIT");
+  // The control panel's print button shows the print glyph.
+  if (panel == "ARM" && c.constant == "TOGGLEBUTTON_9") glyph("PRINT");
   if (c.kind == Kind::PictureButton && panel == "GP") {
     const std::string& k = c.constant;
     const bool start = k.rfind("START", 0) == 0, across = k.find('W') != std::string::npos;
@@ -394,9 +539,10 @@ struct Builder {
                                        [](const auto& a) { return a.first == ATTR_FRAME_ROLE; });
         if (c.kind == Kind::PictureButton || frame) c.width = c.height = frame ? 16 : 14;
       }
-    if (p.constant == "ARM") p.height += keepFree(p.controls, kChannelBandTop, kChannelBandBottom);
     placeGeneratorPanel(p);
     placeTemperaturePanel(p);
+    placeControlPanel(p);
+    placeCursorBinding(p);
     res.panels.push_back(std::move(p));
     return res.panels.back();
   }
@@ -502,7 +648,7 @@ void panels(Builder& b) {
           {"D", Kind::Numeric, "", ""},
           {"GO_3", Kind::CommandButton, "Чтение", "GO2Callback"},
           {"GO", Kind::CommandButton, "ПУСК", "GOCallback"},
-          {"INT", Kind::Numeric, "Интервал измерений", ""},
+          {"INT", Kind::Numeric, "Интервал\nизмерений", ""},
           {"PICTURE_2", Kind::Picture, "", ""},
           {"DECORATION_6", Kind::Decoration, "", ""},
           {"STRING_19", Kind::TextMessage, "КАНАЛЫ", ""},

@@ -47,6 +47,9 @@ constexpr double kSpectrumRangeLimit = 1e14;
 constexpr int kChannelButtonLeft = 52;
 constexpr int kChannelButtonTop = 403;
 constexpr int kChannelButtonPitch = 20;
+// The cursor-binding window's height; its width is the one its panel is
+// laid out for (cursorWindowWidth).
+constexpr int kCursorWindowHeight = 133;
 // Menu items 3 to 10 of MFUNC stand for the function windows 0 to 7.
 constexpr int kFirstFunctionItem = 3;
 constexpr int kFunctionWindows = 8;
@@ -70,6 +73,14 @@ BasePanel* makeNode(Globals* g, BasePanel* parent, int uirPanel, int kind, int h
   if (nodesMade++ == failingNode) bp_failNextCreate();
   return bp_createBP(g, g->bpRoot, parent, uirPanel, kind, -1, height, width, weight, visible, g->imagesPanel,
                      closeTemplate, g->language, titleBar, panelOut);
+}
+
+// The width of the cursor-binding window: its panel's, wide enough for
+// its title and for the two lists with their labels.
+int cursorWindowWidth() {
+  for (const ui::PanelDef& p : gp_uir::resource().panels)
+    if (p.constant == "PCRS") return p.width;
+  return 0;
 }
 
 // A floating window's stored place inside its parent, where it shows.
@@ -318,7 +329,8 @@ int grLoad(Globals* g, int graph, BasePanel* parent, int kind, double weight, in
 int crLoad(Globals* g, int graph) {
   if (!IsInstance(g) || graph < GRAPH_TIME || graph > GRAPH_HISTOGRAM) return -1;
   GraphRec& gr = g->graphs[graph];
-  gr.pcrsNode = makeNode(g, gr.windowNode, gp_uir::PCRS, BP_FLOATING, 133, 82, 1.0, 0, 0, &gr.pcrsPanel);
+  gr.pcrsNode = makeNode(g, gr.windowNode, gp_uir::PCRS, BP_FLOATING, kCursorWindowHeight, cursorWindowWidth(), 1.0,
+                         0, 0, &gr.pcrsPanel);
   if (!gr.pcrsNode) return -1;
   placeFloating(gr.pcrsNode, graph == GRAPH_SPECTRUM ? 165 : 219, 3);
   gr.pkPanel = LoadPanelInLanguage(g, gr.pcrsPanel, gp_uir::PK);

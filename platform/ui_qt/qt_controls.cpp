@@ -27,6 +27,7 @@
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTextDocument>
+#include <QHeaderView>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cfloat>
@@ -701,6 +702,10 @@ void QtBackend::buildControl(PanelView& v, Control& c) {
       auto* t = new QTreeWidget(parent);
       t->setHeaderHidden(true);
       t->setColumnCount(1);
+      // The one column as wide as its items, not the header's 100 px
+      // minimum, so a narrow tree does not scroll sideways for nothing.
+      t->header()->setStretchLastSection(false);
+      t->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
       QObject::connect(t, &QTreeWidget::itemChanged, t,
                        [this, panel, ctrl](QTreeWidgetItem* it, int) { operatorTick(panel, ctrl, it); });
       QObject::connect(t, &QTreeWidget::currentItemChanged, t,

@@ -103,9 +103,10 @@ TEST_F(Assembly, BuildsTheTreeOfTheWindows) {
       {"checks", g->bpTst, "TST", g->bpFunc, 6, BP_SIDE_BY_SIDE, 0, 0, 1.0, 0, 0, 0},
       {"check log", g->bpLog, "LOG", g->bpFunc, 7, BP_SIDE_BY_SIDE, 0, 0, 1.0, 0, 0, 0},
       {"navigator", gr[0].hstNode, "HST", gr[0].windowNode, 0, BP_FLOATING, 144, 216, 1.0, 0, 0, 1},
-      {"time cursors", gr[0].pcrsNode, "PCRS", gr[0].windowNode, 1, BP_FLOATING, 133, 82, 1.0, 0, 0, 1},
-      {"spectrum cursors", gr[1].pcrsNode, "PCRS", gr[1].windowNode, 0, BP_FLOATING, 133, 82, 1.0, 0, 0, 1},
-      {"histogram cursors", gr[2].pcrsNode, "PCRS", gr[2].windowNode, 0, BP_FLOATING, 133, 82, 1.0, 0, 0, 1},
+      // The cursor-binding windows as wide as their title and lists need.
+      {"time cursors", gr[0].pcrsNode, "PCRS", gr[0].windowNode, 1, BP_FLOATING, 133, 156, 1.0, 0, 0, 1},
+      {"spectrum cursors", gr[1].pcrsNode, "PCRS", gr[1].windowNode, 0, BP_FLOATING, 133, 156, 1.0, 0, 0, 1},
+      {"histogram cursors", gr[2].pcrsNode, "PCRS", gr[2].windowNode, 0, BP_FLOATING, 133, 156, 1.0, 0, 0, 1},
       {"measurement parameters", g->bpMsrParam, "PQ", g->bpMsr, 0, BP_FLOATING, 98, 248, 1.0, 0, 0, 1},
       {"pulse search", g->bpImpSearch, "PQ", g->bpImp, 0, BP_FLOATING, 74, 248, 1.0, 0, 0, 1},
       {"additional pulses", g->bpImpExtra, "PQ", g->bpImp, 1, BP_FLOATING, 98, 248, 1.0, 0, 0, 1},

@@ -104,7 +104,7 @@ const CtrlRow kControls[] = {
     {"ARM", 4, "D", "numeric", "", ""},
     {"ARM", 5, "GO_3", "command button", "Чтение", "GO2Callback"},
     {"ARM", 6, "GO", "command button", "ПУСК", "GOCallback"},
-    {"ARM", 7, "INT", "numeric", "Интервал измерений", ""},
+    {"ARM", 7, "INT", "numeric", "Интервал\nизмерений", ""},
     {"ARM", 8, "PICTURE_2", "picture", "", ""},
     {"ARM", 9, "DECORATION_6", "decoration", "", ""},
     {"ARM", 10, "STRING_19", "text message", "КАНАЛЫ", ""},

@@ -2,10 +2,12 @@
 // the build tree: the generator window in each of its modes
 // (kivo_GNR_<mode>.png), the temperature window after a poll (kivo_TMP.png),
 // the check window after a run (kivo_TST.png), the check log it wrote
-// (kivo_LOG.png) and the version window (kivo_ABOUT.png); the windows with
-// English texts also in English (..._en.png). In each picture no control
-// that shows overlaps another, and the texts of the window's own controls
-// fit the controls that show them.
+// (kivo_LOG.png), the version window (kivo_ABOUT.png), the control panel
+// in each working mode (kivo_ARM.png, kivo_ARM_AP.png) and the time graph's
+// cursor-binding window (kivo_PCRS.png); the windows with English texts
+// also in English (..._en.png). In each picture no control that shows
+// overlaps another, and the texts of the window's own controls fit the
+// controls that show them.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -36,6 +38,7 @@
 #include "bp.h"
 #include "data/globals.h"
 #include "data/toolbars.h"
+#include "gp/ranges.h"
 #include "gp/signals.h"
 #include "gp_uir.h"
 #include "kivo_util.h"
@@ -197,6 +200,20 @@ void expectTidy(int panel, const std::set<Pair>& allowed, const std::set<int>& f
   }
 }
 
+// Every control and label of the window that shows lies whole inside it:
+// none is cut at the window's edge.
+void expectWhole(int panel) {
+  QWidget* top = ui::qt::widgetForPanel(panel);
+  ASSERT_NE(top, nullptr);
+  std::vector<Shown> shown;
+  collect(panel, top, shown);
+  for (const Shown& a : shown) {
+    const QRect whole(a.widget->mapTo(top, QPoint(0, 0)), a.widget->size());
+    EXPECT_EQ(a.rect, whole) << a.name << " is cut at (" << a.rect.x() << "," << a.rect.y() << " " << a.rect.width()
+                             << "x" << a.rect.height() << ")";
+  }
+}
+
 // The panel's rectangle in its parent's client area.
 QRect placeOf(int panel) {
   QWidget* w = ui::qt::widgetForPanel(panel);
@@ -247,6 +264,15 @@ class ServiceWindowsQt : public QtPanelTest {
   void show(int item) {
     MFUNCallback(g->mfuncMenuBar, item, g, 0);
     ui::processDrawEvents();
+  }
+
+  // Channel signal k onto the time graph, as the operator brings it with
+  // its button on the control panel.
+  void bringChannel(int k) {
+    SignalRec* s = &g->signalPool[SIGNAL_CHANNEL][k];
+    ASSERT_GT(s->chButton, 0);
+    ui::setCtrlVal(g->armPanel, s->chButton, 1);
+    CHCallback(g->armPanel, s->chButton, ui::EVENT_COMMIT, nullptr, 0, 0);
   }
 
   int language = 0;
@@ -331,6 +357,75 @@ TEST_P(UtilitiesQt, TheVersionWindow) {
   ASSERT_NE(soft, nullptr);
   EXPECT_EQ(soft->text().toStdString(), "1.0.6");
   expectTidy(g->aboutPanel, {}, {g->aboutPanel});
+}
+
+// The control panel with both channels on the time graph, in the
+// amplitude-and-phase mode (its two switches in place of the range ring)
+// and back in volts mode: every text whole, nothing over the channel
+// buttons, nothing cut at the panel's edges.
+TEST_P(UtilitiesQt, TheControlPanelInEachWorkingMode) {
+  for (int k : {0, 1}) bringChannel(k);
+  const ToolItem& ring = g->graphs[GRAPH_TIME].toolbar[14];
+  ASSERT_GT(ring.valuePanel, 0);
+  for (int mode : {1, 0}) {
+    SCOPED_TRACE(mode);
+    ui::setCtrlIndex(ring.valuePanel, ring.valueCtrl, mode);
+    ProcREJIM(ring.valuePanel, ring.valueCtrl, ui::EVENT_COMMIT, g, 0, 0);
+    ui::processDrawEvents();
+    grab(g->armPanel, name(mode ? "kivo_ARM_AP" : "kivo_ARM"));
+    for (int ctrl : {gp_uir::ARM_B1, gp_uir::ARM_B2, gp_uir::ARM_VOLT})
+      EXPECT_EQ(ui::qt::widgetForControl(g->armPanel, ctrl)->isVisible(), (ctrl == gp_uir::ARM_VOLT) == (mode == 0))
+          << ctrl;
+    expectTidy(g->armPanel, {}, {g->armPanel});
+    expectWhole(g->armPanel);
+  }
+}
+
+// The time graph's cursor-binding window with C1 and C2 on the graph: its
+// title whole in its strip, its heading and close button, and under them
+// the two lists wide and high enough for their seven rows, each row's
+// label beside it.
+TEST_P(UtilitiesQt, TheCursorBindingWindow) {
+  for (int k : {0, 1}) bringChannel(k);
+  const GraphRec& time = g->graphs[GRAPH_TIME];
+  bp_displayBP(time.pcrsNode);
+  ui::processDrawEvents();
+  ASSERT_TRUE(ui::panelShown(time.pcrsPanel));
+  grab(time.pcrsPanel, name("kivo_PCRS"));
+  QWidget* window = ui::qt::widgetForPanel(time.pcrsPanel);
+  ASSERT_NE(window, nullptr);
+  // The title strip leaves 6 pixels either side of its bold title, inside
+  // the window's frame of 2.
+  QFont bold = window->font();
+  bold.setBold(true);
+  const int title = QFontMetrics(bold).horizontalAdvance(window->windowTitle());
+  EXPECT_LE(title + 2 * 6 + 2 * 2, window->width()) << window->windowTitle().toStdString();
+  expectTidy(time.pcrsPanel, {}, {time.pcrsPanel});
+  expectWhole(time.pcrsPanel);
+  const int labels[7] = {gp_uir::PK_STRING1, gp_uir::PK_STRING2, gp_uir::PK_STRING3, gp_uir::PK_STRING4,
+                         gp_uir::PK_STRING5, gp_uir::PK_STRING6, gp_uir::PK_STRING7};
+  for (int list : {gp_uir::PK_RADIOGROUP1, gp_uir::PK_RADIOGROUP2}) {
+    SCOPED_TRACE(list);
+    auto* tree = qobject_cast<QTreeWidget*>(ui::qt::widgetForControl(time.pkPanel, list));
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->topLevelItemCount(), 7);
+    const QRect inside = tree->contentsRect();
+    EXPECT_LE(itemsWidth(tree), inside.width());
+    // Rows and labels in the coordinates of the panel that holds them.
+    QWidget* pk = tree->parentWidget();
+    const QPoint origin = tree->viewport()->mapTo(pk, QPoint(0, 0));
+    for (int i = 0; i < 7; ++i) {
+      const QRect row = tree->visualItemRect(tree->topLevelItem(i)).translated(origin);
+      EXPECT_LE(row.bottom(), tree->mapTo(pk, inside.bottomLeft()).y()) << i;
+      // The row's label stands left of the lists, level with the row.
+      QWidget* label = ui::qt::widgetForControl(time.pkPanel, labels[i]);
+      ASSERT_EQ(label->parentWidget(), pk);
+      const QPoint middle = label->mapTo(pk, QPoint(label->width(), label->height() / 2));
+      EXPECT_LT(middle.x(), tree->geometry().left()) << i;
+      EXPECT_TRUE(middle.y() >= row.top() && middle.y() <= row.bottom()) << i << ": " << middle.y() << " in "
+                                                                            << row.top() << ".." << row.bottom();
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, UtilitiesQt, ::testing::Values(0, 1),
