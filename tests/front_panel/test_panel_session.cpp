@@ -204,13 +204,15 @@ TEST_F(PanelSession, AnOperatorsSessionStartToFinishThenTheNextStartInEnglish) {
   EXPECT_EQ(records.front(), " channel 1 samples 1024 period 4e-10 trigger program");
   // The single record and at least two continuous ones before the time
   // base changed; one at the new time base before the trigger; then only
-  // records on the trigger, the last one after the settings were loaded
-  // (which start the point count again at 1,024).
+  // records on the trigger, one after the settings were loaded (which
+  // start the point count again at 1,024), and a last one at the program
+  // trigger with the function windows closed.
   EXPECT_GE(count(" channel 1 samples 1024 period 4e-10 trigger program"), 3) << report;
   EXPECT_EQ(count(" channel 1 samples 2048 period 8e-10 trigger program"), 1) << report;
   EXPECT_EQ(count(" channel 1 samples 2048 period 8e-10 trigger event"), 8) << report;
-  EXPECT_EQ(records.back(), " channel 1 samples 1024 period 8e-10 trigger event");
-  EXPECT_EQ(records.size(), std::size_t(count(" channel 1 samples 1024 period 4e-10 trigger program")) + 10u);
+  EXPECT_EQ(count(" channel 1 samples 1024 period 8e-10 trigger event"), 1) << report;
+  EXPECT_EQ(records.back(), " channel 1 samples 1024 period 8e-10 trigger program");
+  EXPECT_EQ(records.size(), std::size_t(count(" channel 1 samples 1024 period 4e-10 trigger program")) + 11u);
 
   // session.wfm: C1, C2, M1 and M2 of the last record's time base; C1 is
   // what the stand fed input 1 through the closed input, sample for
@@ -280,7 +282,8 @@ TEST_F(PanelSession, AnOperatorsSessionStartToFinishThenTheNextStartInEnglish) {
   // on its own: wait a little for its copy).
   for (int i = 0; i < 100 && !std::filesystem::exists(dir / "printed.pdf"); ++i) ::usleep(50000);
   EXPECT_EQ(read("printed.pdf").substr(0, 5), "%PDF-");
-  EXPECT_EQ(read("bench.txt"), "") << "the cables came off after the checks";
+  EXPECT_EQ(read("bench.txt"), "source1=sine,0.5,9765625 source2=square,0.4,9765625,0,-90")
+      << "the cables came off after the checks and the generator went back on the inputs";
   EXPECT_EQ(tempDirsLeft(), 0);
 
   // The next start in the same folder speaks English.
