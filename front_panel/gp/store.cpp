@@ -12,9 +12,6 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include <algorithm>
 #include <bit>
@@ -31,6 +28,7 @@
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "ui/graph.h"
 #include "data/globals.h"
 #include "data/progress.h"
 
@@ -83,42 +81,11 @@ std::size_t readValues(std::FILE* f, double* out, std::size_t n) { return std::f
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr ValueRange kNoRange = {kInf, -kInf};
 
-// The range of n values joined into r.  A comparison with NaN is false, so
-// `x < lo ? x : lo` passes over it (as MINPD does); four vector lanes each
-// way, so that the comparisons do not wait on one another.  Values with an
-// infinity among them are gone over again, taking the finite ones only.
+// The range of n values, the finite ones only, joined into r.
 void joinRange(const double* v, std::size_t n, ValueRange& r) {
-  double lo = kInf, hi = -kInf;
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  if (n >= 16) {
-    __m128d l0 = _mm_set1_pd(lo), l1 = l0, l2 = l0, l3 = l0;
-    __m128d h0 = _mm_set1_pd(hi), h1 = h0, h2 = h0, h3 = h0;
-    for (; i + 8 <= n; i += 8) {
-      const __m128d a = _mm_loadu_pd(v + i), b = _mm_loadu_pd(v + i + 2);
-      const __m128d c = _mm_loadu_pd(v + i + 4), d = _mm_loadu_pd(v + i + 6);
-      l0 = _mm_min_pd(a, l0), l1 = _mm_min_pd(b, l1), l2 = _mm_min_pd(c, l2), l3 = _mm_min_pd(d, l3);
-      h0 = _mm_max_pd(a, h0), h1 = _mm_max_pd(b, h1), h2 = _mm_max_pd(c, h2), h3 = _mm_max_pd(d, h3);
-    }
-    double ls[2], hs[2];
-    _mm_storeu_pd(ls, _mm_min_pd(_mm_min_pd(l0, l1), _mm_min_pd(l2, l3)));
-    _mm_storeu_pd(hs, _mm_max_pd(_mm_max_pd(h0, h1), _mm_max_pd(h2, h3)));
-    lo = std::min(ls[0], ls[1]);
-    hi = std::max(hs[0], hs[1]);
-  }
-#endif
-  for (; i < n; ++i) {
-    const double x = v[i];
-    lo = x < lo ? x : lo;
-    hi = x > hi ? x : hi;
-  }
-  if (lo == -kInf || hi == kInf) {
-    lo = kInf, hi = -kInf;
-    for (std::size_t j = 0; j < n; ++j)
-      if (std::isfinite(v[j])) lo = std::min(lo, v[j]), hi = std::max(hi, v[j]);
-  }
-  r.lo = std::min(r.lo, lo);
-  r.hi = std::max(r.hi, hi);
+  const ui::ValueSpan span = ui::finiteSpanOf(v, n);
+  r.lo = std::min(r.lo, span.lo);
+  r.hi = std::max(r.hi, span.hi);
 }
 
 // A direct window of this many samples or more is read in parts side by

@@ -347,6 +347,12 @@ int getAnnotation(int panel, int ctrl, int annotation, int attr, Value& v) {
 
 }  // namespace
 
+ValueSpan finiteSpanOf(const double* values, std::size_t n) {
+  ValueSpan span{};
+  finiteMinMaxOf(values, n, span.lo, span.hi);
+  return span;
+}
+
 // ---- graph attributes, through setCtrlAttribute and getCtrlAttribute ----
 
 bool detail::isGraphAttr(int attr) { return attr >= ATTR_XNAME && attr <= ATTR_PLOT_AREA_TOP; }

@@ -18,6 +18,7 @@
 #include "data/globals.h"
 #include "data/toolbars.h"
 #include "gp_uir.h"
+#include "shown_controls.h"
 #include "toolbar/toolbar.h"
 #include "ui/model.h"
 #include "ui/ui.h"
@@ -45,36 +46,6 @@ class AssemblyQt : public ::testing::TestWithParam<int> {
   Globals* g = nullptr;
 };
 
-struct Shown {
-  std::string name;
-  int panel, ctrl;  // ctrl 0: the control's label
-  QRect rect;       // in the main window, cut to what its panels show of it
-};
-
-// What of the widget its panels show, in the coordinates of top.
-QRect visibleIn(QWidget* w, QWidget* top, QRect r) {
-  QRect out(w->mapTo(top, r.topLeft()), r.size());
-  for (QWidget* p = w->parentWidget(); p && p != top; p = p->parentWidget())
-    out &= QRect(p->mapTo(top, QPoint(0, 0)), p->size());
-  return out;
-}
-
-void collect(int panel, QWidget* top, std::vector<Shown>& out) {
-  const ui::Panel* p = ui::findPanel(panel);
-  if (!p || !ui::panelShown(panel)) return;
-  for (const ui::Control& c : p->controls) {
-    if (c.discarded || c.kind == ui::Kind::Decoration || !c.intAttr(ui::ATTR_VISIBLE, 1)) continue;
-    QWidget* w = ui::qt::widgetForControl(panel, c.id);
-    if (!w || !w->isVisibleTo(top)) continue;
-    const std::string name = ui::panelConstant(panel) + "." + (c.constant.empty() ? std::to_string(c.id) : c.constant);
-    if (const QRect r = visibleIn(w, top, w->rect()); !r.isEmpty()) out.push_back({name, panel, c.id, r});
-    if (auto* label = w->parentWidget()->findChild<QLabel*>(QString::fromStdString(c.constant + "_LABEL"));
-        label && label->isVisibleTo(top) && !c.constant.empty())
-      if (const QRect r = visibleIn(label, top, label->rect()); !r.isEmpty())
-        out.push_back({name + " label", panel, 0, r});
-  }
-  for (int child : p->children) collect(child, top, out);
-}
 
 // The controls laid over toolbar items by design: each item's own control
 // and the number box or picture copy that holds its value.

@@ -402,7 +402,9 @@ TEST_P(MenuChecks, WaitPanelPopupAndLogLines) {
   EXPECT_EQ(op.pendingPopups(), 0u);
   if (*c.title) {
     EXPECT_EQ(asked.back().title, c.title);
-    if (*c.text) EXPECT_EQ(asked.back().text, c.text);
+    if (*c.text) {
+      EXPECT_EQ(asked.back().text, c.text);
+    }
     EXPECT_EQ(waitText, c.wait);
     EXPECT_EQ(waitVisible, 1);
   }

@@ -43,6 +43,7 @@
 #include "gp_uir.h"
 #include "kivo_util.h"
 #include "qt_panel_fixture.h"
+#include "shown_controls.h"
 #include "sim/stand_file.h"
 #include "test/tst.h"
 #include "toolbar/toolbar.h"
@@ -65,38 +66,6 @@ constexpr const char* kStand =
     "Position2.Temperatures = 41.5, 36.25, 44.75, 38.5, 52.25, 37\n"
     "Position2.Wiring = 1\n";
 
-// A control or a control's label that shows, in the coordinates of the
-// window's widget, cut to what its panels show of it.
-struct Shown {
-  std::string name;
-  int panel, ctrl;  // ctrl 0: the control's label
-  QWidget* widget;
-  QRect rect;
-};
-
-QRect visibleIn(QWidget* w, QWidget* top) {
-  QRect out(w->mapTo(top, QPoint(0, 0)), w->size());
-  for (QWidget* p = w->parentWidget(); p && p != top; p = p->parentWidget())
-    out &= QRect(p->mapTo(top, QPoint(0, 0)), p->size());
-  return out;
-}
-
-void collect(int panel, QWidget* top, std::vector<Shown>& out) {
-  const ui::Panel* p = ui::findPanel(panel);
-  if (!p || !ui::panelShown(panel)) return;
-  for (const ui::Control& c : p->controls) {
-    if (c.discarded || c.kind == ui::Kind::Decoration || !c.intAttr(ui::ATTR_VISIBLE, 1)) continue;
-    QWidget* w = ui::qt::widgetForControl(panel, c.id);
-    if (!w || !w->isVisibleTo(top)) continue;
-    const std::string name = ui::panelConstant(panel) + "." + (c.constant.empty() ? std::to_string(c.id) : c.constant);
-    if (const QRect r = visibleIn(w, top); !r.isEmpty()) out.push_back({name, panel, c.id, w, r});
-    if (c.constant.empty()) continue;
-    if (auto* label = w->parentWidget()->findChild<QLabel*>(QString::fromStdString(c.constant + "_LABEL"));
-        label && label->isVisibleTo(top))
-      if (const QRect r = visibleIn(label, top); !r.isEmpty()) out.push_back({name + " label", panel, 0, label, r});
-  }
-  for (int child : p->children) collect(child, top, out);
-}
 
 // Toolbar items whose value shows in a control laid over the item by
 // design: the pairs of the item's own control and that control.
