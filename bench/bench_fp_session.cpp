@@ -50,7 +50,7 @@
 #include "gp/measure.h"
 #include "gp/pulse_window.h"
 #include "gp/run.h"
-#include "gp/spectrum.h"
+#include "gp/fft.h"
 #include "gp/timebase.h"
 #include "gp_uir.h"
 #include "kivo.h"

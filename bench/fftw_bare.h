@@ -1,7 +1,7 @@
 // The bare reference of the spectrum builds: FFTW's real-to-complex
 // transform of a record in double precision, its plan made beforehand
 // (FFTW_ESTIMATE) and used again, as the analysis layer keeps its plans
-// (bench_spectrum.cpp, bench_fp_session.cpp).
+// (bench_fft.cpp, bench_fp_session.cpp).
 #pragma once
 
 #include <fftw3.h>

@@ -1,6 +1,6 @@
 // The measurement table's rows as the measurement window adds them: the
 // 21 measurements of its parameter ring over one interval
-// (bench_spectrum.cpp, bench_fp_session.cpp).
+// (bench_fft.cpp, bench_fp_session.cpp).
 #pragma once
 
 #include <string>

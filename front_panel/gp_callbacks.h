@@ -20,7 +20,7 @@
 #include "gp/measure.h"
 #include "gp/menus.h"
 #include "gp/msr_window.h"
-#include "gp/spectrum.h"
+#include "gp/fft.h"
 #include "gp/pulse_window.h"
 #include "gp/ranges.h"
 #include "gp/signal_files.h"

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "gp/spectrum.h"
+#include "gp/fft.h"
 
 struct Globals;
 

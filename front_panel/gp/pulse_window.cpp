@@ -24,7 +24,7 @@
 #include "gp/graph_geometry.h"
 #include "gp/msr_window.h"
 #include "gp/signals.h"
-#include "gp/spectrum.h"
+#include "gp/fft.h"
 #include "gp/store.h"
 #include "gp_uir.h"
 #include "toolbar/toolbar.h"

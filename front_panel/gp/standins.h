@@ -12,7 +12,7 @@
 #include "gp/cursors.h"
 #include "gp/measure.h"
 #include "gp/pulse_window.h"
-#include "gp/spectrum.h"
+#include "gp/fft.h"
 #include "gp/ranges.h"
 #include "gp/run.h"
 #include "gp/timebase.h"

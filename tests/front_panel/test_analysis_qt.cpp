@@ -17,7 +17,7 @@
 #include "gp/pulse_window.h"
 #include "toolbar/toolbar.h"
 #include "gp/signal_files.h"
-#include "gp/spectrum.h"
+#include "gp/fft.h"
 #include "gp_uir.h"
 #include "qt_panel_fixture.h"
 #include "ui/table.h"

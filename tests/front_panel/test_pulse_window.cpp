@@ -13,7 +13,7 @@
 #include "data/progress.h"
 #include "gp/pulse_window.h"
 #include "gp/signals.h"
-#include "gp/spectrum.h"
+#include "gp/fft.h"
 #include "graph_work_fixture.h"
 #include "ui/table.h"
 #include "zul_analys.h"

@@ -1,4 +1,4 @@
-// The spectrum and the histogram of the signals (see spectrum.h).
+// The spectrum and the histogram of the signals (see fft.h).
 //
 // The spectrum build reads each record once into a buffer kept between
 // builds, windows it there, takes its amplitude spectrum into a second
@@ -6,7 +6,7 @@
 // into the signal's spectrum files: a record of 32 M samples is a quarter of
 // a gigabyte, and buffers made afresh on every build would spend more on
 // their first touch than the transform takes.
-#include "gp/spectrum.h"
+#include "gp/fft.h"
 
 #include <algorithm>
 #include <climits>

@@ -12,7 +12,7 @@
 
 #include "data/progress.h"
 #include "data/str_format.h"
-#include "gp/spectrum.h"
+#include "gp/fft.h"
 #include "gp/timebase.h"
 #include "graph_work_fixture.h"
 #include "slot_fixture.h"

@@ -51,7 +51,7 @@
 #include "drivers/nestdrv.h"
 #include "fftw_bare.h"
 #include "gp/measure.h"
-#include "gp/spectrum.h"
+#include "gp/fft.h"
 #include "gp/store.h"
 #include "gp/timebase.h"
 #include "gp_uir.h"
