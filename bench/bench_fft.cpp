@@ -44,6 +44,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_panel.h"
 #include "analysis/analysis.h"
 #include "data/globals.h"
 #include "data/progress.h"
@@ -308,13 +309,10 @@ void tableLine(Globals* g, SignalRec* c1, SignalRec* c2, double* ratio) {
 
 int main() {
   sim::installStand(sim::defaultStand());
-  ViSession carrier = VI_NULL;
-  if (nestdrv_init("VXI0::1::INSTR", VI_FALSE, VI_FALSE, &carrier) < 0) return 2;
   ui::headless::Operator op;
-  intptr_t handle = 0;
-  if (kivo_init(carrier, 2, 1, 0, &handle) != 0 || handle == 0) return 2;
-  Globals* g = reinterpret_cast<Globals*>(handle);
-  if (kivoStartPanel(g) != 0 || g->msrPanel <= 0) return 2;
+  ViSession carrier = VI_NULL;
+  Globals* g = bench::openPanel(carrier);
+  if (!g || g->msrPanel <= 0) return 2;
   SignalRec* c1 = addChannelSignalForTest(g, 0);
   SignalRec* c2 = c1 ? addChannelSignalForTest(g, 1) : nullptr;
   if (!c2 || !c1->files[0].dataPath[0] || !c2->files[0].dataPath[0]) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_panel.h"
 #include "data/globals.h"
 #include "data/progress.h"
 #include "drivers/nestdrv.h"
@@ -44,13 +45,10 @@ double now() { return util::timer(); }
 
 int main() {
   sim::installStand(sim::defaultStand());
-  ViSession carrier = VI_NULL;
-  if (nestdrv_init("VXI0::1::INSTR", VI_FALSE, VI_FALSE, &carrier) < 0) return 2;
   ui::headless::Operator op;
-  intptr_t handle = 0;
-  if (kivo_init(carrier, 2, 1, 0, &handle) != 0 || handle == 0) return 2;
-  Globals* g = reinterpret_cast<Globals*>(handle);
-  if (kivoStartPanel(g) != 0) return 2;
+  ViSession carrier = VI_NULL;
+  Globals* g = bench::openPanel(carrier);
+  if (!g) return 2;
   g->config.interpOn = 0;
   g->config.triggerSource = 0;
   GraphAxis& ax = g->config.axes[GRAPH_TIME];

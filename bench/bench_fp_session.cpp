@@ -40,6 +40,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_panel.h"
 #include "bench_acquire.h"
 #include "bp.h"
 #include "data/progress.h"
@@ -323,13 +324,10 @@ int main() {
   const std::filesystem::path& dir = folder.path();
   if (dir.empty()) return 2;
   ViSession carrier = VI_NULL;
-  if (nestdrv_init("VXI0::1::INSTR", VI_FALSE, VI_FALSE, &carrier) < 0) return 2;
   {
     ui::headless::Operator op;
-    intptr_t handle = 0;
-    if (kivo_init(carrier, 2, 1, 0, &handle) != 0 || handle == 0) return 2;
-    Globals* g = reinterpret_cast<Globals*>(handle);
-    if (kivoStartPanel(g) != 0) return 2;
+    Globals* g = bench::openPanel(carrier);
+    if (!g) return 2;
     g->config.triggerSource = 0;
     SignalRec* c1 = bench::showChannel(g, 0);
     if (!c1) return 2;

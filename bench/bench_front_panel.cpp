@@ -50,6 +50,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_panel.h"
 #include "bench_acquire.h"
 #include "bp.h"
 #include "data/assembly.h"
@@ -496,12 +497,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   // Input 1 of the module at position 2 carries a 1 MHz sine of 0.8 V,
   // input 2 a 3 MHz sine of 0.5 V.
-  sim::Stand stand = sim::defaultStand();
-  const int carrierIndex = stand.resourceIndex("VXI0::1::INSTR");
-  if (carrierIndex < 0) return 2;
-  stand.resources[std::size_t(carrierIndex)].position(2).module.sources[0] = {sim::SourceForm::Sine, 0.8, 1e6};
-  stand.resources[std::size_t(carrierIndex)].position(2).module.sources[1] = {sim::SourceForm::Sine, 0.5, 3e6};
-  sim::installStand(std::move(stand));
+  if (!bench::installTwoSineStand()) return 2;
   RatioReporter reporter;
   if (nestdrv_init("VXI0::1::INSTR", VI_FALSE, VI_FALSE, &carrier) < 0) return 2;
   {

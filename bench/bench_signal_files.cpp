@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "bench_panel.h"
 #include "bench_acquire.h"
 #include "drivers/nestdrv.h"
 #include "kivo.h"
@@ -23,26 +24,18 @@
 
 int main() {
   constexpr uint32_t k32M = 33554432;
-  sim::Stand stand = sim::defaultStand();
-  const int carrierIndex = stand.resourceIndex("VXI0::1::INSTR");
-  if (carrierIndex < 0) return 2;
-  stand.resources[std::size_t(carrierIndex)].position(2).module.sources[0] = {sim::SourceForm::Sine, 0.8, 1e6};
-  stand.resources[std::size_t(carrierIndex)].position(2).module.sources[1] = {sim::SourceForm::Sine, 0.5, 3e6};
-  sim::installStand(std::move(stand));
+  if (!bench::installTwoSineStand()) return 2;
 
   const bench::ScratchFolder folder("bench_signal_files");
   const std::filesystem::path& dir = folder.path();
   if (dir.empty()) return 2;
 
   ViSession carrier = VI_NULL;
-  if (nestdrv_init("VXI0::1::INSTR", VI_FALSE, VI_FALSE, &carrier) < 0) return 2;
   bool met = false;
   {
     ui::headless::Operator op;
-    intptr_t handle = 0;
-    if (kivo_init(carrier, 2, 1, 0, &handle) != 0 || handle == 0) return 2;
-    Globals* g = reinterpret_cast<Globals*>(handle);
-    if (kivoStartPanel(g) != 0) return 2;
+    Globals* g = bench::openPanel(carrier);
+    if (!g) return 2;
     SignalRec* c1 = bench::showChannel(g, 0);
     SignalRec* c2 = c1 ? bench::showChannel(g, 1) : nullptr;
     if (!c2 || g->graphs[GRAPH_TIME].slotCount != 2) {

@@ -90,6 +90,19 @@ std::FILE* openFile(const std::string& path, const char* mode) {
   return path.empty() ? nullptr : std::fopen(path.c_str(), mode);
 }
 
+// The file dialog of both directions: "*.wfm" in the last directory. False
+// when the operator chose no file.
+bool chooseSignalFile(const Globals* g, bool save, std::filesystem::path& chosen) {
+  ui::FileSelectRequest request;
+  request.defaultDir = g->lastDir;
+  request.defaultFile = "*.wfm";
+  request.filter = "*.wfm";
+  request.title = save ? "Сохранить сигнал" : "Открыть сигнал";
+  request.save = save;
+  request.allowCancel = true;
+  return ui::fileSelectPopup(request, chosen) > 0 && !chosen.empty();
+}
+
 // ---- saving ----
 
 // A signal to save, taken whole before the copy: its sample file stays open
@@ -107,15 +120,8 @@ void saveSignals(Globals* g, int menuItem, void* callbackData) {
     if (t.slots[k].signal) shown.push_back(t.slots[k].signal);
   if (shown.empty()) return;
 
-  ui::FileSelectRequest request;
-  request.defaultDir = g->lastDir;
-  request.defaultFile = "*.wfm";
-  request.filter = "*.wfm";
-  request.title = "Сохранить сигнал";
-  request.save = true;
-  request.allowCancel = true;
   std::filesystem::path chosen;
-  if (ui::fileSelectPopup(request, chosen) <= 0 || chosen.empty()) return;
+  if (!chooseSignalFile(g, true, chosen)) return;
 
   std::vector<SignalRec*> list;
   if (callbackData == g) {
@@ -195,15 +201,8 @@ void saveSignals(Globals* g, int menuItem, void* callbackData) {
 // ---- loading ----
 
 void loadSignals(Globals* g) {
-  ui::FileSelectRequest request;
-  request.defaultDir = g->lastDir;
-  request.defaultFile = "*.wfm";
-  request.filter = "*.wfm";
-  request.title = "Открыть сигнал";
-  request.save = false;
-  request.allowCancel = true;
   std::filesystem::path chosen;
-  if (ui::fileSelectPopup(request, chosen) <= 0 || chosen.empty()) return;
+  if (!chooseSignalFile(g, false, chosen)) return;
 
   const char* badFile = g->language ? "Error data reading" : "Ошибка чтения данных";
   struct stat st {};

@@ -548,6 +548,16 @@ Fitted fitInto(const QFont& base, const QString& text, int room, int flags) {
   return {f, lines.join(QLatin1Char('\n'))};
 }
 
+// The fitted font and face text taken by a widget that paints shown itself
+// (a null text: its own whole text).
+void applyFitted(QWidget* w, const Fitted& fitted, QString& shown) {
+  if (w->font() != fitted.font) w->setFont(fitted.font);
+  if (fitted.text != shown) {
+    shown = fitted.text;
+    w->update();
+  }
+}
+
 // A push button (a command, picture or toggle button) whose face text is
 // fitted to the room inside its frame: where the text in the look's font is
 // wider than that, the button takes a smaller font, or shows the text cut
@@ -565,11 +575,7 @@ class FaceButton final : public QPushButton {
       const QRect inside = style()->subElementRect(QStyle::SE_PushButtonContents, &opt, this);
       fitted = fitInto(base, text(), inside.width(), Qt::TextShowMnemonic);
     }
-    if (font() != fitted.font) setFont(fitted.font);
-    if (fitted.text != shown_) {
-      shown_ = fitted.text;
-      update();
-    }
+    applyFitted(this, fitted, shown_);
   }
 
  protected:
@@ -595,11 +601,7 @@ class FaceLabel final : public QLabel {
     Fitted fitted{base, QString()};
     if (textFormat() == Qt::PlainText || !Qt::mightBeRichText(text()))
       fitted = fitInto(base, text(), contentsRect().width() - 2 * margin() - std::max(0, indent()), 0);
-    if (font() != fitted.font) setFont(fitted.font);
-    if (fitted.text != shown_) {
-      shown_ = fitted.text;
-      update();
-    }
+    applyFitted(this, fitted, shown_);
   }
 
  protected:

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "gp/panel_config.h"
+#include "host_folder_fixture.h"
 #include "scripted_process.h"
 #include "sim/physics.h"
 #include "sim/source.h"
@@ -45,20 +46,15 @@ std::string source(const std::string& name) {
   return util::readFile(std::filesystem::path(KIVO_SESSION_DIR) / name).value_or("");
 }
 
-class PanelSession : public ::testing::Test {
+class PanelSession : public testsupport::HostFolderTest {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("kivo panel session " + std::to_string(::getpid()) + " " +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir / "config");
+    makeFolder("kivo panel session");
     ASSERT_TRUE(util::writeFileAtomic(dir / "stand.ini", source("stand.ini")));
     // The print command copies the one file it is given into the folder.
     ASSERT_TRUE(util::writeFileAtomic(dir / "print job", "#!/bin/sh\ncp \"$1\" printed.pdf\n"));
     std::filesystem::permissions(dir / "print job", std::filesystem::perms::owner_all);
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
 
   int run(const std::string& script, std::map<std::string, std::string> env = {}) {
     util::writeFileAtomic(dir / "operator.txt", script);
@@ -68,15 +64,6 @@ class PanelSession : public ::testing::Test {
     env["KIVO_PRINT"] = (dir / "print job").string();
     return testsupport::runScripted(KIVO_HOST_EXE, dir, {}, env);
   }
-  std::string read(const std::string& name) { return util::readFile(dir / name).value_or(""); }
-  int tempDirsLeft() {
-    int n = 0;
-    for (const auto& e : std::filesystem::directory_iterator(dir))
-      if (e.path().filename().string().rfind("tmp", 0) == 0) ++n;
-    return n;
-  }
-
-  std::filesystem::path dir;
 };
 
 // The lines of the text that start with the prefix, in order.

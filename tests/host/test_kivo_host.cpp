@@ -11,21 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "host_folder_fixture.h"
 #include "scripted_process.h"
 #include "util/files.h"
 
 namespace {
 
-class KivoHost : public ::testing::Test {
+class KivoHost : public testsupport::HostFolderTest {
  protected:
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("kivo host %s %d " + std::to_string(::getpid()) + " " +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir / "config");
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
+  void SetUp() override { makeFolder("kivo host %s %d"); }
 
   int run(const std::string& script, const std::vector<std::string>& args = {}) {
     util::writeFileAtomic(dir / "operator.txt", script);
@@ -66,16 +60,6 @@ class KivoHost : public ::testing::Test {
     };
     return {word(16), word(20)};
   }
-  std::string read(const char* name) { return util::readFile(dir / name).value_or(""); }
-  // Temporary directories an instance left in the project directory.
-  int tempDirsLeft() {
-    int n = 0;
-    for (const auto& e : std::filesystem::directory_iterator(dir))
-      if (e.path().filename().string().rfind("tmp", 0) == 0) ++n;
-    return n;
-  }
-
-  std::filesystem::path dir;
 };
 
 TEST_F(KivoHost, OpensThePanelHidesShowsAndClosesItAndLeavesNothingOpen) {
