@@ -323,6 +323,10 @@ int grRefreshFFT(Globals* g, SignalRec* s) {
   const SampleFileRec& f = s->files[kSpectrumGroup];
   if (!f.valid || !slot.shown) return 0;
   scaleY(gr);
+  // The X axis over the visible window, as the zooms and the scrolling
+  // leave it: the whole spectrum at zoom 1.
+  const Window w = windowOf(g, GRAPH_SPECTRUM);
+  ui::setAxisScalingMode(panel, gp_uir::GP_GRAPH, ui::VAL_XAXIS, ui::VAL_MANUAL, w.left, w.right);
   // Draw events only: a nested callback must not start a redraw inside
   // this one (the store's reads are not re-entrant).
   ui::processDrawEvents();

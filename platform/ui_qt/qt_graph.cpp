@@ -168,51 +168,89 @@ class GraphView final : public QWidget {
     return {px, py};
   }
 
+  // Where the labels of one axis stand: each centred on its tick along the
+  // axis, moved inward where it would stand out of the control (0 to
+  // `room`), and left out where it would run into one kept before it or
+  // into the last one, which is kept with the first whatever the others do.
+  // `size` is a label's extent along the axis, `gap` the least room
+  // between two.  Returns the kept labels' indices and their starts.
+  struct Placed {
+    std::size_t index;
+    int from, size;
+  };
+  static std::vector<Placed> placeLabels(const std::vector<std::pair<int, int>>& centreAndSize, int room, int gap) {
+    std::vector<Placed> all;
+    for (std::size_t i = 0; i < centreAndSize.size(); ++i) {
+      const auto [centre, size] = centreAndSize[i];
+      const int from = std::clamp(centre - size / 2, 0, std::max(0, room - size));
+      all.push_back({i, from, size});
+    }
+    std::stable_sort(all.begin(), all.end(), [](const Placed& a, const Placed& b) { return a.from < b.from; });
+    std::vector<Placed> kept;
+    if (all.empty()) return kept;
+    const Placed& last = all.back();
+    auto clear = [gap](const Placed& a, const Placed& b) { return a.from + a.size + gap <= b.from; };
+    kept.push_back(all.front());
+    for (std::size_t i = 1; i + 1 < all.size(); ++i)
+      if (clear(kept.back(), all[i]) && clear(all[i], last)) kept.push_back(all[i]);
+    if (all.size() > 1 && clear(kept.back(), last)) kept.push_back(last);
+    return kept;
+  }
+
   // Ticks and their labels where the labels are shown, and the names, in
   // the margins the model left for them, in the control's text colour.
+  // Every tick has its mark; labels that would overlap are left out.
   void paintAxes(QPainter& p, const Control& c, const PlotArea& a) const {
     const Graph& g = c.graph;
     const QColor ink = rgb(c.intAttr(ATTR_TEXT_COLOR));
     const int labelWidth = kGraphLabelChars * kGraphCharWidth;
     const int bottom = a.top + a.height;  // the first row below the plot area
+    const QFontMetrics fm(p.font());
     p.setPen(ink);
-    double step = 0;
-    if (g.xAxis.labelsVisible && a.width > 0 && !g.xAxis.items.empty()) {
-      // The program's own labels in place of the numbers, at their values
-      // inside the axis.
-      const double lo = std::min(g.xAxis.min, g.xAxis.max), hi = std::max(g.xAxis.min, g.xAxis.max);
-      for (const GraphAxisItem& item : g.xAxis.items) {
-        if (item.value < lo || item.value > hi) continue;
-        const int x = static_cast<int>(std::lround(toPixel(g, a, item.value, g.yAxis.min).x()));
-        p.drawLine(x, bottom, x, bottom + kGraphTickLength - 1);
-        const QRect box(x - labelWidth / 2, bottom + kGraphTickLength + kGraphTextGap, labelWidth, kGraphTextHeight);
-        p.drawText(box, Qt::AlignHCenter | Qt::AlignVCenter, qs(item.label));
+    // The ticks of an axis, at their pixels along it, with their labels.
+    auto ticksOf = [&](const GraphAxis& axis, bool x, int pixels, int spacing) {
+      std::vector<std::pair<int, QString>> out;
+      const double lo = std::min(axis.min, axis.max), hi = std::max(axis.min, axis.max);
+      auto at = [&](double v) {
+        const QPointF px = x ? toPixel(g, a, v, g.yAxis.min) : toPixel(g, a, g.xAxis.min, v);
+        return static_cast<int>(std::lround(x ? px.x() : px.y()));
+      };
+      if (!axis.items.empty()) {
+        // The program's own labels in place of the numbers, at their values
+        // inside the axis.
+        for (const GraphAxisItem& item : axis.items)
+          if (item.value >= lo && item.value <= hi) out.emplace_back(at(item.value), qs(item.label));
+      } else {
+        double step = 0;
+        for (double t : graphTicks(axis.min, axis.max, pixels, spacing, step))
+          out.emplace_back(at(t), qs(graphTickLabel(t, step)));
       }
-    } else if (g.xAxis.labelsVisible && a.width > 0) {
-      for (double t : graphTicks(g.xAxis.min, g.xAxis.max, a.width, labelWidth + 8, step)) {
-        const int x = static_cast<int>(std::lround(toPixel(g, a, t, g.yAxis.min).x()));
+      return out;
+    };
+    if (g.xAxis.labelsVisible && a.width > 0) {
+      const auto ticks = ticksOf(g.xAxis, true, a.width, labelWidth + 8);
+      std::vector<std::pair<int, int>> spans;
+      for (const auto& [x, text] : ticks) {
         p.drawLine(x, bottom, x, bottom + kGraphTickLength - 1);
-        const QRect box(x - labelWidth / 2, bottom + kGraphTickLength + kGraphTextGap, labelWidth, kGraphTextHeight);
-        p.drawText(box, Qt::AlignHCenter | Qt::AlignVCenter, qs(graphTickLabel(t, step)));
+        spans.emplace_back(x, fm.horizontalAdvance(text) + 2);
       }
+      for (const Placed& l : placeLabels(spans, width(), 4))
+        p.drawText(QRect(l.from, bottom + kGraphTickLength + kGraphTextGap, l.size, kGraphTextHeight),
+                   Qt::AlignHCenter | Qt::AlignVCenter, ticks[l.index].second);
     }
-    if (g.yAxis.labelsVisible && a.height > 0 && !g.yAxis.items.empty()) {
-      const double lo = std::min(g.yAxis.min, g.yAxis.max), hi = std::max(g.yAxis.min, g.yAxis.max);
-      for (const GraphAxisItem& item : g.yAxis.items) {
-        if (item.value < lo || item.value > hi) continue;
-        const int y = static_cast<int>(std::lround(toPixel(g, a, g.xAxis.min, item.value).y()));
+    if (g.yAxis.labelsVisible && a.height > 0) {
+      const auto ticks = ticksOf(g.yAxis, false, a.height, 2 * kGraphTextHeight);
+      std::vector<std::pair<int, int>> spans;
+      for (const auto& [y, text] : ticks) {
         p.drawLine(a.left - kGraphTickLength, y, a.left - 1, y);
-        const QRect box(a.left - kGraphTickLength - kGraphTextGap - labelWidth, y - kGraphTextHeight / 2, labelWidth,
-                        kGraphTextHeight);
-        p.drawText(box, Qt::AlignRight | Qt::AlignVCenter, qs(item.label));
+        spans.emplace_back(y, kGraphTextHeight);
       }
-    } else if (g.yAxis.labelsVisible && a.height > 0) {
-      for (double t : graphTicks(g.yAxis.min, g.yAxis.max, a.height, 2 * kGraphTextHeight, step)) {
-        const int y = static_cast<int>(std::lround(toPixel(g, a, g.xAxis.min, t).y()));
-        p.drawLine(a.left - kGraphTickLength, y, a.left - 1, y);
-        const QRect box(a.left - kGraphTickLength - kGraphTextGap - labelWidth, y - kGraphTextHeight / 2, labelWidth,
-                        kGraphTextHeight);
-        p.drawText(box, Qt::AlignRight | Qt::AlignVCenter, qs(graphTickLabel(t, step)));
+      const int right = a.left - kGraphTickLength - kGraphTextGap;
+      for (const Placed& l : placeLabels(spans, height(), 0)) {
+        const QString& text = ticks[l.index].second;
+        const int w = std::max(labelWidth, fm.horizontalAdvance(text) + 1);
+        p.drawText(QRect(std::max(0, right - w), l.from, std::min(w, right), l.size),
+                   Qt::AlignRight | Qt::AlignVCenter, text);
       }
     }
     if (!g.xAxis.name.empty()) {
@@ -436,22 +474,26 @@ class GraphView final : public QWidget {
               top = std::min(top, exit);
               bottom = std::max(bottom, exit);
             }
+            exit = leave;
+            any = true;
+            // A stroke wholly above or below the view leaves the column
+            // empty; one that crosses an edge keeps its part inside.
             const int t = std::max(0, int(top) - a.top), b = std::min(rows - 1, int(bottom) - a.top);
+            if (t > b) continue;
             for (int k = 0; k < thick; ++k) {
               from[std::size_t(c + k)] = std::min(from[std::size_t(c + k)], t);
               to[std::size_t(c + k)] = std::max(to[std::size_t(c + k)], b);
             }
-            exit = leave;
-            any = true;
           }
-          if (any && rows > 0 && width > 0) {
-            // The image spans the rows the strokes reach, no more.
-            int first = rows, last = -1;
-            for (int c = 0; c < width; ++c)
-              if (from[std::size_t(c)] <= to[std::size_t(c)]) {
-                first = std::min(first, from[std::size_t(c)]);
-                last = std::max(last, to[std::size_t(c)]);
-              }
+          // The image spans the rows the strokes reach, no more (none
+          // where every stroke lies outside the view).
+          int first = rows, last = -1;
+          for (int c = 0; c < width; ++c)
+            if (from[std::size_t(c)] <= to[std::size_t(c)]) {
+              first = std::min(first, from[std::size_t(c)]);
+              last = std::max(last, to[std::size_t(c)]);
+            }
+          if (any && first <= last) {
             const int reach = last - first + 1;
             // Every pixel of the image is set below.
             if (strokes.width() != width || strokes.height() != reach)

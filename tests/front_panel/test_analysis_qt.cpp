@@ -20,6 +20,7 @@
 #include "gp/fft.h"
 #include "gp_uir.h"
 #include "qt_panel_fixture.h"
+#include "shown_controls.h"
 #include "ui/table.h"
 #include "ui/ui.h"
 #include "ui_qt/qt_backend.h"
@@ -73,6 +74,10 @@ TEST_F(AnalysisQt, TheSpectrumTheHistogramAndTheMeasurementTableOfARecord) {
   EXPECT_GT(pixelsNear(grab(g->graphs[GRAPH_SPECTRUM].gpPanel, "spectrum_window.png"), colour, 24), 200);
   EXPECT_GT(pixelsNear(grab(g->graphs[GRAPH_HISTOGRAM].gpPanel, "histogram_window.png"), colour, 24), 200);
   grab(g->msrPanel, "measurement_window.png");
+  // The graphs' tick labels, the histogram's bin labels among them, neither
+  // overlap nor stand out of their graphs.
+  for (int graph : {GRAPH_TIME, GRAPH_SPECTRUM, GRAPH_HISTOGRAM})
+    for (const std::string& fault : axisTextFaultsIn(g->graphs[graph].gpPanel)) ADD_FAILURE() << fault;
   std::string name, value;
   ui::getTableCellVal(g->msrPanel, gp_uir::MSR_TABLE, 1, 2, name);
   ui::getTableCellVal(g->msrPanel, gp_uir::MSR_TABLE, 3, 2, value);

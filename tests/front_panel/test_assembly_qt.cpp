@@ -129,6 +129,8 @@ TEST_P(AssemblyQt, EveryFunctionWindowShownNoControlOverlapsAnother) {
                     << a.rect.width() << "x" << a.rect.height() << ") (" << b.rect.x() << "," << b.rect.y() << " "
                     << b.rect.width() << "x" << b.rect.height() << ")";
     }
+  // Nor do the tick labels and axis names of its graphs.
+  for (const std::string& fault : axisTextFaultsIn(g->mainPanel)) ADD_FAILURE() << fault;
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, AssemblyQt, ::testing::Values(0, 1),

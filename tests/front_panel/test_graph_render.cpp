@@ -505,6 +505,26 @@ TEST_F(GraphRender, TheSpectrumMaximumIsAnnotatedAtTheLowerOfEqualMaxima) {
   }
 }
 
+// The spectrum's X axis spans the visible window: a zoomed window shows its
+// frequencies, the whole spectrum comes back with the whole window.
+TEST_F(GraphRender, TheSpectrumsXAxisFollowsItsWindow) {
+  SignalRec* s = channel(0, GRAPH_SPECTRUM);
+  GraphRec& gr = g->graphs[GRAPH_SPECTRUM];
+  axis(GRAPH_SPECTRUM, 2048, 1500);
+  record(s, 1, std::vector<double>(2048, -60.0), 1500);
+  const struct {
+    uint32_t start, span;
+  } windows[] = {{0, 2048}, {512, 256}, {1000, 1}, {0, 2048}};
+  for (const auto& w : windows) {
+    SCOPED_TRACE(w.start);
+    gr.winStart = w.start;
+    gr.winSpan = w.span;
+    grRefresh(g, GRAPH_SPECTRUM, nullptr);
+    EXPECT_DOUBLE_EQ(axisOf(GRAPH_SPECTRUM, true).min, w.start * 1500.0);
+    EXPECT_DOUBLE_EQ(axisOf(GRAPH_SPECTRUM, true).max, (w.start + w.span) * 1500.0);
+  }
+}
+
 // A callback that would start a redraw must wait until the redraw is over.
 TEST_F(GraphRender, TheSpectrumRedrawRunsNoCallbackInsideIt) {
   SignalRec* s = channel(0, GRAPH_SPECTRUM);

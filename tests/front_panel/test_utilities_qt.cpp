@@ -146,7 +146,9 @@ std::optional<std::string> textCut(QWidget* w) {
 }
 
 // The window's controls that show: none overlaps another (but the pairs
-// allowed), and the texts of the controls on the panels `fitted` fit them.
+// allowed), the texts of the controls on the panels `fitted` fit them, and
+// the tick labels and axis names of its graphs neither overlap nor stand
+// out of their graph.
 // The toolbar strips size their items by their template tables: they are
 // looked at for overlaps only.
 void expectTidy(int panel, const std::set<Pair>& allowed, const std::set<int>& fitted) {
@@ -167,6 +169,7 @@ void expectTidy(int panel, const std::set<Pair>& allowed, const std::set<int>& f
                     << b.rect.width() << "x" << b.rect.height() << ")";
     }
   }
+  for (const std::string& fault : axisTextFaultsIn(panel)) ADD_FAILURE() << fault;
 }
 
 // Every control and label of the window that shows lies whole inside it:

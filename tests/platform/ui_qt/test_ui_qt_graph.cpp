@@ -274,6 +274,69 @@ TEST_F(QtGraph, WaveformsAndPointsAreDrawnWhereTheirValuesAre) {
   EXPECT_EQ(pixelsOf(img, a, kMarks), 1) << "a dot is one pixel";
 }
 
+// A trace zoomed past its view: columns whose values lie wholly above or
+// below it draw nothing, a stroke that enters or leaves draws its part
+// inside, and no column is filled from top to bottom.  The long path (more
+// values than columns, solid and dashed, thin and fat) and the short one
+// (a polyline) alike.
+TEST_F(QtGraph, ATraceOutsideItsViewDrawsOnlyWhatLiesInside) {
+  constexpr int kTrace = 0x00FF00;
+  const QRect a = area();
+  struct Case {
+    const char* name;
+    std::size_t count;
+    int style, line;
+  };
+  const Case cases[] = {{"long thin", 100000, ui::VAL_THIN_LINE, ui::VAL_SOLID},
+                        {"long fat", 100000, ui::VAL_FAT_LINE, ui::VAL_SOLID},
+                        {"long dashed", 100000, ui::VAL_THIN_LINE, ui::VAL_DASH},
+                        {"short", 200, ui::VAL_THIN_LINE, ui::VAL_SOLID}};
+  auto fullColumns = [&](const QImage& img) {
+    int full = 0;
+    for (int x = a.left(); x <= a.right(); ++x)
+      full += pixelsOf(img, QRect(x, a.top(), 1, a.height()), kTrace) == a.height();
+    return full;
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    // Two periods of a sine of 0.8 over the X range, the view zoomed 8 times
+    // in Y: only the steep parts through zero cross it.
+    std::vector<double> v(k.count);
+    for (std::size_t j = 0; j < v.size(); ++j) v[j] = 0.8 * std::sin(4 * M_PI * double(j) / double(k.count));
+    ui::setAxisRange(panel, graph, 0, 100, -0.1, 0.1);
+    const int wave = ui::plotWaveform(panel, graph, v.data(), v.size(), 1, 0, 0, 100.0 / double(k.count), k.style,
+                                      ui::VAL_EMPTY_SQUARE, k.line, 1, kTrace);
+    ASSERT_GT(wave, 0);
+    QImage img = picture("graph_zoomed_sine.png");
+    EXPECT_EQ(fullColumns(img), 0);
+    EXPECT_EQ(pixelsOf(img, QRect(pixel(12.5, 0).x() - 3, a.top(), 7, a.height()), kTrace), 0)
+        << "nothing where the sine stands above the view";
+    EXPECT_EQ(pixelsOf(img, QRect(pixel(37.5, 0).x() - 3, a.top(), 7, a.height()), kTrace), 0)
+        << "nothing where it stands below";
+    EXPECT_GT(pixelsOf(img, QRect(pixel(50, 0).x() - 3, a.top(), 7, a.height()), kTrace), a.height() / 2)
+        << "its crossing through the view";
+    ui::deleteGraphPlot(panel, graph, wave, ui::VAL_NO_DRAW);
+
+    // A spectrum's floor at -120 dBm under a view from -90 to +10, one peak
+    // of -20 dBm in the middle.
+    std::vector<double> spectrum(k.count, -120.0);
+    for (std::size_t j = k.count / 2 - k.count / 100; j <= k.count / 2 + k.count / 100; ++j) spectrum[j] = -20;
+    ui::setAxisRange(panel, graph, 0, 100, -90, 10);
+    const int floor = ui::plotWaveform(panel, graph, spectrum.data(), spectrum.size(), 1, 0, 0,
+                                       100.0 / double(k.count), k.style, ui::VAL_EMPTY_SQUARE, k.line, 1, kTrace);
+    ASSERT_GT(floor, 0);
+    img = picture("graph_spectrum_floor.png");
+    EXPECT_EQ(fullColumns(img), 0);
+    EXPECT_EQ(pixelsOf(img, QRect(a.left(), a.top(), pixel(45, 0).x() - a.left(), a.height()), kTrace), 0)
+        << "the floor draws nothing";
+    EXPECT_GT(pixelsOf(img, QRect(pixel(49, 0).x(), pixel(0, -20).y() - 1, pixel(51, 0).x() - pixel(49, 0).x(), 3),
+                       kTrace),
+              0)
+        << "the peak stands at its value";
+    ui::deleteGraphPlot(panel, graph, floor, ui::VAL_NO_DRAW);
+  }
+}
+
 // Long traces drawn again: nothing of the trace painted before stays, and
 // two long traces of one painting both stand where their values are.
 TEST_F(QtGraph, ALongTraceDrawnAgainLeavesNothingOfTheOneBefore) {
