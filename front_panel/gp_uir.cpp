@@ -407,8 +407,10 @@ void fill(const std::string& panel, CtrlDef& c) {
   if (panel == "ARM") {
     if (c.constant == "REJIM") items({{"Программа", 0}, {"Канал 1", 1}, {"Канал 2", 2}, {"ЗАПУСК ВХ", 3}});
     // Two-position switches: continuous mode and the automatic trigger (off,
-    // on), the range (ring index 0 or 1).
-    if (c.constant == "AUTO" || c.constant == "AUTOTRIG" || c.constant == "VOLT")
+    // on), the range (ring index 0 or 1), the two switches of the
+    // amplitude-and-phase path.
+    if (c.constant == "AUTO" || c.constant == "AUTOTRIG" || c.constant == "VOLT" || c.constant == "B1" ||
+        c.constant == "B2")
       c.attrs.insert(c.attrs.end(), {{ATTR_MIN_VALUE, 0}, {ATTR_MAX_VALUE, 1}});
     // The time knob stands on whole positions.
     if (c.constant == "TIME_2") c.value = 0, c.attrs = {{ATTR_MIN_VALUE, 0}, {ATTR_MAX_VALUE, 100}};
@@ -453,6 +455,9 @@ void fill(const std::string& panel, CtrlDef& c) {
     c.value = 5.0;
     c.attrs.insert(c.attrs.end(), {{ATTR_MIN_VALUE, 1.0}, {ATTR_INCR_VALUE, 1.0}});
   }
+  // The graph window's progress slide only shows how far a long operation
+  // has come.
+  if (panel == "GP" && c.constant == "SLIDE") c.attrs.insert(c.attrs.end(), {{ATTR_CTRL_MODE, VAL_INDICATOR}});
   // The measurements of the measurement table, named as the table's first
   // column shows them.
   if (panel == "PMSRP" && c.constant == "MSRP")

@@ -1,6 +1,8 @@
 // Toolbar strips built from template rows, one copy per instance.
 #include "data/toolbars.h"
 
+#include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "data/globals.h"
@@ -73,6 +75,17 @@ std::filesystem::path tbLanguageFile() {
 
 void tbSetLanguageFile(std::filesystem::path file) { languageOverride() = std::move(file); }
 
+// The width a toolbar label needs for its text: about 7 pixels a
+// character (trailing blanks that pad it left out) and the field's frame.
+static int labelWidth(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  if (text.empty()) return 0;
+  int chars = 0;
+  for (unsigned char c : text)
+    if ((c & 0xC0) != 0x80) ++chars;
+  return chars * 7 + 12;
+}
+
 int tbLoad(Globals* g, ToolItem* items, const ToolItem* templates, int count, int background, int hostPanelId,
            int parentPanel, int height, int width, int mode, int size) {
   for (int i = 0; i < count; ++i) items[i] = templates[i];
@@ -118,9 +131,14 @@ int tbLoad(Globals* g, ToolItem* items, const ToolItem* templates, int count, in
                            !(it.picture != 0 && it.placement == TB_PLACE_COPY);
         toolbar::setItemAttribute(tb, it.position, toolbar::ITEM_ATTR_NO_FOCUS, entry ? 0 : 1);
         toolbar::setItemAttribute(tb, it.position, toolbar::ITEM_ATTR_TEXT, text);
+        // A label narrower than its text in the panel's fonts is widened to
+        // hold it in its own size.
+        if (!entry) it.width = std::max(it.width, labelWidth(text));
       } else {
         toolbar::setItemAttribute(tb, it.position, toolbar::ITEM_ATTR_ON_TEXT, text);
         toolbar::setItemAttribute(tb, it.position, toolbar::ITEM_ATTR_OFF_TEXT, text);
+        // So is a text button, its frame besides.
+        if (!text.empty()) it.width = std::max(it.width, labelWidth(text) + 4);
       }
     }
     toolbar::setItemAttribute(tb, it.position, toolbar::ITEM_ATTR_WIDTH, it.width);

@@ -505,10 +505,10 @@ void QtBackend::controlChanged(int panel, int ctrl, Change what) {
     return;
   }
   CtrlView* cv = ctrlView(panel, ctrl);
-  // A selector that gained its first item or lost its last one changes its
-  // widget: a ring's, or a number box's.
-  if (c && cv && c->kind == Kind::Selector && cv->body &&
-      (qobject_cast<QComboBox*>(cv->body.data()) != nullptr) == c->items.empty()) {
+  // A selector that gained its first item or lost its last one, or whose
+  // range came to hold two values or more, changes its widget: a ring's, a
+  // two-position switch's or a number box's.
+  if (c && cv && c->kind == Kind::Selector && cv->body && selectorShapeOf(cv->body.data()) != selectorShape(*c)) {
     PanelView* v = view(panel);
     for (QWidget* w : {static_cast<QWidget*>(cv->body.data()), static_cast<QWidget*>(cv->label.data()),
                        static_cast<QWidget*>(cv->digits.data())})

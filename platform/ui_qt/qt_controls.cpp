@@ -33,6 +33,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <functional>
 
 #include "ui/graph.h"
 #include "ui_qt/qt_view.h"
@@ -199,6 +200,102 @@ class Lamp final : public QWidget {
   bool on_ = false;
 };
 
+// A selector of two positions (its range two whole values, no items): a
+// lever switch standing in a slot, up at the upper value, down at the
+// lower one, the texts beside it naming the positions.  A click or Space
+// throws it to the other position, the up and down arrows to that one;
+// each goes to the model as an edit of the value.
+class SwitchView final : public QWidget {
+ public:
+  SwitchView(QWidget* parent, int panel, int ctrl) : QWidget(parent), panel_(panel), ctrl_(ctrl) {
+    setFocusPolicy(Qt::StrongFocus);
+  }
+  void setPositions(int low, int high, int value) {
+    const bool up = value == high;
+    if (low == low_ && high == high_ && up == up_) return;
+    low_ = low;
+    high_ = high;
+    up_ = up;
+    setAccessibleDescription(QString::number(up ? high : low));
+    update();
+  }
+  bool up() const { return up_; }
+  // Where a throw goes: the value of the new position.
+  void onThrow(std::function<void(int)> thrown) { thrown_ = std::move(thrown); }
+  QSize sizeHint() const override { return {16, 24}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPalette& app = QApplication::palette();
+    // The slot: a dark rounded well, centred.
+    const double h = std::max(8, height() - 2), w = std::clamp(h * 0.6, 8.0, 16.0);
+    const QRectF slot((width() - w) / 2, (height() - h) / 2, w, h);
+    p.setPen(QPen(QColor(0x30, 0x30, 0x30), 1));
+    p.setBrush(isEnabled() ? QColor(0x50, 0x54, 0x5A) : QColor(0xA0, 0xA0, 0xA0));
+    p.drawRoundedRect(slot.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+    // The lever: a raised cap over the half of the slot it is thrown to,
+    // lit green when up.
+    const QRectF cap(slot.left() + 1.5, up_ ? slot.top() + 1.5 : slot.center().y(), slot.width() - 3,
+                     slot.height() / 2 - 1.5);
+    QLinearGradient g(cap.topLeft(), cap.bottomLeft());
+    const QColor face = up_ ? QColor(0x40, 0xC0, 0x50) : app.color(QPalette::Button);
+    g.setColorAt(0, face.lighter(125));
+    g.setColorAt(1, face.darker(115));
+    p.setPen(QPen(QColor(0x20, 0x20, 0x20), 1));
+    p.setBrush(g);
+    p.drawRoundedRect(cap, 2, 2);
+    p.setPen(QPen(face.darker(160), 1));
+    const double gy = cap.center().y();
+    p.drawLine(QPointF(cap.left() + 2, gy - 1.5), QPointF(cap.right() - 2, gy - 1.5));
+    p.drawLine(QPointF(cap.left() + 2, gy + 1.5), QPointF(cap.right() - 2, gy + 1.5));
+    if (hasFocus()) {
+      p.setRenderHint(QPainter::Antialiasing, false);
+      p.setPen(QPen(app.color(QPalette::Highlight), 1, Qt::DotLine));
+      p.setBrush(Qt::NoBrush);
+      p.drawRect(slot.toRect().adjusted(-2, -1, 1, 0));
+    }
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() != Qt::LeftButton || !operable(panel_, ctrl_)) return QWidget::mousePressEvent(e);
+    setFocus(Qt::MouseFocusReason);
+    throwTo(!up_);
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    if (!operable(panel_, ctrl_)) return QWidget::keyPressEvent(e);
+    if (e->key() == Qt::Key_Space) throwTo(!up_);
+    else if (e->key() == Qt::Key_Up) throwTo(true);
+    else if (e->key() == Qt::Key_Down) throwTo(false);
+    else QWidget::keyPressEvent(e);
+  }
+  void focusInEvent(QFocusEvent* e) override {
+    QWidget::focusInEvent(e);
+    update();
+  }
+  void focusOutEvent(QFocusEvent* e) override {
+    QWidget::focusOutEvent(e);
+    update();
+  }
+
+ private:
+  void throwTo(bool up) {
+    if (up != up_ && thrown_) thrown_(up ? high_ : low_);
+  }
+  int panel_, ctrl_;
+  std::function<void(int)> thrown_;
+  int low_ = 0, high_ = 1;
+  bool up_ = false;
+};
+
+// A selector without items whose range holds two whole values.
+bool twoPositions(const Control& c) {
+  if (c.kind != Kind::Selector || !c.items.empty() || !c.attrs.count(ATTR_MIN_VALUE) || !c.attrs.count(ATTR_MAX_VALUE))
+    return false;
+  const double lo = c.doubleAttr(ATTR_MIN_VALUE, 0), hi = c.doubleAttr(ATTR_MAX_VALUE, 0);
+  return std::isfinite(lo) && lo == std::floor(lo) && hi == lo + 1;
+}
+
 // A knob or slide of the model: a scale with a pointer at the value and the
 // value written beside the pointer. The operator turns it with the mouse:
 // the press takes the keyboard and is a left click (operatorSlidePress);
@@ -224,6 +321,20 @@ class SlideView final : public QWidget {
     setAccessibleDescription(text);
     update();
   }
+  // An indicator slide is a meter: a bar filled from its left end to the
+  // value in `fill` (the control's colour; the highlight without one), the
+  // share of its range written in whole per cent in the middle.
+  void setMeter(bool meter, const QColor& fill) {
+    if (meter == meter_ && fill == fill_) return;
+    meter_ = meter;
+    fill_ = fill;
+    update();
+  }
+  // The meter's text: the share of the range in whole per cent, never
+  // 100 % before the end.
+  QString percentText() const {
+    return QString::number(static_cast<int>(std::floor(fraction_ * 100 + 1e-9))) + QStringLiteral(" %");
+  }
   const QString& text() const { return text_; }
   double fraction() const { return fraction_; }
   QSize sizeHint() const override { return {100, 20}; }
@@ -233,6 +344,7 @@ class SlideView final : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
+    if (meter_) return paintMeter(p);
     const QPalette& pal = palette();
     const int mid = height() / 2;
     // The scale: a sunken groove the length of the widget.
@@ -321,6 +433,37 @@ class SlideView final : public QWidget {
  private:
   static constexpr int kThumb = 9;
   int scaleLength() const { return std::max(1, width() - kThumb); }
+  void paintMeter(QPainter& p) const {
+    const QPalette& app = QApplication::palette();
+    const QRect inside = rect().adjusted(1, 1, -1, -1);
+    p.fillRect(inside, app.color(QPalette::Base));
+    const QColor fill = fill_.isValid() ? fill_ : app.color(QPalette::Highlight);
+    const QRect done(inside.left(), inside.top(), static_cast<int>(std::lround(fraction_ * inside.width())),
+                     inside.height());
+    p.fillRect(done, fill);
+    // The sunken frame.
+    p.setPen(app.color(QPalette::Dark));
+    p.drawLine(0, 0, width() - 1, 0);
+    p.drawLine(0, 0, 0, height() - 1);
+    p.setPen(app.color(QPalette::Light));
+    p.drawLine(0, height() - 1, width() - 1, height() - 1);
+    p.drawLine(width() - 1, 0, width() - 1, height() - 1);
+    // The per cent in dark letters over the empty part and in letters that
+    // stand out from the fill over the filled part.
+    QFont f = font();
+    f.setBold(true);
+    const int px = std::clamp(inside.height() - 2, 8, 13);
+    f.setPixelSize(px);
+    p.setFont(f);
+    const QString shown = percentText();
+    const QColor ink = isEnabled() ? app.color(QPalette::Text) : app.color(QPalette::Disabled, QPalette::Text);
+    p.setClipRect(inside.adjusted(done.width(), 0, 0, 0));
+    p.setPen(ink);
+    p.drawText(inside, Qt::AlignCenter, shown);
+    p.setClipRect(done);
+    p.setPen(qGray(fill.rgb()) < 140 ? QColor(Qt::white) : QColor(Qt::black));
+    p.drawText(inside, Qt::AlignCenter, shown);
+  }
   // The key goes to the callback first (EVENT_KEYPRESS), then steps the
   // control unless the callback kept it.
   void key(int code) {
@@ -333,6 +476,8 @@ class SlideView final : public QWidget {
   double fraction_ = 0;
   QString text_;
   bool held_ = false;
+  bool meter_ = false;
+  QColor fill_;
   QPoint from_;
   double start_ = 0, lo_ = 0, hi_ = 0;
 };
@@ -621,6 +766,11 @@ class FaceLabel final : public QLabel {
 
 }  // namespace
 
+int selectorShape(const Control& c) { return !c.items.empty() ? 1 : twoPositions(c) ? 2 : 0; }
+int selectorShapeOf(const QWidget* w) {
+  return qobject_cast<const QComboBox*>(w) ? 1 : dynamic_cast<const SwitchView*>(w) ? 2 : 0;
+}
+
 // ---- building ----
 
 void QtBackend::buildControl(PanelView& v, Control& c) {
@@ -658,7 +808,11 @@ void QtBackend::buildControl(PanelView& v, Control& c) {
     case Kind::Selector:
       // Without keyboard tracking the value changes on Enter, on leaving the
       // box and on each arrow step, not on every typed digit.
-      if (c.kind == Kind::Selector && !c.items.empty()) {
+      if (twoPositions(c)) {
+        auto* sw = new SwitchView(parent, panel, ctrl);
+        sw->onThrow([this, panel, ctrl](int v) { operatorValue(panel, ctrl, v); });
+        w = sw;
+      } else if (c.kind == Kind::Selector && !c.items.empty()) {
         // A selector with items chooses among them as a ring does.
         auto* r = new QComboBox(parent);
         QObject::connect(r, &QComboBox::activated, r, [this, panel, ctrl](int i) { operatorChoose(panel, ctrl, i); });
@@ -782,7 +936,8 @@ void QtBackend::syncControl(CtrlView& cv, Control& c) {
       auto* b = static_cast<QPushButton*>(w);
       b->setText(literal(label));
       // A button with an image shows it as its face (toolbar items).
-      const QSize face(std::max(0, c.intAttr(ATTR_WIDTH) - 6), std::max(0, c.intAttr(ATTR_HEIGHT) - 6));
+      // The image fills the face inside the button's frame.
+      const QSize face(std::max(0, c.intAttr(ATTR_WIDTH) - 4), std::max(0, c.intAttr(ATTR_HEIGHT) - 4));
       const QPixmap pm = imagePixmap(qs(c.stringAttr(ATTR_IMAGE_NAME)), face);
       b->setIcon(pm.isNull() ? QIcon() : QIcon(pm));
       b->setIconSize(face);
@@ -794,7 +949,7 @@ void QtBackend::syncControl(CtrlView& cv, Control& c) {
       const std::string face = c.stringAttr(on ? ATTR_ON_TEXT : ATTR_OFF_TEXT);
       b->setChecked(on);
       b->setText(literal(face.empty() ? label : face));
-      const QSize iconSize(std::max(0, c.intAttr(ATTR_WIDTH) - 6), std::max(0, c.intAttr(ATTR_HEIGHT) - 6));
+      const QSize iconSize(std::max(0, c.intAttr(ATTR_WIDTH) - 4), std::max(0, c.intAttr(ATTR_HEIGHT) - 4));
       const QPixmap pm = imagePixmap(qs(c.stringAttr(ATTR_IMAGE_NAME)), iconSize);
       b->setIcon(pm.isNull() ? QIcon() : QIcon(pm));
       b->setIconSize(iconSize);
@@ -811,6 +966,9 @@ void QtBackend::syncControl(CtrlView& cv, Control& c) {
       const bool arrows = c.intAttr(ATTR_SHOW_INCDEC_ARROWS, 1) != 0;
       if (qobject_cast<QComboBox*>(w)) {
         syncItems(cv, c);
+      } else if (auto* sw = dynamic_cast<SwitchView*>(w)) {
+        const int lo = clampInt(c.doubleAttr(ATTR_MIN_VALUE, 0));
+        sw->setPositions(lo, lo + 1, clampInt(num(c.value)));
       } else if (auto* d = dynamic_cast<DoubleBox*>(w)) {
         d->setPrecision(std::clamp(c.intAttr(ATTR_PRECISION, 2), 0, 15));
         d->setRange(std::max(c.doubleAttr(ATTR_MIN_VALUE, -kSpinLimit), -kSpinLimit),
@@ -864,6 +1022,7 @@ void QtBackend::syncControl(CtrlView& cv, Control& c) {
       b->setFocusPolicy(indicator ? Qt::NoFocus : Qt::StrongFocus);
       const double lo = c.doubleAttr(ATTR_MIN_VALUE, 0), hi = c.doubleAttr(ATTR_MAX_VALUE, 100);
       b->show(hi > lo ? (num(c.value) - lo) / (hi - lo) : 0.0, digitsText(c));
+      b->setMeter(indicator, c.attrs.count(ATTR_BACK_COLOR) ? rgb(c.intAttr(ATTR_BACK_COLOR)) : QColor());
       break;
     }
     case Kind::Tree: syncTree(cv, c); break;

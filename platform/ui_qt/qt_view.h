@@ -147,6 +147,11 @@ class PictureView final : public QWidget {
   QString image_;
 };
 bool knownImage(const QString& name);
+// The widget a selector takes, 0 a number box, 1 a ring (it has items), 2
+// a two-position switch (no items, a range of two whole values); and the
+// one a widget is.
+int selectorShape(const Control& c);
+int selectorShapeOf(const QWidget* w);
 // The image drawn at that size (empty for an unknown name): a button's face.
 QPixmap imagePixmap(const QString& name, QSize size);
 

@@ -55,17 +55,24 @@ TEST_F(GpQt, EveryPictureOfTheLibraryShowsAGlyphOfItsOwn) {
     int ink = 0;
     for (int y = 0; y < shot.height(); ++y)
       for (int x = 0; x < shot.width(); ++x) ink += shot.pixel(x, y) != background;
-    EXPECT_GT(ink, shot.width() * shot.height() / 2) << c.constant;
+    // A drawing on no ground of its own: well more than a speck.
+    EXPECT_GT(ink, shot.width() * shot.height() / 20) << c.constant;
     looks.insert(QByteArray(reinterpret_cast<const char*>(shot.constBits()), shot.sizeInBytes()));
   }
   EXPECT_EQ(pictures, 101);
-  // Names sharing their first letters share a glyph; arrows, go and stop do not.
+  // Names of one meaning share a pictogram (the saves, the formulas, a
+  // picture and its copy); the others differ.
   EXPECT_GT(looks.size(), 80u);
   auto look = [&](int ctrl) { return picture(ui::qt::widgetForControl(images, ctrl)); };
   EXPECT_NE(look(gp_uir::IMAGES_LEFT), look(gp_uir::IMAGES_RIGHT));
   EXPECT_NE(look(gp_uir::IMAGES_UP), look(gp_uir::IMAGES_DOWN));
   EXPECT_NE(look(gp_uir::IMAGES_GO), look(gp_uir::IMAGES_STOP));
   EXPECT_EQ(look(gp_uir::IMAGES_UP), look(gp_uir::IMAGES_mUP));
+  EXPECT_NE(look(gp_uir::IMAGES_UP), look(gp_uir::IMAGES_Up)) << "a scroll arrow, the amplitude limit";
+  EXPECT_NE(look(gp_uir::IMAGES_X), look(gp_uir::IMAGES_Y));
+  EXPECT_NE(look(gp_uir::IMAGES_FRONT), look(gp_uir::IMAGES_SREZ));
+  EXPECT_NE(look(gp_uir::IMAGES_CLOSE), look(gp_uir::IMAGES_EXIT)) << "the closed input, the close button";
+  EXPECT_EQ(look(gp_uir::IMAGES_MOVE0), look(gp_uir::IMAGES_MOVE0_2));
   ASSERT_TRUE(ui::qt::grabPanel(images, std::filesystem::path(KIVO_TEST_OUTPUT_DIR) / "gp_images.png"));
 }
 

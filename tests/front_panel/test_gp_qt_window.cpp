@@ -154,13 +154,17 @@ TEST_F(GpQtWindow, AWindowWithTheTriggerToolbarBothScrollBarsAndAFloatingWindowI
   QWidget* top = ui::qt::widgetForPanel(window);
   ASSERT_EQ(shot.size(), top->size());
 
-  // The toolbar's image buttons show their tiles where the items are.
+  // The toolbar's image buttons show their pictograms where the items are:
+  // dark strokes (and the green of go) on the button's face.
   for (int row : {2, 4, 5}) {
     const ToolItem& it = g->tbTrigger[row];
     QWidget* button = ui::qt::widgetForControl(it.valuePanel, it.valueCtrl);
     ASSERT_NE(button, nullptr) << row;
-    const QRect r = inWindow(button);
-    EXPECT_GT(pixelsOf(shot, r, qRgb(0xE8, 0xEC, 0xF4)), r.width() * r.height() / 5) << "item " << row;
+    const QRect r = inWindow(button).adjusted(2, 2, -2, -2);
+    int strokes = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) strokes += qGray(shot.pixel(x, y)) < 120;
+    EXPECT_GT(strokes, 20) << "item " << row;
   }
 
   // The scroll bars: the bar's grey over most of them, an arrow at each end.

@@ -120,15 +120,17 @@ TEST_F(Toolbars, TheEmptyLastRowIsAHiddenSeparatorOfWidthZero) {
 TEST_F(Toolbars, ItemsAndNumberBoxesMoveUnderSetPos) {
   loadTrigger();
   ToolItem* t = g->tbTrigger;
-  // Second strip: 17 (80), 18 (80), 19 (26), then the pretrigger box 20.
+  // Second strip: 17, 18, 19 (their labels as wide as their texts need),
+  // then the pretrigger box 20.
+  const int before = t[17].width + t[18].width + t[19].width;
   const int strip = toolbar::stripPanel(t[20].toolbar);
   ASSERT_EQ(panelOf(t[20].valuePanel).parent, strip);
   EXPECT_EQ(t[20].valueCtrl, 2);
   auto boxLeft = [&](int row) { return panelOf(t[row].valuePanel).left; };
   int carrier = 0, ctrl = 0;
   toolbar::getCtrlFromIndex(t[20].toolbar, t[20].position, carrier, ctrl);
-  EXPECT_EQ(ctrlLeft(carrier, ctrl), 186);
-  EXPECT_EQ(boxLeft(20), 188);
+  EXPECT_EQ(ctrlLeft(carrier, ctrl), before);
+  EXPECT_EQ(boxLeft(20), before + 2);
   EXPECT_EQ(panelOf(t[20].valuePanel).top, 2);
   EXPECT_EQ(panelOf(t[20].valuePanel).width, 78);
   EXPECT_EQ(panelOf(t[20].valuePanel).height, 18);
@@ -146,12 +148,13 @@ TEST_F(Toolbars, ItemsAndNumberBoxesMoveUnderSetPos) {
     int left;                                // its box's left, or -1 for hidden
   };
   const Case cases[] = {
-      {"an earlier item hidden moves the box left", {{18, 0}}, 20, 108},
-      {"the item shown again moves it back", {{18, 1}}, 20, 188},
-      {"a box after a newly shown box follows it", {{21, 1}}, 21, 270},
+      {"an earlier item hidden moves the box left", {{18, 0}}, 20, before - t[18].width + 2},
+      {"the item shown again moves it back", {{18, 1}}, 20, before + 2},
+      {"a box after a newly shown box follows it", {{21, 1}}, 21, before + t[20].width + 2},
       {"the hidden box's item hides the box", {{21, 0}}, 21, -1},
       // 17, 18, 19, then the separators 23 and 28, the levels text 29 and box 30
-      {"the mode switch: pretrigger off, levels on", {{20, 0}, {29, 1}, {30, 1}, {31, 1}}, 31, 80 + 80 + 26 + 2 + 2 + 26 + 82 + 2},
+      {"the mode switch: pretrigger off, levels on", {{20, 0}, {29, 1}, {30, 1}, {31, 1}}, 31,
+       before + 2 + 2 + t[29].width + t[30].width + 2},
   };
   for (const Case& c : cases) {
     for (auto [row, shown] : c.shown) t[row].shown = shown;

@@ -50,6 +50,7 @@
 #include "ui/graph.h"
 #include "ui/model.h"
 #include "ui/resource.h"
+#include "drawn_texts.h"
 #include "picture_ink.h"
 #include "ui_qt/qt_backend.h"
 
@@ -1011,53 +1012,13 @@ TEST_F(QtBackendTest, TheToolkitsOwnButtonsSpeakRussian) {
   EXPECT_TRUE(file.contains("Открыть")) << file.join(", ").toStdString();
 }
 
-// The texts a widget draws, in the order it draws them: a paint device
-// whose engine keeps the text of each drawn text item and ignores the rest.
-class TextRecorder final : public QPaintEngine {
- public:
-  TextRecorder() : QPaintEngine(QPaintEngine::AllFeatures) {}
-  bool begin(QPaintDevice*) override { return true; }
-  bool end() override { return true; }
-  void updateState(const QPaintEngineState&) override {}
-  void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-  void drawPath(const QPainterPath&) override {}
-  void drawTextItem(const QPointF&, const QTextItem& item) override { text += item.text(); }
-  Type type() const override { return QPaintEngine::User; }
-  QString text;
-};
-class TextDevice final : public QPaintDevice {
- public:
-  explicit TextDevice(QSize size) : size_(size) {}
-  QPaintEngine* paintEngine() const override { return &engine_; }
-  QString text() const { return engine_.text; }
-
- protected:
-  int metric(PaintDeviceMetric m) const override {
-    switch (m) {
-      case PdmWidth: return size_.width();
-      case PdmHeight: return size_.height();
-      case PdmWidthMM: return size_.width() * 254 / 960;
-      case PdmHeightMM: return size_.height() * 254 / 960;
-      case PdmDpiX:
-      case PdmDpiY:
-      case PdmPhysicalDpiX:
-      case PdmPhysicalDpiY: return 96;
-      case PdmDepth: return 32;
-      case PdmNumColors: return INT_MAX;
-      case PdmDevicePixelRatio: return 1;
-      case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
-      default: return QPaintDevice::metric(m);
-    }
-  }
-
- private:
-  QSize size_;
-  mutable TextRecorder engine_;
-};
+// The texts a widget and its children draw, in the order they draw them.
 QString drawnText(QWidget* w) {
-  TextDevice device(w->size());
+  drawn_texts::Device device(w->size());
   w->render(&device);
-  return device.text();
+  QString text;
+  for (const drawn_texts::Drawn& d : device.texts()) text += d.text;
+  return text;
 }
 
 // The room a widget's text has: inside a button's frame, a text message's
@@ -1393,6 +1354,76 @@ TEST_F(QtCopies, ASelectorWithItemsIsChosenFromItsListAndOneWithoutIsANumberBox)
   EXPECT_EQ(ring->currentText(), QString("ЗАПУСК ВХ"));
   ui::clearListCtrl(graphs, sel);
   EXPECT_NE(qobject_cast<QSpinBox*>(ui::qt::widgetForControl(graphs, sel)), nullptr);
+
+  // Without items and with a range of two values it is a two-position
+  // switch: up at the upper value; a click or Space throws it over, the
+  // arrows to their position, each an edit of the value.
+  ui::setCtrlVal(graphs, sel, 0);
+  ui::setCtrlAttribute(graphs, sel, ui::ATTR_MIN_VALUE, 0);
+  ui::setCtrlAttribute(graphs, sel, ui::ATTR_MAX_VALUE, 1);
+  QWidget* lever = ui::qt::widgetForControl(graphs, sel);
+  ASSERT_NE(lever, nullptr);
+  EXPECT_EQ(qobject_cast<QAbstractSpinBox*>(lever), nullptr) << "no number box";
+  EXPECT_EQ(qobject_cast<QComboBox*>(lever), nullptr);
+  EXPECT_EQ(lever->geometry(), QRect(10, 10, 120, 22));
+  // Thrown up, its lever is lit green in the upper half of its slot.
+  auto up = [&] {
+    const QColor c = lever->grab().toImage().pixelColor(lever->width() / 2, lever->height() / 4 + 1);
+    return c.green() > 150 && c.red() < 120;
+  };
+  EXPECT_FALSE(up());
+  dispatched();
+  QTest::mouseClick(lever, Qt::LeftButton);
+  EXPECT_EQ(dispatched(), (std::vector<Seen>{{who, ui::EVENT_VAL_CHANGED, 0, 0}, {who, ui::EVENT_COMMIT, 0, 0}}));
+  ui::getCtrlVal(graphs, sel, v);
+  EXPECT_EQ(v, 1);
+  EXPECT_TRUE(up());
+  QTest::keyClick(lever, Qt::Key_Up);
+  EXPECT_TRUE(dispatched().empty()) << "up already";
+  QTest::keyClick(lever, Qt::Key_Space);
+  ui::getCtrlVal(graphs, sel, v);
+  EXPECT_EQ(v, 0);
+  EXPECT_FALSE(up());
+  ui::setCtrlVal(graphs, sel, 1);
+  EXPECT_TRUE(up()) << "the program's value shows";
+  dispatched();
+  ui::setCtrlAttribute(graphs, sel, ui::ATTR_DIMMED, 1);
+  QTest::mouseClick(lever, Qt::LeftButton);
+  EXPECT_TRUE(dispatched().empty()) << "a dimmed switch takes no click";
+  ui::setCtrlAttribute(graphs, sel, ui::ATTR_MAX_VALUE, 5);
+  EXPECT_NE(qobject_cast<QSpinBox*>(ui::qt::widgetForControl(graphs, sel)), nullptr) << "more values: a number box";
+}
+
+// A slide in indicator mode is a meter: filled from its left end in its
+// colour as far as its value, the share of its range in whole per cent
+// written in it, never the raw number.
+TEST_F(QtCopies, AnIndicatorSlideIsAMeterShowingWholePerCent) {
+  const int meter = ui::newCtrl(graphs, ui::Kind::Slide, "", 10, 10, 200, 18);
+  ui::setCtrlAttribute(graphs, meter, ui::ATTR_CTRL_MODE, ui::VAL_INDICATOR);
+  ui::setCtrlAttribute(graphs, meter, ui::ATTR_MIN_VALUE, 0.0);
+  ui::setCtrlAttribute(graphs, meter, ui::ATTR_MAX_VALUE, 400.0);
+  ui::setCtrlAttribute(graphs, meter, ui::ATTR_BACK_COLOR, 0x00FF00);
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {{0, "0 %"}, {39.35, "9 %"}, {150.4, "37 %"}, {398.4, "99 %"}, {400, "100 %"}};
+  QWidget* w = ui::qt::widgetForControl(graphs, meter);
+  ASSERT_NE(w, nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ui::setCtrlVal(graphs, meter, c.value);
+    // Over the filled part and over the rest, each in its own ink.
+    drawn_texts::Device device(w->size());
+    w->render(&device);
+    ASSERT_FALSE(device.texts().empty());
+    for (const drawn_texts::Drawn& d : device.texts()) EXPECT_EQ(d.text, QString(c.text));
+    const QImage img = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int filled = static_cast<int>(c.value / 400 * 198);
+    if (filled > 4) EXPECT_EQ(img.pixel(3, 3), qRgb(0, 255, 0)) << "filled at its left end";
+    if (filled < 190) EXPECT_NE(img.pixel(196, 3), qRgb(0, 255, 0)) << "empty beyond the value";
+  }
+  ui::setCtrlVal(graphs, meter, 150.4);
+  ASSERT_TRUE(ui::qt::grabPanel(graphs, std::filesystem::path(KIVO_TEST_OUTPUT_DIR) / "meter.png"));
 }
 
 }  // namespace
