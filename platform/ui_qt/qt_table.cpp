@@ -2,8 +2,10 @@
 // cells, shown as they are (the operator does not edit them here), with the
 // model's active cell and selection; the operator's clicks on cells and row
 // labels go to the control's callback.
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QTableWidget>
+#include <algorithm>
 
 #include "ui/table.h"
 #include "ui_qt/qt_view.h"
@@ -19,6 +21,9 @@ QString cellText(const Value& v) {
 }
 
 constexpr int kLabelBand = 30, kRowHeight = 20;
+// The rows whose texts set a column's width: enough for the windows' short
+// tables, and a long one costs no more.
+constexpr int kMeasuredRows = 64;
 
 // A click on cell (row, column), counted from 0: the cell becomes the
 // active one and the callback hears the click at the cell's middle, in
@@ -97,6 +102,15 @@ void syncTableView(QWidget* w, const Control& c) {
         item->setFont(font);
       }
     }
+  }
+  // Each column at least as wide as its label and the texts of its first
+  // rows, so neither is cut; a table narrower than its columns scrolls.
+  const QFontMetrics fm(t->font());
+  for (int k = 0; k < columns; ++k) {
+    int need = t->horizontalHeader()->sectionSizeHint(k);
+    for (int r = 0; r < std::min(rows, kMeasuredRows); ++r)
+      if (const QTableWidgetItem* item = t->item(r, k)) need = std::max(need, fm.horizontalAdvance(item->text()) + 12);
+    if (t->columnWidth(k) < need) t->setColumnWidth(k, need);
   }
   // The model's active cell and selection (a cell beyond the rows: none).
   const int row = table.activeRow - 1, column = table.activeColumn - 1;

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "drawn_texts.h"
 #include "picture_ink.h"
 #include "ui/graph.h"
 #include "ui/model.h"
@@ -274,6 +275,37 @@ TEST_F(QtGraph, WaveformsAndPointsAreDrawnWhereTheirValuesAre) {
   EXPECT_EQ(pixelsOf(img, a, kMarks), 1) << "a dot is one pixel";
 }
 
+// Tick labels that would run into each other are left out, the first and
+// the last kept; none stands out of the control, not even at the ends; the
+// program's own labels too.  Every tick keeps its mark.
+TEST_F(QtGraph, TickLabelsNeverOverlapAndKeepTheirEnds) {
+  dress();
+  ui::setAxisRange(panel, graph, -0.5, 0.5, -1, 1);
+  for (int i = 0; i <= 40; ++i) {
+    const double x = -0.5 + i * 0.025;
+    ui::insertAxisItem(panel, graph, ui::VAL_XAXIS, x, QString::number(x * 1000, 'f', 1).toStdString() + "E-3");
+  }
+  QWidget* w = widget();
+  const QRect a = area();
+  std::vector<drawn_texts::Drawn> labels;
+  for (const drawn_texts::Drawn& d : drawn_texts::textsOf(w))
+    if (d.upright && d.box.top() >= a.bottom() && d.text.endsWith(QStringLiteral("E-3"))) labels.push_back(d);
+  ASSERT_GE(labels.size(), 3u);
+  std::sort(labels.begin(), labels.end(), [](const auto& l, const auto& r) { return l.box.left() < r.box.left(); });
+  EXPECT_EQ(labels.front().text, QString("-500.0E-3")) << "the first kept";
+  EXPECT_EQ(labels.back().text, QString("500.0E-3")) << "the last kept";
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    EXPECT_GE(labels[i].box.left(), -0.5) << labels[i].text.toStdString();
+    EXPECT_LE(labels[i].box.right(), w->width() + 0.5) << labels[i].text.toStdString();
+    if (i > 0) EXPECT_LT(labels[i - 1].box.right(), labels[i].box.left()) << labels[i].text.toStdString();
+  }
+  // The marks of all 41 ticks under the plot area.
+  const QImage img = picture("graph_crowded_labels.png");
+  const int marks = static_cast<int>(picture_ink::inkRuns(img, QRect(a.left(), a.bottom() + 2, a.width(), 2),
+                                                          q(kBack), 0).size());
+  EXPECT_GE(marks, 35);
+}
+
 // A trace zoomed past its view: columns whose values lie wholly above or
 // below it draw nothing, a stroke that enters or leaves draws its part
 // inside, and no column is filled from top to bottom.  The long path (more
@@ -518,7 +550,7 @@ TEST_F(QtGraph, ATableShowsItsColumnsRowsAndCells) {
   res.panels.push_back({.constant = "MSR", .title = "Измерение", .height = 260, .width = 520});
   res.panels[0].controls.push_back({.constant = "TABLE", .kind = ui::Kind::Table, .top = 10, .left = 10,
                                     .width = 500, .height = 200,
-                                    .columns = {{"Параметр"}, {"от t1, с", 0.0}, {"Измерений", 0}},
+                                    .columns = {{"Параметр"}, {"от t1, с", 0.0}, {"Измерений за цикл", 0}},
                                     .rows = 1});
   const int p = ui::loadPanel(0, res, "MSR");
   ui::displayPanel(p);
@@ -527,7 +559,7 @@ TEST_F(QtGraph, ATableShowsItsColumnsRowsAndCells) {
   ASSERT_NE(view, nullptr);
   ASSERT_EQ(view->columnCount(), 3);
   EXPECT_EQ(view->horizontalHeaderItem(0)->text(), QString("Параметр"));
-  EXPECT_EQ(view->horizontalHeaderItem(2)->text(), QString("Измерений"));
+  EXPECT_EQ(view->horizontalHeaderItem(2)->text(), QString("Измерений за цикл"));
   ASSERT_EQ(view->rowCount(), 1);
   EXPECT_EQ(view->item(0, 1)->text(), QString("0"));
 
@@ -545,6 +577,17 @@ TEST_F(QtGraph, ATableShowsItsColumnsRowsAndCells) {
   EXPECT_EQ(view->item(0, 1)->text(), QString("0"));
   EXPECT_EQ(view->horizontalHeader()->height(), 30);
   EXPECT_EQ(view->rowHeight(0), 20);
+
+  // In a narrow table a column is as wide as its label and its texts need,
+  // and the table scrolls sideways rather than cut them.
+  ui::setCtrlAttribute(p, t, ui::ATTR_WIDTH, 160);
+  ui::setTableCellVal(p, t, 1, 1, std::string("Действ.знач.U, В"));
+  const QFontMetrics fm(view->font());
+  const QFontMetrics header(view->horizontalHeader()->font());
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_GE(view->columnWidth(k), header.horizontalAdvance(view->horizontalHeaderItem(k)->text()) + 8) << k;
+    EXPECT_GE(view->columnWidth(k), fm.horizontalAdvance(view->item(0, k)->text()) + 8) << k;
+  }
   const QImage img = view->grab().toImage();
   img.save(QString::fromStdString((std::filesystem::path(KIVO_TEST_OUTPUT_DIR) / "table.png").string()));
 }
