@@ -407,10 +407,8 @@ void fill(const std::string& panel, CtrlDef& c) {
   if (panel == "ARM") {
     if (c.constant == "REJIM") items({{"Программа", 0}, {"Канал 1", 1}, {"Канал 2", 2}, {"ЗАПУСК ВХ", 3}});
     // Two-position switches: continuous mode and the automatic trigger (off,
-    // on), the range (ring index 0 or 1), the two switches of the
-    // amplitude-and-phase path.
-    if (c.constant == "AUTO" || c.constant == "AUTOTRIG" || c.constant == "VOLT" || c.constant == "B1" ||
-        c.constant == "B2")
+    // on), the range (ring index 0 or 1).
+    if (c.constant == "AUTO" || c.constant == "AUTOTRIG" || c.constant == "VOLT")
       c.attrs.insert(c.attrs.end(), {{ATTR_MIN_VALUE, 0}, {ATTR_MAX_VALUE, 1}});
     // The time knob stands on whole positions.
     if (c.constant == "TIME_2") c.value = 0, c.attrs = {{ATTR_MIN_VALUE, 0}, {ATTR_MAX_VALUE, 100}};
@@ -442,6 +440,9 @@ void fill(const std::string& panel, CtrlDef& c) {
   // The duty factor: the period over the pulse length, so at least 1 (a
   // duty cycle within 0 to 100 %).
   if (panel == "CLC2" && c.constant == "D") c.attrs.insert(c.attrs.end(), {{ATTR_MIN_VALUE, 1.0}});
+  // The number format's precision is a count of digits: shown without a
+  // fraction, so it fits its narrow box.
+  if (panel == "FRM2" && c.constant == "D") c.attrs.insert(c.attrs.end(), {{ATTR_PRECISION, 0}});
   // The spectrum's reference boxes (volts, ohms): start value, minimum,
   // maximum, step.  The count box PIMN starts at 5 intervals, at least 1;
   // the window that lays it out gives it its maximum.

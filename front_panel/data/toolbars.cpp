@@ -75,15 +75,22 @@ std::filesystem::path tbLanguageFile() {
 
 void tbSetLanguageFile(std::filesystem::path file) { languageOverride() = std::move(file); }
 
-// The width a toolbar label needs for its text: about 7 pixels a
-// character (trailing blanks that pad it left out) and the field's frame.
+// The width a toolbar label needs for its text in the toolbar font:
+// narrow marks and blanks about 4 pixels, digits and Latin small letters
+// about 7, other letters (capitals, Cyrillic) about 8, trailing blanks that
+// pad the text left out, and the field's frame.
 static int labelWidth(std::string_view text) {
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   if (text.empty()) return 0;
-  int chars = 0;
-  for (unsigned char c : text)
-    if ((c & 0xC0) != 0x80) ++chars;
-  return chars * 7 + 12;
+  int width = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if ((c & 0xC0) == 0x80) continue;
+    if (c < 0x80 && std::string_view(" ,.:;-'!|()[]ijlrtf1").find(char(c)) != std::string_view::npos) width += 4;
+    else if (c < 0x80 && ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) width += 7;
+    else width += 8;
+  }
+  return width + 10;
 }
 
 int tbLoad(Globals* g, ToolItem* items, const ToolItem* templates, int count, int background, int hostPanelId,
@@ -138,7 +145,7 @@ int tbLoad(Globals* g, ToolItem* items, const ToolItem* templates, int count, in
         toolbar::setItemAttribute(tb, it.position, toolbar::ITEM_ATTR_ON_TEXT, text);
         toolbar::setItemAttribute(tb, it.position, toolbar::ITEM_ATTR_OFF_TEXT, text);
         // So is a text button, its frame besides.
-        if (!text.empty()) it.width = std::max(it.width, labelWidth(text) + 4);
+        if (!text.empty()) it.width = std::max(it.width, labelWidth(text));
       }
     }
     toolbar::setItemAttribute(tb, it.position, toolbar::ITEM_ATTR_WIDTH, it.width);

@@ -4,7 +4,15 @@
 // measurement_window.png).
 #include <gtest/gtest.h>
 
+#include <QAbstractSpinBox>
 #include <QColor>
+#include <QFont>
+#include <QFontMetrics>
+#include <QVariant>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QImage>
 #include <filesystem>
 #include <string>
@@ -74,6 +82,40 @@ TEST_F(AnalysisQt, TheSpectrumTheHistogramAndTheMeasurementTableOfARecord) {
   EXPECT_GT(pixelsNear(grab(g->graphs[GRAPH_SPECTRUM].gpPanel, "spectrum_window.png"), colour, 24), 200);
   EXPECT_GT(pixelsNear(grab(g->graphs[GRAPH_HISTOGRAM].gpPanel, "histogram_window.png"), colour, 24), 200);
   grab(g->msrPanel, "measurement_window.png");
+  // The measurement's parameter window, opened by its tool.
+  const ToolItem& parameters = g->tbMsr[6];
+  MSRCallback(parameters.toolbar, parameters.position, ui::EVENT_COMMIT, g, 0, 0);
+  ui::processDrawEvents();
+  ASSERT_TRUE(ui::panelShown(g->msrParamPanel));
+  grab(g->msrParamPanel, "measurement_parameters.png");
+  // Its labels and boxes hold their texts whole, in the font of their
+  // strip, and lie whole inside it.
+  QWidget* window = ui::qt::widgetForPanel(g->msrParamPanel);
+  std::vector<Shown> shown;
+  collect(g->msrParamPanel, window, shown);
+  ASSERT_GT(shown.size(), 8u);
+  for (const Shown& c : shown) {
+    EXPECT_EQ(c.rect, QRect(c.widget->mapTo(window, QPoint(0, 0)), c.widget->size())) << c.name << " is cut";
+    QString text;
+    int room = 0;
+    if (auto* b = qobject_cast<QPushButton*>(c.widget); b && b->icon().isNull()) {
+      QStyleOptionButton opt;
+      opt.initFrom(b);
+      text = b->text();
+      room = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b).width();
+    } else if (auto* box = qobject_cast<QAbstractSpinBox*>(c.widget)) {
+      text = box->text();
+      room = box->findChild<QLineEdit*>()->width() - 2;
+    }
+    if (text.trimmed().isEmpty()) continue;
+    // In the font the control was given, not one made smaller to fit.
+    const QVariant look = c.widget->property("lookFont");
+    const QFont font = look.isValid() ? look.value<QFont>() : c.widget->font();
+    EXPECT_EQ(c.widget->font(), font) << c.name << " drawn smaller";
+    EXPECT_LE(QFontMetrics(font).horizontalAdvance(text.trimmed()), room) << c.name << " \"" << text.toStdString();
+    if (auto* edit = c.widget->findChild<QLineEdit*>())
+      EXPECT_EQ(edit->font().pixelSize(), c.widget->font().pixelSize()) << c.name << " drawn smaller";
+  }
   // The graphs' tick labels, the histogram's bin labels among them, neither
   // overlap nor stand out of their graphs.
   for (int graph : {GRAPH_TIME, GRAPH_SPECTRUM, GRAPH_HISTOGRAM})
