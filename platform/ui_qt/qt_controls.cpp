@@ -230,7 +230,7 @@ class SwitchView final : public QWidget {
     p.setRenderHint(QPainter::Antialiasing);
     const QPalette& app = QApplication::palette();
     // The slot: a dark rounded well, centred.
-    const double h = std::max(8, height() - 2), w = std::clamp(h * 0.6, 8.0, 16.0);
+    const double h = std::max(8, height() - 2), w = std::clamp(h * 0.75, 8.0, 18.0);
     const QRectF slot((width() - w) / 2, (height() - h) / 2, w, h);
     p.setPen(QPen(QColor(0x30, 0x30, 0x30), 1));
     p.setBrush(isEnabled() ? QColor(0x50, 0x54, 0x5A) : QColor(0xA0, 0xA0, 0xA0));

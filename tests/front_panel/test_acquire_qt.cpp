@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "data/globals.h"
 #include "drivers/nestdrv.h"
@@ -19,6 +20,8 @@
 #include "kivo.h"
 #include "kivo_internal.h"
 #include "kivo_osc.h"
+#include "../platform/ui_qt/drawn_texts.h"
+#include "data/progress.h"
 #include "qt_panel_fixture.h"
 #include "sim/stand.h"
 #include "slot_fixture.h"
@@ -66,6 +69,37 @@ TEST_F(AcquireQt, TimeGraphShowsASineOnInput1AndASquareWaveOnInput2) {
   // pixels: the sine sweeps the graph, the square wave draws its levels.
   EXPECT_GT(pixelsNear(shot, QColor(c1->colour), 16), shot.width());
   EXPECT_GT(pixelsNear(shot, QColor(c2->colour), 16), shot.width());
+}
+
+// While a long operation runs, the time graph's window shows its text and
+// a bar filled in the signal's colour with the share done in whole per
+// cent (progress.png), never the raw share.
+TEST_F(AcquireQt, ALongOperationShowsItsShareInWholePerCent) {
+  sim::Stand stand;
+  stand.addCarrier("VXI0::1::INSTR").putModule(2).position(2);
+  startPanel(std::move(stand));
+  if (HasFatalFailure()) return;
+  const int gp = g->graphs[GRAPH_TIME].gpPanel;
+  const int slide = ui::ctrlId(gp, "SLIDE");
+  ASSERT_GT(slide, 0);
+  procSTART(g, PROC_SPECTRUM, 1000, "Спектр", 0x00FF00);
+  ui::processDrawEvents();
+  QWidget* bar = ui::qt::widgetForControl(gp, slide);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->isVisible());
+  // The progress thread moves the value; none of its updates lands while
+  // this thread reads the value and draws the bar.
+  double share = -1;
+  ui::getCtrlVal(gp, slide, share);
+  drawn_texts::Device device(bar->size());
+  bar->render(&device);
+  ASSERT_FALSE(device.texts().empty());
+  for (const drawn_texts::Drawn& d : device.texts())
+    EXPECT_EQ(d.text, QString::number(static_cast<int>(share)) + QStringLiteral(" %"));
+  EXPECT_TRUE(ui::qt::grabPanel(gp, picturePath("progress.png")));
+  procSTOP(g);
+  ui::processDrawEvents();
+  EXPECT_FALSE(bar->isVisible());
 }
 
 }  // namespace
