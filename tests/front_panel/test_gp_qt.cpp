@@ -5,9 +5,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTableWidget>
 #include <QWidget>
 #include <cstdlib>
@@ -118,6 +121,19 @@ TEST_F(GpQt, TheTriggerToolbarShowsItsStripsAndPictures) {
   ASSERT_NE(second, nullptr);
   EXPECT_GT(second->mapTo(button->window(), QPoint(0, 0)).y(), button->mapTo(button->window(), QPoint(0, 0)).y());
   ASSERT_TRUE(ui::qt::grabPanel(window, std::filesystem::path(KIVO_TEST_OUTPUT_DIR) / "gp_trigger_toolbar.png"));
+  // The labels of the strips hold their texts whole in their own font.
+  for (int row : {7, 13, 17, 19}) {
+    const ToolItem& label = g->tbTrigger[row];
+    auto* b = qobject_cast<QPushButton*>(ui::qt::widgetForControl(label.valuePanel, label.valueCtrl));
+    ASSERT_NE(b, nullptr) << row;
+    const QFont look = b->property("lookFont").value<QFont>();
+    EXPECT_EQ(b->font(), look) << b->text().toStdString() << " drawn smaller";
+    QStyleOptionButton opt;
+    opt.initFrom(b);
+    EXPECT_LE(QFontMetrics(look).horizontalAdvance(b->text()),
+              b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b).width())
+        << b->text().toStdString();
+  }
   // A click on a text button with a pull-down opens its menu's entries.
   const ToolItem& mode = g->tbTrigger[9];
   auto* modeButton = qobject_cast<QPushButton*>(ui::qt::widgetForControl(mode.valuePanel, mode.valueCtrl));
