@@ -1,6 +1,7 @@
 // Toolbar strips built from template rows, one copy per instance.
 #include "data/toolbars.h"
 
+#include <new>
 #include <vector>
 
 #include "data/globals.h"
@@ -39,7 +40,17 @@ void needImages(Globals* g) {
 }
 
 // The item's pull-down, in the instance's language.
-int loadPulldown(Globals* g, int number) { return LoadMenuBarInLanguage(g, 0, number); }
+int loadPulldown(Globals* g, int number) {
+  const int bar = LoadMenuBarInLanguage(g, 0, number);
+  if (bar > 0) {
+    try {
+      g->pulldowns.push_back(bar);
+    } catch (const std::bad_alloc&) {
+      // Not kept for the teardown: the bar outlives the instance, nothing worse.
+    }
+  }
+  return bar;
+}
 
 int loadNumberBox(Globals* g, int parent, int number) {
   const bool translated = number == gp_uir::PMSRP || number == gp_uir::FRM1;
