@@ -21,6 +21,7 @@
 #include "kivo_drv.h"
 #include "kivo_internal.h"
 #include "ui/graph.h"
+#include "ui/model.h"
 #include "ui/ui.h"
 #include "util/clock.h"
 #include "visa/visa.h"
@@ -263,6 +264,10 @@ int oscFree(Globals* g) {
     }
     g->panelState = 0;
   }
+  // The pull-downs of the toolbars went with no panel.
+  for (int bar : g->pulldowns)
+    if (ui::findMenuBar(bar)) ui::discardMenuBar(bar);
+  g->pulldowns.clear();
   FreeGlobals(g);
   return 0;
 }

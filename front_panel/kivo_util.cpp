@@ -35,9 +35,32 @@ constexpr int kModeRow = 3, kConnectionRow = 4;
 
 constexpr const char* kSoftVersion = "1.0.6";
 
-void discardSubPanel(int mode) {
-  if (subPanels[mode] > 0) ui::discardPanel(subPanels[mode]);
-  subPanels[mode] = 0;
+constexpr const char* kSubPanelNames[4] = {"", "GNR_GNPT", "GNR_GIPF", "GNR_GLN"};
+
+// The mode's sub-panel in this instance's generator window, 0 when there is
+// none. The library-wide handle names the one loaded last, by whichever
+// instance; it counts only while it stands in this instance's window, else
+// the window's own child of that mode is looked for.
+int ownSubPanel(const Globals* g, int mode) {
+  if (mode < 1 || mode > 3 || g->gnrPanel <= 0) return 0;
+  auto ours = [&](int panel) {
+    int parent = 0;
+    return panel > 0 && ui::getPanelAttribute(panel, ui::ATTR_PANEL_PARENT, parent) == ui::UI_OK &&
+           parent == g->gnrPanel && ui::panelConstant(panel) == kSubPanelNames[mode];
+  };
+  if (ours(subPanels[mode])) return subPanels[mode];
+  if (const ui::Panel* window = ui::findPanel(g->gnrPanel))
+    for (int child : window->children)
+      if (ours(child)) return child;
+  return 0;
+}
+
+// Discards this instance's sub-panel of the mode; another instance's stays.
+void discardSubPanel(const Globals* g, int mode) {
+  const int panel = ownSubPanel(g, mode);
+  if (panel <= 0) return;
+  if (subPanels[mode] == panel) subPanels[mode] = 0;
+  ui::discardPanel(panel);
 }
 
 int ringValue(const ToolItem& it) {
@@ -164,6 +187,8 @@ void menuOkOff(Globals* g, int check) {
 
 int gnrSubPanel(int mode) { return mode >= 1 && mode <= 3 ? subPanels[mode] : 0; }
 
+int gnrSubPanel(const Globals* g, int mode) { return IsInstance(g) ? ownSubPanel(g, mode) : 0; }
+
 std::string helpFilePath() {
   Dl_info info{};
   if (dladdr(reinterpret_cast<void*>(&helpFilePath), &info) && info.dli_fname)
@@ -181,22 +206,21 @@ int MGnrCallback(int panel, int, int event, void* callbackData, int, int) {
     ui::setCtrlAttribute(connection.valuePanel, connection.valueCtrl, ui::ATTR_DIMMED, mode == 0 ? 1 : 0);
   if (mode >= 1 && mode <= 3) {
     for (int other = 1; other <= 3; ++other)
-      if (other != mode) discardSubPanel(other);
+      if (other != mode) discardSubPanel(g, other);
     // The shown mode chosen again keeps its sub-panel and the values in it.
-    if (subPanels[mode] <= 0) {
-      subPanels[mode] = ui::loadPanel(g->gnrPanel, gp_uir::resource(), kSubPanelIds[mode]);
-      if (subPanels[mode] <= 0) {
-        subPanels[mode] = 0;
-        return -1;
-      }
+    int sub = ownSubPanel(g, mode);
+    if (sub <= 0) {
+      sub = ui::loadPanel(g->gnrPanel, gp_uir::resource(), kSubPanelIds[mode]);
+      if (sub <= 0) return -1;
+      subPanels[mode] = sub;
     }
-    ui::setPanelPos(subPanels[mode], 25, 3);
-    ui::displayPanel(subPanels[mode]);
+    ui::setPanelPos(sub, 25, 3);
+    ui::displayPanel(sub);
     return 0;
   }
   const ViSession session = rowSession(g);
   if (session > 1 && KIVO_DRV(g, session, kivodrv_offGenerator) != VI_SUCCESS) return 0;
-  for (int m = 1; m <= 3; ++m) discardSubPanel(m);
+  for (int m = 1; m <= 3; ++m) discardSubPanel(g, m);
   return 0;
 }
 
@@ -204,7 +228,7 @@ int RstGnrCallback(int toolbar, int, int, void* callbackData, int, int) {
   Globals* g = GetTBarGlobals(callbackData, toolbar);
   if (!g) return 0;
   const int mode = ringValue(g->tbGnr[kModeRow]);
-  const int sub = gnrSubPanel(mode);
+  const int sub = gnrSubPanel(g, mode);
   if (sub > 0) {
     if (mode == 1) {
       ui::setCtrlVal(sub, gp_uir::GNR_GNPT_U0, 0.0);
@@ -224,7 +248,7 @@ int CGnrCallback(int toolbar, int, int, void* callbackData, int, int) {
   if (!g) return 0;
   const int mode = ringValue(g->tbGnr[kModeRow]);
   const int connection = ringValue(g->tbGnr[kConnectionRow]);
-  const int sub = gnrSubPanel(mode);
+  const int sub = gnrSubPanel(g, mode);
   // Without its sub-panel a mode has no values to send: nothing is sent
   // rather than zeros the operator never entered.
   if (mode >= 1 && mode <= 3 && sub > 0) {

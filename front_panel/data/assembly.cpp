@@ -378,6 +378,13 @@ int gpLoadMSR(Globals* g, BasePanel* parent, int kind, double weight, int visibl
   g->bpMsrParam = loadParamWindow(g, g->bpMsr, 98, 248, 40, 100, &g->msrParamPanel, g->tbMsrParam, "armpq_c", 21,
                                   98, 230);
   if (!g->bpMsrParam) return -1;
+  // The measured and the reference signal's pickers start with an empty
+  // item, "no signal", which a row without a signal shows; the signals
+  // come in after it.
+  for (int row : {4, 6}) {
+    const ToolItem& it = g->tbMsrParam[row];
+    if (it.valuePanel > 0 && it.valueCtrl > 0) ui::insertListItem(it.valuePanel, it.valueCtrl, 0, "", -1);
+  }
   setFunctionWindow(g, 2, g->bpMsr);
   return 0;
 }

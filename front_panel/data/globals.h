@@ -145,6 +145,9 @@ struct Globals {
   int32_t fnShown[8] = {};
   BasePanel* fnNode[8] = {};  // spectrum, histogram, MSR, IMP, GNR, TMP, TST, LOG
   int32_t mfuncMenuBar = 0;  // the time graph's pull-down of function windows (MFUNC), once loaded
+  // Every pull-down menu bar the instance loaded (they belong to no panel,
+  // so no panel's discard takes them): discarded with the instance.
+  std::vector<int32_t> pulldowns;
   std::atomic<int16_t> stopFlag = 0;
   int32_t language = 0;
   int32_t nextLanguage = 0;

@@ -2,6 +2,7 @@
 #include "data/toolbars.h"
 
 #include <algorithm>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -41,7 +42,17 @@ void needImages(Globals* g) {
 }
 
 // The item's pull-down, in the instance's language.
-int loadPulldown(Globals* g, int number) { return LoadMenuBarInLanguage(g, 0, number); }
+int loadPulldown(Globals* g, int number) {
+  const int bar = LoadMenuBarInLanguage(g, 0, number);
+  if (bar > 0) {
+    try {
+      g->pulldowns.push_back(bar);
+    } catch (const std::bad_alloc&) {
+      // Not kept for the teardown: the bar outlives the instance, nothing worse.
+    }
+  }
+  return bar;
+}
 
 int loadNumberBox(Globals* g, int parent, int number) {
   const bool translated = number == gp_uir::PMSRP || number == gp_uir::FRM1;

@@ -367,8 +367,10 @@ int grRefreshGST(Globals* g, SignalRec* s) {
     }
     return samples.data();
   };
+  // The interval's own samples, also where a short window is otherwise
+  // shown interpolated: the bars count samples, not points of a fit.
   uint32_t m = static_cast<uint32_t>(count);
-  const bool read = dtReadInto(g, s, kTimeGroup, 1, static_cast<uint32_t>(i1), &m, &gr.readStep, room) != 0;
+  const bool read = dtReadSamples(g, s, kTimeGroup, static_cast<uint32_t>(i1), &m, room) != 0;
   gr.readStep = 1.0;
   if (!read || roomless || m == 0) return 0;
   const std::span<const double> values(samples.data(), m);

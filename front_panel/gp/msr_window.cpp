@@ -141,6 +141,9 @@ void addRow(Globals* g) {
     ui::setTableCellVal(g->msrPanel, kTable, column, row, std::string("-"));
   ui::setActiveTableCell(g->msrPanel, kTable, 1, row);
   g->msrCurrentRow = row;
+  // The new row has no signal yet, and its pickers say so.
+  showSignal(g, g->tbMsrParam[kMeasured], nullptr);
+  showSignal(g, g->tbMsrParam[kRefPicker], nullptr);
   dimRowButtons(g, false);
   applyInterval(g, row);
   // The format the window shows for the new row is the one its results
@@ -199,7 +202,7 @@ void openParameters(Globals* g) {
     showSignal(g, measured, nullptr);
     showSignal(g, reference, nullptr);
   } else {
-    if (r.measSignal) showSignal(g, measured, r.measSignal);
+    showSignal(g, measured, r.measSignal);
     if (signal.find('(') != std::string::npos && r.refSignal) showSignal(g, reference, r.refSignal);
   }
   // The measurement.

@@ -425,6 +425,17 @@ int64_t pulseIndex(double v) {
 bool isRing(const ToolItem& it, int panel, int control) {
   return it.valuePanel > 0 && it.valuePanel == panel && it.valueCtrl == control;
 }
+// A measurement row's signal cell: "C1", "C1(C2)" with a reference, "-"
+// for none.
+void showRowSignals(Globals* g, int row) {
+  if (g->msrPanel <= 0) return;
+  const MsrRow& r = g->msrRows[row];
+  std::string text = r.measSignal ? r.measSignal->name : "";
+  if (r.refSignal) text += std::string("(") + r.refSignal->name + ")";
+  if (text.empty()) text = "-";
+  ui::setTableCellVal(g->msrPanel, gp_uir::MSR_TABLE, kSignalColumn, row, text);
+}
+
 SignalRec* chosenSignal(Globals* g, int panel, int control) {
   int index = -1;
   ui::Value v;
@@ -673,6 +684,23 @@ int IMPCallback(int toolbar, int position, int event, void* callbackData, int, i
   return 0;
 }
 
+void signalRingsForget(Globals* g, const SignalRec* s) {
+  if (!IsInstance(g) || !s) return;
+  if (g->impSignal == s) g->impSignal = nullptr;
+  if (g->impRefSignal == s) g->impRefSignal = nullptr;
+  const int rows = msrRowCount(g);
+  for (int row = 1; row <= MSR_MAX_ROWS; ++row) {
+    MsrRow& r = g->msrRows[row];
+    if (r.measSignal != s && r.refSignal != s) continue;
+    if (r.measSignal == s) r.measSignal = nullptr;
+    if (r.refSignal == s) r.refSignal = nullptr;
+    if (row > rows) continue;
+    // Its results were of the signal that went.
+    showRowSignals(g, row);
+    msrClearResults(g, row);
+  }
+}
+
 int PADDCallback(int panel, int control, int event, void* callbackData, int, int) {
   if (event != ui::EVENT_COMMIT) return 0;
   Globals* g = GetGlobals(callbackData, panel);
@@ -694,9 +722,7 @@ int PADDCallback(int panel, int control, int event, void* callbackData, int, int
   if (row < 1 || row > MSR_MAX_ROWS) return 0;
   MsrRow& r = g->msrRows[row];
   (measured ? r.measSignal : r.refSignal) = chosenSignal(g, panel, control);
-  std::string text = r.measSignal ? r.measSignal->name : "";
-  if (r.refSignal) text += std::string("(") + r.refSignal->name + ")";
-  if (g->msrPanel > 0) ui::setTableCellVal(g->msrPanel, gp_uir::MSR_TABLE, kSignalColumn, row, text);
+  showRowSignals(g, row);
   const ToolItem& reset = g->tbMsr[kResetButton];
   MSRCallback(reset.toolbar, reset.position, ui::EVENT_COMMIT, g, 0, 0);
   return 0;

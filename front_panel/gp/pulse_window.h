@@ -25,6 +25,11 @@ int IMPCallback(int toolbar, int position, int event, void* callbackData, int ev
 // The signal rings of the pulse window and of the measurement parameter
 // window: each item's value is a signal's place in the pool (commit only).
 int PADDCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+// A signal that is removed leaves the pulse window (as its measured or
+// reference signal) and every measurement row that names it: the row's
+// signal cell shows what it still has ("-" for nothing) and its results are
+// cleared.
+void signalRingsForget(Globals* g, const SignalRec* s);
 // Redraws the markers of one signal on the time graph: mode 0 the pulse
 // markers, 1 the phase markers, 2 the delay markers, -1 all three; other
 // modes do nothing.  Returns 0.

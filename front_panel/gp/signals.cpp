@@ -16,6 +16,7 @@
 #include "data/toolbars.h"
 #include "gp/graph.h"
 #include "gp/graph_geometry.h"
+#include "gp/pulse_window.h"
 #include "gp/standins.h"
 #include "gp/store.h"
 #include "gp_callbacks.h"
@@ -660,6 +661,7 @@ int sgDelMenus(Globals* g, SignalRec* s) {
     ui::getNumListItems(it->valuePanel, it->valueCtrl, left);
     if (current == i && left > 0) ui::setCtrlIndex(it->valuePanel, it->valueCtrl, 0);
   }
+  signalRingsForget(g, s);
   return 0;
 }
 

@@ -417,8 +417,12 @@ int dtRead(Globals* g, SignalRec* s, int group, int whole, std::uint32_t start, 
   return dtReadInto(g, s, group, whole, start, count, spacing, mallocRoom(buffer));
 }
 
-int dtReadInto(Globals* g, SignalRec* s, int group, int whole, std::uint32_t start, std::uint32_t* count,
-               double* spacing, const ReadRoom& room, ValueRange* range) {
+namespace {
+
+// The reads of dtReadInto; interpolate 0 takes a short time window's
+// samples as they are stored instead of its fit.
+int readWindow(Globals* g, SignalRec* s, int group, int whole, std::uint32_t start, std::uint32_t* count,
+               double* spacing, const ReadRoom& room, ValueRange* range, bool interpolate) {
   if (range) *range = kNoRange;
   if (!count) return 0;
   const std::uint32_t n = *count;
@@ -438,7 +442,7 @@ int dtReadInto(Globals* g, SignalRec* s, int group, int whole, std::uint32_t sta
     return read;
   };
 
-  if (group == 0 && n <= ITP_MAX && g && g->config.interpOn != 0) {
+  if (interpolate && group == 0 && n <= ITP_MAX && g && g->config.interpOn != 0) {
     File file(rec.dataPath, "rb");
     if (!file) return 0;
     // The fit takes only samples of the record: a data file that once held
@@ -480,6 +484,19 @@ int dtReadInto(Globals* g, SignalRec* s, int group, int whole, std::uint32_t sta
   if (!file) return 0;
   *count = n;
   return rangeOf(readEnvelope(file.f, start, count, spacing, into));
+}
+
+}  // namespace
+
+int dtReadInto(Globals* g, SignalRec* s, int group, int whole, std::uint32_t start, std::uint32_t* count,
+               double* spacing, const ReadRoom& room, ValueRange* range) {
+  return readWindow(g, s, group, whole, start, count, spacing, room, range, true);
+}
+
+int dtReadSamples(Globals* g, SignalRec* s, int group, std::uint32_t start, std::uint32_t* count,
+                  const ReadRoom& room) {
+  double spacing = 1.0;
+  return readWindow(g, s, group, 1, start, count, &spacing, room, nullptr, false);
 }
 
 double dtReadOne(Globals* g, SignalRec* s, int group, std::uint32_t index) {

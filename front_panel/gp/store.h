@@ -82,6 +82,11 @@ struct ValueRange {
 // window is not gone over a second time for it); on failure its lo > hi.
 int dtReadInto(Globals* g, SignalRec* s, int group, int whole, std::uint32_t start, std::uint32_t* count,
                double* spacing, const ReadRoom& room, ValueRange* range = nullptr);
+// The stored samples of a window, never interpolated nor enveloped: *count
+// samples from `start` into room; on return *count is the number read.  1
+// on success, 0 on failure.
+int dtReadSamples(Globals* g, SignalRec* s, int group, std::uint32_t start, std::uint32_t* count,
+                  const ReadRoom& room);
 // One sample of the group's data file; 0.0 when it cannot be read.
 double dtReadOne(Globals* g, SignalRec* s, int group, std::uint32_t index);
 
