@@ -9,6 +9,7 @@
 
 #include "data/dialogs.h"
 #include "data/toolbars.h"
+#include "gp/graph.h"
 #include "gp_uir.h"
 #include "ini/ini.h"
 #include "localize/localize.h"
@@ -226,18 +227,6 @@ void closeWindow(Globals* g, BasePanel* n) {
     if (g->mfuncMenuBar > 0)
       ui::setMenuBarAttribute(g->mfuncMenuBar, kFirstFunctionItem + i, ui::ATTR_CHECKED, 0);
   }
-}
-
-// Clears the drawing of one graph: every plot goes, and the handles the
-// graph record kept of them with it. The signals stay on the graph; the
-// next redraw draws them anew.
-void clearGraphDrawing(Globals* g, int graph) {
-  GraphRec& gr = g->graphs[graph];
-  if (gr.gpPanel <= 0) return;
-  ui::deleteGraphPlot(gr.gpPanel, gp_uir::GP_GRAPH, -1, ui::VAL_IMMEDIATE_DRAW);
-  for (GraphSlot& slot : gr.slots)
-    for (PlotRec& rec : slot.plots) rec.plot = 0;
-  gr.timeText = gr.tipText = gr.zoomRect = 0;
 }
 
 // The nearest visible docked sibling before (after) n.
@@ -693,7 +682,7 @@ int cfgBP(Globals* g, int, int item, int) {
   if (!IsInstance(g)) return 0;
   const ToolItem& reset = g->tbTrigger[kResetPanelRow];
   if (reset.position != 0 && item == reset.position)
-    for (int graph = 0; graph < 3; ++graph) clearGraphDrawing(g, graph);
+    for (int graph = 0; graph < 3; ++graph) grDelete(g, graph, -1);
   return 0;
 }
 

@@ -86,10 +86,7 @@ void ignoring(ViSession session, Call&& call) {
 void showOpening(Globals* g, const char* name, ViStatus status) {
   g->drvStatus = status;
   if (status == VI_SUCCESS) return;
-  ViChar text[KIVODRV_TEXT_SIZE] = {};
-  kivodrv_error_message(VI_NULL, status, text);
-  text[KIVODRV_TEXT_SIZE - 1] = '\0';
-  MessageforOperatorOK(g, "%s: %s", name, text);
+  MessageforOperatorOK(g, "%s: %s", name, DriverText(VI_NULL, status).c_str());
 }
 
 void setIndicator(Globals* g, int control, int on) {
@@ -385,11 +382,22 @@ int32_t oscWait(Globals* g, int device) {
     SignalRec* sig = time.slots[k].signal;
     if (!isChannel(sig)) continue;
     SampleFileRec& group = sig->files[0];
+    const int32_t wasValid = group.valid, spectrumWasValid = sig->files[1].valid;
     group.valid = 0;
     sig->files[1].valid = 0;
     char text[64];
     std::snprintf(text, sizeof text, g->language ? "%s data reading" : "Чтение данных %s", sig->name);
     procSTART(g, PROC_READ_RECORD, N, text, sig->colour);
+    // procSTART processed events: a stop that came there has stopped the
+    // module, and a transfer from it could only time out. The operator's
+    // stop ends the wait as in the poll; the signal's files are untouched.
+    if (g->quitRequest != 0 || g->runBusy == 0) {
+      g->stopFlag = 1;
+      group.valid = wasValid;
+      sig->files[1].valid = spectrumWasValid;
+      ignoring(d->session, [s = d->session] { kivodrv_stop(s); });
+      return -1;
+    }
 
     // Both files anew; without them no transfer starts and the group stays
     // not valid.

@@ -93,8 +93,17 @@ void errMsg(Globals* g, uint32_t session, const char* text) {
         title = g->devices[i].name;
         break;
       }
-  ViChar message[KIVODRV_TEXT_SIZE] = {};
-  kivodrv_error_message(s, IsInstance(g) ? ViStatus(g->drvStatus) : VI_SUCCESS, message);
-  message[KIVODRV_TEXT_SIZE - 1] = '\0';
+  const std::string message = DriverText(s, IsInstance(g) ? ViStatus(g->drvStatus) : VI_SUCCESS);
   ui::genericMessagePopup(title, std::string(text ? text : "") + "   " + message, "OK", "", "", 1, 1, 0);
+}
+
+std::string DriverText(uint32_t session, int32_t status) {
+  ViChar message[KIVODRV_TEXT_SIZE] = {};
+  const ViStatus asked = kivodrv_error_message(session, status, message);
+  message[KIVODRV_TEXT_SIZE - 1] = '\0';
+  if (asked >= 0 && message[0] != '\0') return message;
+  // No text: the status itself tells the operator (and support) what failed.
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(status));
+  return hex;
 }

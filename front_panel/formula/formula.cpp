@@ -422,6 +422,11 @@ int fnDrwWave(Globals* g, int graph, int k, int form) {
   auto stopped = [&] {
     return procSTATUS(g) != 0 || !IsInstance(g) || slotSignals(g) != signals;
   };
+  // The formula asks for a stop as it evaluates, sums and all, so that a
+  // costly point does not hold a stop back.
+  formula::StopCheck check;
+  check.stop = stopped;
+  check.every = FORMULA_STOP_POINTS;
 
   // 5., 6.
   double phase = p.P;
@@ -446,12 +451,13 @@ int fnDrwWave(Globals* g, int graph, int k, int form) {
               if (sources[j].file && !readWindow(sources[j], first + std::int64_t(at), fenv.slots[j], n))
                 return -1;
           const std::string error =
-              formula::evaluate(*s->formula, fenv, first + std::int64_t(at), values.subspan(at, n));
+              formula::evaluate(*s->formula, fenv, first + std::int64_t(at), values.subspan(at, n), &check);
+          // The stop may have ended the instance or taken the signal away.
+          if (check.stopped) return -1;
           if (!error.empty()) {
             failed = true;
             MessageforOperatorOK(g, "%s\n%s", error.c_str(), name.c_str());
           }
-          if (at + n < L && stopped()) return -1;
         }
         break;
       }

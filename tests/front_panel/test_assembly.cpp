@@ -531,6 +531,10 @@ TEST_F(Assembly, ThePanelResetClearsEveryGraphAndForgetsItsPlots) {
     GraphRec& gr = g->graphs[graph];
     gr.slots[0].plots[0].plot = ui::plotLine(gr.gpPanel, gp_uir::GP_GRAPH, 0, 0, 1, 1, 0xFFFF00);
     gr.timeText = ui::plotText(gr.gpPanel, gp_uir::GP_GRAPH, 0, 0, "t", "", 0xFFFFFF, ui::VAL_TRANSPARENT);
+    // A signal's position handle beside the graph.
+    gr.slots[0].posHandle = ui::duplicateCtrl(g->imagesPanel, gp_uir::IMAGES_SPLITTER, gr.gpPanel, "", 0, 0);
+    ASSERT_GT(gr.slots[0].posHandle, 0);
+    ui::setCtrlAttribute(gr.gpPanel, gr.slots[0].posHandle, ui::ATTR_VISIBLE, 1);
   }
   // Another item of the trigger toolbar changes nothing.
   const ToolItem& reset = g->tbTrigger[5];
@@ -543,6 +547,7 @@ TEST_F(Assembly, ThePanelResetClearsEveryGraphAndForgetsItsPlots) {
     EXPECT_TRUE(ui::graphOf(gr.gpPanel, gp_uir::GP_GRAPH)->plots.empty()) << graph;
     EXPECT_EQ(gr.slots[0].plots[0].plot, 0) << graph;
     EXPECT_EQ(gr.timeText, 0) << graph;
+    EXPECT_EQ(ctrlInt(gr.gpPanel, gr.slots[0].posHandle, ui::ATTR_VISIBLE), 0) << "handles go with the drawing " << graph;
   }
 }
 

@@ -539,9 +539,11 @@ TEST_F(Osc, AFailedReopeningIsShownAndGivesUpTheChannel) {
     const char* what;
     const char* failing;
     ViStatus status;
+    const char* shown = nullptr;  // the popup's text when the driver gives none
   } cases[] = {
       {"the carrier cannot be opened", "kivodrv_init", VI_ERROR_RSRC_NFOUND},
       {"no module at the position", "kivodrv_connect", DRV_ERROR_NO_MODULE},
+      {"and the driver has no text for it", "kivodrv_init", VI_ERROR_RSRC_NFOUND, "kivodrv_init: 0xBFFF0011"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -553,7 +555,9 @@ TEST_F(Osc, AFailedReopeningIsShownAndGivesUpTheChannel) {
     ASSERT_EQ(g->devices[0].session, 0u);
     sim::stand().clearLog();
     sim::stand().failOn(c.failing, 1, c.status);
-    op.expectMessage(std::string(c.failing) + ": " + sim::statusText(c.status).value_or(""));
+    if (c.shown) sim::stand().failOn("kivodrv_error_message", 1, VI_ERROR_TMO);
+    const std::string shown = c.shown ? c.shown : std::string(c.failing) + ": " + sim::statusText(c.status).value_or("");
+    op.expectMessage(shown);
     EXPECT_EQ(oscAddCh(g, C[0]), c.status);
     EXPECT_EQ(g->devices[0].session, 0u);
     EXPECT_EQ(sim::stand().openCount(sim::SessionKind::Module), 0u) << "nothing stays open";
@@ -593,8 +597,10 @@ TEST_F(Osc, AStoppedTransferIsShownAndLeavesTheGroupNotValid) {
   g->runBusy = 1;
   ASSERT_EQ(asynrCallback(0, g, 0, 0), 0);
   ASSERT_EQ(oscStart(g), 0);
-  // The stop comes as the record's read begins.
-  op.when([g] { return g->procKind == PROC_READ_RECORD; }, [g] { g->runBusy = 0; });
+  // The stop comes during the transfer: at the first poll after the read's
+  // start.
+  op.when([g] { return g->procKind == PROC_READ_RECORD; }, [] {});
+  op.afterCalls(0, [g] { g->runBusy = 0; });
   op.expectMessage("kivodrv_readWaveform: " + sim::statusText(DRV_WARN_TRANSFER_ABORT).value_or(""));
   EXPECT_EQ(oscWait(g, -1), DRV_WARN_TRANSFER_ABORT);
   EXPECT_EQ(C[0]->files[0].valid, 0);

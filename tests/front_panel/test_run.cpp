@@ -282,6 +282,45 @@ TEST_F(Run, AStopInAContinuousRunIdlesTheControlsAtOnceAndTheLoopLeavesAtItsNext
   }
 }
 
+// A stop at every round of event processing of a continuous run of two
+// channels, over its first passes, from the toolbar and from the run
+// button: the rounds of the wait, of each read's start, of the transfers
+// and of the processing. The operator's stop is never a driver failure: no
+// popup (an unexpected one fails the test), the module stopped, the panel
+// idle, and the next "Пуск" takes both records.
+TEST_F(Run, AStopAtAnyRoundOfARunEndsItWithoutADriverMessage) {
+  for (bool fromToolbar : {true, false})
+    for (long round = 1; round <= 40; ++round) {
+      SCOPED_TRACE(testing::Message() << (fromToolbar ? "\"Стоп\"" : "GO") << " at round " << round);
+      Globals* g = panel();
+      ASSERT_TRUE(IsInstance(g));
+      ASSERT_NE(addChannelSignalForTest(g, 1), nullptr);
+      ASSERT_TRUE(cycle(g, 1));
+      sim::stand().clearLog();
+      // Rounds counted from the controls' switch to their run state.
+      op.when([&] { return g->tbTrigger[3].shown == 1; }, [] {});
+      op.afterCalls(round, [&] {
+        if (fromToolbar ? stop(g) : go(g)) return;
+        ADD_FAILURE() << "the stop refused: " << op.lastRefusal();
+        g->config.cycleMode = 0;  // the pass in hand ends the run
+      });
+      ASSERT_TRUE(run(g));
+      ui::processSystemEvents();
+      ASSERT_EQ(op.pendingActions(), 0u) << "the stop came during the run";
+      EXPECT_GE(count("kivodrv_stop"), count("kivodrv_trigger") + 1) << "the module stopped after its last arming";
+      expectIdle(g);
+
+      ASSERT_TRUE(cycle(g, 0));
+      const unsigned reads = count("kivodrv_readWaveform");
+      ASSERT_TRUE(run(g));
+      ui::processSystemEvents();
+      EXPECT_EQ(count("kivodrv_readWaveform"), reads + 2) << "the next run takes both records";
+      EXPECT_EQ(c1->files[0].valid, 1);
+      expectIdle(g);
+      if (HasFailure()) return;
+    }
+}
+
 TEST_F(Run, LeavingContinuousModeWhileWaitingTakesAndProcessesThatRecordThenEnds) {
   Globals* g = panel();
   ASSERT_TRUE(IsInstance(g));

@@ -2,6 +2,7 @@
 // stand, in a folder whose path holds "%" and blanks: the front panel must
 // never take a path for a format, and leaves nothing behind.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -265,6 +266,63 @@ TEST_F(KivoHost, ActsAsADigitizerOfTheModulesInputs) {
   EXPECT_GE(records.size() - 3, 2u) << report;
   for (const std::string& r : records) EXPECT_NE(r.find("channel 1"), std::string::npos) << r;
   EXPECT_EQ(tempDirsLeft(), 0);
+}
+
+// kivo_host started headless as runScripted starts it, in its own folder,
+// without waiting for it: several run side by side.
+pid_t startScripted(const std::filesystem::path& folder) {
+  const std::string script = (folder / "operator.txt").string(), transcript = (folder / "transcript.txt").string(),
+                    report = (folder / "stand.txt").string(), config = (folder / "config").string();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(120);
+    setenv("KIVO_UI", "headless", 1);
+    setenv("KIVO_OPERATOR_SCRIPT", script.c_str(), 1);
+    setenv("KIVO_TRANSCRIPT", transcript.c_str(), 1);
+    setenv("KIVO_STAND_REPORT", report.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    execl(KIVO_HOST_EXE, "kivo_host", static_cast<char*>(nullptr));
+    _exit(121);
+  }
+  return pid;
+}
+
+// "Стоп" pressed at 40 moments of a continuous run of both channels, 3 to
+// 42 rounds of event processing into it (a round takes about a millisecond
+// while the panel waits for a record): in the wait, as a read begins,
+// during a transfer, in the processing. A stop is never a driver failure:
+// the run controls back at rest with continuous mode still chosen, and the
+// next "Пуск" runs again. The only popup a stop may bring is the driver's
+// warning of a transfer it aborted (the script expects no popup, so each
+// such one shows as the script's failure, and nothing else may). Five
+// panels share the moments, side by side.
+TEST_F(KivoHost, AStopAtAnyMomentOfAContinuousRunOfBothChannelsIsNoDriverFailure) {
+  constexpr int kPanels = 5;
+  const std::string aborted = "FAILURE popup nobody expected: message «КИВО» kivodrv_readWaveform: Передача данных прервана";
+  std::vector<std::pair<std::filesystem::path, pid_t>> panels;
+  for (int p = 0; p < kPanels; ++p) {
+    const std::filesystem::path folder = dir / ("panel " + std::to_string(p));
+    std::filesystem::create_directories(folder / "config");
+    std::string script = "press ARM CH:1\npress ARM CH:2\nedit ARM AUTO 1\n";
+    for (int rounds = 3 + p; rounds <= 42; rounds += kPanels)
+      script += "tool MAIN Пуск\nafter " + std::to_string(rounds) +
+                " tool MAIN Стоп\ncheck tool MAIN Пуск = shown\ncheck tool MAIN Цикл = on\n";
+    ASSERT_TRUE(util::writeFileAtomic(folder / "operator.txt", script + "press HOST CLOSE\npress HOST EXIT\n"));
+    panels.emplace_back(folder, startScripted(folder));
+  }
+  for (const auto& [folder, pid] : panels) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    const std::string transcript = util::readFile(folder / "transcript.txt").value_or("");
+    EXPECT_TRUE(WIFEXITED(status)) << folder;
+    EXPECT_EQ(transcript.find("Истекло время ожидания"), std::string::npos) << transcript;
+    for (std::size_t at = transcript.find("FAILURE"); at != std::string::npos; at = transcript.find("FAILURE", at + 1))
+      EXPECT_EQ(transcript.substr(at, transcript.find('\n', at) - at), aborted) << transcript;
+    EXPECT_NE(transcript.find("hide MAIN"), std::string::npos) << "the panel closed at the script's end\n" << transcript;
+    const std::string report = util::readFile(folder / "stand.txt").value_or("");
+    EXPECT_NE(report.find("open 0\n"), std::string::npos) << report;
+    EXPECT_NE(report.find(" channel 2 "), std::string::npos) << "both channels read: " << report;
+  }
 }
 
 // The time graph worked with the mouse and the keys: one record of C1
