@@ -17,6 +17,7 @@
 #include "data/progress.h"
 #include "drivers/nestdrv.h"
 #include "gp/gp.h"
+#include "gp/measure.h"
 #include "gp_uir.h"
 #include "kivo_drv.h"
 #include "kivo_internal.h"
@@ -263,6 +264,7 @@ int oscFree(Globals* g) {
     }
     g->panelState = 0;
   }
+  msrReleaseWork(g);
   FreeGlobals(g);
   return 0;
 }
