@@ -29,6 +29,8 @@
 //    into a signal file and loaded again, against a bare write and a bare
 //    read of as many bytes in the same folder (signal_files_bench.h): at
 //    most 1.5 and 2.
+// e. "measurement table in a continuous run / its least work": see
+//    tableInRunGoal.  At most 2.
 //
 // The panel's folder (its sample store) lies under /dev/shm where the
 // machine has it.  One line per goal; exits with 1 when a goal is missed.
@@ -57,6 +59,7 @@
 #include "kivo.h"
 #include "kivo_internal.h"
 #include "kivo_util.h"
+#include "msr_least_work.h"
 #include "msr_rows.h"
 #include "signal_files_bench.h"
 #include "sim/stand.h"
@@ -299,6 +302,72 @@ void sessionGoal(Globals* g, SignalRec* c1, SignalRec* c2) {
               bench::median(log.measurement) * 1e3, bench::median(log.pulses) * 1e3);
 }
 
+// ---- e. the measurement table inside a continuous run ----
+
+// The table's step in a continuous run of 1M records with the four windows
+// shown, each followed in the same step by the table's least work over the
+// same rows (msr_least_work.h): the median ratio of the pairs after the
+// first record (each pair's halves meet the same load).  At most 2.
+struct TablePairs {
+  std::vector<double> table, least, ratios;
+  bench::TableLeastWork work;
+  SignalRec *c1 = nullptr, *c2 = nullptr;
+  int records = 0, stopAfter = 0;
+  bool failed = false;
+};
+TablePairs* tablePairs = nullptr;
+
+int pairedMeasurement(Globals* g, int mode) {
+  TablePairs& p = *tablePairs;
+  const double t0 = bench::now();
+  BuildMSR(g, mode);
+  const double t1 = bench::now();
+  if (!p.work.run(g, p.c1, p.c2, kMillion, kDt)) p.failed = true;
+  const double t2 = bench::now();
+  if (p.records++ > 0) {
+    p.table.push_back(t1 - t0);
+    p.least.push_back(t2 - t1);
+    p.ratios.push_back((t1 - t0) / (t2 - t1));
+  }
+  return 0;
+}
+int lastPulses(Globals* g) {
+  BuildIMP(g);
+  if (tablePairs->records >= tablePairs->stopAfter) g->runBusy = 0;  // the loop leaves after this record
+  return 0;
+}
+const RunSteps kPairedSteps = {BuildFFT, BuildGST, pairedMeasurement, lastPulses, fnFormDrw, CollbakTemper};
+
+void tableInRunGoal(Globals* g, SignalRec* c1, SignalRec* c2) {
+  const char* what = "measurement table in a continuous run / its least work";
+  timeBase(g, kMillion);
+  ui::deleteTableRows(g->msrPanel, gp_uir::MSR_TABLE, 1, -1);
+  for (int r = 0; r < bench::kRows; ++r) {
+    const bool phase = std::strstr(bench::kRowNames[r], "Фаза") != nullptr;
+    bench::addRow(g, bench::kRowNames[r], c1, phase ? c2 : nullptr, 0.0, kMillion * kDt);
+  }
+  if (!setUpPulses(g, c2, kMillion)) return failedLine(what, "the pulse window could not be set up");
+  for (int item : kWindows) showWindow(g, item, true);
+  TablePairs pairs;
+  pairs.c1 = c1, pairs.c2 = c2;
+  pairs.stopAfter = 10;
+  tablePairs = &pairs;
+  setRunStepsForTests(&kPairedSteps);
+  g->config.cycleMode = 1;
+  procSTOP(g);
+  GOCallback(g->armPanel, gp_uir::ARM_GO, ui::EVENT_COMMIT, nullptr, 0, 0);
+  ui::processSystemEvents();
+  setRunStepsForTests(nullptr);
+  tablePairs = nullptr;
+  g->config.cycleMode = 0;
+  for (int item : kWindows) showWindow(g, item, false);
+  if (pairs.failed || pairs.records != pairs.stopAfter || gpLoopActive(g))
+    return failedLine(what, "the run or the least work failed");
+  goalLine(what, bench::median(pairs.ratios), 2);
+  std::printf("  (medians of %zu pairs: the table's step %.1f ms, its least work %.1f ms)\n", pairs.table.size(),
+              bench::median(pairs.table) * 1e3, bench::median(pairs.least) * 1e3);
+}
+
 // ---- d. signal files ----
 
 void signalFilesGoal(Globals* g, ui::headless::Operator& op, const std::filesystem::path& dir, SignalRec* c1,
@@ -336,6 +405,7 @@ int main() {
     SignalRec* c2 = bench::showChannel(g, 1);
     if (!c2) return 2;
     sessionGoal(g, c1, c2);
+    tableInRunGoal(g, c1, c2);
     signalFilesGoal(g, op, dir, c1, c2);
     if (!op.failures().empty()) {
       for (const std::string& f : op.failures()) std::printf("operator: %s\n", f.c_str());

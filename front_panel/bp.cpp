@@ -10,6 +10,7 @@
 #include "data/dialogs.h"
 #include "data/toolbars.h"
 #include "gp/graph.h"
+#include "gp/measure.h"
 #include "gp_uir.h"
 #include "ini/ini.h"
 #include "localize/localize.h"
@@ -224,6 +225,7 @@ void closeWindow(Globals* g, BasePanel* n) {
   for (int i = 0; i < kFunctionWindows; ++i) {
     if (g->fnNode[i] != n) continue;
     g->fnShown[i] = 0;
+    if (i == FN_MEASURE) msrReleaseWork(g);
     if (g->mfuncMenuBar > 0)
       ui::setMenuBarAttribute(g->mfuncMenuBar, kFirstFunctionItem + i, ui::ATTR_CHECKED, 0);
   }
@@ -661,6 +663,7 @@ void MFUNCallback(int menuBar, int menuItem, void* callbackData, int) {
   checked = !checked;
   ui::setMenuBarAttribute(menuBar, menuItem, ui::ATTR_CHECKED, checked);
   g->fnShown[index] = checked;
+  if (!checked && index == FN_MEASURE) msrReleaseWork(g);
   BasePanel* n = liveNode(g->fnNode[index]);
   if (!n) return;
   if (checked)

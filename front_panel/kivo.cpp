@@ -17,6 +17,7 @@
 #include "data/progress.h"
 #include "drivers/nestdrv.h"
 #include "gp/gp.h"
+#include "gp/measure.h"
 #include "gp_uir.h"
 #include "kivo_drv.h"
 #include "kivo_internal.h"
@@ -268,6 +269,7 @@ int oscFree(Globals* g) {
   for (int bar : g->pulldowns)
     if (ui::findMenuBar(bar)) ui::discardMenuBar(bar);
   g->pulldowns.clear();
+  msrReleaseWork(g);
   FreeGlobals(g);
   return 0;
 }

@@ -8,6 +8,7 @@
 #include "data/tool_tables.h"
 #include "data/toolbars.h"
 #include "gp/graph_geometry.h"
+#include "gp/measure.h"
 #include "gp/gp.h"
 #include "gp/signals.h"
 #include "gp_callbacks.h"
@@ -153,6 +154,7 @@ void closeWindow(Globals* g, BasePanel* n) {
   for (int i = 0; i < kFunctionWindows; ++i) {
     if (g->fnNode[i] != n) continue;
     g->fnShown[i] = 0;
+    if (i == FN_MEASURE) msrReleaseWork(g);
     if (g->mfuncMenuBar > 0)
       ui::setMenuBarAttribute(g->mfuncMenuBar, kFirstFunctionItem + i, ui::ATTR_CHECKED, 0);
   }

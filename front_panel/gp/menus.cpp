@@ -176,11 +176,12 @@ void chooseInterval(Globals* g, int menuBar, int item, int panel) {
     return;
   }
   // 5. The operator's choice for the row being edited.
-  if (panel != 0) {
-    if (current) setRowInterval(g, current, t1, t2);
+  if (panel != 0 && current) {
+    setRowInterval(g, current, t1, t2);
     return;
   }
-  // 6. Every row by its own mode.
+  // 6. Every row by its own mode: a direct call, or a choice while no row
+  // is being edited.
   for (int row = 1; row <= rows; ++row) {
     MsrRow& r = g->msrRows[row];
     double a = r.t1, b = r.t2;

@@ -163,7 +163,8 @@ void addRow(Globals* g) {
 void deleteRow(Globals* g) {
   const int rows = msrRowCount(g);
   const int row = activeRow(g);
-  if (!msrRowEditable(g)) return;
+  // The active cell's row, whether or not a row is being edited.
+  if (!activeInTable(g)) return;
   if (ui::deleteTableRows(g->msrPanel, kTable, row, 1) < 0) return;
   for (int r = row; r < rows; ++r) g->msrRows[r] = g->msrRows[r + 1];
   g->msrRows[rows] = MsrRow{};
@@ -180,7 +181,7 @@ void deleteRow(Globals* g) {
 }
 
 void resetRow(Globals* g) {
-  if (!msrRowEditable(g)) return;
+  if (!activeInTable(g)) return;
   const int row = activeRow(g);
   g->msrCurrentRow = row;
   msrClearResults(g, row);
