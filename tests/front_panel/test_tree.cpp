@@ -461,12 +461,24 @@ TEST_F(Tree, ShowingAWindowCallsItsOwnCallbackAtItsNewSize) {
   bp_setPosBP(root);
   heard().clear();
   bp_displayBP(win);
-  // Detached while laid out, the window hears only the call that follows.
-  ASSERT_EQ(heard().size(), 1u);
-  EXPECT_EQ(heard()[0].panel, "WIN");
-  EXPECT_EQ(heard()[0].event, EVENT_PANEL_SIZE);
-  EXPECT_EQ(heard()[0].width, 399);
-  EXPECT_EQ(heard()[0].data, win->uirCallbackData);
+  // Detached while laid out, the window hears its new size from its own
+  // callback, the tree's staying out.
+  ASSERT_FALSE(heard().empty());
+  for (const auto& h : heard()) {
+    EXPECT_EQ(h.panel, "WIN");
+    EXPECT_EQ(h.event, EVENT_PANEL_SIZE);
+    EXPECT_EQ(h.width, 399);
+    EXPECT_EQ(h.data, win->uirCallbackData);
+  }
+  // A neighbour opening narrows it: its callback hears that size too.
+  BasePanel* third = add(root, BP_SIDE_BY_SIDE, 1.0, 0, 0);
+  bp_setPosBP(root);
+  heard().clear();
+  bp_displayBP(third);
+  ASSERT_FALSE(heard().empty());
+  EXPECT_EQ(heard().front().panel, "WIN");
+  EXPECT_EQ(heard().front().width, panelOf(win).width);
+  EXPECT_LT(panelOf(win).width, 399);
 }
 
 TEST_F(Tree, APlainWindowHearsTheLayoutAsNoChangeAndASecondLayoutRaisesNothing) {

@@ -37,6 +37,7 @@ class Desk:
         self.procs = []  # (Popen, kill the group)
         self.tmp = tempfile.mkdtemp(prefix="kivo_realwin_")
         self.env = {}
+        self.began = time.monotonic()
 
     # ---- bringing it up and down ----
 
@@ -149,6 +150,10 @@ class Desk:
             if time.monotonic() > end:
                 raise Failure(what)
             time.sleep(0.2)
+
+    def step(self, what):
+        """Says what the test does now (shown when it fails)."""
+        print(f"[{time.monotonic() - self.began:6.1f} s] {what}", flush=True)
 
     def settle(self, seconds=0.6):
         time.sleep(seconds)
@@ -265,6 +270,7 @@ class Desk:
 
     def press(self, name, role=None, root=None):
         """Clicks the shown control the operator reads as name."""
+        self.step(f"pressing {name!r}")
         self.click_at(self.find(name, role, root))
 
     # ---- the screen ----

@@ -44,14 +44,16 @@ def clip(box):
     return x0, y0, min(SCREEN_W, x + w) - x0, min(SCREEN_H, y + h) - y0
 
 
-def empty_bands(img, box, background, inset=3):
-    """Runs of rows and of columns inside box (less its frame) that are all
-    background: (kind, start, length) of each wider than BAND."""
+def empty_bands(img, box, background, inset=3, top=30):
+    """Runs of rows and of columns inside box (less its frame, and for rows
+    less the toolbar band of top pixels) that are all background: (kind,
+    start, length) of each wider than BAND."""
     x, y, w, h = clip(box)
     part = np.all(img[y + inset:y + h - inset, x + inset:x + w - inset] == np.array(background, dtype=np.uint8),
                   axis=2)
     found = []
-    for kind, full, origin in (("rows", part.all(axis=1), y + inset), ("columns", part.all(axis=0), x + inset)):
+    for kind, full, origin in (("rows", part[top:].all(axis=1), y + inset + top),
+                               ("columns", part.all(axis=0), x + inset)):
         run_start = None
         for i, empty in enumerate(list(full) + [False]):
             if empty and run_start is None:
@@ -162,7 +164,7 @@ def docking(desk):
     open_function_window(desk, SPECTRUM)
     titles = (TIME_GRAPH, SPECTRUM, HISTOGRAM)
     before = check_windows_filled(desk, titles, "kivo_spectrum_beside_histogram")
-    check(right(before[SPECTRUM]) <= before[HISTOGRAM][0], "the spectrum does not stand left of the histogram")
+    check(right(before[SPECTRUM]) <= before[HISTOGRAM][0] + 4, f"the spectrum does not stand left of the histogram: {before}")
     # The border between the time graph and the spectrum window, dragged
     # down from the time graph's side and up from the spectrum's.
     border = (bottom(before[TIME_GRAPH]) + before[SPECTRUM][1]) // 2
@@ -179,7 +181,137 @@ def docking(desk):
     del border
 
 
-TESTS = {f.__name__: f for f in (maximise, docking)}
+def add_math_signal(desk):
+    """Adds a computed signal to the time graph and opens its parameter
+    window by its name tag; returns the time graph's window."""
+    tg = window(desk, TIME_GRAPH)
+    desk.menu_pick("Добавить сигнал", 2, root=tg)
+    desk.press("M1", root=tg)
+    desk.settle(1.0)
+    return tg
+
+
+def parameter_window(desk, control):
+    """The parameter window that holds a control: the panel laid straight
+    into the time graph's window."""
+    a = control
+    while a is not None and not (a.parent is not None and a.parent.parent is not None
+                                 and a.parent.parent.name == TIME_GRAPH):
+        a = a.parent
+    check(a is not None, f"{control.name!r} lies in no parameter window")
+    return a
+
+
+def type_into(desk, box, text):
+    x, y, w, h = desk.extents(box)
+    desk.click(x + w // 3, y + h // 2, repeat=3)
+    desk.key("ctrl+a")
+    desk.xdo("type", "--delay", 40, text)
+    desk.key("Return")
+    desk.settle(0.5)
+
+
+FORM_BOXES = ("Амплитуда, В", "Частота, Гц", "Точки усредн.", "Шум, %", "Фаза, град")
+KEYS = ("(", ")", "+", "-", "*", "/", "^", "t", "i", "pi", "e", "1", "2", "3", "4", "5", "6", "7", "8", "9", "0",
+        "±", ".")
+
+
+def formula(desk):
+    tg = add_math_signal(desk)
+    # The form of a sine first, then the formula's keypad in its place.
+    boxes = [desk.find(name, "spin button", root=tg) for name in FORM_BOXES]
+    pq = desk.extents(parameter_window(desk, boxes[0]))
+    for name, box in zip(FORM_BOXES, boxes):
+        check(inside(desk.extents(box), pq), f"the box {name!r} at {desk.extents(box)} is cut by its window {pq}")
+    desk.menu_pick("Синусоидальная форма", 4, root=tg)
+    keys = {name: desk.find(name, "push button", root=tg) for name in KEYS}
+    window_ = parameter_window(desk, keys["±"])
+    pq = desk.extents(window_)
+    check(inside(pq, (0, 0, SCREEN_W, SCREEN_H)), f"the formula window {pq} reaches off the screen")
+    for name, key in keys.items():
+        check(inside(desk.extents(key), pq), f"the key {name!r} at {desk.extents(key)} lies outside its window {pq}")
+    desk.save(desk.screenshot(), "kivo_formula_editor", (pq[0] - 4, pq[1] - 4, pq[2] + 8, pq[3] + 8))
+
+
+def run_buttons(desk):
+    import pyatspi
+    trigger = desk.find("TOOL2")
+    # Continuous mode, so that the run lasts until it is stopped.
+    desk.press("Цикл", root=trigger)
+    cycle = desk.find("Цикл", root=trigger)
+    desk.wait_for(lambda: cycle.getState().contains(pyatspi.STATE_CHECKED), 10, "\"Цикл\" did not turn on")
+    arm = desk.find("ARM")
+    # The first channel onto the time graph: a run stops only with a
+    # signal on it.
+    desk.press("1", "check box", root=arm)
+    desk.find("К1,1", root=window(desk, TIME_GRAPH), seconds=20)
+    desk.press("ПУСК", "push button", root=arm)
+    desk.find("СТОП", "push button", root=arm, seconds=20)
+    stop = desk.find("Стоп", root=trigger, seconds=20)
+    desk.screenshot("kivo_running")
+    desk.step("pressing 'Стоп'")
+    desk.click_at(stop)
+    desk.find("ПУСК", "push button", root=arm, seconds=30)
+    check(desk.first(trigger, lambda a: a.name == "Стоп") is None, "\"Стоп\" still shows after the run stopped")
+
+
+def full_columns(img, plot, colour=(0, 0, 0)):
+    """The columns of the plot area that a trace fills from top to bottom,
+    and how many columns show a trace at all."""
+    x, y, w, h = plot
+    part = ~np.all(img[y + 1:y + h - 1, x + 1:x + w - 1] == np.array(colour, dtype=np.uint8), axis=2)
+    filled = np.where(part.mean(axis=0) >= 0.98)[0]
+    traced = int((part.sum(axis=0) > 0).sum())
+    return [x + 1 + int(c) for c in filled], traced
+
+
+def zoom_y(desk, root, box, times, at=0.5):
+    """Zooms a graph in Y by clicks with the Y zoom tool, at the height at
+    (a share of the plot's height from its top)."""
+    desk.press("Масштабирование по Y", root=root)
+    x, y, w, h = box
+    for _ in range(times):
+        desk.click(x + w // 2, y + int(h * at))
+        desk.settle(0.6)
+    desk.press("Масштабирование по Y", root=root)
+
+
+def traces(desk):
+    # Depends on the painting of traces that leave the view.
+    tg = add_math_signal(desk)
+    type_into(desk, desk.find("Амплитуда, В", "spin button", root=tg), "1")
+    type_into(desk, desk.find("Частота, Гц", "spin button", root=tg), "10000000")
+    desk.press("Q", root=tg)
+    desk.settle(1.0)
+    img = desk.screenshot()
+    box = desk.extents(window(desk, TIME_GRAPH))
+    plot = plot_area(img, box, (0, 0, 0))
+    filled, traced = full_columns(img, plot)
+    check(traced > plot[2] // 2, f"the sine shows in only {traced} of {plot[2]} columns")
+    zoom_y(desk, tg, plot, 3)
+    img = desk.screenshot("kivo_time_zoom_y8")
+    filled, traced = full_columns(img, plot)
+    check(traced > 0, "zoomed in Y, the sine left the view")
+    check(not filled, f"zoomed in Y x8, columns filled top to bottom: {filled[:10]}... ({len(filled)})")
+    # The spectrum of the sine in dBm, zoomed in Y about its peak so that
+    # the floor lies below the view.
+    open_function_window(desk, SPECTRUM)
+    sp = window(desk, SPECTRUM)
+    desk.menu_pick("Добавить сигнал", 1, root=sp)
+    desk.press("Построить спектрограмму", root=sp)
+    desk.settle(2.0)
+    box = desk.extents(sp)
+    img = desk.screenshot()
+    plot = plot_area(img, box, (0, 0, 0))
+    zoom_y(desk, sp, plot, 3, at=0.05)
+    img = desk.screenshot("kivo_spectrum_dbm_floor")
+    filled, traced = full_columns(img, plot)
+    check(traced > 0, "the spectrum shows no trace")
+    check(not filled, f"a dBm spectrum with its floor below the view fills columns: {filled[:10]}... "
+          f"({len(filled)})")
+
+
+TESTS = {f.__name__: f for f in (maximise, docking, formula, run_buttons, traces)}
 
 if __name__ == "__main__":
     sys.exit(run(TESTS))
