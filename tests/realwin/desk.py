@@ -42,14 +42,15 @@ class Desk:
     # ---- bringing it up and down ----
 
     def start(self):
-        for tool in ("Xvfb", "openbox", "xdotool", "import", "dbus-daemon"):
-            if not shutil.which(tool):
-                print(f"{tool} is missing: the real-window tests need it", file=sys.stderr)
-                sys.exit(SKIP)
-        launcher = "/usr/libexec/at-spi-bus-launcher"
-        if not os.path.exists(launcher):
-            print("at-spi-bus-launcher is missing", file=sys.stderr)
+        # Without an X server there is nothing to test on; every other tool
+        # is one the scripts install, and its absence is a fault.
+        if not shutil.which("Xvfb"):
+            print("Xvfb is missing: the real-window tests are skipped", file=sys.stderr)
             sys.exit(SKIP)
+        for tool in ("openbox", "xdotool", "xprop", "import", "convert", "dbus-daemon"):
+            check(shutil.which(tool), f"{tool} is missing")
+        launcher = "/usr/libexec/at-spi-bus-launcher"
+        check(os.path.exists(launcher), "at-spi-bus-launcher is missing")
         read_fd, write_fd = os.pipe()
         xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24",
@@ -104,10 +105,7 @@ class Desk:
 
     def wm_running(self):
         r = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env, capture_output=True,
-                           text=True) if shutil.which("xprop") else None
-        if r is None:
-            time.sleep(1)
-            return True
+                           text=True)
         return "window id" in r.stdout
 
     def stop(self):
@@ -218,6 +216,29 @@ class Desk:
                 continue
         return None
 
+    def find_many(self, names, role=None, root=None, seconds=20):
+        """The shown accessibles of those names (and role name) under root,
+        in one pass, waiting until all show: a dict by name."""
+        wanted = set(names)
+
+        def look():
+            found, todo = {}, [root or self.main_window()]
+            base = todo[0]
+            while todo and len(found) < len(wanted):
+                a = todo.pop(0)
+                if a is None:
+                    continue
+                try:
+                    if a is not base and not self.showing(a):
+                        continue
+                    if a.name in wanted and a.name not in found and (role is None or a.getRoleName() == role):
+                        found[a.name] = a
+                    todo.extend(a[i] for i in range(a.childCount))
+                except Exception:
+                    continue
+            return found if len(found) == len(wanted) else None
+        return self.wait_for(look, seconds, f"not all of {sorted(wanted)} show")
+
     def find(self, name, role=None, root=None, seconds=20):
         """The shown accessible of that name (and role name) under root, the
         main window by default, waiting for it."""
@@ -263,10 +284,18 @@ class Desk:
         """Opens the pull-down menu of the control named name and picks its
         index-th entry (from 1) by the keyboard, as an operator may: the
         toolkit does not show pop-up menus to accessibility."""
+        before = self.windows_shown()
         self.press(name, root=root)
-        self.settle(0.8)
+        # The menu is a window of its own: wait for it to show.
+        self.wait_for(lambda: self.windows_shown() - before, 15, f"the menu of {name!r} did not open")
+        self.settle(0.3)
         self.key(*(["Down"] * index), "Return")
         self.settle(1.0)
+
+    def windows_shown(self):
+        r = subprocess.run(["xdotool", "search", "--onlyvisible", "--classname", "kivo"], env=self.env,
+                           capture_output=True, text=True, timeout=30)
+        return set(r.stdout.split())
 
     def press(self, name, role=None, root=None):
         """Clicks the shown control the operator reads as name."""
@@ -305,7 +334,12 @@ def run(tests):
     desk = Desk(host, shots, name)
     try:
         desk.start()
-        desk.main_window()
+        main = desk.extents(desk.main_window())
+        # The window takes the focus from a click on its title bar, so that
+        # the test's first click is not spent on it.
+        desk.settle(1.0)
+        desk.click(main[0] + main[2] // 2, main[1] - 8)
+        desk.settle(1.0)
         tests[name](desk)
     except Failure as f:
         print(f"FAILED: {f}", file=sys.stderr)

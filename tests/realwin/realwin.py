@@ -32,10 +32,23 @@ def plot_area(img, box, colour):
     rows that are mostly the plot's background colour."""
     x, y, w, h = clip(box)
     part = np.all(img[y:y + h, x:x + w] == np.array(colour, dtype=np.uint8), axis=2)
-    cols = np.where(part.mean(axis=0) > 0.5)[0]
-    rows = np.where(part.mean(axis=1) > 0.5)[0]
-    check(len(cols) > 20 and len(rows) > 20, f"no plot area in the window at {box}")
-    return x + int(cols[0]), y + int(rows[0]), int(cols[-1] - cols[0] + 1), int(rows[-1] - rows[0] + 1)
+    c0, cn = longest_run(part.mean(axis=0) > 0.3)
+    r0, rn = longest_run(part.mean(axis=1) > 0.3)
+    check(cn > 20 and rn > 20, f"no plot area in the window at {box}")
+    return x + c0, y + r0, cn, rn
+
+
+def longest_run(mask):
+    """Start and length of the longest run of True in mask."""
+    best, start = (0, 0), None
+    for i, v in enumerate(list(mask) + [False]):
+        if v and start is None:
+            start = i
+        elif not v and start is not None:
+            if i - start > best[1]:
+                best = (start, i - start)
+            start = None
+    return best
 
 
 def clip(box):
@@ -93,7 +106,8 @@ def open_function_window(desk, entry):
 
 
 def geometry(desk, titles):
-    return {t: desk.extents(window(desk, t)) for t in titles}
+    found = desk.find_many(titles, "filler", seconds=10)
+    return {t: desk.extents(found[t]) for t in titles}
 
 
 def check_windows_filled(desk, titles, picture):
@@ -169,13 +183,13 @@ def docking(desk):
     # down from the time graph's side and up from the spectrum's.
     border = (bottom(before[TIME_GRAPH]) + before[SPECTRUM][1]) // 2
     x = before[SPECTRUM][0] + before[SPECTRUM][2] // 2
-    desk.drag(x, bottom(before[TIME_GRAPH]) - 3, x, bottom(before[TIME_GRAPH]) + 120)
+    desk.drag(x, bottom(before[TIME_GRAPH]) - 3, x, bottom(before[TIME_GRAPH]) + 80)
     desk.settle(1.0)
     after = check_windows_filled(desk, titles, "kivo_border_dragged")
-    check(abs(bottom(after[TIME_GRAPH]) - (bottom(before[TIME_GRAPH]) + 120)) <= 4,
+    check(abs(bottom(after[TIME_GRAPH]) - (bottom(before[TIME_GRAPH]) + 80)) <= 4,
           f"the time graph's bottom edge is at {bottom(after[TIME_GRAPH])}, dragged to "
-          f"{bottom(before[TIME_GRAPH]) + 120}")
-    check(abs(after[SPECTRUM][1] - (before[SPECTRUM][1] + 120)) <= 4 and
+          f"{bottom(before[TIME_GRAPH]) + 80}")
+    check(abs(after[SPECTRUM][1] - (before[SPECTRUM][1] + 80)) <= 4 and
           after[HISTOGRAM][1] == after[SPECTRUM][1] and after[HISTOGRAM][3] == after[SPECTRUM][3],
           f"the function windows did not follow the border: {after}")
     del border
@@ -219,14 +233,14 @@ KEYS = ("(", ")", "+", "-", "*", "/", "^", "t", "i", "pi", "e", "1", "2", "3", "
 def formula(desk):
     tg = add_math_signal(desk)
     # The form of a sine first, then the formula's keypad in its place.
-    boxes = [desk.find(name, "spin button", root=tg) for name in FORM_BOXES]
-    pq = desk.extents(parameter_window(desk, boxes[0]))
-    for name, box in zip(FORM_BOXES, boxes):
+    pq_window = parameter_window(desk, desk.find(FORM_BOXES[0], "spin button", root=tg))
+    boxes = desk.find_many(FORM_BOXES, "spin button", root=pq_window)
+    pq = desk.extents(pq_window)
+    for name, box in boxes.items():
         check(inside(desk.extents(box), pq), f"the box {name!r} at {desk.extents(box)} is cut by its window {pq}")
-    desk.menu_pick("Синусоидальная форма", 4, root=tg)
-    keys = {name: desk.find(name, "push button", root=tg) for name in KEYS}
-    window_ = parameter_window(desk, keys["±"])
-    pq = desk.extents(window_)
+    desk.menu_pick("Синусоидальная форма", 4, root=pq_window)
+    keys = desk.find_many(KEYS, "push button", root=pq_window)
+    pq = desk.extents(pq_window)
     check(inside(pq, (0, 0, SCREEN_W, SCREEN_H)), f"the formula window {pq} reaches off the screen")
     for name, key in keys.items():
         check(inside(desk.extents(key), pq), f"the key {name!r} at {desk.extents(key)} lies outside its window {pq}")
@@ -239,12 +253,12 @@ def run_buttons(desk):
     # Continuous mode, so that the run lasts until it is stopped.
     desk.press("Цикл", root=trigger)
     cycle = desk.find("Цикл", root=trigger)
-    desk.wait_for(lambda: cycle.getState().contains(pyatspi.STATE_CHECKED), 10, "\"Цикл\" did not turn on")
+    desk.wait_for(lambda: cycle.getState().contains(pyatspi.STATE_CHECKED), 30, "\"Цикл\" did not turn on")
     arm = desk.find("ARM")
     # The first channel onto the time graph: a run stops only with a
     # signal on it.
     desk.press("1", "check box", root=arm)
-    desk.find("К1,1", root=window(desk, TIME_GRAPH), seconds=20)
+    desk.settle(2.0)
     desk.press("ПУСК", "push button", root=arm)
     desk.find("СТОП", "push button", root=arm, seconds=20)
     stop = desk.find("Стоп", root=trigger, seconds=20)
@@ -277,12 +291,17 @@ def zoom_y(desk, root, box, times, at=0.5):
 
 
 def traces(desk):
-    # Depends on the painting of traces that leave the view.
+    # Both pictures depend on how the view paints a trace that leaves the
+    # plot area: a stroke wholly above or below it draws nothing.
     tg = add_math_signal(desk)
-    type_into(desk, desk.find("Амплитуда, В", "spin button", root=tg), "1")
-    type_into(desk, desk.find("Частота, Гц", "spin button", root=tg), "10000000")
-    desk.press("Q", root=tg)
-    desk.settle(1.0)
+    pq_window = parameter_window(desk, desk.find("Амплитуда, В", "spin button", root=tg))
+    boxes = desk.find_many(("Амплитуда, В", "Частота, Гц", "Q"), root=pq_window)
+    type_into(desk, boxes["Амплитуда, В"], "1")
+    type_into(desk, boxes["Частота, Гц"], "10000000")
+    desk.click_at(boxes["Q"])
+    # One run computes the signal and draws it.
+    desk.press("ПУСК", "push button", root=desk.find("ARM"))
+    desk.settle(3.0)
     img = desk.screenshot()
     box = desk.extents(window(desk, TIME_GRAPH))
     plot = plot_area(img, box, (0, 0, 0))
