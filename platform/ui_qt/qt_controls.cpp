@@ -670,14 +670,15 @@ void QtBackend::buildControl(PanelView& v, Control& c) {
       auto* b = new FaceButton(parent);
       b->setCheckable(true);
       b->setAutoDefault(false);
-      QObject::connect(b, &QPushButton::clicked, b,
+      // Toggled by a click, or by assistive technology's toggle action.
+      QObject::connect(b, &QPushButton::toggled, b,
                        [this, panel, ctrl](bool on) { operatorValue(panel, ctrl, on ? 1 : 0); });
       w = b;
       break;
     }
     case Kind::CheckBox: {
       auto* b = new QCheckBox(parent);
-      QObject::connect(b, &QCheckBox::clicked, b,
+      QObject::connect(b, &QCheckBox::toggled, b,
                        [this, panel, ctrl](bool on) { operatorValue(panel, ctrl, on ? 1 : 0); });
       w = b;
       break;

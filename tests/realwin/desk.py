@@ -297,6 +297,16 @@ class Desk:
                            capture_output=True, text=True, timeout=30)
         return set(r.stdout.split())
 
+    def act(self, name, role=None, root=None):
+        """Presses the shown control of that name through the accessibility
+        bus, as assistive technology does: its first action (press, toggle)."""
+        self.step(f"acting on {name!r}")
+        a = self.find(name, role, root)
+        action = a.queryAction()
+        check(action.nActions > 0, f"{name!r} offers no action")
+        action.doAction(0)
+        return a
+
     def press(self, name, role=None, root=None):
         """Clicks the shown control the operator reads as name."""
         self.step(f"pressing {name!r}")

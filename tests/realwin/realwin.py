@@ -248,23 +248,23 @@ def formula(desk):
 
 
 def run_buttons(desk):
+    """The run controls pressed through the accessibility bus by the names
+    the operator reads on them."""
     import pyatspi
     trigger = desk.find("TOOL2")
-    # Continuous mode, so that the run lasts until it is stopped.
-    desk.press("Цикл", root=trigger)
-    cycle = desk.find("Цикл", root=trigger)
-    desk.wait_for(lambda: cycle.getState().contains(pyatspi.STATE_CHECKED), 30, "\"Цикл\" did not turn on")
     arm = desk.find("ARM")
-    # The first channel onto the time graph: a run stops only with a
-    # signal on it.
+    # The first channel onto the time graph (a real click): a run stops
+    # only with a signal on it.
     desk.press("1", "check box", root=arm)
     desk.settle(2.0)
-    desk.press("ПУСК", "push button", root=arm)
+    # Continuous mode, so that the run lasts until it is stopped.
+    cycle = desk.act("Цикл", root=trigger)
+    desk.wait_for(lambda: cycle.getState().contains(pyatspi.STATE_CHECKED), 30, "\"Цикл\" did not turn on")
+    desk.act("ПУСК", "push button", root=arm)
     desk.find("СТОП", "push button", root=arm, seconds=20)
-    stop = desk.find("Стоп", root=trigger, seconds=20)
+    desk.find("Стоп", root=trigger, seconds=20)
     desk.screenshot("kivo_running")
-    desk.step("pressing 'Стоп'")
-    desk.click_at(stop)
+    desk.act("Стоп", root=trigger)
     desk.find("ПУСК", "push button", root=arm, seconds=30)
     check(desk.first(trigger, lambda a: a.name == "Стоп") is None, "\"Стоп\" still shows after the run stopped")
 
