@@ -322,7 +322,9 @@ class Desk:
                              capture_output=True, check=True, timeout=60).stdout
         img = np.frombuffer(raw, dtype=np.uint8).reshape(SCREEN_H, SCREEN_W, 3)
         if name:
-            self.save(img, name)
+            # The main window with the window manager's frame around it.
+            x, y, w, h = self.extents(self.main_window())
+            self.save(img, name, (x - 4, y - 24, w + 8, h + 28))
         return img
 
     def save(self, img, name, box=None):

@@ -290,38 +290,47 @@ def zoom_y(desk, root, box, times, at=0.5):
     desk.press("Масштабирование по Y", root=root)
 
 
-def traces(desk):
-    # Both pictures depend on how the view paints a trace that leaves the
-    # plot area: a stroke wholly above or below it draws nothing.
+def sine(desk):
+    """A computed sine of 1 V at 10 MHz on the time graph, drawn by one run:
+    the time graph's window and its plot area."""
     tg = add_math_signal(desk)
     pq_window = parameter_window(desk, desk.find("Амплитуда, В", "spin button", root=tg))
     boxes = desk.find_many(("Амплитуда, В", "Частота, Гц", "Q"), root=pq_window)
     type_into(desk, boxes["Амплитуда, В"], "1")
     type_into(desk, boxes["Частота, Гц"], "10000000")
     desk.click_at(boxes["Q"])
-    # One run computes the signal and draws it.
     desk.press("ПУСК", "push button", root=desk.find("ARM"))
     desk.settle(3.0)
     img = desk.screenshot()
-    box = desk.extents(window(desk, TIME_GRAPH))
-    plot = plot_area(img, box, (0, 0, 0))
+    plot = plot_area(img, desk.extents(window(desk, TIME_GRAPH)), (0, 0, 0))
     filled, traced = full_columns(img, plot)
     check(traced > plot[2] // 2, f"the sine shows in only {traced} of {plot[2]} columns")
+    return tg, plot
+
+
+# Both pictures below depend on how the view paints a trace that leaves the
+# plot area: a stroke wholly above or below it draws nothing.
+
+def time_zoom(desk):
+    tg, plot = sine(desk)
     zoom_y(desk, tg, plot, 3)
     img = desk.screenshot("kivo_time_zoom_y8")
     filled, traced = full_columns(img, plot)
     check(traced > 0, "zoomed in Y, the sine left the view")
     check(not filled, f"zoomed in Y x8, columns filled top to bottom: {filled[:10]}... ({len(filled)})")
-    # The spectrum of the sine in dBm, zoomed in Y about its peak so that
-    # the floor lies below the view.
+
+
+def spectrum_floor(desk):
+    """The sine's spectrum in dBm, zoomed in Y about its peak so that the
+    floor lies below the view."""
+    sine(desk)
     open_function_window(desk, SPECTRUM)
     sp = window(desk, SPECTRUM)
     desk.menu_pick("Добавить сигнал", 1, root=sp)
     desk.press("Построить спектрограмму", root=sp)
     desk.settle(2.0)
-    box = desk.extents(sp)
     img = desk.screenshot()
-    plot = plot_area(img, box, (0, 0, 0))
+    plot = plot_area(img, desk.extents(sp), (0, 0, 0))
     zoom_y(desk, sp, plot, 3, at=0.05)
     img = desk.screenshot("kivo_spectrum_dbm_floor")
     filled, traced = full_columns(img, plot)
@@ -330,7 +339,7 @@ def traces(desk):
           f"({len(filled)})")
 
 
-TESTS = {f.__name__: f for f in (maximise, docking, formula, run_buttons, traces)}
+TESTS = {f.__name__: f for f in (maximise, docking, formula, run_buttons, time_zoom, spectrum_floor)}
 
 if __name__ == "__main__":
     sys.exit(run(TESTS))
