@@ -285,9 +285,17 @@ class Desk:
         index-th entry (from 1) by the keyboard, as an operator may: the
         toolkit does not show pop-up menus to accessibility."""
         before = self.windows_shown()
-        self.press(name, root=root)
-        # The menu is a window of its own: wait for it to show.
-        self.wait_for(lambda: self.windows_shown() - before, 15, f"the menu of {name!r} did not open")
+        # The menu is a window of its own: wait for it to show. On a busy
+        # machine a click may come while the program is not yet taking
+        # them; a second one finds the menu's button as it was.
+        for attempt in (1, 2):
+            self.press(name, root=root)
+            try:
+                self.wait_for(lambda: self.windows_shown() - before, 10, f"the menu of {name!r} did not open")
+                break
+            except Failure:
+                if attempt == 2:
+                    raise
         self.settle(0.3)
         self.key(*(["Down"] * index), "Return")
         self.settle(1.0)

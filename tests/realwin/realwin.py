@@ -192,6 +192,12 @@ def docking(desk):
     check(abs(after[SPECTRUM][1] - (before[SPECTRUM][1] + 80)) <= 4 and
           after[HISTOGRAM][1] == after[SPECTRUM][1] and after[HISTOGRAM][3] == after[SPECTRUM][3],
           f"the function windows did not follow the border: {after}")
+    # From the spectrum's side the border belongs to the window above: the
+    # window is put back, whole, and so are its neighbours.
+    top = after[SPECTRUM][1]
+    desk.drag(x, top + 3, x, top - 60)
+    desk.settle(1.0)
+    check_windows_filled(desk, titles, "kivo_spectrum_edge_dragged")
     del border
 
 
