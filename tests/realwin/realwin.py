@@ -32,10 +32,21 @@ def plot_area(img, box, colour):
     rows that are mostly the plot's background colour."""
     x, y, w, h = clip(box)
     part = np.all(img[y:y + h, x:x + w] == np.array(colour, dtype=np.uint8), axis=2)
-    c0, cn = longest_run(part.mean(axis=0) > 0.3)
-    r0, rn = longest_run(part.mean(axis=1) > 0.3)
+    c0, cn = longest_run(bridged(part.mean(axis=0) > 0.3))
+    r0, rn = longest_run(bridged(part.mean(axis=1) > 0.3))
     check(cn > 20 and rn > 20, f"no plot area in the window at {box}")
     return x + c0, y + r0, cn, rn
+
+
+def bridged(mask, gap=12):
+    """mask with its gaps of up to gap entries between two set ones set: a
+    trace drawn through the plot area (a column filled by it) stays in it."""
+    out = mask.copy()
+    idx = np.where(mask)[0]
+    for a, b in zip(idx[:-1], idx[1:]):
+        if 1 < b - a <= gap + 1:
+            out[a:b] = True
+    return out
 
 
 def longest_run(mask):
