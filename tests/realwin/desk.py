@@ -352,6 +352,11 @@ def run(tests):
     """Runs the test named on the command line: realwin.py HOST SHOTS TEST."""
     host, shots, name = os.path.abspath(sys.argv[1]), sys.argv[2], sys.argv[3]
     desk = Desk(host, shots, name)
+
+    # ctest's timeout ends the test with SIGTERM: the desk still goes down.
+    def ended(signum, frame):
+        raise Failure(f"ended by signal {signum}")
+    signal.signal(signal.SIGTERM, ended)
     try:
         desk.start()
         main = desk.extents(desk.main_window())
