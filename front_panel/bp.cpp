@@ -31,8 +31,6 @@ constexpr int kFrameThickness = 2;
 constexpr int kGap = 2;
 // A dragged border leaves a window at least this many pixels.
 constexpr int kMinDragSize = 100;
-// A stacked child computed taller than this gets the whole available height.
-constexpr int kTallLimit = 1000;
 // A floating window outside its resized parent lands this far inside.
 constexpr int kPullInside = 10;
 // Menu items 3 to 10 of MFUNC stand for the function windows 0 to 7.
@@ -432,8 +430,10 @@ void layOut(BasePanel* n, ui::Panel* self) {
       };
       int height, width, top, left;
       if (stacked) {
-        height = c->fixedHeight != 0 ? c->height : share();
-        if (height > kTallLimit) height = availHeight;
+        // A weighted window keeps its share however tall the window grows
+        // (maximised on a tall screen): giving it the whole height would
+        // push the fixed windows below it out of the window.
+        height = c->fixedHeight != 0 ? c->height : std::min(share(), availHeight);
         width = availWidth;
         top = y;
         left = 0;
@@ -456,10 +456,20 @@ void layOut(BasePanel* n, ui::Panel* self) {
       ui::Panel* p = lookUp(c->panel);
       const bool displayed = p && p->displayed;
       if (p && (p->height != height || p->width != width || p->top != top || p->left != left)) {
-        if (c->kind != BP_PLAIN || !hearsLayout(c))
+        const bool resized = p->height != height || p->width != width;
+        if (c->kind != BP_PLAIN || !hearsLayout(c)) {
           placeDetached(*p, height, width, c->top, c->left);
-        else
+          // The tree's callback stays out of the layout, but the window's
+          // own one fits its contents to the size it was given, as when it
+          // is shown.
+          if (resized && c->uirCallback && c->kind != BP_FLOATING) {
+            ++callsOut;
+            c->uirCallback(c->panel, ui::EVENT_PANEL_SIZE, c->uirCallbackData, 0, 0);
+            p = lookUp(c->panel);
+          }
+        } else {
           placeHeard(c, *p, height, width);
+        }
       }
       if (!displayed) ui::displayPanel(c->panel);
       if (c->nChildren > 0) layOut(c, callsOut == found ? p : nullptr);

@@ -266,7 +266,10 @@ int grPlaceScrollW(Globals* g, int graph, int x, int y, int width) {
   const int bar = ScrollBar_Create(panel, y - 1, x + 31, 0, ScrolW, nullptr);
   if (bar > 0) {
     gr.hScrollBar = bar;
-    ScrollBar_SetAttribute(panel, bar, ATTR_SCROLLBAR_WIDTH, width - 80);
+    // A window too narrow for the bar's shortest length between the arrows
+    // shows the arrows alone, rather than a bar laid over them.
+    if (ScrollBar_SetAttribute(panel, bar, ATTR_SCROLLBAR_WIDTH, width - 80) < 0)
+      ui::setCtrlAttribute(panel, bar, ui::ATTR_VISIBLE, 0);
     ScrollBar_SetAttribute(panel, bar, ATTR_SCROLLBAR_PAGE_SIZE, static_cast<int>(gr.winSpan));
     grSetX(g, graph);
   }

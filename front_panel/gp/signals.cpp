@@ -331,6 +331,27 @@ void scDelete(Globals* g, SignalRec* s) {
 
 // ---- slots ----
 
+// The parameter window of a computed signal grows to hold its formula
+// panels below the strips: the keypad is taller and wider than the strips
+// that size the window.
+static void growToHold(int pq, const int (&formulaPanels)[2]) {
+  int height = 0, width = 0;
+  ui::getPanelAttribute(pq, ui::ATTR_HEIGHT, height);
+  ui::getPanelAttribute(pq, ui::ATTR_WIDTH, width);
+  int needHeight = height, needWidth = width;
+  for (int f : formulaPanels) {
+    if (f <= 0) continue;
+    int top = 0, left = 0, h = 0, w = 0;
+    ui::getPanelAttribute(f, ui::ATTR_TOP, top);
+    ui::getPanelAttribute(f, ui::ATTR_LEFT, left);
+    ui::getPanelAttribute(f, ui::ATTR_HEIGHT, h);
+    ui::getPanelAttribute(f, ui::ATTR_WIDTH, w);
+    needHeight = std::max(needHeight, top + h);
+    needWidth = std::max(needWidth, left + w);
+  }
+  if (needHeight != height || needWidth != width) ui::setPanelSize(pq, needHeight, needWidth);
+}
+
 int sgCreate(Globals* g, int graph, SignalRec* s) {
   if (!IsInstance(g) || !validGraph(graph) || !live(g, s)) return -1;
   GraphRec& gr = g->graphs[graph];
@@ -408,6 +429,7 @@ int sgLoadPCH(Globals* g, int graph, int k) {
       ui::setCtrlAttribute(f, points[i], ui::ATTR_MAX_VALUE, span);
     }
     if (slot.formulaPanels[0] > 0) ui::displayPanel(slot.formulaPanels[0]);
+    growToHold(pq, slot.formulaPanels);
   }
   // 5.
   ui::installPanelCallback(pq, ui::panelCallback(pq), g);

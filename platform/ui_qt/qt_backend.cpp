@@ -270,6 +270,12 @@ void PanelWidget::closeEvent(QCloseEvent* event) {
 void PanelWidget::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   arrange();
+  if (isWindow() && windowGeometry_) windowGeometry_();
+}
+
+void PanelWidget::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (isWindow() && windowGeometry_) windowGeometry_();
 }
 
 TabHost::TabHost(QWidget* parent) : QWidget(parent), bar_(new QTabBar(this)), body_(new QFrame(this)) {
@@ -373,6 +379,7 @@ void QtBackend::buildPanel(Panel& p) {
   v.window = new PanelWidget(host, [this, h] { operatorClose(h); });
   v.window->onDrags([this, h](Qt::Edges edges, QPoint delta, bool begin) { operatorEdgeDrag(h, edges, delta, begin); },
                     [this, h](QPoint delta, bool begin) { operatorTitleDrag(h, delta, begin); });
+  v.window->onWindowGeometry([this, h] { operatorWindowGeometry(h); });
   v.window->setObjectName(qs(p.constant));
   for (Control& c : p.controls) buildControl(v, c);
   if (p.menuBar) {
@@ -463,11 +470,17 @@ void QtBackend::panelChanged(int panel, Change what) {
   }
   PanelView* v = view(panel);
   if (!v) return;
+  if (what == Change::Geometry && panel == adopting_) return;
   syncPanel(*v, *p);
   if (what == Change::Shown) {
     bringToFront(v->window);
     if (!v->window->parentWidget()) front_ = v->window.data();
   }
+  // A graph is named after its window: the names follow the title.
+  if (what == Change::Title)
+    for (Control& c : p->controls)
+      if (c.kind == Kind::Graph)
+        if (CtrlView* cv = ctrlView(panel, c.id)) syncControl(*cv, c);
   // A page's title is the text of its tab.
   if (what == Change::Title && p->tabPage)
     if (Panel* owner = findPanel(p->parent))
@@ -604,6 +617,30 @@ void QtBackend::operatorTitleDrag(int panel, QPoint delta, bool begin) {
     top = std::max(f.top(), std::min(top, host->height() - w->height() + f.top()));
   }
   ui::operatorMove(panel, top, left);
+}
+
+// A window moved or sized by the window manager (maximised, restored, its
+// border dragged): the model takes the geometry its client area now has,
+// below the menu band, and the panel's callback hears of it as of any
+// operator's resize, so the program lays the window out again. A change
+// the model made itself arrives while syncing, or agrees with the model.
+void QtBackend::operatorWindowGeometry(int panel) {
+  if (syncing()) return;
+  PanelView* v = view(panel);
+  Panel* p = findPanel(panel);
+  if (!v || !p || !v->window->isVisible()) return;
+  PanelWidget* w = v->window;
+  const int menu = w->menuBar() ? panelInt(*p, ATTR_MENU_HEIGHT, 22) : 0;
+  const QRect g = w->geometry();
+  const int height = std::max(0, g.height() - menu);
+  // The window already has the geometry the model takes: giving it back
+  // would undo the window manager's move that may still be on its way.
+  adopting_ = panel;
+  if (height != p->height || g.width() != p->width)
+    ui::operatorResize(panel, g.y(), g.x(), height, g.width());
+  else if (g.y() != p->top || g.x() != p->left)
+    ui::operatorMove(panel, g.y(), g.x());
+  adopting_ = 0;
 }
 
 // ---- menu bars ----

@@ -71,9 +71,11 @@ TEST_F(AnalysisQt, TheSpectrumTheHistogramAndTheMeasurementTableOfARecord) {
     MADDCallback(g->graphs[graph].toolbar[3].menuHandle, gp_uir::MADD1_CH_ALL, g, 0);
     ASSERT_GT(c1->slotNo[graph], 0);
   }
+  // The measurement window first: opening it resizes the graphs beside it,
+  // which leave their traces to the next redraw.
+  showWindow(g, gp_uir::MFUNC_1_MSR);
   BuildFFT(g, nullptr);
   BuildGST(g, nullptr);
-  showWindow(g, gp_uir::MFUNC_1_MSR);
   addRow(g, 8);   // "Частота, Гц"
   addRow(g, 16);  // "Действ.знач.U, В"
   BuildMSR(g, 0);

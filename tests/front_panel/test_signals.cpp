@@ -398,7 +398,17 @@ TEST_F(Signals, EachSlotsParameterWindowHoldsItsKindsToolbar) {
     ASSERT_NE(pq, nullptr);
     EXPECT_EQ(pq->parent, g->graphs[c.graph].gpPanel);
     EXPECT_EQ(pq->width, c.width + 14);
-    EXPECT_EQ(pq->height, c.strips * 24 + 2);
+    if (c.formula) {
+      // The window holds its formula panels below the strips.
+      for (int f : slot.formulaPanels) {
+        const ui::Panel* fp = ui::findPanel(f);
+        ASSERT_NE(fp, nullptr);
+        EXPECT_GE(pq->height, fp->top + fp->height);
+        EXPECT_GE(pq->width, fp->left + fp->width);
+      }
+    } else {
+      EXPECT_EQ(pq->height, c.strips * 24 + 2);
+    }
     const ui::Panel* host = ui::findPanel(toolbar::hostPanel(slot.slotToolbar[0].toolbar));
     EXPECT_EQ(host->width, c.width - 1);
     EXPECT_EQ(pq->callbackData, g);
