@@ -11,6 +11,7 @@
 
 #include "data/dialogs.h"
 #include "data/globals.h"
+#include "data/toolbars.h"
 #include "drivers/kivodrv.h"
 #include "drivers/nestdrv.h"
 #include "gp/timebase.h"
@@ -113,13 +114,14 @@ void showHelp(Globals* g) {
   const std::string path = helpFilePath();
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
-    MessageforOperatorOK(g, "Файл справки не найден: %s", path.c_str());
+    MessageforOperatorOK(g, g->language ? "Help file not found: %s" : "Файл справки не найден: %s", path.c_str());
     return;
   }
   const std::string viewer = util::programSetting("KIVO_VIEWER", "xdg-open");
   std::string error;
   if (!util::launch(viewer, {path}, &error))
-    MessageforOperatorOK(g, "Не удалось запустить программу просмотра %s: %s", viewer.c_str(), error.c_str());
+    MessageforOperatorOK(g, g->language ? "Cannot start the viewer %s: %s" : "Не удалось запустить программу просмотра %s: %s",
+                         viewer.c_str(), error.c_str());
 }
 
 // The wait panel with its message while a check of the menu runs.
@@ -153,30 +155,34 @@ void menuCheck(Globals* g, const std::string& name, const std::string& wait, con
     message[KIVODRV_TEXT_SIZE - 1] = '\0';
     g->drvStatus = status;
   } else {
-    std::snprintf(message, sizeof message, "%s", "Нет сеанса связи с модулем");
+    std::snprintf(message, sizeof message, "%s", g->language ? "No session with the module" : "Нет сеанса связи с модулем");
   }
   const bool failed = status < 0;
   ui::messagePopup(failed ? failTitle : passTitle, message);
-  WriteLOG(g, "%s  -  %s\n", name.c_str(), failed ? "НЕ НОРМА" : "НОРМА");
+  WriteLOG(g, "%s  -  %s\n", name.c_str(), failed ? (g->language ? "FAIL" : "НЕ НОРМА") : (g->language ? "PASS" : "НОРМА"));
   hideWait();
 }
 
 void menuSelfTest(Globals* g) {
   CheckRun run(g);
   if (!run.taken) return;
-  menuCheck(g, "\"Самоконтроль\"", "Ждите, идет самоконтроль!", "Ошибка самоконтроля", "Результат самоконтроля",
+  const bool en = g->language != 0;
+  menuCheck(g, en ? "\"Self-test\"" : "\"Самоконтроль\"", en ? "Wait, self-test in progress!" : "Ждите, идет самоконтроль!",
+            en ? "Self-test error" : "Ошибка самоконтроля", en ? "Self-test result" : "Результат самоконтроля",
             [](ViSession s, ViInt16* r, ViChar* m) { return kivodrv_self_test(s, r, m); });
 }
 
 void menuOkOff(Globals* g, int check) {
   CheckRun run(g);
   if (!run.taken) return;
-  const std::string name = "\"ОК отключен " + std::to_string(check) + "\"";
+  const bool en = g->language != 0;
+  const std::string name = (en ? "\"OK off " : "\"ОК отключен ") + std::to_string(check) + "\"";
   if (tstAskWiring(g, check) != 1) {
-    WriteLOG(g, "%s пропущен оператором\n", name.c_str());
+    WriteLOG(g, en ? "%s skipped by the operator\n" : "%s пропущен оператором\n", name.c_str());
     return;
   }
-  menuCheck(g, name, "Ждите, идет проверка " + name + "!", "Ошибка проверки " + name, "Результат проверки " + name,
+  menuCheck(g, name, en ? "Wait, check " + name + " in progress!" : "Ждите, идет проверка " + name + "!",
+            (en ? "Check error " : "Ошибка проверки ") + name, (en ? "Check result " : "Результат проверки ") + name,
             [check](ViSession s, ViInt16* r, ViChar* m) {
               return check == 1 ? kivodrv_testOK_off1(s, r, m)
                                 : check == 2 ? kivodrv_testOK_off2(s, r, m) : kivodrv_testOK_off3(s, r, m);
@@ -210,7 +216,7 @@ int MGnrCallback(int panel, int, int event, void* callbackData, int, int) {
     // The shown mode chosen again keeps its sub-panel and the values in it.
     int sub = ownSubPanel(g, mode);
     if (sub <= 0) {
-      sub = ui::loadPanel(g->gnrPanel, gp_uir::resource(), kSubPanelIds[mode]);
+      sub = LoadPanelInLanguage(g, g->gnrPanel, kSubPanelIds[mode]);
       if (sub <= 0) return -1;
       subPanels[mode] = sub;
     }

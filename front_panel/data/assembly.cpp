@@ -467,8 +467,14 @@ int chLoad(Globals* g) {
   const int real = add > 0 ? ui::menuItemId(add, "MADD_CH_MT") : -1;
   const int channels = real > 0 ? ui::newSubMenu(add, real) : -1;
 
-  // 2. The main window's title.
-  ui::setPanelAttribute(g->mainPanel, ui::ATTR_TITLE, "КИВО " + g->panelTitle);
+  // 2. The main window's title. kivo_init named the instance and its module
+  // before the language was known: an English one gets English names now.
+  if (g->language != 0 && g->devCount > 0 && g->devices[0].position > 0) {
+    DeviceEntry& d = g->devices[0];
+    g->panelTitle = "mez.No " + std::to_string(unsigned(d.position)) + " on " + g->carrierName;
+    d.name = "KIVO " + g->panelTitle;
+  }
+  ui::setPanelAttribute(g->mainPanel, ui::ATTR_TITLE, (g->language ? "KIVO " : "КИВО ") + g->panelTitle);
 
   // 3. The master menus of the trigger and the reference frequency.
   struct Master {

@@ -124,7 +124,8 @@ struct Globals {
   uint32_t moduleSession = 0;
   int32_t panelState = 0;  // 0 windows not built, -1 being built, 1 built
   int32_t hostPanel = 0;
-  std::string panelTitle;  // "мез.№ <position> на <carrier>"
+  std::string panelTitle;  // "мез.№ <position> на <carrier>" ("mez.No <position> on <carrier>" in English)
+  std::string carrierName;  // the carrier's name as its driver gave it
   PanelConfig config = {};
   // window handles
   int32_t mainPanel = 0, imagesPanel = 0, mainMenuBar = 0, armPanel = 0, aboutPanel = 0;
@@ -203,6 +204,8 @@ struct Globals {
   int32_t pulseFields[64] = {};
   std::string tempDir;  // the instance's temporary directory
   bool tempDirMade = false;  // made by this instance: only then is it emptied and removed
+  int tempDirLock = -1;  // holds the lock of the temporary directory's lock file while it is the instance's
+  int quitHandler = 0;   // the instance's quit handler of the event loop (ui::addQuitHandler), 0 none
   std::string lastDir;  // the project directory, later the file dialogs' last one
   std::atomic<int32_t> drvStatus = 0;
   void* calibImage = nullptr;

@@ -54,10 +54,9 @@ int loadPulldown(Globals* g, int number) {
   return bar;
 }
 
-int loadNumberBox(Globals* g, int parent, int number) {
-  const bool translated = number == gp_uir::PMSRP || number == gp_uir::FRM1;
-  return translated ? LoadPanelInLanguage(g, parent, number) : ui::loadPanel(parent, gp_uir::resource(), number);
-}
+// Every number box with texts of its own (the rings' items among them) comes
+// through the language file; one the file has no texts for loads as it is.
+int loadNumberBox(Globals* g, int parent, int number) { return LoadPanelInLanguage(g, parent, number); }
 
 }  // namespace
 
@@ -107,7 +106,7 @@ static int labelWidth(std::string_view text) {
 int tbLoad(Globals* g, ToolItem* items, const ToolItem* templates, int count, int background, int hostPanelId,
            int parentPanel, int height, int width, int mode, int size) {
   for (int i = 0; i < count; ++i) items[i] = templates[i];
-  const int host = hostPanelId != 0 ? ui::loadPanel(parentPanel, gp_uir::resource(), hostPanelId) : parentPanel;
+  const int host = hostPanelId != 0 ? LoadPanelInLanguage(g, parentPanel, hostPanelId) : parentPanel;
   // A host of our own is a plain background under the strips.
   if (hostPanelId != 0) ui::setPanelAttribute(host, ui::ATTR_TITLEBAR_VISIBLE, 0);
   needImages(g);

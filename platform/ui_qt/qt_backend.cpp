@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "ui/quit_signals.h"
 #include "ui_qt/qt_view.h"
 
 namespace ui::qt {
@@ -780,8 +781,27 @@ QWidget* QtBackend::dialogParent() {
   return nullptr;
 }
 
+namespace {
+
+// Runs the dialog until it is answered, or until a quit signal comes: then
+// it is closed unanswered and false is returned (the popup failed).
+bool execUnlessQuit(QDialog& dialog) {
+  QTimer watch(&dialog);
+  QObject::connect(&watch, &QTimer::timeout, &dialog, [&dialog] {
+    if (quitSignalled()) dialog.reject();
+  });
+  watch.start(kWaitBoundMs);
+  dialog.exec();
+  return !quitSignalled();
+}
+
+}  // namespace
+
 PopupReply QtBackend::popup(const PopupRequest& r) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return {UI_ERR_POPUP, {}, {}};
+  // The program was asked to end: no question holds it up.
+  if (quitSignalled()) return {UI_ERR_POPUP, {}, {}};
+  const PopupReply kFailed{UI_ERR_POPUP, {}, {}};
   QWidget* parent = dialogParent();
   switch (r.type) {
     case PopupRequest::Type::Message: {
@@ -792,7 +812,7 @@ PopupReply QtBackend::popup(const PopupRequest& r) {
       box.setStandardButtons(QMessageBox::Ok);  // its text in the toolkit's translation
       box.setDefaultButton(QMessageBox::Ok);
       box.setEscapeButton(QMessageBox::Ok);
-      box.exec();
+      if (!execUnlessQuit(box)) return kFailed;
       return {0, {}, {}};
     }
     case PopupRequest::Type::Generic: {
@@ -813,7 +833,7 @@ PopupReply QtBackend::popup(const PopupRequest& r) {
       if (QPushButton* b = button(r.enterButton)) box.setDefaultButton(b);
       if (QPushButton* b = button(r.escapeButton)) box.setEscapeButton(b);
       if (QPushButton* b = button(r.focusButton)) b->setFocus();
-      box.exec();
+      if (!execUnlessQuit(box)) return kFailed;
       for (int i = 0; i < 3; ++i)
         if (buttons[i] && box.clickedButton() == buttons[i]) return {i + 1, {}, {}};
       return {button(r.escapeButton) ? r.escapeButton : last, {}, {}};
@@ -825,7 +845,8 @@ PopupReply QtBackend::popup(const PopupRequest& r) {
       dlg.setInputMode(QInputDialog::TextInput);
       if (r.maxChars > 0)
         if (auto* edit = dlg.findChild<QLineEdit*>()) edit->setMaxLength(r.maxChars);
-      if (dlg.exec() != QDialog::Accepted) return {0, {}, {}};
+      if (!execUnlessQuit(dlg)) return kFailed;
+      if (dlg.result() != QDialog::Accepted) return {0, {}, {}};
       return {1, us(dlg.textValue()), {}};
     }
     case PopupRequest::Type::FileSelect: {
@@ -856,7 +877,8 @@ PopupReply QtBackend::popup(const PopupRequest& r) {
           if (QDir(d) != QDir(dir)) dlg.setDirectory(dir);
         });
       if (!f.defaultFile.empty()) dlg.selectFile(qs(f.defaultFile));
-      if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {VAL_NO_FILE_SELECTED, {}, {}};
+      if (!execUnlessQuit(dlg)) return kFailed;
+      if (dlg.result() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {VAL_NO_FILE_SELECTED, {}, {}};
       const std::filesystem::path chosen = us(dlg.selectedFiles().first());
       std::error_code ec;
       const bool exists = std::filesystem::exists(chosen, ec);

@@ -353,7 +353,7 @@ TEST_F(Assembly, InEnglish) {
   EXPECT_EQ(title(g->graphs[2].gpPanel), "Histogram");
   EXPECT_EQ(title(g->impExtraPanel), "Additional measurements");
   EXPECT_EQ(title(g->aboutPanel), "  Program versions  ");
-  EXPECT_EQ(title(g->mainPanel), "КИВО мез.№ 2 на Крейт 1");
+  EXPECT_EQ(title(g->mainPanel), "KIVO mez.No 2 on Крейт 1");
   std::string label;
   ui::getMenuBarAttribute(g->mainMenuBar, gp_uir::MENU_FILE, ui::ATTR_ITEM_NAME, label);
   EXPECT_EQ(label, "File");
@@ -363,7 +363,7 @@ TEST_F(Assembly, InEnglish) {
   EXPECT_EQ(screen, "Screen");
   const int master = g->tbTrigger[8].menuHandle;
   EXPECT_EQ(labels(master, gp_uir::MMSTR_MSTR),
-            (std::vector<std::string>{" -- ", "Mez1:КИВО мез.№ 2 на Крейт 1"}));
+            (std::vector<std::string>{" -- ", "Mez1:KIVO mez.No 2 on Крейт 1"}));
 }
 
 TEST_F(Assembly, MakesTheChannelSignalsTheirMenusAndButtons) {

@@ -2,6 +2,9 @@
 // stand, in a folder whose path holds "%" and blanks: the front panel must
 // never take a path for a format, and leaves nothing behind.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -705,6 +709,114 @@ TEST_F(KivoHost, TheMainMenusFilesPrintingHelpChecksAndTemperatures) {
   const std::string transcript = read("transcript.txt");
   EXPECT_NE(transcript.find("«Результат самоконтроля» Самоконтроль: норма"), std::string::npos) << transcript;
   EXPECT_EQ(tempDirsLeft(), 0);
+}
+
+// SIGTERM, SIGINT and SIGHUP end the host as the panel's "Выход" answered
+// "Да" does: the panel's temporary folder goes and every session closes.
+TEST_F(KivoHost, AQuitSignalEndsThePanelAsItsExitDoes) {
+  util::writeFileAtomic(dir / "operator.txt",
+                        "check MAIN :shown = 1\n"
+                        "write ready.txt 1\n"
+                        "sleep 120\n"
+                        "press HOST EXIT\n");
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    std::filesystem::remove(dir / "ready.txt");
+    const pid_t pid =
+        testsupport::startScripted(KIVO_HOST_EXE, dir, {}, {{"XDG_CONFIG_HOME", (dir / "config").string()}});
+    ASSERT_TRUE(testsupport::waitForFile(dir / "ready.txt", 60));
+    EXPECT_EQ(tempDirsLeft(), 1) << "the panel runs with its temporary folder";
+    ::kill(pid, sig);
+    EXPECT_EQ(testsupport::waitScripted(pid, 60), 0);
+    EXPECT_EQ(tempDirsLeft(), 0);
+    const std::string report = read("stand.txt");
+    EXPECT_NE(report.find("open 0\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("calls kivodrv_close 1\n"), std::string::npos) << report;
+    EXPECT_NE(read("transcript.txt").find("quit signal\n"), std::string::npos);
+  }
+}
+
+// Names in the folder that are temporary files of a save or temporary
+// folders.
+std::vector<std::string> temporariesIn(const std::filesystem::path& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("tmp", 0) == 0 || name.find(".tmp") != std::string::npos) out.push_back(name);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// A host killed outright while it saves a long record leaves its temporary
+// folder and the save's temporary file; the next host started in the folder
+// removes them as it starts, and its own save leaves nothing either.
+TEST_F(KivoHost, WhatAHostKilledDuringASaveLeftGoesWithTheNextStart) {
+  const std::string wfm = (dir / "long.wfm").string();
+  const std::string save = "expect file Сохранить сигнал => " + wfm + "\n"
+                           "menu MSAVE MSAVE_CH_ALL\n";
+  const std::map<std::string, std::string> env = {{"XDG_CONFIG_HOME", (dir / "config").string()}};
+  // The kill lands as the save's temporary file appears; a save that was
+  // done before it is tried again.
+  bool killedInSave = false;
+  for (int attempt = 0; attempt < 5 && !killedInSave; ++attempt) {
+    util::writeFileAtomic(dir / "operator.txt",
+                          "press ARM CH:2\n"
+                          "tool MAIN Время измерения, с => 1e-3\n"
+                          "press ARM GO\n" +
+                              save + "sleep 120\n"
+                                     "press HOST EXIT\n");
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, dir.c_str(), IN_CREATE), 0);
+    const pid_t pid = testsupport::startScripted(KIVO_HOST_EXE, dir, {}, env);
+    alignas(struct inotify_event) char buffer[4096];
+    bool seen = false;
+    for (int waited = 0; !seen && waited < 60000; waited += 10) {
+      // Ended without a save: nothing to wait for.
+      siginfo_t info{};
+      if (::waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) break;
+      struct pollfd p {watch, POLLIN, 0};
+      if (::poll(&p, 1, 10) <= 0) continue;
+      const ssize_t n = ::read(watch, buffer, sizeof buffer);
+      for (char* at = buffer; n > 0 && at < buffer + n;) {
+        const auto* e = reinterpret_cast<const struct inotify_event*>(at);
+        if (e->len && std::string(e->name).find(".wfm.tmp.") != std::string::npos) seen = true;
+        at += sizeof(struct inotify_event) + e->len;
+      }
+    }
+    ::kill(pid, SIGKILL);
+    ::close(watch);
+    EXPECT_EQ(testsupport::waitScripted(pid, 60), -1);
+    const auto left = temporariesIn(dir);
+    killedInSave = std::any_of(left.begin(), left.end(),
+                               [](const std::string& n) { return n.find(".wfm.tmp.") != std::string::npos; });
+  }
+  ASSERT_TRUE(killedInSave);
+  const std::vector<std::string> dead = temporariesIn(dir);
+  ASSERT_GE(dead.size(), 2u) << "a temporary folder and the save's file";
+  for (const std::string& name : dead)
+    if (std::filesystem::is_directory(dir / name))
+      EXPECT_GT(std::distance(std::filesystem::directory_iterator(dir / name), std::filesystem::directory_iterator()), 1)
+          << "the dead host's folder holds its samples";
+
+  util::writeFileAtomic(dir / "operator.txt",
+                        "write started.txt 1\n"
+                        "press ARM CH:1\n"
+                        "press ARM GO\n" +
+                            save + "write saved.txt 1\n" + kCloseThePanel);
+  const pid_t pid = testsupport::startScripted(KIVO_HOST_EXE, dir, {}, env);
+  ASSERT_TRUE(testsupport::waitForFile(dir / "started.txt", 60));
+  // Only the new host's own temporary folder, still empty but for its lock
+  // (the dead one's held the samples of its record).
+  const std::vector<std::string> atStart = temporariesIn(dir);
+  ASSERT_EQ(atStart.size(), 1u) << atStart.size() << " temporaries at the start";
+  std::vector<std::string> inside;
+  for (const auto& e : std::filesystem::directory_iterator(dir / atStart[0])) inside.push_back(e.path().filename());
+  EXPECT_EQ(inside, std::vector<std::string>{".lock"});
+  EXPECT_EQ(testsupport::waitScripted(pid, 60), 0) << read("transcript.txt");
+  EXPECT_TRUE(temporariesIn(dir).empty());
+  EXPECT_GT(read("long.wfm").size(), 20u) << "the new save is there";
 }
 
 TEST_F(KivoHost, AnEmptyPositionIsNoModule) {
