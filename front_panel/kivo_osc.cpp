@@ -21,9 +21,9 @@
 #include "gp/signals.h"
 #include "gp/store.h"
 #include "gp/timebase.h"
-#include "gp_callbacks.h"
 #include "gp_uir.h"
 #include "kivo_drv.h"
+#include "kivo_util.h"
 #include "ui/ui.h"
 #include "util/clock.h"
 

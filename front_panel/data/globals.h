@@ -5,8 +5,15 @@
 // through their callback data (GetGlobals, GetTBarGlobals, GetMnuGlobals).
 //
 // The record is large (every table has its full size), so it lives on the
-// heap only. Records of windows, toolbars, signals and analyses that are
-// built later keep their full place here as placeholders.
+// heap only.
+//
+// data/ holds this record and what every module of the panel shares: the
+// records inside it (records.h), the lookups from a handle or callback data
+// to its instance (lookup.cpp, declared here), run state and progress
+// (progress.h), the operator dialogs (dialogs.h), number text
+// (str_format.h), the toolbar strips and their template tables
+// (toolbars.h, tool_tables.h) and the window assembly (assembly.h). What
+// the panel's other modules hold: front_panel/README.md.
 #pragma once
 
 #include <atomic>
@@ -201,7 +208,6 @@ struct Globals {
   SignalRec* kindList[3][SIGNALS_PER_KIND] = {};  // per kind, the live signals in pool order
   MsrRow msrRows[31] = {};
   int32_t msrCurrentRow = 0;  // the measurement table's row the parameter window edits; 0 none
-  int32_t pulseFields[64] = {};
   std::string tempDir;  // the instance's temporary directory
   bool tempDirMade = false;  // made by this instance: only then is it emptied and removed
   int tempDirLock = -1;  // holds the lock of the temporary directory's lock file while it is the instance's

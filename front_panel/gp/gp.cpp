@@ -4,6 +4,17 @@
 
 #include "util/leftovers.h"
 
+#include "gp/store.h"
+#include "kivo_drv.h"
+
+int gpClose(Globals* g) {
+  if (!IsInstance(g)) return -1;
+  for (int kind = 0; kind < 3; ++kind)
+    for (int i = 0; i < g->kindCount[kind] && i < SIGNALS_PER_KIND; ++i) dtClose(g, g->kindList[kind][i]);
+  oscClose(g);
+  g->quitRequest = 1;
+  return 0;
+}
 
 void gpRemoveTempDir(Globals* g) {
   if (!IsInstance(g) || !g->tempDirMade || g->tempDir.empty()) return;

@@ -11,9 +11,12 @@
 #include <string>
 
 #include "bp.h"
+#include "gp/cursors.h"
+#include "gp/fft.h"
 #include "gp/graph.h"
-#include "gp/standins.h"
-#include "gp_callbacks.h"
+#include "gp/interact.h"
+#include "gp/menus.h"
+#include "gp/timebase.h"
 #include "gp_uir.h"
 #include "scrollbar.h"
 #include "toolbar/toolbar.h"

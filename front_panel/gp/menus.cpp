@@ -6,9 +6,9 @@
 #include <string>
 
 #include "data/globals.h"
+#include "formula/formula.h"
 #include "gp/graph_geometry.h"
 #include "gp/msr_window.h"
-#include "gp/standins.h"
 #include "gp_uir.h"
 #include "toolbar/toolbar.h"
 #include "ui/table.h"

@@ -17,12 +17,14 @@
 #include "gp/graph.h"
 #include "gp/graph_geometry.h"
 #include "gp/pulse_window.h"
-#include "gp/standins.h"
+#include "gp/ranges.h"
+#include "gp/run.h"
+#include "gp/signal_files.h"
 #include "gp/store.h"
-#include "gp_callbacks.h"
 #include "gp_uir.h"
 #include "kivo_drv.h"
 #include "kivo_osc.h"
+#include "kivo_util.h"
 #include "toolbar/toolbar.h"
 #include "ui/graph.h"
 #include "ui/model.h"
@@ -908,16 +910,5 @@ int ARMCCallback(int tb, int position, int event, void* callbackData, int, int) 
   } else if (s->kind == SIGNAL_COMPUTED && row == kRowBuild) {
     afterStart(g, s);
   }
-  return 0;
-}
-
-// ---- closing ----
-
-int gpClose(Globals* g) {
-  if (!IsInstance(g)) return -1;
-  for (int kind = 0; kind < 3; ++kind)
-    for (int i = 0; i < g->kindCount[kind] && i < SIGNALS_PER_KIND; ++i) dtClose(g, g->kindList[kind][i]);
-  oscClose(g);
-  g->quitRequest = 1;
   return 0;
 }

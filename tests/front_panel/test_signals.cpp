@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "data/globals.h"
+#include "gp/gp.h"
 #include "gp/graph.h"
 #include "gp/msr_window.h"
 #include "gp/pulse_window.h"
