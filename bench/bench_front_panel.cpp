@@ -315,22 +315,23 @@ void idleLoop() {
   }
   constexpr double kSeconds = 2.0;
   intptr_t handle = reinterpret_cast<intptr_t>(g);
-  std::thread closer([&handle] {
-    std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds + 0.5));
-    kivo_close(&handle);
-  });
-  // The first half second builds the windows; the share counts from then.
-  double cpu0 = 0, wall0 = 0;
-  std::thread sampler([&] {
+  // The first half second builds the windows; the idle span counts from
+  // then up to the close request (the teardown that follows is no idling).
+  double cpu0 = 0, wall0 = 0, cpu1 = 0, wall1 = 0;
+  const auto wallNow = [] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  };
+  std::thread closer([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     cpu0 = cpuSeconds();
-    wall0 = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    wall0 = wallNow();
+    std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds));
+    cpu1 = cpuSeconds();
+    wall1 = wallNow();
+    kivo_close(&handle);
   });
   kivo_display(g);
-  const double cpu1 = cpuSeconds();
-  const double wall1 = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
   closer.join();
-  sampler.join();
   std::printf("idle loop: %.2f %% of a processor over %.1f s (goal: under 2 %%)\n",
               100.0 * (cpu1 - cpu0) / (wall1 - wall0), wall1 - wall0);
 }
