@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "data/dialogs.h"
+#include "data/globals.h"
+#include "gp/fft.h"
+#include "gp/pulse_window.h"
 #include "data/toolbars.h"
 #include "gp/graph.h"
 #include "gp/measure.h"
@@ -217,6 +220,17 @@ void unlink(BasePanel* n) {
 
 // What the window's close control does: hide it and turn its "shown"
 // indicator off.
+// A function window hidden: the work arrays that only it needs go (the
+// next build makes them anew).
+void functionWindowHidden(int index) {
+  switch (index) {
+    case FN_SPECTRUM: fftReleaseWork(); break;
+    case FN_HISTOGRAM: gstReleaseWork(); break;
+    case FN_PULSE: impReleaseWork(); break;
+    default: break;
+  }
+}
+
 void closeWindow(Globals* g, BasePanel* n) {
   bp_hideBP(n);
   if (!bp_owner(n)) return;  // the window's callbacks may have ended the instance
@@ -226,6 +240,7 @@ void closeWindow(Globals* g, BasePanel* n) {
     if (i == FN_MEASURE) msrReleaseWork(g);
     if (g->mfuncMenuBar > 0)
       ui::setMenuBarAttribute(g->mfuncMenuBar, kFirstFunctionItem + i, ui::ATTR_CHECKED, 0);
+    functionWindowHidden(i);
   }
 }
 
@@ -676,10 +691,12 @@ void MFUNCallback(int menuBar, int menuItem, void* callbackData, int) {
   if (!checked && index == FN_MEASURE) msrReleaseWork(g);
   BasePanel* n = liveNode(g->fnNode[index]);
   if (!n) return;
-  if (checked)
+  if (checked) {
     bp_displayBP(n);
-  else
+  } else {
     bp_hideBP(n);
+    functionWindowHidden(index);
+  }
 }
 
 int MBPCallback(int toolbar, int item, int, void* callbackData, int, int) {

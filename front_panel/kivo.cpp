@@ -18,8 +18,11 @@
 #include "data/globals.h"
 #include "data/progress.h"
 #include "drivers/nestdrv.h"
+#include "gp/fft.h"
 #include "gp/gp.h"
 #include "gp/measure.h"
+#include "gp/pulse_window.h"
+#include "gp/store.h"
 #include "gp_uir.h"
 #include "kivo_drv.h"
 #include "kivo_internal.h"
@@ -269,6 +272,12 @@ int oscFree(Globals* g) {
     g->progressWake.notify_all();
     g->progressPool.join();
   }
+  // The work arrays of the function windows and the store's open files go
+  // with the instance.
+  fftReleaseWork();
+  gstReleaseWork();
+  impReleaseWork();
+  dtForgetAll(g);
   gpRemoveTempDir(g);
   if (g->tempDirLock >= 0) ::close(g->tempDirLock);
   g->tempDirLock = -1;

@@ -104,52 +104,6 @@ void pollTemperatures(Globals* g) {
     CollbakTemper(g->tmpPanel, gp_uir::TMP_OPROS_TEMPERATURY, ui::EVENT_COMMIT, g, 0, 0);
 }
 
-// Files deleted while still open, whose storage the system gives back only
-// when they are closed: the closing goes on a thread of its own, which runs
-// beside the transfer into their successors and is waited for when the
-// closer goes out of scope.  Giving back the storage of a long record takes
-// a good part of the time its transfer takes.
-class Closer {
- public:
-  Closer() = default;
-  Closer(const Closer&) = delete;
-  Closer& operator=(const Closer&) = delete;
-  ~Closer() {
-    if (thread_.joinable()) thread_.join();
-    closeAll(held_);
-  }
-  void hold(int fd) {
-    if (fd >= 0) held_.push_back(fd);
-  }
-  // The files held so far closed on the thread (here when none can be had).
-  void start() {
-    if (held_.empty() || thread_.joinable()) return;
-    try {
-      thread_ = std::thread([fds = held_]() mutable { closeAll(fds); });
-      held_.clear();
-    } catch (const std::system_error&) {
-      closeAll(held_);
-    }
-  }
-
- private:
-  static void closeAll(std::vector<int>& fds) {
-    for (int fd : fds) ::close(fd);
-    fds.clear();
-  }
-  std::vector<int> held_;
-  std::thread thread_;
-};
-
-// Deletes a file and creates it anew, empty, for writing raw bytes; the old
-// file is held open by closer, which gives its storage back.
-std::FILE* recreate(const char* path, Closer& closer) {
-  if (!path || !*path) return nullptr;
-  closer.hold(::open(path, O_RDONLY | O_CLOEXEC));
-  std::remove(path);
-  return std::fopen(path, "wb");
-}
-
 // Runs the record filter over the n samples of s's time group and writes the
 // result back over them. The record stays as it is when it cannot be read
 // back whole and directly, or the memory or the filter refuses.
@@ -399,13 +353,14 @@ int32_t oscWait(Globals* g, int device) {
       return -1;
     }
 
-    // Both files anew; without them no transfer starts and the group stays
-    // not valid.
+    // Both files written over in place; without them no transfer starts
+    // and the group stays not valid.
     const bool envelope = N > 0 && std::uint32_t(N) >= storeChunk();
-    Closer closer;
-    std::FILE* data = recreate(group.dataPath, closer);
-    std::FILE* env = envelope ? recreate(group.envPath, closer) : nullptr;
-    closer.start();
+    const std::uint64_t samples = N > 0 ? std::uint64_t(N) : 0;
+    std::FILE* data = dtStream(g, group.dataPath, samples * sizeof(double));
+    std::FILE* env =
+        envelope ? dtStream(g, group.envPath, (samples + ENVELOPE_BLOCK - 1) / ENVELOPE_BLOCK * sizeof(double))
+                 : nullptr;
     if (data && (env || !envelope)) {
       ViInt32 n = N;
       const ViInt16 mode = pc.syncOn ? -2 : -1;

@@ -389,6 +389,8 @@ int fnDrwWave(Globals* g, int graph, int k, int form) {
   // 4.
   const SampleFileRec& file = s->files[0];
   if (file.dataPath[0] == '\0') return -1;
+  dtForget(g, file.envPath);
+  dtForget(g, file.dataPath);
   std::remove(file.envPath);
   if (std::FILE* f = std::fopen(file.dataPath, "wb"))
     std::fclose(f);
@@ -497,7 +499,10 @@ int fnDrwWave(Globals* g, int graph, int k, int form) {
   sgSetName(s, name.c_str());
   setNameX(g, s, GRAPH_TIME, k, 0);
   // 8.
-  if (envelope) rec.envValid = writeFile(rec.envPath, env) ? 1 : 0;
+  if (envelope) {
+    dtForget(g, rec.envPath);
+    rec.envValid = writeFile(rec.envPath, env) ? 1 : 0;
+  }
   return 0;
 }
 

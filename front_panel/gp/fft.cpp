@@ -219,11 +219,17 @@ Built buildOne(Globals* g, SignalRec* s, std::string& unit) {
   return Built::Done;
 }
 
+// The length of the records whose spectra were built last: the plans of
+// another length are let go of when the length changes.
+uint32_t builtLength = 0;
+
 // ---- the histogram's working storage (grRefreshGST is not re-entrant) ----
 
 struct HistogramWork {
   std::vector<int> counts;
   std::vector<double> axis, frequencies;
+  // The samples of the interval, kept from record to record.
+  std::vector<double> samples;
 };
 HistogramWork& histogramWork() {
   static HistogramWork w;
@@ -271,7 +277,24 @@ int BuildFFT(Globals* g, SignalRec* only) {
   }
   if (built && !stopped) grRefresh(g, GRAPH_SPECTRUM, nullptr);
   fft.readStep = 1.0;
+  if (built) {
+    if (builtLength != 0 && builtLength != N) analysis::ReleaseTransformPlans(int(builtLength));
+    builtLength = N;
+  }
   return 0;
+}
+
+void fftReleaseWork() {
+  sampleBuffer().release();
+  amplitudeBuffer().release();
+  analysis::ReleaseTransformWork();
+  analysis::ReleaseTransformPlans();
+  builtLength = 0;
+}
+
+void gstReleaseWork() {
+  HistogramWork& w = histogramWork();
+  w = HistogramWork{};
 }
 
 int FFTCallback(int panel, int, int event, void* callbackData, int, int) {
@@ -368,8 +391,7 @@ int grRefreshGST(Globals* g, SignalRec* s) {
     return 0;
 
   HistogramWork& w = histogramWork();
-  // The samples are read for this histogram only, and let go with it.
-  std::vector<double> samples;
+  std::vector<double>& samples = w.samples;
   bool roomless = false;
   auto room = [&](std::size_t n) -> double* {
     if (!sizeTo(samples, n)) {

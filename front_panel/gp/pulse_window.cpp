@@ -161,8 +161,23 @@ class Run {
   Globals* g_;
 };
 
-// The window's values read from a signal's record.
+// The storage of the windows' values, kept from record to record (the
+// measured signal's and the reference's) until the pulse window closes.
+std::vector<double>& keptValues(int which) {
+  static std::vector<double> kept[2];
+  return kept[which];
+}
+
+// The window's values read from a signal's record, in kept storage while
+// the window lasts.
 struct Window {
+  explicit Window(int which) : which(which), values(std::move(keptValues(which))) {}
+  ~Window() {
+    if (values.capacity() > keptValues(which).capacity()) keptValues(which) = std::move(values);
+  }
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+  int which;
   std::vector<double> values;
   double spacing = 1.0;
   double t0 = 0;  // the time of the first value, s
@@ -294,7 +309,7 @@ void measure(Globals* g) {
 
   // 3. The table emptied; the window read.
   if (g->impPanel > 0) ui::deleteTableRows(g->impPanel, kTable, 1, -1);
-  Window w;
+  Window w(0);
   if (n <= 0 || !readWindow(g, s, first, n, w)) {
     MessageforOperatorOK(g, g->language ? "No data %s" : "Нет данных %s", s->name);
     return;
@@ -344,8 +359,7 @@ void measure(Globals* g) {
   // 13. The reference's pass over the same window.
   SignalRec* ref = impReferenceSignal(g);
   if (!ref || !usableRecord(g, ref)) return;
-  w = Window{};
-  Window rw;
+  Window rw(1);
   if (!readWindow(g, ref, first, n, rw)) return;
   rw.t0 = t0;
   g->graphs[GRAPH_TIME].readStep = rw.spacing;
@@ -608,6 +622,10 @@ int grRefreshIMP(Globals* g, SignalRec* s, int mode) {
     }
   }
   return 0;
+}
+
+void impReleaseWork() {
+  for (int which : {0, 1}) keptValues(which) = std::vector<double>();
 }
 
 int PeakWave(Globals* g, int graph, int slot, const double* data, std::uint32_t n, int kind) {

@@ -20,6 +20,9 @@ constexpr int PHASE_SPACING_TOL = 2;
 // while a measurement runs (from events processed during its search) is
 // ignored.  Returns 0.
 int BuildIMP(Globals* g);
+// The pulse finder's kept storage of the windows' values given back (the
+// pulse window closed, the instance ended).
+void impReleaseWork();
 // Toolbar callback of the three pulse windows' strips (commit only).
 int IMPCallback(int toolbar, int position, int event, void* callbackData, int eventData1, int eventData2);
 // The signal rings of the pulse window and of the measurement parameter

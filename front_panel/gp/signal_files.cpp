@@ -281,8 +281,8 @@ void loadSignals(Globals* g) {
     started = true;
     SampleFileRec& f = s->files[0];
     const bool withEnvelope = n >= storeChunk();
-    std::FILE* data = openFile(f.dataPath, "wb");
-    std::FILE* env = withEnvelope ? openFile(f.envPath, "wb") : nullptr;
+    std::FILE* data = dtStream(g, f.dataPath);
+    std::FILE* env = withEnvelope ? dtStream(g, f.envPath) : nullptr;
     bool ok = data && (!withEnvelope || env) &&
               ::fseeko(in, static_cast<off_t>(layout.samplesAt(std::size_t(i))), SEEK_SET) == 0 &&
               dtWrFltoFl(g, n, format, in, FORMAT_REAL64, data, b.scale, b.offset, env) == 1;

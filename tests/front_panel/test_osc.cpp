@@ -3,6 +3,7 @@
 // the transfer into the sample files, the record filter, and the module
 // session closed and reopened as channel signals leave and come back.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -607,9 +608,13 @@ TEST_F(Osc, AStoppedTransferIsShownAndLeavesTheGroupNotValid) {
   EXPECT_EQ(C[0]->files[1].valid, 0);
 }
 
-TEST_F(Osc, EachRecordGoesIntoFilesMadeAnewAndTheOldOnesAreLetGo) {
-  // The old files are deleted while still open, so that their storage goes
-  // back beside the transfer: each is closed by the time the wait returns.
+TEST_F(Osc, EachRecordGoesOverTheOldFilesInPlaceAndLeavesNoTail) {
+  // The files are written over where they are, kept open by the store: no
+  // further file opens from record to record.
+  const auto inode = [](const char* path) {
+    struct stat st {};
+    return ::stat(path, &st) == 0 ? st.st_ino : ino_t(0);
+  };
   const auto openFiles = [] {
     std::size_t n = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
@@ -625,9 +630,12 @@ TEST_F(Osc, EachRecordGoesIntoFilesMadeAnewAndTheOldOnesAreLetGo) {
   const SampleFileRec& f = C[0]->files[0];
   ASSERT_EQ(samples(f.dataPath).size(), 8192u);
   const std::size_t before = openFiles();
+  const ino_t data = inode(f.dataPath), env = inode(f.envPath);
   timeBase(g, 4096);
   for (int i = 0; i < 3; ++i) ASSERT_EQ(acquire(g), 0);
-  EXPECT_EQ(openFiles(), before) << "no old file stays open";
+  EXPECT_EQ(openFiles(), before) << "no further file stays open";
+  EXPECT_EQ(inode(f.dataPath), data) << "the same file, written over";
+  EXPECT_EQ(inode(f.envPath), env);
   EXPECT_EQ(samples(f.dataPath).size(), 4096u) << "no tail of the longer record";
   EXPECT_EQ(samples(f.envPath).size(), 4u);
   EXPECT_EQ(C[1]->files[0].valid, 1);
