@@ -46,9 +46,9 @@
 #include <vector>
 
 #include "analysis/analysis.h"
-#include "ui/graph.h"
 #include "data/globals.h"
 #include "data/progress.h"
+#include "util/minmax.h"
 
 using namespace analysis;
 
@@ -70,9 +70,10 @@ constexpr ValueRange kNoRange = {kInf, -kInf};
 
 // The range of n values, the finite ones only, joined into r.
 void joinRange(const double* v, std::size_t n, ValueRange& r) {
-  const ui::ValueSpan span = ui::finiteSpanOf(v, n);
-  r.lo = std::min(r.lo, span.lo);
-  r.hi = std::max(r.hi, span.hi);
+  double lo = 0, hi = 0;
+  util::finiteMinMaxOf(v, n, lo, hi);
+  r.lo = std::min(r.lo, lo);
+  r.hi = std::max(r.hi, hi);
 }
 
 // ---- files kept open ----

@@ -19,6 +19,7 @@
 #endif
 
 #include "ui/model_internal.h"
+#include "util/minmax.h"
 
 namespace ui {
 
@@ -363,7 +364,7 @@ int getAnnotation(int panel, int ctrl, int annotation, int attr, Value& v) {
 
 ValueSpan finiteSpanOf(const double* values, std::size_t n) {
   ValueSpan span{};
-  finiteMinMaxOf(values, n, span.lo, span.hi);
+  util::finiteMinMaxOf(values, n, span.lo, span.hi);
   return span;
 }
 
