@@ -246,6 +246,29 @@ int installMenuCallback(int menuBar, int item, MenuCallback cb, void* data) {
   return UI_OK;
 }
 
+MenuCallback menuItemCallback(int menuBar, int item) {
+  MenuBar* bar = findMenuBar(menuBar);
+  const MenuNode* n = bar ? bar->node(item) : nullptr;
+  return n ? n->callback : nullptr;
+}
+
+void* menuItemCallbackData(int menuBar, int item) {
+  MenuBar* bar = findMenuBar(menuBar);
+  const MenuNode* n = bar ? bar->node(item) : nullptr;
+  return n ? n->callbackData : nullptr;
+}
+
+bool menuItemIsSeparator(int menuBar, int item) {
+  MenuBar* bar = findMenuBar(menuBar);
+  const MenuNode* n = bar ? bar->node(item) : nullptr;
+  return n && n->separator;
+}
+
+int getMenuBarPanel(int menuBar) {
+  const MenuBar* bar = findMenuBar(menuBar);
+  return bar ? bar->panel : UI_ERR_MENU;
+}
+
 int getMenuEntries(int menuBar, int menu, std::vector<int>& ids) {
   MenuBar* bar = findMenuBar(menuBar);
   if (!bar) return UI_ERR_MENU;

@@ -673,25 +673,25 @@ int getPanelAttribute(int panel, int attr, std::string& v) {
 namespace {
 
 // The moves and sizes of both setPanelPos and setPanelSize, on the record
-// of the panel, already found.
-inline int movePanel(Panel& p, int panel, int top, int left) {
+// of the panel, already found; heard false: no callback hears them.
+inline int movePanel(Panel& p, int panel, int top, int left, bool heard = true) {
   if (p.top == top && p.left == left) return UI_OK;
   p.top = top;
   p.left = left;
   // The callback installed now hears the change at once.
-  const PanelCallback cb = p.callback;
+  const PanelCallback cb = heard ? p.callback : nullptr;
   void* data = p.callbackData;
   notifyPanel(panel, Change::Geometry);
   if (cb) cb(panel, EVENT_PANEL_MOVE, data, 0, 0);
   return UI_OK;
 }
 
-inline int sizePanel(Panel& p, int panel, int height, int width) {
+inline int sizePanel(Panel& p, int panel, int height, int width, bool heard = true) {
   if (height < 0 || width < 0) return UI_ERR_VALUE;
   if (p.height == height && p.width == width) return UI_OK;
   p.height = height;
   p.width = width;
-  const PanelCallback cb = p.callback;
+  const PanelCallback cb = heard ? p.callback : nullptr;
   void* data = p.callbackData;
   notifyPanel(panel, Change::Geometry);
   if (cb) cb(panel, EVENT_PANEL_SIZE, data, 0, 0);
@@ -714,6 +714,34 @@ int setPanelSize(int panel, int height, int width) {
 
 int setPanelPos(Panel& p, int top, int left) { return movePanel(p, p.handle, top, left); }
 int setPanelSize(Panel& p, int height, int width) { return sizePanel(p, p.handle, height, width); }
+
+int setPanelPosQuietly(int panel, int top, int left) {
+  Panel* p = findPanel(panel);
+  if (!p) return UI_ERR_PANEL;
+  return movePanel(*p, panel, top, left, false);
+}
+
+int setPanelSizeQuietly(int panel, int height, int width) {
+  Panel* p = findPanel(panel);
+  if (!p) return UI_ERR_PANEL;
+  return sizePanel(*p, panel, height, width, false);
+}
+
+int getPanelGeometry(int panel, PanelGeometry& g) {
+  const Panel* p = findPanel(panel);
+  if (!p) return UI_ERR_PANEL;
+  g = {p->top, p->left, p->height, p->width, p->displayed};
+  return UI_OK;
+}
+
+bool panelExists(int panel) { return findPanel(panel) != nullptr; }
+
+int getChildPanels(int panel, std::vector<int>& children) {
+  const Panel* p = findPanel(panel);
+  if (!p) return UI_ERR_PANEL;
+  children = p->children;
+  return UI_OK;
+}
 
 int installPanelCallback(int panel, PanelCallback cb, void* data) {
   Panel* p = findPanel(panel);
@@ -1002,6 +1030,18 @@ void* ctrlCallbackData(int panel, int ctrl) {
   Panel* p = findPanel(panel);
   Control* c = p ? p->control(ctrl) : nullptr;
   return c ? c->callbackData : nullptr;
+}
+
+CtrlCallback ctrlCallback(int panel, int ctrl) {
+  Panel* p = findPanel(panel);
+  Control* c = p ? p->control(ctrl) : nullptr;
+  return c ? c->callback : nullptr;
+}
+
+std::string ctrlConstant(int panel, int ctrl) {
+  Panel* p = findPanel(panel);
+  Control* c = p ? p->control(ctrl) : nullptr;
+  return c ? c->constant : std::string();
 }
 
 int setActiveCtrl(int panel, int ctrl) {

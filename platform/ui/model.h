@@ -153,10 +153,6 @@ bool writeTextPdf(const std::filesystem::path& pdf, const std::string& title, co
 std::string numericText(const Control& c);
 std::string numberText(double v, int precision);
 
-// Kinds that show their label on the control itself (buttons, boxes, texts);
-// every other kind's label stands above it. Views and layouts share it.
-bool labelOnControl(Kind k);
-
 // Installs a backend (the model starts with a quiet headless one).
 void setBackend(std::unique_ptr<Backend> backend);
 Backend& backend();

@@ -86,6 +86,10 @@ enum class Kind {
   Table,  // labelled columns over rows of cells: ui/table.h
 };
 
+// Kinds that show their label on the control itself (buttons, boxes, texts);
+// every other kind's label stands above it. Views and layouts share it.
+bool labelOnControl(Kind k);
+
 // Key codes of EVENT_KEYPRESS (eventData1): a virtual key, or a character,
 // with the modifier bits added.  A control callback that returns 1 for a key
 // consumes it; any other result lets the key do what it does by default (Tab
@@ -236,6 +240,21 @@ void* panelCallbackData(int panel);
 std::string panelConstant(int panel);
 // Visible on screen: displayed, and every parent displayed too.
 bool panelShown(int panel);
+bool panelExists(int panel);
+// A panel's place and size, as setPanelPos and setPanelSize take them, and
+// whether it is displayed itself (ATTR_VISIBLE), read at one call.
+struct PanelGeometry {
+  int top = 0, left = 0, height = 0, width = 0;
+  bool displayed = false;
+};
+int getPanelGeometry(int panel, PanelGeometry& g);
+// setPanelSize and setPanelPos that raise no event: no panel callback hears
+// the change, which the panel shows as ever. For a program's own layouts
+// that its callback is not to take for the operator's.
+int setPanelSizeQuietly(int panel, int height, int width);
+int setPanelPosQuietly(int panel, int top, int left);
+// The panel's child panels (tab pages included), in the order they were made.
+int getChildPanels(int panel, std::vector<int>& children);
 
 // ---- controls -----------------------------------------------------------
 
@@ -272,6 +291,11 @@ int installCtrlCallback(int panel, int ctrl, CtrlCallback cb, void* callbackData
 int newCtrl(int panel, Kind kind, std::string_view label, int top, int left, int width, int height);
 int duplicateCtrl(int srcPanel, int ctrl, int destPanel, std::string_view label, int top, int left);
 void* ctrlCallbackData(int panel, int ctrl);
+// The installed control callback (nullptr when none).
+CtrlCallback ctrlCallback(int panel, int ctrl);
+// The resource constant of a control ("" when it has none, or there is no
+// such control).
+std::string ctrlConstant(int panel, int ctrl);
 // The active control of a panel takes the keys typed while the panel's
 // window is active: setting it gives that control the keyboard focus (and
 // brings its window forward when it is shown), so the operator can type into
@@ -349,6 +373,14 @@ int getMenuBarAttribute(int menuBar, int item, int attr, Value& v);
 int getMenuBarAttribute(int menuBar, int item, int attr, int& v);
 int getMenuBarAttribute(int menuBar, int item, int attr, std::string& v);
 int installMenuCallback(int menuBar, int item, MenuCallback cb, void* callbackData);
+// The callback installed on a menu item (nullptr when none, or no such item)
+// and its data.
+MenuCallback menuItemCallback(int menuBar, int item);
+void* menuItemCallbackData(int menuBar, int item);
+// True for an entry that is a separator line.
+bool menuItemIsSeparator(int menuBar, int item);
+// The panel the menu bar was made for (0: none), or UI_ERR_MENU.
+int getMenuBarPanel(int menuBar);
 // Ids of the menus of the bar (menu 0) or the entries of a menu, in order.
 int getMenuEntries(int menuBar, int menu, std::vector<int>& ids);
 

@@ -341,3 +341,88 @@ TEST(UiModelNotices, OnlyASetThatChangesTheControlNotifiesTheView) {
   EXPECT_EQ(setCtrlVal(main, uitest::RING, 3), UI_ERR_VALUE);
   EXPECT_EQ(notices[uitest::RING], 0);
 }
+
+// What a program reads of callbacks, constants, children and owners by
+// handle, and what it gets for handles that name nothing.
+TEST_F(UiModel, CallbacksConstantsChildrenAndOwnersReadByHandle) {
+  const int bar = loadMenuBar(main, resource(), "MENUBAR");
+  ASSERT_GT(bar, 0);
+  const int open = menuItemId(bar, "M_FILE_OPEN"), sep = menuItemId(bar, "M_FILE_SEP");
+  int data = 0;
+  installMenuCallback(bar, open, uitest::RecordMenu, &data);
+  EXPECT_EQ(menuItemCallback(bar, open), &uitest::RecordMenu);
+  EXPECT_EQ(menuItemCallbackData(bar, open), &data);
+  EXPECT_FALSE(menuItemIsSeparator(bar, open));
+  EXPECT_TRUE(menuItemIsSeparator(bar, sep));
+  EXPECT_EQ(getMenuBarPanel(bar), main);
+  EXPECT_EQ(getMenuBarPanel(newMenuBar(0)), 0);
+  for (const auto& [b, item] : {std::pair{bar, 99}, std::pair{9999, open}}) {
+    EXPECT_EQ(menuItemCallback(b, item), nullptr);
+    EXPECT_EQ(menuItemCallbackData(b, item), nullptr);
+    EXPECT_FALSE(menuItemIsSeparator(b, item));
+  }
+  EXPECT_EQ(getMenuBarPanel(9999), UI_ERR_MENU);
+
+  EXPECT_EQ(ctrlCallback(main, uitest::START), &uitest::Record);
+  EXPECT_EQ(ctrlConstant(main, uitest::START), "START");
+  EXPECT_EQ(ctrlCallback(main, 99), nullptr);
+  EXPECT_EQ(ctrlConstant(9999, uitest::START), "");
+
+  // The tab pages, then a child made at run time, in the order made.
+  int b = 0, a = 0;
+  getPanelHandleFromTabPage(main, uitest::TAB, 0, b);
+  getPanelHandleFromTabPage(main, uitest::TAB, 1, a);
+  const int child = newPanel(main, "", 0, 0, 20, 20);
+  std::vector<int> children{42};
+  EXPECT_EQ(getChildPanels(main, children), 0);
+  EXPECT_EQ(children, (std::vector<int>{b, a, child}));
+  EXPECT_EQ(getChildPanels(9999, children), UI_ERR_PANEL);
+  EXPECT_TRUE(panelExists(child));
+  discardPanel(child);
+  EXPECT_FALSE(panelExists(child));
+  EXPECT_FALSE(panelExists(0));
+}
+
+// A view that counts the geometry notices of each panel.
+struct GeometryView : Backend {
+  explicit GeometryView(std::map<int, int>* counts) : counts(counts) {}
+  void panelChanged(int panel, Change what) override {
+    if (what == Change::Geometry) ++(*counts)[panel];
+  }
+  void pump(bool) override {}
+  PopupReply popup(const PopupRequest&) override { return {}; }
+  std::map<int, int>* counts;
+};
+
+// Quiet sizes and moves reach the view, which must show them, and no
+// callback; the plain ones reach both.
+TEST(UiModelNotices, QuietSizesAndMovesReachTheViewAndNoCallback) {
+  ui::headless::Operator op;
+  std::map<int, int> notices;
+  op.setView(std::make_unique<GeometryView>(&notices));
+  uitest::seen().clear();
+  const int main = loadPanel(0, resource(), "MAIN");
+  ASSERT_GT(main, 0);
+  EXPECT_EQ(setPanelSizeQuietly(main, 300, 200), 0);
+  EXPECT_EQ(setPanelPosQuietly(main, 5, 6), 0);
+  EXPECT_EQ(setPanelSizeQuietly(main, 300, 200), 0);  // unchanged: no notice
+  EXPECT_EQ(notices[main], 2);
+  EXPECT_TRUE(uitest::seen().empty());
+  PanelGeometry g;
+  EXPECT_EQ(getPanelGeometry(main, g), 0);
+  EXPECT_EQ((std::vector<int>{g.top, g.left, g.height, g.width}), (std::vector<int>{5, 6, 300, 200}));
+  EXPECT_FALSE(g.displayed);
+  displayPanel(main);
+  getPanelGeometry(main, g);
+  EXPECT_TRUE(g.displayed);
+
+  setPanelSize(main, 310, 200);
+  ASSERT_EQ(uitest::seen().size(), 1u);
+  EXPECT_EQ(uitest::seen()[0].event, EVENT_PANEL_SIZE);
+  EXPECT_EQ(notices[main], 3);
+
+  EXPECT_EQ(setPanelSizeQuietly(main, -1, 200), UI_ERR_VALUE);
+  EXPECT_EQ(setPanelSizeQuietly(9999, 1, 1), UI_ERR_PANEL);
+  EXPECT_EQ(setPanelPosQuietly(9999, 1, 1), UI_ERR_PANEL);
+  EXPECT_EQ(getPanelGeometry(9999, g), UI_ERR_PANEL);
+}
