@@ -18,8 +18,8 @@
 #include "ini/ini.h"
 #include "localize/localize.h"
 #include "toolbar/toolbar.h"
-#include "ui/model.h"
 #include "ui/resource.h"
+#include "ui/ui.h"
 
 namespace {
 constexpr const char* kSection = "DEFINES";
@@ -61,17 +61,6 @@ const ui::Resource& resource() { return treeResource ? *treeResource : gp_uir::r
 
 BasePanel* liveNode(void* p) { return bp_owner(p) ? static_cast<BasePanel*>(p) : nullptr; }
 
-// A panel's record, as ui::findPanel finds it, read from the model's index
-// in place: a layout looks up every window it places, and the calls into
-// the model would cost more than the look-ups.
-const std::vector<ui::Panel*>* panelIndex = nullptr;
-inline ui::Panel* lookUp(int panel) {
-  if (!panelIndex) panelIndex = &ui::panelIndex();
-  const std::vector<ui::Panel*>& index = *panelIndex;
-  return panel > 0 && static_cast<std::size_t>(panel) < index.size() ? index[static_cast<std::size_t>(panel)]
-                                                                      : nullptr;
-}
-
 int panelInt(int panel, int attr) {
   int v = 0;
   ui::getPanelAttribute(panel, attr, v);
@@ -82,8 +71,8 @@ struct Geometry {
   int top = 0, left = 0, height = 0, width = 0;
 };
 Geometry readGeometry(int panel) {
-  const ui::Panel* p = lookUp(panel);
-  return p ? Geometry{p->top, p->left, p->height, p->width} : Geometry{};
+  ui::PanelGeometry p;
+  return ui::getPanelGeometry(panel, p) == ui::UI_OK ? Geometry{p.top, p.left, p.height, p.width} : Geometry{};
 }
 void takeGeometry(BasePanel* n, const Geometry& g) {
   n->top = g.top;
@@ -114,47 +103,23 @@ bool hearsLayout(const BasePanel* n) {
   return n->kind == BP_FLOATING || n->nFloating > 0 || n->uirCallback != nullptr;
 }
 
-// Calls a layout makes that may run code of others (a window's own
-// callback, a toolbar strip's): a panel record looked up before one of them
-// may be gone after it, so a layout looks its records up again once this
-// count has moved.
-unsigned callsOut = 0;
-
-// Sizes (and moves) a panel with its callback detached, as the layout does
-// for windows that are not to hear it. The callback is taken off the record
-// the layout has just looked up, as installPanelCallback would, and the
-// record is sized and moved as it is, without more look-ups; with no
-// callback to call the model runs nothing else, so the record is still there
-// to put it back on.
-void sizeDetached(ui::Panel& p, int height, int width) {
-  const ui::PanelCallback cb = p.callback;
-  p.callback = nullptr;
-  ui::setPanelSize(p, height, width);
-  p.callback = cb;
-}
-void placeDetached(ui::Panel& p, int height, int width, int top, int left) {
-  const ui::PanelCallback cb = p.callback;
-  p.callback = nullptr;
-  ui::setPanelSize(p, height, width);
-  ui::setPanelPos(p, top, left);
-  p.callback = cb;
+// Sizes and moves a panel without its callback hearing it, as the layout
+// does for windows that are not to hear it.
+void placeDetached(int panel, int height, int width, int top, int left) {
+  ui::setPanelSizeQuietly(panel, height, width);
+  ui::setPanelPosQuietly(panel, top, left);
 }
 // Sizes and moves the panel of a window whose callback hears the layout.
 // The tree's callback makes nothing of a layout's move of a docked window
-// that has no callback of its own, so that move goes detached.
-void placeHeard(BasePanel* c, ui::Panel& p, int height, int width) {
-  ++callsOut;
+// that has no callback of its own, so that move goes unheard.
+void placeHeard(BasePanel* c, int height, int width) {
   const void* outer = sizing;
-  const bool resized = p.height != height || p.width != width;
   sizing = c;
-  ui::setPanelSize(p, height, width);
+  ui::setPanelSize(c->panel, height, width);
   // The size event ran the callback, which may have done anything: the
-  // record is looked up again.
-  ui::Panel* q = resized ? lookUp(c->panel) : &p;
-  if (q && !c->uirCallback && q->callback == bp_pBaseCallback && q->callbackData == c) {
-    q->callback = nullptr;
-    ui::setPanelPos(*q, c->top, c->left);
-    q->callback = bp_pBaseCallback;
+  // panel's callback is read again.
+  if (!c->uirCallback && ui::panelCallback(c->panel) == bp_pBaseCallback && ui::panelCallbackData(c->panel) == c) {
+    ui::setPanelPosQuietly(c->panel, c->top, c->left);
   } else {
     sizing = c;
     ui::setPanelPos(c->panel, c->top, c->left);
@@ -414,12 +379,9 @@ void bp_loadBP(BasePanel* node) {
 
 namespace {
 
-// Lays out n's docked children, recursively, and sizes and shows n. self is
-// n's panel record when the caller has just looked it up and nothing that
-// could take it away has run since, or nullptr.
-void layOut(BasePanel* n, ui::Panel* self) {
+// Lays out n's docked children, recursively, and sizes and shows n.
+void layOut(BasePanel* n) {
   ++layoutDepth;
-  const unsigned entered = callsOut;
   if (n->nChildren > 0) {
     const int availHeight = n->height - n->topInset;
     const int availWidth = n->width;
@@ -434,7 +396,8 @@ void layOut(BasePanel* n, ui::Panel* self) {
     for (int i = 0; i < n->nChildren; ++i) {
       BasePanel* c = n->children[i];
       if (!c->visible) {
-        if (const ui::Panel* p = lookUp(c->panel); p && p->displayed) ui::hidePanel(c->panel);
+        if (ui::PanelGeometry p; ui::getPanelGeometry(c->panel, p) == ui::UI_OK && p.displayed)
+          ui::hidePanel(c->panel);
         continue;
       }
       if (!places) continue;
@@ -467,27 +430,24 @@ void layOut(BasePanel* n, ui::Panel* self) {
       // whose callback would make nothing of it; the others' own callbacks
       // hear it as no change of the tree, which already holds the new
       // geometry. A window already in place is left alone.
-      const unsigned found = callsOut;
-      ui::Panel* p = lookUp(c->panel);
-      const bool displayed = p && p->displayed;
-      if (p && (p->height != height || p->width != width || p->top != top || p->left != left)) {
-        const bool resized = p->height != height || p->width != width;
+      ui::PanelGeometry p;
+      const bool found = ui::getPanelGeometry(c->panel, p) == ui::UI_OK;
+      const bool displayed = found && p.displayed;
+      if (found && (p.height != height || p.width != width || p.top != top || p.left != left)) {
+        const bool resized = p.height != height || p.width != width;
         if (c->kind != BP_PLAIN || !hearsLayout(c)) {
-          placeDetached(*p, height, width, c->top, c->left);
+          placeDetached(c->panel, height, width, c->top, c->left);
           // The tree's callback stays out of the layout, but the window's
           // own one fits its contents to the size it was given, as when it
           // is shown.
-          if (resized && c->uirCallback && c->kind != BP_FLOATING) {
-            ++callsOut;
+          if (resized && c->uirCallback && c->kind != BP_FLOATING)
             c->uirCallback(c->panel, ui::EVENT_PANEL_SIZE, c->uirCallbackData, 0, 0);
-            p = lookUp(c->panel);
-          }
         } else {
-          placeHeard(c, *p, height, width);
+          placeHeard(c, height, width);
         }
       }
       if (!displayed) ui::displayPanel(c->panel);
-      if (c->nChildren > 0) layOut(c, callsOut == found ? p : nullptr);
+      if (c->nChildren > 0) layOut(c);
       if (c->closeButton != 0) bp_setScrollBP(c);
       y += c->height + kGap;
       x += c->width + kGap;
@@ -496,18 +456,18 @@ void layOut(BasePanel* n, ui::Panel* self) {
   if (n->visible) {
     if (n->fixedWidth != 0) n->width = n->fixedWidth;
     if (n->fixedHeight != 0) n->height = n->fixedHeight;
-    // One look-up serves the size and the display unless something ran in
-    // between; the caller's serves them too when nothing has run since.
-    ui::Panel* p = self && callsOut == entered ? self : lookUp(n->panel);
+    // One read serves the size and the display unless something ran in
+    // between.
+    ui::PanelGeometry p;
+    bool found = ui::getPanelGeometry(n->panel, p) == ui::UI_OK;
     bool ran = false;
-    if (p && (p->height != n->height || p->width != n->width)) {
+    if (found && (p.height != n->height || p.width != n->width)) {
       if (!hearsLayout(n)) {
-        sizeDetached(*p, n->height, n->width);
+        ui::setPanelSizeQuietly(n->panel, n->height, n->width);
       } else {
-        ++callsOut;
         const void* outer = sizing;
         sizing = n;
-        ui::setPanelSize(*p, n->height, n->width);
+        ui::setPanelSize(n->panel, n->height, n->width);
         sizing = outer;
         ran = true;
       }
@@ -516,8 +476,8 @@ void layOut(BasePanel* n, ui::Panel* self) {
       bp_setScrollBP(n);
       ran = true;
     }
-    if (ran) p = lookUp(n->panel);
-    if (p && !p->displayed) ui::displayPanel(n->panel);
+    if (ran) found = ui::getPanelGeometry(n->panel, p) == ui::UI_OK;
+    if (found && !p.displayed) ui::displayPanel(n->panel);
   }
   --layoutDepth;
 }
@@ -525,12 +485,11 @@ void layOut(BasePanel* n, ui::Panel* self) {
 }  // namespace
 
 void bp_setPosBP(BasePanel* n) {
-  if (n) layOut(n, nullptr);
+  if (n) layOut(n);
 }
 
 void bp_setScrollBP(BasePanel* n) {
   if (!n || n->closeButton == 0) return;
-  ++callsOut;  // the toolbar strip's callback hears its new width
   n->width = panelInt(n->panel, ui::ATTR_WIDTH);
   int buttonWidth = 0;
   ui::getCtrlAttribute(n->panel, n->closeButton, ui::ATTR_WIDTH, buttonWidth);

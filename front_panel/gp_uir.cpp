@@ -11,7 +11,7 @@
 
 #include "gp/gp.h"
 #include "callbacks.h"
-#include "ui/model.h"
+#include "ui/ui.h"
 
 namespace gp_uir {
 

@@ -27,7 +27,6 @@
 #include "kivo_drv.h"
 #include "kivo_internal.h"
 #include "ui/graph.h"
-#include "ui/model.h"
 #include "ui/quit_signals.h"
 #include "ui/ui.h"
 #include "util/clock.h"
@@ -302,7 +301,7 @@ int oscFree(Globals* g) {
   }
   // The pull-downs of the toolbars went with no panel.
   for (int bar : g->pulldowns)
-    if (ui::findMenuBar(bar)) ui::discardMenuBar(bar);
+    ui::discardMenuBar(bar);
   g->pulldowns.clear();
   msrReleaseWork(g);
   FreeGlobals(g);

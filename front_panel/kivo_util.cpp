@@ -20,7 +20,6 @@
 #include "kivo_internal.h"
 #include "kivo_osc.h"
 #include "test/tst.h"
-#include "ui/model.h"
 #include "ui/ui.h"
 #include "util/clock.h"
 #include "util/launch.h"
@@ -50,9 +49,10 @@ int ownSubPanel(const Globals* g, int mode) {
            parent == g->gnrPanel && ui::panelConstant(panel) == kSubPanelNames[mode];
   };
   if (ours(subPanels[mode])) return subPanels[mode];
-  if (const ui::Panel* window = ui::findPanel(g->gnrPanel))
-    for (int child : window->children)
-      if (ours(child)) return child;
+  std::vector<int> children;
+  ui::getChildPanels(g->gnrPanel, children);
+  for (int child : children)
+    if (ours(child)) return child;
   return 0;
 }
 
@@ -80,11 +80,8 @@ ViSession rowSession(const Globals* g) { return g->devCount > 0 ? g->devices[0].
 
 // The instance the window assembly keeps on the main menu bar's fifth entry.
 Globals* menuInstance(int menuBar) {
-  ui::MenuBar* bar = ui::findMenuBar(menuBar);
-  if (!bar) return nullptr;
-  const ui::MenuNode* entry = bar->node(gp_uir::MENU_FILE_PRINT);
-  if (!entry || !IsInstance(entry->callbackData)) return nullptr;
-  return static_cast<Globals*>(entry->callbackData);
+  void* data = ui::menuItemCallbackData(menuBar, gp_uir::MENU_FILE_PRINT);
+  return IsInstance(data) ? static_cast<Globals*>(data) : nullptr;
 }
 
 void toggle(int menuBar, int item, int32_t& flag) {

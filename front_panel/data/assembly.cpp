@@ -17,7 +17,7 @@
 #include "test/tst.h"
 #include "toolbar/toolbar.h"
 #include "ui/graph.h"
-#include "ui/model.h"
+#include "ui/ui.h"
 
 namespace {
 
@@ -102,10 +102,11 @@ int loadStrips(Globals* g, ToolItem* items, const char* table, int first, int co
   if (host <= 0) return host;
   ui::setPanelPos(host, 0, 0);
   if (height == 0 || width == 0) {
-    const ui::Panel* p = ui::findPanel(host);
+    std::vector<int> strips;
+    ui::getChildPanels(host, strips);
     int current = 0;
     ui::getPanelAttribute(host, ui::ATTR_WIDTH, current);
-    ui::setPanelSize(host, int(p->children.size()) * toolbar::STRIP_HEIGHT, current);
+    ui::setPanelSize(host, int(strips.size()) * toolbar::STRIP_HEIGHT, current);
   }
   return host;
 }
@@ -189,7 +190,7 @@ int gpLoad(Globals* g) {
   struct Once {
     ~Once() { failingNode = -1; }
   } once;
-  if (g->imagesPanel <= 0 || !ui::findPanel(g->imagesPanel))
+  if (g->imagesPanel <= 0 || !ui::panelExists(g->imagesPanel))
     g->imagesPanel = ui::loadPanel(0, gp_uir::resource(), gp_uir::IMAGES);
 
   // 1. The root on MAIN, at the size the window opens with.
@@ -199,11 +200,7 @@ int gpLoad(Globals* g) {
   g->bpRoot = root;
   {
     // Not heard by the tree: the root takes the size itself.
-    const ui::PanelCallback cb = ui::panelCallback(g->mainPanel);
-    void* data = ui::panelCallbackData(g->mainPanel);
-    ui::installPanelCallback(g->mainPanel, nullptr, data);
-    ui::setPanelSize(g->mainPanel, kMainHeight, kMainWidth);
-    ui::installPanelCallback(g->mainPanel, cb, data);
+    ui::setPanelSizeQuietly(g->mainPanel, kMainHeight, kMainWidth);
     root->height = kMainHeight;
     root->width = kMainWidth;
   }
@@ -212,8 +209,8 @@ int gpLoad(Globals* g) {
   const int bar = LoadMenuBarInLanguage(g, g->mainPanel, gp_uir::MENU);
   g->mainMenuBar = bar;
   if (bar > 0)
-    if (const ui::MenuNode* print = ui::findMenuBar(bar)->node(ui::menuItemId(bar, "MENU_FILE_PRINT")))
-      ui::installMenuCallback(bar, print->id, print->callback, g);
+    if (const int print = ui::menuItemId(bar, "MENU_FILE_PRINT"); print > 0)
+      ui::installMenuCallback(bar, print, ui::menuItemCallback(bar, print), g);
 
   // 3. ABOUT, with the instance as its callback data.
   g->aboutPanel = LoadPanelInLanguage(g, 0, gp_uir::ABOUT);

@@ -13,7 +13,7 @@
 
 #include "data/globals.h"
 #include "toolbar/toolbar.h"
-#include "ui/model.h"
+#include "ui/ui.h"
 
 namespace {
 
@@ -110,8 +110,8 @@ Globals* GetMnuGlobals(void* callbackData, int menuBar, int panel) {
   if (panel != 0)
     if (Globals* g = GetGlobals(callbackData, panel)) return g;
   // The panel the menu bar belongs to: where its last pick came from.
-  if (const ui::MenuBar* bar = ui::findMenuBar(menuBar); bar && bar->panel != 0 && bar->panel != panel)
-    return GetGlobals(callbackData, bar->panel);
+  if (const int owner = ui::getMenuBarPanel(menuBar); owner > 0 && owner != panel)
+    return GetGlobals(callbackData, owner);
   return nullptr;
 }
 

@@ -10,7 +10,7 @@
 #include "gp_uir.h"
 #include "localize/localize.h"
 #include "toolbar/toolbar.h"
-#include "ui/model.h"
+#include "ui/ui.h"
 #include "util/dirs.h"
 
 namespace {
@@ -37,7 +37,7 @@ std::string imageOf(Globals* g, int picture) {
 
 // The panel IMAGES of the instance, loaded when it is not yet.
 void needImages(Globals* g) {
-  if (g->imagesPanel <= 0 || !ui::findPanel(g->imagesPanel))
+  if (g->imagesPanel <= 0 || !ui::panelExists(g->imagesPanel))
     g->imagesPanel = ui::loadPanel(0, gp_uir::resource(), gp_uir::IMAGES);
 }
 
@@ -166,8 +166,8 @@ int tbLoad(Globals* g, ToolItem* items, const ToolItem* templates, int count, in
         std::vector<int> entries;
         ui::getMenuEntries(it.menuHandle, 2, entries);
         for (int e : entries)
-          if (ui::MenuNode* n = ui::findMenuBar(it.menuHandle)->node(e); n && !n->separator)
-            ui::installMenuCallback(it.menuHandle, e, n->callback, g);
+          if (!ui::menuItemIsSeparator(it.menuHandle, e))
+            ui::installMenuCallback(it.menuHandle, e, ui::menuItemCallback(it.menuHandle, e), g);
         toolbar::setPulldownMenu(tb, it.position, it.menuHandle, 2);
       }
     }
@@ -180,10 +180,10 @@ int tbLoad(Globals* g, ToolItem* items, const ToolItem* templates, int count, in
         const int copy = ui::duplicateCtrl(g->imagesPanel, it.picture, panel, "", 2, left + 2);
         if (copy > 0) {
           it.valueCtrl = copy;
-          ui::installCtrlCallback(panel, copy, ui::findPanel(panel)->control(copy)->callback, g);
+          ui::installCtrlCallback(panel, copy, ui::ctrlCallback(panel, copy), g);
           // A ring's items in the instance's language.
           if (g->language != 0)
-            localize::localizeItems(panel, copy, "IMAGES", ui::findPanel(g->imagesPanel)->control(it.picture)->constant,
+            localize::localizeItems(panel, copy, "IMAGES", ui::ctrlConstant(g->imagesPanel, it.picture),
                                     tbLanguageFile());
         }
         toolbar::setItemAttribute(tb, it.position, toolbar::ITEM_ATTR_WIDTH, it.width);
@@ -243,7 +243,7 @@ int tbInsertNum(Globals* g, ToolItem* item) {
 int tbSetNum(ToolItem* item) {
   // Rows a strip never got (left out in mode 2) have no number box.
   if (item->toolbar == 0 || item->numberPanel == 0 || item->valuePanel == toolbar::stripPanel(item->toolbar) ||
-      !ui::findPanel(item->valuePanel))
+      !ui::panelExists(item->valuePanel))
     return 0;
   if (item->shown) {
     int panel = 0, ctrl = 0, top = 0, left = 0, width = 0, height = 0;

@@ -15,7 +15,6 @@
 #include "gp/print.h"
 #include "gp/ranges.h"
 #include "gp_uir.h"
-#include "ui/model.h"
 #include "ui/ui.h"
 #include "util/files.h"
 #include "util/leftovers.h"
@@ -23,11 +22,8 @@
 namespace {
 
 Globals* menuOwner(int menuBar) {
-  ui::MenuBar* bar = ui::findMenuBar(menuBar);
-  if (!bar) return nullptr;
-  const ui::MenuNode* print = bar->node(gp_uir::MENU_FILE_PRINT);
-  if (!print || !IsInstance(print->callbackData)) return nullptr;
-  return static_cast<Globals*>(print->callbackData);
+  void* data = ui::menuItemCallbackData(menuBar, gp_uir::MENU_FILE_PRINT);
+  return IsInstance(data) ? static_cast<Globals*>(data) : nullptr;
 }
 
 // The file dialog of both directions: "*.cfg" in the last directory, which

@@ -27,7 +27,7 @@
 #include "kivo_util.h"
 #include "toolbar/toolbar.h"
 #include "ui/graph.h"
-#include "ui/model.h"
+#include "ui/ui.h"
 
 namespace {
 
@@ -454,15 +454,14 @@ int sgSetPRM(Globals* g, int graph, int k) {
   } else if (s->kind == SIGNAL_COMPUTED) {
     // The waveform menu's first form, as if the operator chose it.
     const ToolItem& form = slot.slotToolbar[kRowWaveform];
-    if (ui::MenuBar* bar = ui::findMenuBar(form.menuHandle)) {
-      std::vector<int> entries;
-      ui::getMenuEntries(form.menuHandle, kChannelsMenu, entries);
-      for (int e : entries)
-        if (const ui::MenuNode* n = bar->node(e); n && !n->separator) {
-          if (n->callback) n->callback(form.menuHandle, e, n->callbackData, slot.paramPanel);
-          break;
-        }
-    }
+    std::vector<int> entries;
+    ui::getMenuEntries(form.menuHandle, kChannelsMenu, entries);
+    for (int e : entries)
+      if (!ui::menuItemIsSeparator(form.menuHandle, e)) {
+        if (const ui::MenuCallback cb = ui::menuItemCallback(form.menuHandle, e))
+          cb(form.menuHandle, e, ui::menuItemCallbackData(form.menuHandle, e), slot.paramPanel);
+        break;
+      }
   }
   setRange(g, graph, k);
   return 0;
@@ -603,19 +602,17 @@ int sgDelete(Globals* g, int graph, SignalRec* s) {
 
 int sgFindMenuItem(Globals* g, int bar, int menu, int afterItem, const SignalRec* s, int* insertBefore) {
   if (insertBefore) *insertBefore = -1;
-  const ui::MenuBar* b = ui::findMenuBar(bar);
   std::vector<int> entries;
-  if (!b || ui::getMenuEntries(bar, menu, entries) < 0) return 0;
+  if (ui::getMenuEntries(bar, menu, entries) < 0) return 0;
   bool after = afterItem <= 0;
   for (int e : entries) {
     if (!after) {
       after = e == afterItem;
       continue;
     }
-    const ui::MenuNode* n = ui::findMenuBar(bar)->node(e);
-    if (!n) continue;
-    if (n->callbackData == s) return e;
-    const int p = sgPoolIndex(g, n->callbackData);
+    void* data = ui::menuItemCallbackData(bar, e);
+    if (data == s) return e;
+    const int p = sgPoolIndex(g, data);
     if (insertBefore && *insertBefore == -1 && p > sgPoolIndex(g, s)) *insertBefore = e;
   }
   return 0;
