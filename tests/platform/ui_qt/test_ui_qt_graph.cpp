@@ -297,7 +297,9 @@ TEST_F(QtGraph, TickLabelsNeverOverlapAndKeepTheirEnds) {
   for (std::size_t i = 0; i < labels.size(); ++i) {
     EXPECT_GE(labels[i].box.left(), -0.5) << labels[i].text.toStdString();
     EXPECT_LE(labels[i].box.right(), w->width() + 0.5) << labels[i].text.toStdString();
-    if (i > 0) EXPECT_LT(labels[i - 1].box.right(), labels[i].box.left()) << labels[i].text.toStdString();
+    if (i > 0) {
+      EXPECT_LT(labels[i - 1].box.right(), labels[i].box.left()) << labels[i].text.toStdString();
+    }
   }
   // The marks of all 41 ticks under the plot area.
   const QImage img = picture("graph_crowded_labels.png");
