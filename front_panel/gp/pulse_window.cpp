@@ -445,9 +445,12 @@ void showRowSignals(Globals* g, int row) {
   if (g->msrPanel <= 0) return;
   const MsrRow& r = g->msrRows[row];
   std::string text = r.measSignal ? r.measSignal->name : "";
-  if (r.refSignal) text += std::string("(") + r.refSignal->name + ")";
-  if (text.empty()) text = "-";
-  ui::setTableCellVal(g->msrPanel, gp_uir::MSR_TABLE, kSignalColumn, row, text);
+  if (r.refSignal) {
+    text += '(';
+    text += r.refSignal->name;
+    text += ')';
+  }
+  ui::setTableCellVal(g->msrPanel, gp_uir::MSR_TABLE, kSignalColumn, row, text.empty() ? std::string("-") : text);
 }
 
 SignalRec* chosenSignal(Globals* g, int panel, int control) {

@@ -170,10 +170,11 @@ class GraphView final : public QWidget {
 
   // Where the labels of one axis stand: each centred on its tick along the
   // axis, moved inward where it would stand out of the control (0 to
-  // `room`), and left out where it would run into one kept before it or
-  // into the last one, which is kept with the first whatever the others do.
-  // `size` is a label's extent along the axis, `gap` the least room
-  // between two.  Returns the kept labels' indices and their starts.
+  // `room`), left out where it is longer than the room, and left out where
+  // it would run into one kept before it or into the last one, which is
+  // kept with the first whatever the others do.  `size` is a label's extent
+  // along the axis, `gap` the least room between two.  Returns the kept
+  // labels' indices and their starts.
   struct Placed {
     std::size_t index;
     int from, size;
@@ -182,7 +183,8 @@ class GraphView final : public QWidget {
     std::vector<Placed> all;
     for (std::size_t i = 0; i < centreAndSize.size(); ++i) {
       const auto [centre, size] = centreAndSize[i];
-      const int from = std::clamp(centre - size / 2, 0, std::max(0, room - size));
+      if (size > room) continue;
+      const int from = std::clamp(centre - size / 2, 0, room - size);
       all.push_back({i, from, size});
     }
     std::stable_sort(all.begin(), all.end(), [](const Placed& a, const Placed& b) { return a.from < b.from; });
@@ -199,7 +201,11 @@ class GraphView final : public QWidget {
 
   // Ticks and their labels where the labels are shown, and the names, in
   // the margins the model left for them, in the control's text colour.
-  // Every tick has its mark; labels that would overlap are left out.
+  // Every tick has its mark; labels that would overlap are left out.  A
+  // control narrower or lower than its margins need (a window squeezed by
+  // its neighbours) shows only the texts that stand whole inside it: a
+  // label or name cut by the control's edge is left out, and a name wider
+  // than its plot area is centred on it as far as the control allows.
   void paintAxes(QPainter& p, const Control& c, const PlotArea& a) const {
     const Graph& g = c.graph;
     const QColor ink = rgb(c.intAttr(ATTR_TEXT_COLOR));
@@ -234,9 +240,11 @@ class GraphView final : public QWidget {
         p.drawLine(x, bottom, x, bottom + kGraphTickLength - 1);
         spans.emplace_back(x, fm.horizontalAdvance(text) + 2);
       }
-      for (const Placed& l : placeLabels(spans, width(), 4))
-        p.drawText(QRect(l.from, bottom + kGraphTickLength + kGraphTextGap, l.size, kGraphTextHeight),
-                   Qt::AlignHCenter | Qt::AlignVCenter, ticks[l.index].second);
+      const int row = bottom + kGraphTickLength + kGraphTextGap;
+      if (row + kGraphTextHeight <= height())
+        for (const Placed& l : placeLabels(spans, width(), 4))
+          p.drawText(QRect(l.from, row, l.size, kGraphTextHeight), Qt::AlignHCenter | Qt::AlignVCenter,
+                     ticks[l.index].second);
     }
     if (g.yAxis.labelsVisible && a.height > 0) {
       const auto ticks = ticksOf(g.yAxis, false, a.height, 2 * kGraphTextHeight);
@@ -248,25 +256,41 @@ class GraphView final : public QWidget {
       const int right = a.left - kGraphTickLength - kGraphTextGap;
       for (const Placed& l : placeLabels(spans, height(), 0)) {
         const QString& text = ticks[l.index].second;
+        if (right > width() || fm.horizontalAdvance(text) + 1 > right) continue;
         const int w = std::max(labelWidth, fm.horizontalAdvance(text) + 1);
         p.drawText(QRect(std::max(0, right - w), l.from, std::min(w, right), l.size),
                    Qt::AlignRight | Qt::AlignVCenter, text);
       }
     }
+    // Where a name of `size` pixels starts along an axis of `room` pixels,
+    // centred on the plot area's extent there; -1 when it cannot stand
+    // whole inside the control.
+    auto nameStart = [](int size, int room, int areaFrom, int areaSize) {
+      if (size > room) return -1;
+      return std::clamp(areaFrom + areaSize / 2 - size / 2, 0, room - size);
+    };
     if (!g.xAxis.name.empty()) {
       const int top = bottom + (g.xAxis.labelsVisible ? kGraphTickLength + kGraphTextGap + kGraphTextHeight : 0) +
                       kGraphTextGap;
-      p.drawText(QRect(a.left, top, std::max(a.width, 1), kGraphTextHeight), Qt::AlignHCenter | Qt::AlignVCenter,
-                 qs(g.xAxis.name));
+      const QString name = qs(g.xAxis.name);
+      const int size = fm.horizontalAdvance(name) + 2;
+      const int from = nameStart(size, width(), a.left, a.width);
+      if (from >= 0 && top + kGraphTextHeight <= height())
+        p.drawText(QRect(from, top, size, kGraphTextHeight), Qt::AlignHCenter | Qt::AlignVCenter, name);
     }
-    if (!g.yAxis.name.empty()) {
+    if (!g.yAxis.name.empty() && kGraphTextHeight <= width()) {
       // Read upward, in the leftmost line of the margin, centred on the plot area.
-      p.save();
-      p.translate(0, a.top + a.height);
-      p.rotate(-90);
-      p.drawText(QRect(0, 0, std::max(a.height, 1), kGraphTextHeight), Qt::AlignHCenter | Qt::AlignVCenter,
-                 qs(g.yAxis.name));
-      p.restore();
+      const QString name = qs(g.yAxis.name);
+      const int size = fm.horizontalAdvance(name) + 2;
+      // Counted upward from the control's bottom edge.
+      const int from = nameStart(size, height(), height() - a.top - a.height, a.height);
+      if (from >= 0) {
+        p.save();
+        p.translate(0, height());
+        p.rotate(-90);
+        p.drawText(QRect(from, 0, size, kGraphTextHeight), Qt::AlignHCenter | Qt::AlignVCenter, name);
+        p.restore();
+      }
     }
   }
 

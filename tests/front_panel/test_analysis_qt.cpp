@@ -117,8 +117,9 @@ TEST_F(AnalysisQt, TheSpectrumTheHistogramAndTheMeasurementTableOfARecord) {
     const QFont font = look.isValid() ? look.value<QFont>() : c.widget->font();
     EXPECT_EQ(c.widget->font(), font) << c.name << " drawn smaller";
     EXPECT_LE(QFontMetrics(font).horizontalAdvance(text.trimmed()), room) << c.name << " \"" << text.toStdString();
-    if (auto* edit = c.widget->findChild<QLineEdit*>())
+    if (auto* edit = c.widget->findChild<QLineEdit*>()) {
       EXPECT_EQ(edit->font().pixelSize(), c.widget->font().pixelSize()) << c.name << " drawn smaller";
+    }
   }
   // The graphs' tick labels, the histogram's bin labels among them, neither
   // overlap nor stand out of their graphs.

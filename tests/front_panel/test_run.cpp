@@ -583,9 +583,10 @@ class LongRun : public Run {
     // touched once and keeps, a large buffer alive at the moment of the
     // count), never by a growth per record: a leak of a record's buffers or
     // texts would be megabytes by now.
-    if (c.heapSlackKb >= 0)
+    if (c.heapSlackKb >= 0) {
       EXPECT_LE(late.heap, early.heap + c.heapSlackKb)
           << "after 10: " << early.heap << " KB, after " << c.records << ": " << late.heap << " KB";
+    }
     EXPECT_LE(late.kb, early.kb + c.residentSlackKb)
         << "after 10: " << early.kb << " KB, after " << c.records << ": " << late.kb << " KB";
 #endif

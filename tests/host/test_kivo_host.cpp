@@ -795,10 +795,12 @@ TEST_F(KivoHost, WhatAHostKilledDuringASaveLeftGoesWithTheNextStart) {
   ASSERT_TRUE(killedInSave);
   const std::vector<std::string> dead = temporariesIn(dir);
   ASSERT_GE(dead.size(), 2u) << "a temporary folder and the save's file";
-  for (const std::string& name : dead)
-    if (std::filesystem::is_directory(dir / name))
+  for (const std::string& name : dead) {
+    if (std::filesystem::is_directory(dir / name)) {
       EXPECT_GT(std::distance(std::filesystem::directory_iterator(dir / name), std::filesystem::directory_iterator()), 1)
           << "the dead host's folder holds its samples";
+    }
+  }
 
   util::writeFileAtomic(dir / "operator.txt",
                         "write started.txt 1\n"

@@ -22,7 +22,10 @@ using RevisionFn = ViStatus (*)(ViSession, ViChar[], ViChar[]);
 // The function "<prefix>_<operation>" of a library, as bound by name.
 template <class F>
 F bound(dynlib::Handle lib, const std::string& prefix, const char* operation) {
-  return dynlib::bind<F>(lib, (prefix + "_" + operation).c_str());
+  std::string name = prefix;
+  name += '_';
+  name += operation;
+  return dynlib::bind<F>(lib, name.c_str());
 }
 
 class Binding : public StandTest {

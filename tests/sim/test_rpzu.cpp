@@ -155,7 +155,10 @@ TEST_F(Rpzu, AnUnreadableStateFileFailsTheTransfersAndIsNeverOverwritten) {
   };
   for (const auto& c : cases) {
     std::string text = c.text;
-    if (text.back() == '=') text += std::string(1886, '0') + "G0\r\n";
+    if (text.back() == '=') {
+      text.append(1886, '0');
+      text += "G0\r\n";
+    }
     ASSERT_TRUE(util::writeFileAtomic(state, text));
     const ViSession s = open(state);
     sim::RpzuImage buffer = pattern(3);

@@ -1480,8 +1480,12 @@ TEST_F(QtCopies, AnIndicatorSlideIsAMeterShowingWholePerCent) {
     for (const drawn_texts::Drawn& d : device.texts()) EXPECT_EQ(d.text, QString(c.text));
     const QImage img = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const int filled = static_cast<int>(c.value / 400 * 198);
-    if (filled > 4) EXPECT_EQ(img.pixel(3, 3), qRgb(0, 255, 0)) << "filled at its left end";
-    if (filled < 190) EXPECT_NE(img.pixel(196, 3), qRgb(0, 255, 0)) << "empty beyond the value";
+    if (filled > 4) {
+      EXPECT_EQ(img.pixel(3, 3), qRgb(0, 255, 0)) << "filled at its left end";
+    }
+    if (filled < 190) {
+      EXPECT_NE(img.pixel(196, 3), qRgb(0, 255, 0)) << "empty beyond the value";
+    }
   }
   ui::setCtrlVal(graphs, meter, 150.4);
   ASSERT_TRUE(ui::qt::grabPanel(graphs, std::filesystem::path(KIVO_TEST_OUTPUT_DIR) / "meter.png"));

@@ -297,13 +297,48 @@ TEST_F(QtGraph, TickLabelsNeverOverlapAndKeepTheirEnds) {
   for (std::size_t i = 0; i < labels.size(); ++i) {
     EXPECT_GE(labels[i].box.left(), -0.5) << labels[i].text.toStdString();
     EXPECT_LE(labels[i].box.right(), w->width() + 0.5) << labels[i].text.toStdString();
-    if (i > 0) EXPECT_LT(labels[i - 1].box.right(), labels[i].box.left()) << labels[i].text.toStdString();
+    if (i > 0) {
+      EXPECT_LT(labels[i - 1].box.right(), labels[i].box.left()) << labels[i].text.toStdString();
+    }
   }
   // The marks of all 41 ticks under the plot area.
   const QImage img = picture("graph_crowded_labels.png");
   const int marks = static_cast<int>(picture_ink::inkRuns(img, QRect(a.left(), a.bottom() + 2, a.width(), 2),
                                                           q(kBack), 0).size());
   EXPECT_GE(marks, 35);
+}
+
+// A graph squeezed below the room its margins need (a window narrowed by
+// its neighbours) shows no tick label or name cut by its edges, and keeps
+// those that still stand whole.
+TEST_F(QtGraph, ASqueezedGraphShowsOnlyTextsThatStandWholeInsideIt) {
+  dress();
+  struct Case {
+    const char* name;
+    int width, height;
+    bool yName, yLabels;  // expected to show
+  };
+  const Case cases[] = {{"roomy", 300, 200, true, true},
+                        {"narrower than its margins", 61, 200, true, true},
+                        {"narrower than its Y labels", 45, 200, true, false},
+                        {"lower than its margins", 300, 30, false, false},
+                        {"tiny", 10, 10, false, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ui::setCtrlAttribute(panel, graph, ui::ATTR_WIDTH, k.width);
+    ui::setCtrlAttribute(panel, graph, ui::ATTR_HEIGHT, k.height);
+    QWidget* w = widget();
+    ASSERT_EQ(w->size(), QSize(k.width, k.height));
+    const QRectF whole = QRectF(w->rect()).adjusted(-0.5, -0.5, 0.5, 0.5);
+    bool yName = false, yLabel = false;
+    for (const drawn_texts::Drawn& d : drawn_texts::textsOf(w)) {
+      EXPECT_TRUE(whole.contains(d.box)) << d.text.toStdString() << " at " << d.box.x() << "," << d.box.y();
+      yName |= !d.upright && d.text == QStringLiteral("Напряжение, В");
+      yLabel |= d.upright && d.text == QStringLiteral("0") && d.box.right() <= area().left();
+    }
+    EXPECT_EQ(yName, k.yName);
+    EXPECT_EQ(yLabel, k.yLabels);
+  }
 }
 
 // A trace zoomed past its view: columns whose values lie wholly above or
