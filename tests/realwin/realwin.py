@@ -352,7 +352,10 @@ def spectrum_floor(desk):
     img = desk.screenshot("kivo_spectrum_dbm_floor")
     filled, traced = full_columns(img, plot)
     check(traced > 0, "the spectrum shows no trace")
-    check(not filled, f"a dBm spectrum with its floor below the view fills columns: {filled[:10]}... "
+    # A flank of the peak that rises from below the view to above it within
+    # one pixel column crosses the whole view there and honestly fills that
+    # column; a floor painted as solid blocks fills nearly every column.
+    check(len(filled) <= 4, f"a dBm spectrum with its floor below the view fills columns: {filled[:10]}... "
           f"({len(filled)})")
 
 
