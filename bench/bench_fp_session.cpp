@@ -491,7 +491,10 @@ void signalFilesGoal(Globals* g, ui::headless::Operator& op, const std::filesyst
 
 }  // namespace
 
-int main() {
+// With the argument "session" only the continuous run with four windows
+// (c) is measured.
+int main(int argc, char** argv) {
+  const bool sessionOnly = argc > 1 && std::strcmp(argv[1], "session") == 0;
   sim::Stand stand = sim::defaultStand();
   const int carrierIndex = stand.resourceIndex("VXI0::1::INSTR");
   if (carrierIndex < 0) return 2;
@@ -511,13 +514,17 @@ int main() {
     g->config.triggerSource = 0;
     SignalRec* c1 = bench::showChannel(g, 0);
     if (!c1) return 2;
-    acquisitionGoal(g, c1);
-    spectrumGoal(g, c1);
+    if (!sessionOnly) {
+      acquisitionGoal(g, c1);
+      spectrumGoal(g, c1);
+    }
     SignalRec* c2 = bench::showChannel(g, 1);
     if (!c2) return 2;
     sessionGoal(g, c1, c2);
-    tableInRunGoal(g, c1, c2);
-    signalFilesGoal(g, op, dir, c1, c2);
+    if (!sessionOnly) {
+      tableInRunGoal(g, c1, c2);
+      signalFilesGoal(g, op, dir, c1, c2);
+    }
     if (!op.failures().empty()) {
       for (const std::string& f : op.failures()) std::printf("operator: %s\n", f.c_str());
       allMet = false;

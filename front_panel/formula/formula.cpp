@@ -33,6 +33,24 @@ constexpr std::size_t kSampleBytes = sizeof(double);
 // second build started from there would rewrite the same files.
 bool building = false;
 
+// A build's arrays, kept from one build to the next: a continuous run builds
+// the computed signals at every record, and fresh arrays each time would
+// cost their allocation and first touch every record.  One build runs at a
+// time (`building`).  An array grown past kKeptValues (a whole-record window
+// of FFT or IFFT, a long averaging) is given back after its build.
+struct BuildArrays {
+  std::vector<double> chunk, average, envelope, negated;
+  std::vector<std::vector<double>> windows;  // the formula's signal windows, by slot
+};
+BuildArrays& buildArrays() {
+  static BuildArrays a;
+  return a;
+}
+constexpr std::size_t kKeptValues = std::size_t(2) * STORE_CHUNK;
+void trimKept(std::vector<double>& v) {
+  if (v.capacity() > kKeptValues) std::vector<double>().swap(v);
+}
+
 bool hasBox(const ToolItem& it) { return it.valuePanel > 0 && it.valueCtrl > 0; }
 
 // The computed signal of slot k of the time graph on its home graph, or
@@ -191,6 +209,7 @@ bool makeArray(std::vector<T>& v, std::size_t n) {
 // the chunk's own.
 class MovingAverage {
  public:
+  explicit MovingAverage(std::vector<double>& work) : work_(work) {}
   // false when the work memory cannot be had.
   bool init(std::int64_t k, std::size_t chunk) {
     k_ = k;
@@ -238,7 +257,7 @@ class MovingAverage {
 
  private:
   std::int64_t k_ = 1;
-  std::vector<double> work_;
+  std::vector<double>& work_;
 };
 
 // Appends the envelope of a chunk whose first sample is `first` (a whole
@@ -253,7 +272,8 @@ void addEnvelope(Globals* g, std::span<const double> chunk, std::int64_t first, 
   }
   // A first block of odd number gives its maximum: the minima of the
   // negated values, negated.
-  std::vector<double> neg(chunk.begin(), chunk.end());
+  std::vector<double>& neg = buildArrays().negated;
+  neg.assign(chunk.begin(), chunk.end());
   for (double& v : neg) v = -v;
   const std::uint32_t n = dtCreateObraz(g, neg.data(), std::uint32_t(neg.size()), env.data() + at);
   for (std::uint32_t i = 0; i < n; ++i) env[at + i] = -env[at + i];
@@ -361,9 +381,21 @@ int fnDrwWave(Globals* g, int graph, int k, int form) {
   if (!s || form < FORM_SINE || form > FORM_FORMULA) return -1;
   if (form == FORM_FORMULA && !s->formula) return -1;
   building = true;
+  BuildArrays& arrays = buildArrays();
+  formula::Env fenv;
+  // The signal windows go back to the kept arrays when the build ends.
   struct Release {
-    ~Release() { building = false; }
-  } release;
+    BuildArrays& arrays;
+    formula::Env& fenv;
+    ~Release() {
+      if (arrays.windows.size() < fenv.slots.size()) arrays.windows.resize(fenv.slots.size());
+      for (std::size_t j = 0; j < fenv.slots.size(); ++j) arrays.windows[j].swap(fenv.slots[j].samples);
+      for (std::vector<double>& w : arrays.windows) trimKept(w);
+      for (std::vector<double>* v : {&arrays.chunk, &arrays.average, &arrays.envelope, &arrays.negated})
+        trimKept(*v);
+      building = false;
+    }
+  } release{arrays, fenv};
 
   GraphSlot& slot = g->graphs[GRAPH_TIME].slots[k];
   const GraphAxis ax = g->config.axes[GRAPH_TIME];
@@ -379,9 +411,9 @@ int fnDrwWave(Globals* g, int graph, int k, int form) {
   // 3. Without the chunk buffer nothing is made; without the work buffer
   // neither noise nor averaging is applied.
   const std::int64_t chunk = std::min<std::int64_t>(N, storeChunk());
-  std::vector<double> buf;
+  std::vector<double>& buf = arrays.chunk;
   if (!makeArray(buf, static_cast<std::size_t>(chunk))) return -1;
-  MovingAverage average;
+  MovingAverage average(arrays.average);
   if ((p.noise != 0 || p.K > 1) && !average.init(p.K, static_cast<std::size_t>(chunk))) {
     p.noise = 0;
     p.K = 1;
@@ -397,14 +429,17 @@ int fnDrwWave(Globals* g, int graph, int k, int form) {
   else
     return -1;
   const bool envelope = N >= std::int64_t(storeChunk());
-  std::vector<double> env;
+  std::vector<double>& env = arrays.envelope;
+  env.clear();
 
   // The formula: the signals it may read, each open for the whole build.
-  formula::Env fenv;
   std::vector<Source> sources;
   bool whole = false;
   if (form == FORM_FORMULA) {
     fenv = baseEnv(g, k);
+    // Each signal's window reads into its kept array.
+    for (std::size_t j = 0; j < fenv.slots.size() && j < arrays.windows.size(); ++j)
+      fenv.slots[j].samples.swap(arrays.windows[j]);
     // FFT and IFFT stand alone and read whole records.
     whole = s->formula->wholeArrayNodes != 0;
     const std::vector<bool> read = slotsRead(*s->formula, fenv.slots.size());

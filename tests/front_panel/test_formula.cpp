@@ -160,6 +160,9 @@ TEST_F(Formula, MovingAverageCarriesItsHistoryAndNoiseIsScaledByU) {
     for (int j = n - 4; j < n; ++j) sum += j >= 0 ? clean[j] : 0.0;
     ASSERT_NEAR(averaged[n], sum / 4, 1e-12) << n;
   }
+  // The next build starts from zeros again, not from the last one's history.
+  ASSERT_EQ(build(), 0);
+  EXPECT_EQ(record(), averaged);
   form(1.0, 1e6, 0, 2, 10, 1);
   ASSERT_EQ(build(), 0);
   const std::vector<double> noisy = record();
