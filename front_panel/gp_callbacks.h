@@ -18,7 +18,7 @@
 #include "gp/interact.h"
 #include "gp/main_menu.h"
 #include "gp/measure.h"
-#include "gp/menus.h"
+#include "gp/analysis_menus.h"
 #include "gp/msr_window.h"
 #include "gp/fft.h"
 #include "gp/pulse_window.h"

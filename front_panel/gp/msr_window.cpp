@@ -11,7 +11,7 @@
 #include "data/globals.h"
 #include "data/progress.h"
 #include "gp/measure.h"
-#include "gp/menus.h"
+#include "gp/analysis_menus.h"
 #include "gp/signals.h"
 #include "gp_uir.h"
 #include "toolbar/toolbar.h"

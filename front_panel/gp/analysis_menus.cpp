@@ -1,5 +1,5 @@
-// The analysis pull-down menus (see menus.h).
-#include "gp/menus.h"
+// The analysis pull-down menus (see analysis_menus.h).
+#include "gp/analysis_menus.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -61,7 +61,7 @@ void showChoice(Globals* g, ToolItem& button, int menuBar, int item, int count, 
 }
 
 // The times of an interval of the given mode, from the stored ones for a
-// segment (see menus.h).
+// segment (see analysis_menus.h).
 void intervalTimes(const Globals* g, int mode, double& t1, double& t2) {
   const GraphAxis& ax = g->config.axes[GRAPH_TIME];
   const GraphRec& time = g->graphs[GRAPH_TIME];
