@@ -10,7 +10,7 @@
 // (formula/formula.h), the graphs' cursors and
 // interaction (gp/cursors.h, gp/interact.h), those of the time
 // base and the trigger (gp/timebase.h), the run commands' (gp/run.h) and the check
-// window's (test/tst.h).
+// window's (test.h).
 #include "bp.h"
 #include "data/assembly.h"
 #include "formula/formula.h"
@@ -27,6 +27,6 @@
 #include "gp/run.h"
 #include "gp/signals.h"
 #include "gp/timebase.h"
-#include "test/tst.h"
+#include "test.h"
 #include "kivo_util.h"
 

@@ -18,7 +18,7 @@
 #include "kivo_drv.h"
 #include "kivo_internal.h"
 #include "kivo_osc.h"
-#include "test/tst.h"
+#include "test.h"
 #include "ui/model.h"
 #include "ui/ui.h"
 #include "util/clock.h"

@@ -12,7 +12,7 @@
 #include "gp/signals.h"
 #include "gp_callbacks.h"
 #include "gp_uir.h"
-#include "test/tst.h"
+#include "test.h"
 #include "toolbar/toolbar.h"
 #include "ui/graph.h"
 #include "ui/model.h"

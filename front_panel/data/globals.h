@@ -22,7 +22,7 @@
 #include "data/toolbars.h"
 #include "gp/panel_config.h"
 
-struct TestNode;  // a node of the check window's tree (test/tst.h)
+struct TestNode;  // a node of the check window's tree (test.h)
 
 // Second 32-bit word of every instance.
 constexpr int32_t INSTANCE_MAGIC = 0x1039;

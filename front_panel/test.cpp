@@ -1,4 +1,4 @@
-#include "test/tst.h"
+#include "test.h"
 
 #include <algorithm>
 #include <cstdarg>
