@@ -22,6 +22,7 @@
 #include "data/dialogs.h"
 #include "data/globals.h"
 #include "data/progress.h"
+#include "data/record_queries.h"
 #include "data/str_format.h"
 #include "data/toolbars.h"
 #include "gp/graph.h"
@@ -60,9 +61,6 @@ constexpr const char* kWindowDescriptions[] = {
 constexpr int kWindowCodes = int(sizeof kWindowDescriptions / sizeof kWindowDescriptions[0]);
 
 const char* pick(const Globals* g, const char* ru, const char* en) { return g->language != 0 ? en : ru; }
-
-int slotsInUse(const GraphRec& gr) { return std::clamp(gr.slotCount, 0, SLOTS_PER_GRAPH); }
-
 
 // The time record of the signal belongs to the current time base.
 bool matchesTimeBase(const Globals* g, const SampleFileRec& f) {

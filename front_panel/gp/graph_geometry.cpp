@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bp.h"
+#include "data/record_queries.h"
 #include "gp/graph.h"
 #include "gp/standins.h"
 #include "gp_callbacks.h"
@@ -45,17 +46,6 @@ constexpr int kFormulaPoints = 4;
 // function window.
 constexpr int kPqClose = 2;
 constexpr int kFunctionCtrl = 2;
-
-bool validGraph(int graph) { return graph >= GRAPH_TIME && graph <= GRAPH_HISTOGRAM; }
-
-// Toward zero, into the int range: a NaN gives 0, values past the range its
-// ends (a converted double outside int is undefined).
-int truncInt(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= double(INT_MAX)) return INT_MAX;
-  if (v <= double(INT_MIN)) return INT_MIN;
-  return static_cast<int>(v);
-}
 
 int insetOf(const GraphRec& gr) { return gr.windowNode ? gr.windowNode->topInset : 0; }
 
@@ -184,7 +174,7 @@ int grDrawScaleText(Globals* g, int k) {
   GraphSlot& s = gr.slots[k];
   if (!s.signal) return 0;
   const GraphAxis& ax = g->config.axes[GRAPH_TIME];
-  const double x = double(uint64_t(gr.winStart) + gr.winSpan) * ax.dt - ax.pretrigger;
+  const double x = visibleWindow(gr, ax).right;
   const double y = gr.yZoom * gr.yUnit * (gr.yPos - kScaleLine * (k + 2) * stepsPerPixel(gr));
   const int h = ui::plotText(gr.gpPanel, gp_uir::GP_GRAPH, x, y, grScaleText(g, *s.signal, gr.yZoom), GRAPH_FONT,
                              s.signal->colour, g->config.graphColour);
@@ -394,8 +384,8 @@ int gpInitAxes(Globals* g, int graph) {
   // The X axis over the visible window in its units first, then following
   // what is plotted.
   scaleAxis(g, graph, ui::VAL_LEFT_YAXIS, ui::VAL_MANUAL, -1, 1);
-  scaleAxis(g, graph, ui::VAL_XAXIS, ui::VAL_MANUAL, gr.winStart * ax.dt - ax.pretrigger,
-            double(uint64_t(gr.winStart) + gr.winSpan) * ax.dt - ax.pretrigger);
+  const VisibleWindow window = visibleWindow(gr, ax);
+  scaleAxis(g, graph, ui::VAL_XAXIS, ui::VAL_MANUAL, window.left, window.right);
   scaleAxis(g, graph, ui::VAL_XAXIS, ui::VAL_AUTOSCALE, 0, 0);
 
   switch (graph) {

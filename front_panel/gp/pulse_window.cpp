@@ -19,6 +19,7 @@
 #include "data/dialogs.h"
 #include "data/globals.h"
 #include "data/progress.h"
+#include "data/record_queries.h"
 #include "data/str_format.h"
 #include "gp/graph.h"
 #include "gp/graph_geometry.h"
@@ -98,15 +99,13 @@ bool usableRecord(const Globals* g, const SignalRec* s) {
   return f.valid && f.count >= 1 && f.step == g->config.axes[GRAPH_TIME].dt;
 }
 
-bool hasBox(const ToolItem& it) { return it.valuePanel > 0 && it.valueCtrl > 0; }
-
 double boxValue(const ToolItem& it) {
   double v = 0;
-  if (!hasBox(it) || ui::getCtrlVal(it.valuePanel, it.valueCtrl, v) < 0) return 0;
+  if (!hasValueBox(it) || ui::getCtrlVal(it.valuePanel, it.valueCtrl, v) < 0) return 0;
   return v;
 }
 void setBox(const ToolItem& it, double v) {
-  if (hasBox(it)) ui::setCtrlVal(it.valuePanel, it.valueCtrl, v);
+  if (hasValueBox(it)) ui::setCtrlVal(it.valuePanel, it.valueCtrl, v);
 }
 
 // The capacity in its box, held to 1 .. the box's maximum, and to what the
@@ -114,7 +113,7 @@ void setBox(const ToolItem& it, double v) {
 int capacityFromBox(Globals* g) {
   const ToolItem& it = g->tbPulseSearch[kCapacityBox];
   double v = boxValue(it), max = double(INT_MAX);
-  if (hasBox(it)) ui::getCtrlAttribute(it.valuePanel, it.valueCtrl, ui::ATTR_MAX_VALUE, max);
+  if (hasValueBox(it)) ui::getCtrlAttribute(it.valuePanel, it.valueCtrl, ui::ATTR_MAX_VALUE, max);
   max = std::min({std::isnan(max) ? 1.0 : max, double(ui::kMaxTableRows - 1), double(INT_MAX - 1)});
   if (!(v >= 1)) v = 1;
   v = std::min(v, std::max(1.0, max));
@@ -621,7 +620,7 @@ int PeakWave(Globals* g, int graph, int slot, const double* data, std::uint32_t 
   double gain = 1.0;
   if (graph == GRAPH_TIME && gs.signal && std::isfinite(gs.signal->range) && gs.signal->range != 0)
     gain = 1.0 / gs.signal->range;
-  const double left = gr.winStart * ax.dt - ax.pretrigger;
+  const double left = visibleWindow(gr, ax).left;
   const double dx = gr.readStep * ax.dt;
   const double y0 = grTraceBase(g, graph, gs);
   std::vector<double> xs(found), ys(found);
