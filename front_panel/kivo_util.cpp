@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data/assembly.h"
 #include "data/dialogs.h"
 #include "data/globals.h"
 #include "drivers/kivodrv.h"
@@ -53,15 +54,6 @@ double ctrlNumber(int panel, int ctrl) {
 }
 
 ViSession rowSession(const Globals* g) { return g->devCount > 0 ? g->devices[0].session : 0; }
-
-// The instance the window assembly keeps on the main menu bar's fifth entry.
-Globals* menuInstance(int menuBar) {
-  ui::MenuBar* bar = ui::findMenuBar(menuBar);
-  if (!bar) return nullptr;
-  const ui::MenuNode* entry = bar->node(gp_uir::MENU_FILE_PRINT);
-  if (!entry || !IsInstance(entry->callbackData)) return nullptr;
-  return static_cast<Globals*>(entry->callbackData);
-}
 
 void toggle(int menuBar, int item, int32_t& flag) {
   int checked = 0;

@@ -180,6 +180,14 @@ BasePanel* loadFunctionWindow(Globals* g, BasePanel* parent, int uirPanel, int k
 
 void gpFailNode(int node) { failingNode = node; }
 
+Globals* menuInstance(int menuBar) {
+  ui::MenuBar* bar = ui::findMenuBar(menuBar);
+  if (!bar) return nullptr;
+  const ui::MenuNode* entry = bar->node(gp_uir::MENU_FILE_PRINT);
+  if (!entry || !IsInstance(entry->callbackData)) return nullptr;
+  return static_cast<Globals*>(entry->callbackData);
+}
+
 int gpLoad(Globals* g) {
   if (!IsInstance(g) || g->bpRoot) return -1;
   nodesMade = 0;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "bp.h"
+#include "data/assembly.h"
 #include "data/dialogs.h"
 #include "data/globals.h"
 #include "gp/graph_geometry.h"
@@ -20,14 +21,6 @@
 #include "util/files.h"
 
 namespace {
-
-Globals* menuOwner(int menuBar) {
-  ui::MenuBar* bar = ui::findMenuBar(menuBar);
-  if (!bar) return nullptr;
-  const ui::MenuNode* print = bar->node(gp_uir::MENU_FILE_PRINT);
-  if (!print || !IsInstance(print->callbackData)) return nullptr;
-  return static_cast<Globals*>(print->callbackData);
-}
 
 // The file dialog of both directions: "*.cfg" in the last directory, which
 // it does not change.
@@ -111,7 +104,7 @@ void chooseLanguage(Globals* g, int next) {
 }  // namespace
 
 void RUXCallback(int menuBar, int menuItem, void*, int) {
-  Globals* g = menuOwner(menuBar);
+  Globals* g = menuInstance(menuBar);
   if (!g) return;
   switch (menuItem) {
     case gp_uir::MENU_FILE_OPEN:
