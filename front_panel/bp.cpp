@@ -215,19 +215,6 @@ void unlink(BasePanel* n) {
   list[--count] = nullptr;
 }
 
-// What the window's close control does: hide it and turn its "shown"
-// indicator off.
-void closeWindow(Globals* g, BasePanel* n) {
-  bp_hideBP(n);
-  if (!bp_owner(n)) return;  // the window's callbacks may have ended the instance
-  for (int i = 0; i < kFunctionWindows; ++i) {
-    if (g->fnNode[i] != n) continue;
-    g->fnShown[i] = 0;
-    if (g->mfuncMenuBar > 0)
-      ui::setMenuBarAttribute(g->mfuncMenuBar, kFirstFunctionItem + i, ui::ATTR_CHECKED, 0);
-  }
-}
-
 // Clears the drawing of one graph: every plot goes, and the handles the
 // graph record kept of them with it. The signals stay on the graph; the
 // next redraw draws them anew.
@@ -299,6 +286,18 @@ void dragged(BasePanel* n, const Geometry& now) {
 }  // namespace
 
 Globals* bp_owner(const void* node) { return GetNodeOwner(node); }
+
+void bp_closeWindow(Globals* g, BasePanel* n) {
+  bp_hideBP(n);
+  // The window's callbacks may have ended the instance.
+  if (!bp_owner(n) || !IsInstance(g)) return;
+  for (int i = 0; i < kFunctionWindows; ++i) {
+    if (g->fnNode[i] != n) continue;
+    g->fnShown[i] = 0;
+    if (g->mfuncMenuBar > 0)
+      ui::setMenuBarAttribute(g->mfuncMenuBar, kFirstFunctionItem + i, ui::ATTR_CHECKED, 0);
+  }
+}
 void bp_useResource(const ui::Resource* res) { treeResource = res; }
 void bp_failNextCreate() { failNextCreate = true; }
 
@@ -631,7 +630,7 @@ int bp_pBaseCallback(int panel, int event, void* callbackData, int d1, int d2) {
       // the window as its close control does, and the record stays. The
       // main window's own callback decides what its close means.
       Globals* g = bp_owner(n);
-      if (g && n->parent) closeWindow(g, n);
+      if (g && n->parent) bp_closeWindow(g, n);
       return 0;
     }
     default: return 0;
@@ -643,7 +642,7 @@ int bp_ClosePanelCallback(int panel, int, int event, void* callbackData, int, in
   Globals* g = GetGlobals(nullptr, panel);
   BasePanel* n = liveNode(callbackData);
   if (!g || !n || n->owner != g) return 0;
-  closeWindow(g, n);
+  bp_closeWindow(g, n);
   return 0;
 }
 

@@ -50,9 +50,6 @@ constexpr int kChannelButtonPitch = 20;
 // The cursor-binding window's height; its width is the one its panel is
 // laid out for (cursorWindowWidth).
 constexpr int kCursorWindowHeight = 133;
-// Menu items 3 to 10 of MFUNC stand for the function windows 0 to 7.
-constexpr int kFirstFunctionItem = 3;
-constexpr int kFunctionWindows = 8;
 // The time graph holds at most this many slots for a parameter window's
 // close to release its channel.
 constexpr int kQCloseSlotLimit = 6;
@@ -143,19 +140,6 @@ void setFunctionWindow(Globals* g, int index, BasePanel* n) {
 BasePanel* nodeOf(Globals* g, int panel) {
   void* data = ui::panelCallbackData(panel);
   return bp_owner(data) == g ? static_cast<BasePanel*>(data) : nullptr;
-}
-
-// What a window's close button does: hide it, and turn its "shown"
-// indicator off when it is a function window.
-void closeWindow(Globals* g, BasePanel* n) {
-  bp_hideBP(n);
-  if (!IsInstance(g)) return;
-  for (int i = 0; i < kFunctionWindows; ++i) {
-    if (g->fnNode[i] != n) continue;
-    g->fnShown[i] = 0;
-    if (g->mfuncMenuBar > 0)
-      ui::setMenuBarAttribute(g->mfuncMenuBar, kFirstFunctionItem + i, ui::ATTR_CHECKED, 0);
-  }
 }
 
 // Hides a window of the tree through its node, any other panel directly.
@@ -527,7 +511,7 @@ int CloseGPanel(int panel, int event, void* callbackData, int, int) {
   } else if (event == ui::EVENT_CLOSE) {
     // As the close button: the tree gives the room to the other windows.
     if (BasePanel* n = nodeOf(g, panel))
-      closeWindow(g, n);
+      bp_closeWindow(g, n);
     else
       ui::hidePanel(panel);
   }
