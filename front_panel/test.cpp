@@ -4,7 +4,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <new>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -53,9 +52,6 @@ const char* const kWiringText[] = {
     "       - выход \"АМПЛ\" и вход \"КН1\";\n"
     "       - выход \"ФАЗА\" и вход \"КН2\".\n",
 };
-
-// Instances whose checks are running.
-std::set<const Globals*> runningChecks;
 
 void freeTree(TestNode* node) {
   if (!node) return;
@@ -114,11 +110,7 @@ void runDriverCheck(Globals* g, SignalRec* signal, TestNode* node, const char* p
 }  // namespace
 
 CheckRun::CheckRun(Globals* g)
-    : taken(IsInstance(g) && g->loopActive == 0 && g->runBusy == 0 && runningChecks.insert(g).second), g_(g) {}
-
-CheckRun::~CheckRun() {
-  if (taken) runningChecks.erase(g_);
-}
+    : OneAtATime(IsInstance(g) && g->loopActive == 0 && g->runBusy == 0 ? &g->checkBusy : nullptr) {}
 
 TestNode* tstRoot(Globals* g) { return IsInstance(g) ? g->checkTree.get() : nullptr; }
 

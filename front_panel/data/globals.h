@@ -232,6 +232,10 @@ struct Globals {
   // wait in impDeferred for its end, as the search may still write them
   int32_t impBusy = 0;
   PulseStore impDeferred{&signalPool[0][0]};
+  // 1 while a save or load of signals runs, and while a run of checks runs
+  // (data/one_at_a_time.h)
+  int32_t fileBusy = 0;
+  int32_t checkBusy = 0;
 };
 
 // The instance record's first two words keep their places: the lookups of

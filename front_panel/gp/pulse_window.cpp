@@ -18,6 +18,7 @@
 #include "bp.h"
 #include "data/dialogs.h"
 #include "data/globals.h"
+#include "data/one_at_a_time.h"
 #include "data/progress.h"
 #include "data/record_queries.h"
 #include "data/str_format.h"
@@ -146,10 +147,9 @@ bool resizePulses(SignalRec* s, int n) {
 // and the releases that waited for its end, on every way out.
 class Run {
  public:
-  explicit Run(Globals* g) : g_(g) { g_->impBusy = 1; }
+  explicit Run(Globals* g) : g_(g), busy_(&g->impBusy) {}
   ~Run() {
     g_->graphs[GRAPH_TIME].readStep = 1.0;
-    g_->impBusy = 0;
     for (PulseRec* p : g_->impDeferred.waiting) std::free(p);
     g_->impDeferred.waiting.clear();
   }
@@ -158,6 +158,7 @@ class Run {
 
  private:
   Globals* g_;
+  OneAtATime busy_;
 };
 
 // The window's values read from a signal's record.

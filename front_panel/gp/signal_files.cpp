@@ -19,12 +19,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "data/dialogs.h"
 #include "data/globals.h"
+#include "data/one_at_a_time.h"
 #include "data/progress.h"
 #include "gp/graph.h"
 #include "gp/ranges.h"
@@ -72,19 +72,6 @@ double getF64(const unsigned char* p) {
 }
 
 bool sameStep(double a, double b) { return std::isfinite(a) && std::fabs(a - b) <= 1e-9 * std::fabs(b); }
-
-// One save or load at a time per instance: the copies process events, and
-// a second operation started from them would share the progress display
-// and the signals being copied.
-std::set<const Globals*> busyInstances;
-struct BusyGuard {
-  explicit BusyGuard(const Globals* g) : g(g), taken(busyInstances.insert(g).second) {}
-  ~BusyGuard() {
-    if (taken) busyInstances.erase(g);
-  }
-  const Globals* g;
-  bool taken;
-};
 
 std::FILE* openFile(const std::string& path, const char* mode) {
   return path.empty() ? nullptr : std::fopen(path.c_str(), mode);
@@ -356,7 +343,10 @@ void MADDCallback(int menuBar, int menuItem, void* callbackData, int panel) {
       for (int k = gr.slotCount - 1; k >= 0; --k)
         if (k < SLOTS_PER_GRAPH && gr.slots[k].signal) sgDelete(g, GRAPH_TIME, gr.slots[k].signal);
     } else if (menuItem == gp_uir::MADD_CH_FL) {
-      BusyGuard busy(g);
+      // One save or load at a time: the copies process events, and a second
+      // operation started from them would share the progress display and
+      // the signals being copied.
+      OneAtATime busy(&g->fileBusy);
       if (busy.taken) loadSignals(g);
     }
     return;
@@ -379,7 +369,7 @@ void MSAVECallback(int menuBar, int menuItem, void* callbackData, int panel) {
   if (!callbackData) return;
   Globals* g = ownerOf(callbackData, menuBar, panel);
   if (!g || graphOfMenu(g, menuBar, panel, kSaveItem) != GRAPH_TIME) return;
-  BusyGuard busy(g);
+  OneAtATime busy(&g->fileBusy);
   if (busy.taken) saveSignals(g, menuItem, callbackData);
 }
 
