@@ -15,6 +15,7 @@
 #include "data/dialogs.h"
 #include "data/globals.h"
 #include "data/progress.h"
+#include "data/startup.h"
 #include "drivers/nestdrv.h"
 #include "gp/gp.h"
 #include "gp_uir.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/dialogs.h"
+#include "data/startup.h"
 #include "data/tool_tables.h"
 #include "data/toolbars.h"
 #include "gp/graph_geometry.h"

@@ -11,6 +11,7 @@
 #include "data/assembly.h"
 #include "data/dialogs.h"
 #include "data/globals.h"
+#include "data/startup.h"
 #include "gp/graph_geometry.h"
 #include "gp/panel_config.h"
 #include "gp/print.h"
