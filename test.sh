@@ -22,5 +22,11 @@ export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:exitcode=86:detect_stack_use
 ASAN_OPTIONS+=":check_initialization_order=1:strict_init_order=1:strict_string_checks=1"
 export LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:exitcode=87"
-ctest --output-on-failure -j "$(nproc)" || fail "tests with the sanitizers"
+# The plain pass's test times order the tests here too, the longest first.
+if [ -f "$BUILD/Testing/Temporary/CTestCostData.txt" ] && [ ! -f Testing/Temporary/CTestCostData.txt ]; then
+  mkdir -p Testing/Temporary && cp "$BUILD/Testing/Temporary/CTestCostData.txt" Testing/Temporary/
+fi
+# Tests labelled realwin drive real windows under a window manager; their
+# timing-bound waits belong to the plain pass only.
+ctest --output-on-failure -j "$(nproc)" -LE realwin || fail "tests with the sanitizers"
 step "sanitizer build and tests took $((SECONDS - SANITIZE_START)) s, all of test.sh ${SECONDS} s"

@@ -4,8 +4,8 @@
 // 1,048,576-sample sine on input 1, from oscStart through oscWait and
 // grRefresh to the painted time graph; the median of many records.
 // "program's own work / generating the record": that time less the same
-// record taken through the driver alone (arm, wait, read into the same
-// files, made anew as the program makes them), over the latter.
+// record taken through the driver alone (arm, wait, read into files of its
+// own written over in place), over the latter.
 // "every sample / envelope, 32M record": a 33,554,432-sample record
 // redrawn by grRefresh (its envelope) against all its samples read and
 // plotted through the same graph control; both painted.
@@ -81,13 +81,17 @@ double driverRecord(Globals* g, SignalRec* s, uint32_t n, double* transfer) {
     util::delay(0.001);
     kivodrv_ready_Q(session, &ready);
   }
-  // The files deleted and created anew, as the program's wait does: a file
-  // truncated and written again is written back to the disk when it is
-  // closed, and the program's next deletion of it would wait for that.
-  std::remove(s->files[0].dataPath);
-  std::remove(s->files[0].envPath);
-  std::FILE* data = std::fopen(s->files[0].dataPath, "wb");
-  std::FILE* env = n >= storeChunk() ? std::fopen(s->files[0].envPath, "wb") : nullptr;
+  // Files of its own beside the signal's, written over in place from
+  // their start as the program writes its own: the least a transfer into
+  // files costs.
+  const std::string dataPath = std::string(s->files[0].dataPath) + ".bare";
+  const std::string envPath = std::string(s->files[0].envPath) + ".bare";
+  const auto inPlace = [](const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "r+b");
+    return f ? f : std::fopen(path.c_str(), "wb");
+  };
+  std::FILE* data = inPlace(dataPath);
+  std::FILE* env = n >= storeChunk() ? inPlace(envPath) : nullptr;
   ViInt32 count = ViInt32(n);
   ViReal64 value = 0;
   const double r0 = now();

@@ -21,7 +21,7 @@ void paintGraph(Globals* g);
 // the time graph's window the whole record.
 void setRecord(Globals* g, uint32_t n, double dt);
 // One record of n samples through the driver alone (arm, wait, read into
-// the signal's own files, made anew as the program makes them); its
+// files of its own beside the signal's, written over in place); its
 // seconds, or -1 when it failed.  transfer, when given, gets the seconds of
 // the module's readWaveform of the record alone.
 double driverRecord(Globals* g, SignalRec* s, uint32_t n, double* transfer = nullptr);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "P_kivo_uir.h"
+#include "paired.h"
 #include "calibration.h"
 #include "common.h"
 #include "data.h"
@@ -78,6 +79,7 @@ int main() {
   op.pickMenu(MNU, uir::MNU_Calibr);
 
   const auto t0 = Clock::now();
+  const double cpu0 = bench::processorSeconds();
   // "ГНПТ": the operator types the voltmeter's reading at every level.
   for (int k = 0; k < 6; ++k)
     op.when([k] { return sim::stand().calls("kivodrv_setGenerator") == unsigned(k + 1); },
@@ -96,12 +98,14 @@ int main() {
   }
   runPage(op, 2);
   const double total = std::chrono::duration<double>(Clock::now() - t0).count();
+  const double cpuTotal = bench::processorSeconds() - cpu0;
 
   // The records alone: as many reads of the same length through the driver.
   const unsigned reads = sim::stand().calls("kivodrv_readWaveform");
   const ViSession s = InstrTable[0].session;
   std::vector<double> buf(static_cast<std::size_t>(CalibState->nSamples) + 1024);
   const auto t1 = Clock::now();
+  const double cpu1 = bench::processorSeconds();
   for (unsigned i = 0; i < reads; ++i) {
     kivodrv_config(s);
     kivodrv_trigger(s);
@@ -112,18 +116,22 @@ int main() {
     kivodrv_readWaveform(s, 0, -1, 0, &count, 1, 0, &value, buf.data(), nullptr, nullptr, nullptr);
   }
   const double records = std::chrono::duration<double>(Clock::now() - t1).count();
+  const double cpuRecords = bench::processorSeconds() - cpu1;
 
   const double samples = double(reads) * CalibState->nSamples;
   std::printf("records acquired: %u of %d samples\n", reads, CalibState->nSamples);
   std::printf("whole calibration: %.3f s, %.2f ns per acquired sample\n", total, total / samples * 1e9);
   std::printf("simulated records alone: %.3f s, %.2f ns per sample\n", records, records / samples * 1e9);
-  const double own = total - records;
-  std::printf("program's own work / generating the records: %.2f (goal: below 1)\n", own / records);
+  // The ratio in the process's own processor time: both sides run on
+  // this process alone, and other processes' load lengthens neither.
+  const double own = cpuTotal - cpuRecords;
+  std::printf("  (processor time: the calibration %.3f s, the records alone %.3f s)\n", cpuTotal, cpuRecords);
+  const bool met = bench::ratioLine("program's own work / generating the records", own / cpuRecords, 1);
 
   ResetProgramState();
   sim::useClock(nullptr);
   util::setClock(nullptr);
   std::filesystem::current_path("/");
   std::filesystem::remove_all(dir);
-  return 0;
+  return met ? 0 : 1;
 }

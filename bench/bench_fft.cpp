@@ -15,18 +15,16 @@
 // in the system's python3, loaded from a raw file, the transform and the
 // magnitudes alone timed; over the build's time.  The goal: at least 5.
 //
-// "measurement table / reading and spectra alone": BuildMSR of the 21
-// measurements of the parameter ring over a 1,048,576-sample record (the
-// phase rows against a second signal lagging by 30 degrees); against a loop
-// that reads each row's interval from the store into arrays it keeps and
-// makes the spectra that row needs (the windowed power spectrum of the
-// SNR, SFDR, SINAD and THD rows, the power spectrum of the harmonic,
-// frequency and period rows; for the phase rows the reference's read and
-// the three spectra);
-// the medians of five evaluations.  The goal: at most 2.
+// "measurement table / its least work": BuildMSR of the 21 measurements of
+// the parameter ring over a 1,048,576-sample record (the phase rows against
+// a second signal lagging by 30 degrees); against the least work of those
+// rows (msr_least_work.h: 2 reads, 6 passes, 4 power spectra); the median
+// ratio of 11 interleaved pairs, the table then its least work.  The goal:
+// at most 1.5.
 //
-// Headless, on the simulated stand.  The last three lines give the ratios
-// alone: the worse of the two lengths, numpy's, the table's.
+// Headless, on the simulated stand.  Each goal is a line "<what>: ratio
+// <value> (goal <= <bound>)"; the program exits with 1 when one is missed.
+// With the argument "table" only the table's goal is measured.
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -58,6 +56,7 @@
 #include "gp_uir.h"
 #include "kivo.h"
 #include "kivo_internal.h"
+#include "msr_least_work.h"
 #include "msr_rows.h"
 #include "sim/stand.h"
 #include "slot_fixture.h"
@@ -210,104 +209,57 @@ double numpySeconds(const std::vector<double>& x, const std::filesystem::path& d
 
 // ---- the measurement table ----
 
-// The reference's work: arrays kept from row to row and from one
-// evaluation to the next.
-struct Bare {
-  std::vector<double> samples, reference, bins;
-  double* room(std::vector<double>& v, std::size_t n) {
-    if (v.size() < n) v.resize(n);
-    return v.data();
-  }
-  // The power spectrum of x into bins; the peak bin from bin 1 on.
-  std::size_t spectrum(std::span<const double> x, double dt, double* df) {
-    const std::size_t half = x.size() / 2;
-    room(bins, half + 1);
-    if (analysis::AutoPowerSpectrum(x, dt, std::span<double>(bins.data(), half), df) != 0 || half < 2) return 0;
-    return std::size_t(std::max_element(bins.begin() + 1, bins.begin() + std::ptrdiff_t(half)) - bins.begin());
-  }
-};
-
-// One evaluation's reading and spectra, row by row; false when a read failed.
-bool bareTable(Globals* g, Bare& b, SignalRec* s, SignalRec* ref, uint32_t n, double dt) {
-  for (int r = 0; r < kRows; ++r) {
-    const int kind = msrKind(kRowNames[r], 0);
-    uint32_t count = n;
-    double spacing = 1;
-    if (!dtReadInto(g, s, 0, 1, 0, &count, &spacing, [&](std::size_t k) { return b.room(b.samples, k); }) ||
-        count != n)
-      return false;
-    const std::span<double> x(b.samples.data(), count);
-    double df = 0;
-    if (kind == MSR_SPECTRAL) {
-      analysis::WindowConstants wc{};
-      analysis::ScaledWindowEx(x, analysis::WIN_HANNING, 0.0, &wc);
-      b.spectrum(x, dt, &df);
-    } else if (kind == MSR_HARMONICS || kind == MSR_FREQUENCY || kind == MSR_PERIOD) {
-      b.spectrum(x, dt, &df);
-    } else if (kind == MSR_PHASE) {
-      const std::size_t k0 = b.spectrum(x, dt, &df);
-      if (k0 == 0) return false;
-      const uint32_t q = uint32_t(std::lround(1.0 / (double(k0) * df) / dt * 0.25));
-      const uint32_t m = count - q;
-      b.spectrum(x.first(m), dt, &df);
-      uint32_t got = m;
-      if (!dtReadInto(g, ref, 0, 1, q, &got, &spacing, [&](std::size_t k) { return b.room(b.reference, k); }) ||
-          got != m)
-        return false;
-      b.spectrum(std::span<const double>(b.reference.data(), m), dt, &df);
-    }
-  }
-  return true;
-}
-
-// Medians of BuildMSR and of the bare loop over the same rows; negative
-// when the table could not be set up.
-void tableLine(Globals* g, SignalRec* c1, SignalRec* c2, double* ratio) {
+// Medians of BuildMSR and of its least work over the same rows, in
+// interleaved pairs; the ratio, or -1 when the table could not be set up.
+double tableRatio(Globals* g, SignalRec* c1, SignalRec* c2) {
   constexpr uint32_t kN = 1048576;
   constexpr double kDt = 1e-6;
+  constexpr int kPairs = 11;
   setRecord(g, kN, kDt);
   // 1,000.3 cycles over the record: the peak lies off its bin.
   const double cycles = 1000.3 / kN;
   if (!storeRecord(g, c1, testSignal(kN, 0.8, cycles, 0)) || !storeRecord(g, c2, testSignal(kN, 0.5, cycles, 30))) {
     std::printf("measurement table: the records could not be stored\n");
-    return;
+    return -1;
   }
   ui::deleteTableRows(g->msrPanel, gp_uir::MSR_TABLE, 1, -1);
   for (int r = 0; r < kRows; ++r) {
     const bool phase = std::strstr(kRowNames[r], "Фаза") != nullptr;
     addRow(g, kRowNames[r], c1, phase ? c2 : nullptr, 0.0, kN * kDt);
   }
-  BuildMSR(g, 0);  // the plans
+  BuildMSR(g, 0);  // the plans and the arrays
   procSTOP(g);
   const std::string empty = rowsWithoutValue(g);
   if (!empty.empty()) std::printf("  (rows without a value: %s)\n", empty.c_str());
-  Bare bare;
-  if (!bareTable(g, bare, c1, c2, kN, kDt)) {
-    std::printf("measurement table: the bare reads failed\n");
-    return;
+  bench::TableLeastWork least;
+  if (!least.run(g, c1, c2, kN, kDt)) {
+    std::printf("measurement table: its least work failed\n");
+    return -1;
   }
-  std::vector<double> table, reference;
-  for (int i = 0; i < 5; ++i) {
+  // Each pair's ratio: the two halves of a pair meet the same load.
+  std::vector<double> table, reference, ratios;
+  for (int i = 0; i < kPairs; ++i) {
     const double t0 = now();
     BuildMSR(g, 1);
     const double t1 = now();
     procSTOP(g);
     const double t2 = now();
-    bareTable(g, bare, c1, c2, kN, kDt);
+    least.run(g, c1, c2, kN, kDt);
     const double t3 = now();
     table.push_back(t1 - t0);
     reference.push_back(t3 - t2);
+    ratios.push_back((t1 - t0) / (t3 - t2));
   }
-  const double a = median(table), b = median(reference);
-  *ratio = a / b;
-  std::printf("measurement table / reading and spectra alone: %.2f (goal: at most 2)\n", *ratio);
-  std::printf("  (21 rows over 1,048,576 samples: the table %.1f ms, the reads and spectra %.1f ms)\n", a * 1e3,
-              b * 1e3);
+  std::printf("  (21 rows over 1,048,576 samples, medians of %d pairs: the table %.1f ms, its least work %.1f ms)\n",
+              kPairs, median(table) * 1e3, median(reference) * 1e3);
+  return median(ratios);
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // "table" as the argument: the measurement table's goal alone.
+  const bool tableOnly = argc > 1 && std::strcmp(argv[1], "table") == 0;
   sim::installStand(sim::defaultStand());
   ui::headless::Operator op;
   ViSession carrier = VI_NULL;
@@ -328,51 +280,58 @@ int main() {
   if (!::mkdtemp(folder.data())) return 2;
   const std::filesystem::path dir(folder);
 
-  double worstFftw = 0, numpyRatio = 0, tableRatio = 0;
+  bool allMet = true;
+  const auto goal = [&](const char* what, double value, const char* relation, double bound) {
+    std::printf("%s: ratio %.2f (goal %s %g)\n", what, value, relation, bound);
+    const bool met = relation[0] == '<' ? value <= bound : value >= bound;
+    if (!met) allMet = false;
+  };
   const uint32_t lengths[] = {32504832, 32502784};
   // A sine of about 1 MHz sampled at 2.5 GHz, off any bin; the shorter
   // record is the longer one's beginning.
-  std::vector<double> x = testSignal(lengths[0], 0.3, 1.000037e6 * 4e-10, 0);
-  for (std::size_t k = 0; k < 2; ++k) {
+  std::vector<double> x = tableOnly ? std::vector<double>() : testSignal(lengths[0], 0.3, 1.000037e6 * 4e-10, 0);
+  for (std::size_t k = 0; k < 2 && !tableOnly; ++k) {
     const uint32_t n = lengths[k];
     setRecord(g, n, 4e-10);
     x.resize(n);
+    char what[96];
+    std::snprintf(what, sizeof what, "spectrum build / bare FFTW r2c, %u points", unsigned(n));
     if (!storeRecord(g, c1, x)) {
-      std::printf("spectrum, %u points: the record could not be stored\n", unsigned(n));
+      std::printf("%s: the record could not be stored\n", what);
+      allMet = false;
       continue;
     }
     const SpectrumTimes t = spectrumTimes(g, c1, x);
     if (t.build < 0 || t.bare <= 0) {
-      std::printf("spectrum, %u points: the build or the transform failed\n", unsigned(n));
-      worstFftw = INFINITY;
+      std::printf("%s: the build or the transform failed\n", what);
+      allMet = false;
       continue;
     }
-    const double ratio = t.build / t.bare;
-    worstFftw = std::max(worstFftw, ratio);
-    std::printf("spectrum build / bare FFTW r2c, %u points: %.2f (goal: at most 1.5)\n", unsigned(n), ratio);
+    goal(what, t.build / t.bare, "<=", 1.5);
     std::printf("  (the build %.3f s, the bare transform %.3f s)\n", t.build, t.bare);
     if (k == 0) {
       const double np = numpySeconds(x, dir);
       if (np < 0) {
         std::printf("numpy rfft: python3 with numpy could not be run\n");
       } else {
-        numpyRatio = np / t.build;
-        std::printf("numpy rfft / spectrum build: %.2f (goal: at least 5)\n", numpyRatio);
+        goal("numpy rfft / spectrum build", np / t.build, ">=", 5);
         std::printf("  (numpy %.3f s, the build %.3f s)\n", np, t.build);
       }
     }
   }
+  x = {};
   // The spectrum's files are let go of before the table's records.
   dtClose(g, c1);
   if (!dtOpen(g, c1)) return 2;
-  tableLine(g, c1, c2, &tableRatio);
+  const double table = tableRatio(g, c1, c2);
+  if (table < 0)
+    allMet = false;
+  else
+    goal("measurement table / its least work", table, "<=", 1.5);
 
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
   oscFree(g);
   nestdrv_close(carrier);
-  std::printf("ratio spectrum_fftw %.2f\n", worstFftw);
-  std::printf("ratio numpy_spectrum %.2f\n", numpyRatio);
-  std::printf("ratio table_reference %.2f\n", tableRatio);
-  return 0;
+  return allMet ? 0 : 1;
 }

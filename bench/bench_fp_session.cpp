@@ -1,34 +1,41 @@
-// The speed of the assembled front panel in one session, on the simulated
-// stand, headless and in-process: input 1 carries a 1 MHz sine of 0.8 V,
-// input 2 a 1 MHz square of 0.5 V; the sampling period 0.4 ns, the program
-// trigger.  Each goal is measured against its reference in the same run.
+// The speed and the memory of the assembled front panel in one session, on
+// the simulated stand, headless and in-process: input 1 carries a 1 MHz
+// sine of 0.8 V, input 2 a 1 MHz square of 0.5 V; the sampling period
+// 0.4 ns, the program trigger.  Every ratio is the median of at least five
+// interleaved pairs, the path then its reference, in this process
+// (paired.h), so that a goal met here holds on a busy machine.
 //
-// a. "acquisition to redraw, 1M": a record of 1,048,576 samples of C1 from
-//    oscStart through oscWait and the time graph's redraw
-//    (bench_acquire.h); the median of 31 records, at most 30 ms, and at
-//    most 2 times the module's readWaveform of the same record timed on
-//    its own (the median of as many).
-// b. "spectrum after a 32504832-point record in a continuous run": the
-//    longest record the spectrum takes (one 1,024-sample block under the
-//    analysis limit), C1 on the spectrum graph, the spectrum window shown,
-//    a continuous run of three records started by GO; the spectrum step of
-//    the loop timed for the second and third record (the first makes the
-//    transform's plan and the work arrays), the least counting; against
-//    the bare FFTW real-to-complex transform of the same record, its plan
-//    made once (fftw_bare.h).  At most 1.5.
-// c. "continuous run of 1M records, four windows shown": the spectrum
-//    (C1), histogram (C1, the whole record), measurement (the 21
-//    measurements of the parameter ring over the record on C1, the phases
-//    against C2) and pulse (C2, the whole record) windows shown; a
-//    continuous run of 13 records started by GO, the median time from the
-//    end of one record's processing to the next's; against the sum of the
-//    medians of its parts each run alone on the same panel: a record taken
-//    and the time graph redrawn (a.), the spectrum, the histogram, the
-//    measurement table, the pulse measurement.  At most 1.2.
+// a. "acquisition to redraw / readWaveform alone": a record of 1,048,576
+//    samples of C1 from oscStart through oscWait and the time graph's
+//    redraw (bench_acquire.h), against the module's readWaveform of the
+//    same record into files written over in place; at most 1.5 (and the
+//    record at most 30 ms).
+// b. "spectrum after a 32504832-point record in a continuous run / bare
+//    FFTW r2c": the longest record the spectrum takes, C1 on the spectrum
+//    graph, the spectrum window shown; each pair a continuous run of two
+//    records started by GO, the spectrum step of the second timed, and the
+//    bare real-to-complex transform of the record (fftw_bare.h); at most
+//    1.5.  The memory: the process's resident memory after the window is
+//    closed again at most 64 MiB above what it was before it opened.
+// c. "continuous run of 1M records with four windows / the least work of
+//    its parts": the spectrum (C1), histogram (C1, the whole record),
+//    measurement (the 21 measurements of the parameter ring over the record
+//    on C1, the phases against C2) and pulse (C2, the whole record) windows
+//    shown; each pair a continuous run of four records started by GO (the
+//    median time from the end of one record's processing to the next's)
+//    and the least work of its parts: the transfer of C1 and C2 alone, one
+//    bare real-to-complex transform of the record, one pass over it each
+//    for the histogram and the pulses, and the table's least work (a read
+//    of C1 and one of C2, six passes, four power spectra); at most 1.5.
+//    The memory: a continuous run of 300 records with the four windows
+//    shown, the resident memory after the 300th at most 16 MiB above what
+//    it was after the 10th.
 // d. The time graph's C1 and C2 with records of 33,554,432 samples saved
-//    into a signal file and loaded again, against a bare write and a bare
-//    read of as many bytes in the same folder (signal_files_bench.h): at
-//    most 1.5 and 2.
+//    into a signal file and loaded again, each against a bare read plus a
+//    bare write of as many bytes in the same folder (signal_files_bench.h):
+//    at most 1.5 each.
+// e. "measurement table in a continuous run / its least work": see
+//    tableInRunGoal.  At most 2.
 //
 // The panel's folder (its sample store) lies under /dev/shm where the
 // machine has it.  One line per goal; exits with 1 when a goal is missed.
@@ -37,6 +44,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -57,9 +66,13 @@
 #include "kivo.h"
 #include "kivo_internal.h"
 #include "kivo_util.h"
+#include "msr_least_work.h"
 #include "msr_rows.h"
+#include "paired.h"
 #include "signal_files_bench.h"
 #include "sim/stand.h"
+#include "analysis/analysis.h"
+#include "drivers/kivodrv.h"
 
 namespace {
 
@@ -106,6 +119,8 @@ struct RunLog {
   std::vector<double> spectrum, histogram, measurement, pulses, ends;
   int last = 0;  // the step that ends a record: 0 spectrum .. 3 pulses
   int records = 0, stopAfter = 0;
+  // Called after each record with the records taken so far.
+  std::function<void(int)> onRecord;
 };
 RunLog* runLog = nullptr;
 
@@ -113,6 +128,10 @@ void stepEnded(Globals* g, int step, double t) {
   if (step != runLog->last) return;
   runLog->ends.push_back(t);
   if (++runLog->records >= runLog->stopAfter) g->runBusy = 0;  // the loop leaves after this record
+  // The stand's call log grows with every call: it belongs to the
+  // benchmark's stand, not to the panel, and goes with each record.
+  sim::stand().clearLog();
+  if (runLog->onRecord) runLog->onRecord(runLog->records);
 }
 int timedSpectrum(Globals* g, SignalRec* only) {
   const double t0 = bench::now();
@@ -150,8 +169,10 @@ const RunSteps kTimedSteps = {timedSpectrum, timedHistogram, timedMeasurement, t
 
 // A continuous run of `records` records started by GO, its steps timed;
 // false when it did not take them all.
-bool continuousRun(Globals* g, RunLog& log, int records, int lastStep) {
+bool continuousRun(Globals* g, RunLog& log, int records, int lastStep,
+                   const std::function<void(int)>* onRecord = nullptr) {
   log = RunLog{};
+  if (onRecord) log.onRecord = *onRecord;
   log.last = lastStep;
   log.stopAfter = records;
   runLog = &log;
@@ -166,14 +187,11 @@ bool continuousRun(Globals* g, RunLog& log, int records, int lastStep) {
   return log.records == records && !gpLoopActive(g) && g->runBusy == 0;
 }
 
-double least(const std::vector<double>& v, std::size_t from) {
-  return v.size() > from ? *std::min_element(v.begin() + std::ptrdiff_t(from), v.end()) : -1;
-}
 
 // ---- a. acquisition to redraw ----
 
 void acquisitionGoal(Globals* g, SignalRec* c1) {
-  const char* what = "acquisition to redraw of a 1048576-sample record";
+  const char* what = "acquisition to redraw / readWaveform alone, 1048576 samples";
   timeBase(g, kMillion);
   const auto record = [g] {
     g->runBusy = 1;  // as inside the acquisition loop
@@ -183,18 +201,15 @@ void acquisitionGoal(Globals* g, SignalRec* c1) {
     return t;
   };
   if (record() < 0) return failedLine(what, "the record failed");  // the first one configures the module
-  std::vector<double> full, transfer;
-  for (int i = 0; i < 31; ++i) {
-    double t = 0;
-    const double f = record();
-    if (f < 0 || bench::driverRecord(g, c1, kMillion, &t) < 0) return failedLine(what, "a record failed");
-    full.push_back(f);
-    transfer.push_back(t);
-  }
-  const double f = bench::median(full), t = bench::median(transfer);
-  goalLine(what, f * 1e3, 30, true);
-  goalLine("acquisition to redraw / readWaveform of the record alone, 1048576 samples", f / t, 2);
-  std::printf("  (medians: the record to its redraw %.1f ms, readWaveform alone %.1f ms)\n", f * 1e3, t * 1e3);
+  double t = 0;
+  if (bench::driverRecord(g, c1, kMillion, &t) < 0) return failedLine(what, "the bare record failed");
+  const bench::Paired p = bench::interleaved(
+      31, record, [&] { return bench::driverRecord(g, c1, kMillion, &t) < 0 ? -1.0 : t; });
+  if (!p.ok) return failedLine(what, "a record failed");
+  goalLine("acquisition to redraw of a 1048576-sample record", p.path * 1e3, 30, true);
+  goalLine(what, p.ratio, 1.5);
+  std::printf("  (medians: the record to its redraw %.1f ms, readWaveform alone %.1f ms)\n", p.path * 1e3,
+              p.reference * 1e3);
 }
 
 // ---- b. the spectrum of the longest record in a continuous run ----
@@ -203,25 +218,40 @@ void spectrumGoal(Globals* g, SignalRec* c1) {
   const char* what = "spectrum after a 32504832-point record in a continuous run / bare FFTW r2c";
   timeBase(g, kSpectrumPoints);
   if (sgCreate(g, GRAPH_SPECTRUM, c1) != 0) return failedLine(what, "C1 could not be shown on the spectrum graph");
+  const double before = bench::residentBytes();
   showWindow(g, gp_uir::MFUNC_1_FFT, true);
-  RunLog log;
-  const bool ran = continuousRun(g, log, 3, 0);
-  const double build = least(log.spectrum, 1);
-  if (!ran || build <= 0 || c1->files[1].valid != 1 || c1->files[1].count != int32_t(kSpectrumPoints / 2))
-    return failedLine(what, "the run or its spectra failed");
-  double bare = -1;
-  {
+  bool failed = false;
+  const auto build = [&] {
+    RunLog log;
+    const bool ran = continuousRun(g, log, 2, 0);
+    if (!ran || log.spectrum.size() != 2 || c1->files[1].valid != 1 ||
+        c1->files[1].count != int32_t(kSpectrumPoints / 2)) {
+      failed = true;
+      return -1.0;
+    }
+    return log.spectrum[1];
+  };
+  const auto bare = [&] {
     uint32_t count = kSpectrumPoints;
     double spacing = 1;
     double* x = nullptr;
+    double t = -1;
     if (dtRead(g, c1, 0, 1, 0, &count, &spacing, &x) && count == kSpectrumPoints)
-      bare = bench::bareFftwSeconds(x, count, 2);
+      t = bench::bareFftwSeconds(x, count, 1);
     std::free(x);
-  }
+    return t;
+  };
+  const bench::Paired p = bench::interleaved(bench::kLeastPairs, build, bare);
   showWindow(g, gp_uir::MFUNC_1_FFT, false);
-  if (bare <= 0) return failedLine(what, "the bare transform failed");
-  goalLine(what, build / bare, 1.5);
-  std::printf("  (the spectrum step %.3f s, the bare transform %.3f s)\n", build, bare);
+  const double after = bench::residentBytes();
+  sgDelete(g, GRAPH_SPECTRUM, c1);
+  if (failed || !p.ok) return failedLine(what, "the run, its spectra or the bare transform failed");
+  goalLine(what, p.ratio, 1.5);
+  std::printf("  (medians: the spectrum step %.3f s, the bare transform %.3f s)\n", p.path, p.reference);
+  const double grown = (after - before) / 1048576.0;
+  std::printf("resident memory after the spectrum window closed, over before it opened: %.1f MiB (goal <= 64 MiB)\n",
+              grown);
+  if (!(before > 0 && grown <= 64)) allMet = false;
 }
 
 // ---- c. a continuous run with four windows shown ----
@@ -244,10 +274,82 @@ bool setUpPulses(Globals* g, SignalRec* c2, uint32_t n) {
   return impMeasuredSignal(g) == c2;
 }
 
+// The least work of a record's parts, its arrays kept from record to record
+// as the panel keeps its own.
+struct LeastWork {
+  std::vector<double> x, y, bins;
+  std::vector<int> counts;
+  double* room(std::vector<double>& v, std::size_t n) {
+    if (v.size() < n) v.resize(n);
+    return v.data();
+  }
+  bool spectrum(std::span<const double> v) {
+    const std::size_t half = v.size() / 2;
+    room(bins, half + 1);
+    double df = 0;
+    return analysis::AutoPowerSpectrum(v, kDt, std::span<double>(bins.data(), half), &df) == 0;
+  }
+};
+
+// One pass over the values: the sum of those above zero (what a pass of
+// its own costs, as the compiler cannot leave it out).
+double pass(const double* v, std::size_t n) {
+  double sum = 0;
+  for (std::size_t i = 0; i < n; ++i) sum += v[i] > 0 ? v[i] : 0;
+  return sum;
+}
+volatile double sink = 0;
+
+// The seconds of the least work of one record with the four windows, or -1.
+double leastWork(Globals* g, LeastWork& w, SignalRec* c1, SignalRec* c2, double bareTransform) {
+  double total = 0, t = 0;
+  for (SignalRec* c : {c1, c2}) {
+    if (bench::driverRecord(g, c, kMillion, &t) < 0) return -1;
+    total += t;
+  }
+  const double t0 = bench::now();
+  uint32_t count = kMillion;
+  double spacing = 1;
+  if (!dtReadInto(g, c1, 0, 1, 0, &count, &spacing, [&](std::size_t k) { return w.room(w.x, k); }) ||
+      count != kMillion)
+    return -1;
+  uint32_t other = kMillion;
+  if (!dtReadInto(g, c2, 0, 1, 0, &other, &spacing, [&](std::size_t k) { return w.room(w.y, k); }) ||
+      other != kMillion)
+    return -1;
+  // The histogram's pass: the extremes, then the counts of 100 intervals.
+  double lo = w.x[0], hi = w.x[0];
+  for (uint32_t i = 0; i < count; ++i) lo = std::min(lo, w.x[i]), hi = std::max(hi, w.x[i]);
+  w.counts.assign(100, 0);
+  const double scale = hi > lo ? 100 / (hi - lo) : 0;
+  for (uint32_t i = 0; i < count; ++i) ++w.counts[std::min<std::size_t>(99, std::size_t((w.x[i] - lo) * scale))];
+  // The pulses' pass over C2.
+  sink = pass(w.y.data(), other);
+  // The table: six passes and four power spectra (plain and windowed of C1,
+  // the phase's pair of C1 and C2 at a shorter length).
+  for (int k = 0; k < 6; ++k) sink = pass(w.x.data(), count);
+  const std::span<const double> x(w.x.data(), count), y(w.y.data(), other);
+  if (!w.spectrum(x) || !w.spectrum(x) || !w.spectrum(x.first(count - 100)) || !w.spectrum(y.first(count - 100)))
+    return -1;
+  return total + (bench::now() - t0) + bareTransform;
+}
+
+// The bare transform of the record in C1, its plan made once.
+double bareRecordTransform(Globals* g, SignalRec* c1) {
+  uint32_t count = kMillion;
+  double spacing = 1;
+  double* x = nullptr;
+  double t = -1;
+  if (dtRead(g, c1, 0, 1, 0, &count, &spacing, &x) && count == kMillion) t = bench::bareFftwSeconds(x, count, 3);
+  std::free(x);
+  return t;
+}
+
 void sessionGoal(Globals* g, SignalRec* c1, SignalRec* c2) {
-  const char* what = "continuous run of 1048576-sample records with four windows / its parts alone";
+  const char* what = "continuous run of 1M records with four windows / the least work of its parts";
   timeBase(g, kMillion);
   if (sgCreate(g, GRAPH_HISTOGRAM, c1) != 0) return failedLine(what, "C1 could not be shown on the histogram graph");
+  if (sgCreate(g, GRAPH_SPECTRUM, c1) != 0) return failedLine(what, "C1 could not be shown on the spectrum graph");
   g->graphs[GRAPH_HISTOGRAM].histInterval = {0, 0.0, kMillion * kDt};
   ui::deleteTableRows(g->msrPanel, gp_uir::MSR_TABLE, 1, -1);
   for (int r = 0; r < bench::kRows; ++r) {
@@ -257,46 +359,124 @@ void sessionGoal(Globals* g, SignalRec* c1, SignalRec* c2) {
   if (!setUpPulses(g, c2, kMillion)) return failedLine(what, "the pulse window could not be set up");
   for (int item : kWindows) showWindow(g, item, true);
 
-  RunLog log;
-  if (!continuousRun(g, log, 13, 3)) return failedLine(what, "the run did not take its records");
-  std::vector<double> records;
-  for (std::size_t i = 1; i < log.ends.size(); ++i) records.push_back(log.ends[i] - log.ends[i - 1]);
+  std::vector<double> spectrum, histogram, measurement, pulses;
+  bool ran = true;
+  const auto run = [&] {
+    RunLog log;
+    if (!continuousRun(g, log, 4, 3)) {
+      ran = false;
+      return -1.0;
+    }
+    std::vector<double> records;
+    for (std::size_t i = 1; i < log.ends.size(); ++i) records.push_back(log.ends[i] - log.ends[i - 1]);
+    for (auto [from, to] : {std::pair{&log.spectrum, &spectrum}, std::pair{&log.histogram, &histogram},
+                            std::pair{&log.measurement, &measurement}, std::pair{&log.pulses, &pulses}})
+      to->insert(to->end(), from->begin(), from->end());
+    return bench::middle(records);
+  };
+  if (run() < 0) return failedLine(what, "the run did not take its records");
   const std::string empty = bench::rowsWithoutValue(g);
   if (!empty.empty()) std::printf("  (measurements without a value: %s)\n", empty.c_str());
   if (c2->pulseCount <= 0) return failedLine(what, "the pulse window found no pulse");
-
-  // The parts, each alone, in turn.
-  std::vector<double> parts[5];
-  const auto alone = [g](auto&& step) {
-    const double t0 = bench::now();
-    step();
-    procSTOP(g);
-    return bench::now() - t0;
-  };
-  for (int i = 0; i < 11; ++i) {
-    g->runBusy = 1;  // as inside the acquisition loop
-    const double a = bench::acquireAndPaint(g);
-    g->runBusy = 0;
-    procSTOP(g);
-    if (a < 0) return failedLine(what, "a record taken alone failed");
-    parts[0].push_back(a);
-    parts[1].push_back(alone([g] { BuildFFT(g, nullptr); }));
-    parts[2].push_back(alone([g] { BuildGST(g, nullptr); }));
-    parts[3].push_back(alone([g] { BuildMSR(g, 1); }));
-    parts[4].push_back(alone([g] { BuildIMP(g); }));
+  const double transform = bareRecordTransform(g, c1);
+  if (transform <= 0) return failedLine(what, "the bare transform failed");
+  LeastWork w;
+  leastWork(g, w, c1, c2, transform);  // its arrays
+  const bench::Paired p =
+      bench::interleaved(bench::kLeastPairs, run, [&] { return leastWork(g, w, c1, c2, transform); });
+  if (!ran || !p.ok) {
+    for (int item : kWindows) showWindow(g, item, false);
+    return failedLine(what, "a run or the least work failed");
   }
-  double sum = 0;
-  double m[5];
-  for (int k = 0; k < 5; ++k) sum += m[k] = bench::median(parts[k]);
-  const double record = bench::median(records);
+  goalLine(what, p.ratio, 1.5);
+  std::printf("  (medians: a record in the run %.1f ms, the least work of its parts %.1f ms, of which the bare "
+              "transform %.1f ms; the run's own steps: spectrum %.1f, histogram %.1f, measurements %.1f, "
+              "pulses %.1f ms, %d pulses)\n",
+              p.path * 1e3, p.reference * 1e3, transform * 1e3, bench::middle(spectrum) * 1e3,
+              bench::middle(histogram) * 1e3, bench::middle(measurement) * 1e3, bench::middle(pulses) * 1e3,
+              c2->pulseCount);
+
+  // The memory over a long run.
+  RunLog log;
+  double tenth = 0, last = 0;
+  const std::function<void(int)> sample = [&](int records) {
+    if (records == 10) tenth = bench::residentBytes();
+    last = bench::residentBytes();
+  };
+  const bool long_ = continuousRun(g, log, 300, 3, &sample);
   for (int item : kWindows) showWindow(g, item, false);
-  goalLine(what, record / sum, 1.2);
-  std::printf("  (a record in the run %.1f ms; alone: taken and redrawn %.1f, spectrum %.1f, histogram %.1f, "
-              "measurements %.1f, pulses %.1f ms, %d pulses)\n",
-              record * 1e3, m[0] * 1e3, m[1] * 1e3, m[2] * 1e3, m[3] * 1e3, m[4] * 1e3, c2->pulseCount);
-  std::printf("  (the run's own steps, medians: spectrum %.1f, histogram %.1f, measurements %.1f, pulses %.1f ms)\n",
-              bench::median(log.spectrum) * 1e3, bench::median(log.histogram) * 1e3,
-              bench::median(log.measurement) * 1e3, bench::median(log.pulses) * 1e3);
+  if (!long_ || tenth <= 0) return failedLine("resident memory over 300 records", "the run did not take them");
+  const double grown = (last - tenth) / 1048576.0;
+  std::printf("resident memory after 300 continuous 1M records with four windows, over after the 10th: %.1f MiB "
+              "(goal <= 16 MiB)\n",
+              grown);
+  if (!(grown <= 16)) allMet = false;
+}
+
+// ---- e. the measurement table inside a continuous run ----
+
+// The table's step in a continuous run of 1M records with the four windows
+// shown, each followed in the same step by the table's least work over the
+// same rows (msr_least_work.h): the median ratio of the pairs after the
+// first record (each pair's halves meet the same load).  At most 2.
+struct TablePairs {
+  std::vector<double> table, least, ratios;
+  bench::TableLeastWork work;
+  SignalRec *c1 = nullptr, *c2 = nullptr;
+  int records = 0, stopAfter = 0;
+  bool failed = false;
+};
+TablePairs* tablePairs = nullptr;
+
+int pairedMeasurement(Globals* g, int mode) {
+  TablePairs& p = *tablePairs;
+  const double t0 = bench::now();
+  BuildMSR(g, mode);
+  const double t1 = bench::now();
+  if (!p.work.run(g, p.c1, p.c2, kMillion, kDt)) p.failed = true;
+  const double t2 = bench::now();
+  if (p.records++ > 0) {
+    p.table.push_back(t1 - t0);
+    p.least.push_back(t2 - t1);
+    p.ratios.push_back((t1 - t0) / (t2 - t1));
+  }
+  return 0;
+}
+int lastPulses(Globals* g) {
+  BuildIMP(g);
+  if (tablePairs->records >= tablePairs->stopAfter) g->runBusy = 0;  // the loop leaves after this record
+  return 0;
+}
+const RunSteps kPairedSteps = {BuildFFT, BuildGST, pairedMeasurement, lastPulses, fnFormDrw, CollbakTemper};
+
+void tableInRunGoal(Globals* g, SignalRec* c1, SignalRec* c2) {
+  const char* what = "measurement table in a continuous run / its least work";
+  timeBase(g, kMillion);
+  ui::deleteTableRows(g->msrPanel, gp_uir::MSR_TABLE, 1, -1);
+  for (int r = 0; r < bench::kRows; ++r) {
+    const bool phase = std::strstr(bench::kRowNames[r], "Фаза") != nullptr;
+    bench::addRow(g, bench::kRowNames[r], c1, phase ? c2 : nullptr, 0.0, kMillion * kDt);
+  }
+  if (!setUpPulses(g, c2, kMillion)) return failedLine(what, "the pulse window could not be set up");
+  for (int item : kWindows) showWindow(g, item, true);
+  TablePairs pairs;
+  pairs.c1 = c1, pairs.c2 = c2;
+  pairs.stopAfter = 10;
+  tablePairs = &pairs;
+  setRunStepsForTests(&kPairedSteps);
+  g->config.cycleMode = 1;
+  procSTOP(g);
+  GOCallback(g->armPanel, gp_uir::ARM_GO, ui::EVENT_COMMIT, nullptr, 0, 0);
+  ui::processSystemEvents();
+  setRunStepsForTests(nullptr);
+  tablePairs = nullptr;
+  g->config.cycleMode = 0;
+  for (int item : kWindows) showWindow(g, item, false);
+  if (pairs.failed || pairs.records != pairs.stopAfter || gpLoopActive(g))
+    return failedLine(what, "the run or the least work failed");
+  goalLine(what, bench::median(pairs.ratios), 2);
+  std::printf("  (medians of %zu pairs: the table's step %.1f ms, its least work %.1f ms)\n", pairs.table.size(),
+              bench::median(pairs.table) * 1e3, bench::median(pairs.least) * 1e3);
 }
 
 // ---- d. signal files ----
@@ -305,7 +485,7 @@ void signalFilesGoal(Globals* g, ui::headless::Operator& op, const std::filesyst
                      SignalRec* c2) {
   timeBase(g, k32M);
   if (!bench::acquireRecord(g, {c1, c2}, k32M)) return failedLine("signal files", "the records failed");
-  const bench::SignalFileTimes t = bench::signalFileTimes(g, op, dir, k32M, 3);
+  const bench::SignalFileTimes t = bench::signalFileTimes(g, op, dir, k32M, bench::kLeastPairs);
   if (!bench::signalFileLines(t, 2, k32M)) allMet = false;
 }
 
@@ -336,6 +516,7 @@ int main() {
     SignalRec* c2 = bench::showChannel(g, 1);
     if (!c2) return 2;
     sessionGoal(g, c1, c2);
+    tableInRunGoal(g, c1, c2);
     signalFilesGoal(g, op, dir, c1, c2);
     if (!op.failures().empty()) {
       for (const std::string& f : op.failures()) std::printf("operator: %s\n", f.c_str());

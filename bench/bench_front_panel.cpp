@@ -67,6 +67,7 @@
 #include "kivo_internal.h"
 #include "kivo_osc.h"
 #include "ratio_reporter.h"
+#include "paired.h"
 #include "scrollbar.h"
 #include "slot_fixture.h"
 #include "sim/stand.h"
@@ -264,12 +265,40 @@ void BM_ScrollBarStepReference(benchmark::State& state) {
 BENCHMARK(BM_ScrollBarStep);
 BENCHMARK(BM_ScrollBarStepReference);
 
-
-double cpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+// The scroll-bar goal: pairs of 2,000 steps of each, interleaved, the
+// median of the pairs' ratios (paired.h).
+void scrollBarLine() {
+  void* data = ui::ctrlCallbackData(barPanel, bar);
+  constexpr int kSteps = 2000;
+  const auto steps = [&] {
+    const double t0 = bench::now();
+    for (int i = 0; i < kSteps; ++i)
+      benchmark::DoNotOptimize(ScrollBarGraphCallback(barPanel, bar, ui::EVENT_KEYPRESS, data,
+                                                      i % 2 ? ui::VAL_UP_ARROW_VKEY : ui::VAL_DOWN_ARROW_VKEY, 0));
+    return bench::now() - t0;
+  };
+  const auto reference = [&] {
+    const double t0 = bench::now();
+    for (int i = 0; i < kSteps; ++i) {
+      ui::deleteGraphPlot(barPanel, plainGraph, -1, ui::VAL_NO_DRAW);
+      for (const ui::GraphPlot& p : barStates[i % 2]) {
+        if (p.type == ui::GraphPlot::Type::Rectangle)
+          ui::plotRectangle(barPanel, plainGraph, p.x1, p.y1, p.x2, p.y2, p.color, p.fillColor);
+        else
+          ui::plotLine(barPanel, plainGraph, p.x1, p.y1, p.x2, p.y2, p.color);
+      }
+      benchmark::DoNotOptimize(ui::refreshGraph(barPanel, plainGraph));
+    }
+    return bench::now() - t0;
+  };
+  const bench::Paired p = bench::interleaved(9, steps, reference);
+  bench::ratioLine("scroll-bar line step / the same plots made directly", p.ok ? p.ratio : -1, 1.5);
 }
+
+
+// The process's own processor time (getrusage): other processes' load does
+// not lengthen it.
+double cpuSeconds() { return bench::processorSeconds(); }
 
 // A built panel left alone for two seconds in offscreen windows; a second
 // thread asks it to close, as a host would.
@@ -286,22 +315,23 @@ void idleLoop() {
   }
   constexpr double kSeconds = 2.0;
   intptr_t handle = reinterpret_cast<intptr_t>(g);
-  std::thread closer([&handle] {
-    std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds + 0.5));
-    kivo_close(&handle);
-  });
-  // The first half second builds the windows; the share counts from then.
-  double cpu0 = 0, wall0 = 0;
-  std::thread sampler([&] {
+  // The first half second builds the windows; the idle span counts from
+  // then up to the close request (the teardown that follows is no idling).
+  double cpu0 = 0, wall0 = 0, cpu1 = 0, wall1 = 0;
+  const auto wallNow = [] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  };
+  std::thread closer([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     cpu0 = cpuSeconds();
-    wall0 = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    wall0 = wallNow();
+    std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds));
+    cpu1 = cpuSeconds();
+    wall1 = wallNow();
+    kivo_close(&handle);
   });
   kivo_display(g);
-  const double cpu1 = cpuSeconds();
-  const double wall1 = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
   closer.join();
-  sampler.join();
   std::printf("idle loop: %.2f %% of a processor over %.1f s (goal: under 2 %%)\n",
               100.0 * (cpu1 - cpu0) / (wall1 - wall0), wall1 - wall0);
 }
@@ -510,6 +540,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter, "^BM_(procSTATUS_idle|copy_1024_doubles|TreeLayout|"
                                                  "TreeLayoutReference|ScrollBarStep|ScrollBarStepReference|"
                                                  "MainResize)$");
+    scrollBarLine();
     bp_delBP(treeRoot);
     oscFree(instance);
   }
@@ -539,8 +570,6 @@ int main(int argc, char** argv) {
                       "at most 1");
   reporter.printRatio("BM_TreeLayout", "BM_TreeLayoutReference", "tree layout / the same calls made directly",
                       "at most 2");
-  reporter.printRatio("BM_ScrollBarStep", "BM_ScrollBarStepReference",
-                      "scroll-bar line step / the same plots made directly", "at most 1.5");
   reporter.printRatio("BM_MainResize", "BM_MainRepaint", "main window resize / its painting", "at most 0.5");
   idleLoop();
   nestdrv_close(carrier);

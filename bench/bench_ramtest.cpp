@@ -2,7 +2,9 @@
 // module driver, against a bare loop that writes, reads and compares the
 // same words through the same driver calls. The ratio shows what the test's
 // own work costs (generating the data, the bar, the stop and box polls);
-// the goal is at most 2.
+// the goal is at most 2, the median of five interleaved pairs (paired.h).
+// The benchmark library's runs of each (BM_RamTest, BM_BareLoop) run only
+// when asked for with --benchmark_filter.
 //
 // The panel's largest range (4194303 K words) with all eighteen types moves
 // some 150 GB through memory and needs 8 GiB of simulated memory, which is
@@ -18,7 +20,9 @@
 #include "data.h"
 #include "drivers/kivodrv.h"
 #include "drivers/nestdrv.h"
+#include "paired.h"
 #include "ratio_reporter.h"
+#include "util/clock.h"
 #include "sim/stand.h"
 #include "testRAM.h"
 #include "ui/headless.h"
@@ -56,35 +60,45 @@ void setUp() {
   sim::stand().clearLog();
 }
 
+// One RamTest over the range; its seconds, -1 when it failed.
+double ramTestOnce() {
+  std::string report;
+  const double t0 = util::timer();
+  const std::int32_t result = RamTest(session, report, 0, 0, kRange, kBlock, 0, 1);
+  const double t = util::timer() - t0;
+  sim::stand().clearLog();
+  return result == 0 ? t : -1;
+}
+
+// The bare loop over the range; its seconds, -1 on a mismatch.
+double bareLoopOnce() {
+  static std::vector<ViUInt16> readBack(kBlock);
+  bool same = true;
+  const double t0 = util::timer();
+  for (int type = 1; type <= kRamTypes; ++type) {
+    const std::vector<ViUInt16>& words = typeData[std::size_t(type)];
+    for (std::uint64_t at = 0; at < kRange; at += kBlock) {
+      const auto n = ViUInt32(std::min<std::uint64_t>(kBlock, kRange - at));
+      kivodrv_writeCode(session, 1, ViUInt32(at), n, words.data());
+      kivodrv_readCode(session, 1, ViUInt32(at), n, readBack.data());
+      same = same && std::equal(words.begin(), words.begin() + n, readBack.begin());
+    }
+  }
+  const double t = util::timer() - t0;
+  sim::stand().clearLog();
+  return same ? t : -1;
+}
+
 void BM_RamTest(benchmark::State& state) {
   for (auto _ : state) {
-    std::string report;
-    const std::int32_t result = RamTest(session, report, 0, 0, kRange, kBlock, 0, 1);
-    if (result != 0) state.SkipWithError(("RamTest failed: " + report).c_str());
-    state.PauseTiming();
-    sim::stand().clearLog();
-    state.ResumeTiming();
+    if (ramTestOnce() < 0) state.SkipWithError("RamTest failed");
   }
   state.SetBytesProcessed(state.iterations() * std::int64_t(kRange) * kRamTypes * 2);
 }
 
 void BM_BareLoop(benchmark::State& state) {
-  std::vector<ViUInt16> readBack(kBlock);
-  for (auto _ : state) {
-    for (int type = 1; type <= kRamTypes; ++type) {
-      const std::vector<ViUInt16>& words = typeData[std::size_t(type)];
-      for (std::uint64_t at = 0; at < kRange; at += kBlock) {
-        const auto n = ViUInt32(std::min<std::uint64_t>(kBlock, kRange - at));
-        kivodrv_writeCode(session, 1, ViUInt32(at), n, words.data());
-        kivodrv_readCode(session, 1, ViUInt32(at), n, readBack.data());
-        if (!std::equal(words.begin(), words.begin() + n, readBack.begin()))
-          state.SkipWithError("mismatch in the bare loop");
-      }
-    }
-    state.PauseTiming();
-    sim::stand().clearLog();
-    state.ResumeTiming();
-  }
+  for (auto _ : state)
+    if (bareLoopOnce() < 0) state.SkipWithError("mismatch in the bare loop");
   state.SetBytesProcessed(state.iterations() * std::int64_t(kRange) * kRamTypes * 2);
 }
 
@@ -99,8 +113,12 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   setUp();
   std::printf("range %u K words, block %u K words, all %d types\n", kRangeK, kBlockK, kRamTypes);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatio("BM_RamTest/iterations:3", "BM_BareLoop/iterations:3", "RamTest / bare loop", "at most 2");
-  return 0;
+  if (argc > 1) {
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+  }
+  const bench::Paired p = bench::interleaved(bench::kLeastPairs, ramTestOnce, bareLoopOnce);
+  const bool met = bench::ratioLine("RamTest / bare loop", p.ok ? p.ratio : -1, 2);
+  std::printf("  (medians: RamTest %.3f s, the bare loop %.3f s)\n", p.path, p.reference);
+  return met ? 0 : 1;
 }

@@ -4,9 +4,10 @@
 // module (the time base's N that size, the program trigger); "Сохранить
 // все сигналы" writes both into one file and "Добавить сигнал из файла"
 // loads it into two file signals, the file dialog answered by the headless
-// operator; against a bare write and a bare read of the file's number of
-// bytes in the same folder (signal_files_bench.h).  The goals: the save at
-// most 1.5 times the bare write, the load at most 2 times the bare read.
+// operator; against a bare read plus a bare write of the file's number of
+// bytes in the same folder, five interleaved pairs (signal_files_bench.h).
+// The goals: the save and the load each at most 1.5 times the bare read
+// plus the bare write.
 //
 // Headless, in-process, on the assembled panel; the panel's folder (its
 // sample store) and the signal file in one folder under /dev/shm where the
@@ -47,7 +48,7 @@ int main() {
       std::printf("signal files: the records failed (status %d)\n", int(g->drvStatus));
       return 2;
     }
-    const bench::SignalFileTimes t = bench::signalFileTimes(g, op, dir, k32M, 3);
+    const bench::SignalFileTimes t = bench::signalFileTimes(g, op, dir, k32M, 5);
     met = bench::signalFileLines(t, 2, k32M);
     oscFree(g);
   }

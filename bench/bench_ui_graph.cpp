@@ -3,10 +3,16 @@
 //
 // BM_PlotWaveform/N: plotWaveform of N values into a graph that shows
 // every change at once (the views' copy of the plots made), then the plot
-// deleted; against BM_CopyValues/N, a copy of the N values into memory
-// already written once (memory speed).  The goals: at most 1.5 for
-// 1,048,576 values, at most 2.5 for 33,554,432 (fresh memory is zeroed by
-// the system before the copy writes it).
+// deleted; BM_CopyValues/N, a copy of the N values into memory already
+// written once (memory speed), for the record.
+//
+// The goals, each the median of nine interleaved pairs (paired.h):
+// "plotWaveform 1M / one copy", against a copy of the values into memory
+// already written once (the graph keeps the storage of plots of that size
+// for the next ones), and "plotWaveform 32M / one copy", against a copy
+// into new memory (the graph keeps no storage of a quarter of a gigabyte,
+// so each such plot's values are new memory, which the system hands out
+// zeroed); at most 1.5 each.
 //
 // BM_PaintWaveform: one painting, offscreen, of a graph whose plot area is
 // 1000 pixels wide showing a 1,048,576-value waveform.  The goal: a few ms.
@@ -16,12 +22,16 @@
 #include <QWidget>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
+#include "util/clock.h"
 #include <memory>
 #include <vector>
 
+#include "paired.h"
 #include "ratio_reporter.h"
 #include "ui/graph.h"
 #include "ui/model.h"
@@ -103,14 +113,50 @@ int main(int argc, char** argv) {
   painted = ui::qt::widgetForControl(panel, graph);
   benchmark::RunSpecifiedBenchmarks(&reporter, "^BM_PaintWaveform$");
 
-  reporter.printRatio("BM_PlotWaveform/1048576/min_time:2.000", "BM_CopyValues/1048576",
-                      "plotWaveform 1M / copy of the values", "at most 1.5");
-  reporter.printRatio("BM_PlotWaveform/33554432/min_time:2.000", "BM_CopyValues/33554432",
-                      "plotWaveform 32M / copy of the values", "at most 2.5");
+  bool met = true;
+  for (const std::size_t n : {std::size_t(1) << 20, std::size_t(1) << 25}) {
+    const bool fresh = n > (std::size_t(1) << 21);
+    const std::vector<double> v = sine(n);
+    std::vector<double> kept(n, 1.0);
+    const auto plot = [&] {
+      const double t0 = util::timer();
+      const int h = ui::plotWaveform(panel, graph, v.data(), v.size(), 1, 0, 0, 1, ui::VAL_THIN_LINE,
+                                     ui::VAL_EMPTY_SQUARE, ui::VAL_SOLID, 1, 0x00FF00);
+      const double t = util::timer() - t0;
+      ui::deleteGraphPlot(panel, graph, h, ui::VAL_IMMEDIATE_DRAW);
+      return h > 0 ? t : -1.0;
+    };
+    const auto copy = [&] {
+      const double t0 = util::timer();
+      double* to = kept.data();
+      double* made = nullptr;
+      if (fresh) {
+        // New memory, advised onto huge pages as the graph's storage is.
+        made = static_cast<double*>(std::malloc(n * sizeof(double)));
+        if (!made) return -1.0;
+        constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
+        const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(made) + kHuge - 1) & ~(kHuge - 1);
+        const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(made + n)) & ~(kHuge - 1);
+        if (end > from) madvise(reinterpret_cast<void*>(from), end - from, MADV_HUGEPAGE);
+        to = made;
+      }
+      std::memcpy(to, v.data(), n * sizeof(double));
+      benchmark::DoNotOptimize(to);
+      benchmark::ClobberMemory();
+      const double t = util::timer() - t0;
+      std::free(made);
+      return t;
+    };
+    plot();
+    const bench::Paired p = bench::interleaved(9, plot, copy);
+    met = bench::ratioLine(fresh ? "plotWaveform 32M / one copy" : "plotWaveform 1M / one copy", p.ratio, 1.5) &&
+          p.ok && met;
+    std::printf("  (medians: plotWaveform %.2f ms, the copy %.2f ms)\n", p.path * 1e3, p.reference * 1e3);
+  }
   const auto paint = reporter.seconds.find("BM_PaintWaveform");
   if (paint != reporter.seconds.end())
     std::printf("paint 1M-value waveform, %d columns: %.2f ms (goal: a few ms)\n", width, paint->second);  // in ms, its unit
   ui::resetAll();
   ui::setBackend(nullptr);
-  return 0;
+  return met ? 0 : 1;
 }

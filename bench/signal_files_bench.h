@@ -1,8 +1,11 @@
 // Saving and loading the time graph's two signals through its signal menus
 // ("Сохранить все сигналы", "Добавить сигнал из файла", the file dialog
-// answered by the headless operator), against a bare write and a bare read
-// of the same number of bytes in the same folder, in the same run
-// (bench_signal_files.cpp, bench_fp_session.cpp).
+// answered by the headless operator), against a bare read plus a bare
+// write of the same number of bytes in the same folder, in the same run
+// (bench_signal_files.cpp, bench_fp_session.cpp): each way moves every byte
+// out of one file and into another.  Each try is a pair: the save, the
+// load, then the bare read and the bare write; the goals take the medians
+// of the tries' ratios (paired.h).
 //
 // The bare write: the file's number of bytes, held in memory in one buffer
 // (touched beforehand), written to a new file with write() in pieces of
@@ -13,8 +16,7 @@
 // For comparison the same write and read through one 8 MiB buffer, whose
 // bytes never leave the cache, are timed as well and printed beside them.
 // The files each side writes are deleted beforehand, so that neither side
-// pays for freeing an old file's pages.  The least time of each over the
-// tries counts.
+// pays for freeing an old file's pages.
 #pragma once
 
 #include <fcntl.h>
@@ -36,6 +38,7 @@
 #include "gp/signals.h"
 #include "gp/store.h"
 #include "gp_uir.h"
+#include "paired.h"
 #include "kivo_osc.h"
 #include "ui/headless.h"
 #include "util/clock.h"
@@ -100,8 +103,10 @@ inline bool acquireRecord(Globals* g, std::initializer_list<SignalRec*> signals,
 }
 
 struct SignalFileTimes {
+  // Medians over the tries; the ratios are the medians of each try's.
   double save = -1, bareWrite = -1, load = -1, bareRead = -1;
   double pieceWrite = -1, pieceRead = -1;  // through one 8 MiB buffer
+  double saveRatio = -1, loadRatio = -1;   // over the bare read plus the bare write
   std::uint64_t bytes = 0;  // of the signal file
   std::string failure;      // empty when every try went through
 };
@@ -143,7 +148,7 @@ inline bool bareRead(const std::filesystem::path& file, std::uint64_t bytes, std
   return done == bytes;
 }
 
-inline void keepLeast(double& best, double t) { best = best < 0 ? t : std::min(best, t); }
+inline void keep(std::vector<double>& v, double t) { v.push_back(t); }
 
 }  // namespace detail
 
@@ -163,6 +168,8 @@ inline SignalFileTimes signalFileTimes(Globals* g, ui::headless::Operator& op, c
   std::vector<char> whole(std::size_t(t.bytes), 1), piece(std::size_t(STORE_CHUNK) * sizeof(double), 1);
   std::error_code ec;
   const std::size_t failures = op.failures().size();
+  std::vector<double> save, load, bareWrite, bareRead, pieceWrite, pieceRead;
+  tries = std::max(tries, kLeastPairs);
   for (int i = 0; i < tries && t.failure.empty(); ++i) {
     std::filesystem::remove(file, ec);
     op.expectFile("Сохранить сигнал", file);
@@ -173,16 +180,16 @@ inline SignalFileTimes signalFileTimes(Globals* g, ui::headless::Operator& op, c
       t.failure = "the save did not write the file";
       break;
     }
-    detail::keepLeast(t.save, t1 - t0);
+    detail::keep(save, t1 - t0);
 
     bool written = true;
-    for (auto [buffer, best] : {std::pair{&whole, &t.bareWrite}, std::pair{&piece, &t.pieceWrite}}) {
+    for (auto [buffer, times] : {std::pair{&whole, &bareWrite}, std::pair{&piece, &pieceWrite}}) {
       std::filesystem::remove(bare, ec);
       t0 = detail::seconds();
       written = written && detail::bareWrite(bare, t.bytes, *buffer);
       t1 = detail::seconds();
       std::filesystem::remove(bare, ec);
-      detail::keepLeast(*best, t1 - t0);
+      detail::keep(*times, t1 - t0);
     }
     if (!written) {
       t.failure = "the bare write failed";
@@ -201,14 +208,14 @@ inline SignalFileTimes signalFileTimes(Globals* g, ui::headless::Operator& op, c
       t.failure = "the load did not make the file signals";
       break;
     }
-    detail::keepLeast(t.load, t1 - t0);
+    detail::keep(load, t1 - t0);
 
     bool read = true;
-    for (auto [buffer, best] : {std::pair{&whole, &t.bareRead}, std::pair{&piece, &t.pieceRead}}) {
+    for (auto [buffer, times] : {std::pair{&whole, &bareRead}, std::pair{&piece, &pieceRead}}) {
       t0 = detail::seconds();
       read = read && detail::bareRead(file, t.bytes, *buffer);
       t1 = detail::seconds();
-      detail::keepLeast(*best, t1 - t0);
+      detail::keep(*times, t1 - t0);
     }
     if (!read) {
       t.failure = "the bare read failed";
@@ -217,25 +224,37 @@ inline SignalFileTimes signalFileTimes(Globals* g, ui::headless::Operator& op, c
   }
   std::filesystem::remove(file, ec);
   std::filesystem::remove(bare, ec);
+  if (!t.failure.empty() || save.size() < std::size_t(kLeastPairs) || bareRead.size() != save.size()) return t;
+  std::vector<double> saveRatios, loadRatios;
+  for (std::size_t i = 0; i < save.size(); ++i) {
+    saveRatios.push_back(save[i] / (bareRead[i] + bareWrite[i]));
+    loadRatios.push_back(load[i] / (bareRead[i] + bareWrite[i]));
+  }
+  t.save = middle(save), t.load = middle(load), t.bareWrite = middle(bareWrite), t.bareRead = middle(bareRead);
+  t.pieceWrite = middle(pieceWrite), t.pieceRead = middle(pieceRead);
+  t.saveRatio = middle(saveRatios), t.loadRatio = middle(loadRatios);
   return t;
 }
 
 // The save and load lines; true when both goals were met.
 inline bool signalFileLines(const SignalFileTimes& t, int signals, uint32_t n) {
-  if (!t.failure.empty() || t.bareWrite <= 0 || t.bareRead <= 0) {
+  if (!t.failure.empty() || t.saveRatio <= 0 || t.loadRatio <= 0) {
     std::printf("signal files of %d x %u samples: %s\n", signals, unsigned(n),
                 t.failure.empty() ? "not measured" : t.failure.c_str());
     return false;
   }
-  constexpr double kSaveGoal = 1.5, kLoadGoal = 2.0;
-  const double save = t.save / t.bareWrite, load = t.load / t.bareRead;
-  std::printf("signal file save of %d x %u samples: ratio %.2f (goal <= %.1f)\n", signals, unsigned(n), save, kSaveGoal);
-  std::printf("signal file load of %d x %u samples: ratio %.2f (goal <= %.1f)\n", signals, unsigned(n), load, kLoadGoal);
-  std::printf("  (%.0f MB: the save %.3f s, the bare write %.3f s; the load %.3f s, the bare read %.3f s;\n"
-              "   through one 8 MiB buffer: the write %.3f s, the read %.3f s, ratios %.2f and %.2f)\n",
-              double(t.bytes) / 1e6, t.save, t.bareWrite, t.load, t.bareRead, t.pieceWrite, t.pieceRead,
-              t.save / t.pieceWrite, t.load / t.pieceRead);
-  return save <= kSaveGoal && load <= kLoadGoal;
+  constexpr double kSaveGoal = 1.5, kLoadGoal = 1.5;
+  char what[160];
+  std::snprintf(what, sizeof what, "signal file save of %d x %u samples / bare read + bare write", signals,
+                unsigned(n));
+  const bool saved = ratioLine(what, t.saveRatio, kSaveGoal);
+  std::snprintf(what, sizeof what, "signal file load of %d x %u samples / bare read + bare write", signals,
+                unsigned(n));
+  const bool loaded = ratioLine(what, t.loadRatio, kLoadGoal);
+  std::printf("  (%.0f MB, medians: the save %.3f s, the load %.3f s, the bare read %.3f s, the bare write %.3f s;\n"
+              "   through one 8 MiB buffer: the write %.3f s, the read %.3f s)\n",
+              double(t.bytes) / 1e6, t.save, t.load, t.bareRead, t.bareWrite, t.pieceWrite, t.pieceRead);
+  return saved && loaded;
 }
 
 }  // namespace bench

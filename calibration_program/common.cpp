@@ -1,6 +1,9 @@
 #include "common.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstdio>
@@ -31,9 +34,40 @@ std::string vformat(const char* format, va_list args, std::size_t maxChars) {
   return util::utf8Truncate(std::string_view(buf.data(), static_cast<std::size_t>(n)), maxChars);
 }
 
+// Bytes of protocol lines the file has not taken yet (a write failed): they
+// go to the file first at the next line. Beyond the limit further lines are
+// kept in the protocol box only.
+std::string pendingBytes;
+constexpr std::size_t kPendingLimit = 1 << 20;
+// The operator has been told that the file does not take the lines; told
+// again only after the file has taken them once more.
+bool writeFailureTold = false;
+
+// Writes the pending bytes to the protocol file; on a failure keeps what
+// was not written and returns the error number, else 0.
+int writePending() {
+  const int fd = ::fileno(ProtFile.handle);
+  std::size_t done = 0;
+  int err = 0;
+  while (done < pendingBytes.size()) {
+    const ssize_t n = ::write(fd, pendingBytes.data() + done, pendingBytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      err = n < 0 ? errno : EIO;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  pendingBytes.erase(0, done);
+  return err;
+}
+
 // Each line of the text (a text may hold several) ends with CR LF in the
-// file, which is cp1251 like every file the program writes.
-void writeToFile(const std::string& text) {
+// file, which is cp1251 like every file the program writes. Each text goes
+// to the file at once (a crash mid-run must not lose lines), straight to the
+// descriptor, so that a failure tells exactly what did not reach the file.
+// Returns 0, or the error number of a failed write.
+int writeToFile(const std::string& text) {
   std::string bytes;
   std::size_t start = 0;
   while (true) {
@@ -43,17 +77,28 @@ void writeToFile(const std::string& text) {
     if (nl == std::string::npos) break;
     start = nl + 1;
   }
-  std::fwrite(bytes.data(), 1, bytes.size(), ProtFile.handle);
-  std::fflush(ProtFile.handle);  // a crash mid-run must not lose lines
+  if (pendingBytes.size() + bytes.size() <= kPendingLimit) pendingBytes += bytes;
+  return writePending();
 }
 
 void writeLine(const std::string& text) {
-  if (ProtFile.isOpen == 1 && ProtFile.handle) writeToFile(text);
+  int err = 0;
+  if (ProtFile.isOpen == 1 && ProtFile.handle) err = writeToFile(text);
   ui::appendTextBoxLine(MP, uir::MP_LOG, text);
   int lines = 0, visible = 0;
   ui::getNumTextBoxLines(MP, uir::MP_LOG, lines);
   ui::getCtrlAttribute(MP, uir::MP_LOG, ui::ATTR_VISIBLE_LINES, visible);
   ui::setCtrlAttribute(MP, uir::MP_LOG, ui::ATTR_FIRST_VISIBLE_LINE, std::max(0, lines - visible));
+  if (err == 0) {
+    if (pendingBytes.empty()) writeFailureTold = false;
+    return;
+  }
+  // Once, after the line is in the box: a line written while the message is
+  // up is not told again.
+  if (writeFailureTold) return;
+  writeFailureTold = true;
+  ui::messagePopup("Сообщение оператору",
+                   "Ошибка записи в файл протокола " + ProtFile.fileName + ": " + WriteFailureReason(err));
 }
 
 int ask(bool failureMeansNo, const std::string& question) {
@@ -81,7 +126,27 @@ void prot_write_ev(const char* format, ...) {
   ui::processSystemEvents();
 }
 
+std::string WriteFailureReason(int err) {
+  switch (err) {
+    case ENOSPC: return "нет места на диске";
+    case EDQUOT: return "превышена дисковая квота";
+    case EFBIG: return "превышен допустимый размер файла";
+    case EROFS: return "диск доступен только для чтения";
+    case EACCES:
+    case EPERM: return "нет доступа к файлу";
+    case EISDIR: return "на месте файла находится папка";
+    case ENOENT:
+    case ENOTDIR: return "папка не найдена";
+    case EIO: return "ошибка ввода-вывода";
+    default: return "ошибка записи на диск";
+  }
+}
+
 void CloseProtFile() {
+  // What the file did not take is tried once more; then it is given up.
+  if (ProtFile.handle && ProtFile.isOpen == 1 && !pendingBytes.empty()) writePending();
+  pendingBytes.clear();
+  writeFailureTold = false;
   if (ProtFile.handle) std::fclose(ProtFile.handle);
   ProtFile.handle = nullptr;
   ProtFile.isOpen = 0;

@@ -24,6 +24,9 @@ void prot_write_ev(const char* format, ...) __attribute__((format(printf, 1, 2))
 // failure line; sets ProtFile.isOpen.
 void OpenProtFile(bool truncate);
 void CloseProtFile();
+// Why a file could not be written, in the operator's words, from the error
+// number of the failed call.
+std::string WriteFailureReason(int err);
 // Replaces the "Файл протокола: %s" item at the end of the protocol menu.
 void UpdateLogMenuItem();
 

@@ -1,11 +1,14 @@
 #include "testRAM.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <new>
 #include <vector>
 
@@ -122,34 +125,49 @@ std::size_t firstDifference(const std::uint16_t* a, const std::uint16_t* b, std:
 }
 
 // The words as two bytes each, low byte first, into a new or truncated file.
-bool writeWords(const fs::path& path, const std::vector<std::uint16_t>& words, std::size_t count) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
+// Every write and the close are checked; 0, or the error number of the call
+// that failed.
+int writeWords(const fs::path& path, const std::vector<std::uint16_t>& words, std::size_t count) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
   constexpr std::size_t kChunk = 32768;
   std::vector<char> bytes;
   bytes.reserve(2 * kChunk);
-  for (std::size_t i = 0; i < count && out; i += kChunk) {
+  int err = 0;
+  for (std::size_t i = 0; i < count && err == 0; i += kChunk) {
     bytes.clear();
     for (std::size_t j = i; j < std::min(count, i + kChunk); ++j) {
       bytes.push_back(static_cast<char>(words[j] & 0xFF));
       bytes.push_back(static_cast<char>(words[j] >> 8));
     }
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    for (std::size_t done = 0; done < bytes.size();) {
+      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        err = n < 0 ? errno : EIO;
+        break;
+      }
+      done += static_cast<std::size_t>(n);
+    }
   }
-  out.close();
-  return !out.fail();
+  if (::close(fd) != 0 && err == 0) err = errno;
+  return err;
 }
 
 // The failing block's expected and read-back words, for a look afterwards.
+// A file that cannot be written is said with its path and the reason.
 void writeDumpFiles(const std::vector<std::uint16_t>& expected, const std::vector<std::uint16_t>& readBack,
                     std::size_t length) {
   const fs::path dir = util::programDir();
-  if (!writeWords(dir / "KIVO_WRITE.dat", expected, length)) {
-    ui::messagePopup(kPopupTitle, "Ошибка записи файла эталонных значений.");
+  auto tell = [](const char* what, const fs::path& file, int err) {
+    ui::messagePopup(kPopupTitle, std::string(what) + "\n" + file.string() + ": " + WriteFailureReason(err));
+  };
+  const fs::path written = dir / "KIVO_WRITE.dat", read = dir / "KIVO_READ.dat";
+  if (const int err = writeWords(written, expected, length)) {
+    tell("Ошибка записи файла эталонных значений.", written, err);
     return;
   }
-  if (!writeWords(dir / "KIVO_READ.dat", readBack, length))
-    ui::messagePopup(kPopupTitle, "Ошибка записи файла считанных значений.");
+  if (const int err = writeWords(read, readBack, length)) tell("Ошибка записи файла считанных значений.", read, err);
 }
 
 // The bar PROGRESS on the test's scale; the count stops at full.

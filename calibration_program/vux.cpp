@@ -14,9 +14,11 @@
 #include "data.h"
 #include "ini/ini.h"
 #include "ui/ui.h"
+#include "ui/quit_signals.h"
 #include "util/clock.h"
 #include "util/dirs.h"
 #include "util/launch.h"
+#include "util/leftovers.h"
 #include "util/text.h"
 
 const char* const kProgramVersion = "1.0.4";
@@ -277,6 +279,11 @@ std::string SaveFailureReason(const std::filesystem::path& file) {
 }  // namespace
 
 int WinMain() {
+  // A quit signal ends the program as "Выход" does: a running check stops,
+  // the options are saved and the protocol file is closed.
+  ui::addQuitHandler([] { ExitProg(MP, uir::MP_QUITBUTTON, ui::EVENT_COMMIT, nullptr, 0, 0); });
+  // Temporary files of a save that a killed run left here go.
+  util::removeLeftovers(".");
   if (LoadPanels() < 0) return -1;
   if (const auto fault = ReadInstrConfig("vux.ini")) {
     ui::messagePopup(kProgramTitle, "Ошибка файла конфигурации " + *fault);
@@ -314,6 +321,7 @@ int WinMain() {
 
   // A save that fails loses the options of this run; the operator is told
   // before the program ends (still with 0: the session itself went well).
+  util::removeLeftovers(".");
   if (ui::savePanelState(CFGP, kOptionsFile) < 0)
     ui::messagePopup("Сообщение оператору", std::string("Не удалось сохранить параметры в файл ") + kOptionsFile +
                                                 ": " + SaveFailureReason(kOptionsFile));

@@ -8,7 +8,12 @@
 #include <vector>
 
 #include "data/dialogs.h"
+#include "data/globals.h"
+#include "gp/fft.h"
+#include "gp/pulse_window.h"
 #include "data/toolbars.h"
+#include "gp/graph.h"
+#include "gp/measure.h"
 #include "gp_uir.h"
 #include "ini/ini.h"
 #include "localize/localize.h"
@@ -29,8 +34,6 @@ constexpr int kFrameThickness = 2;
 constexpr int kGap = 2;
 // A dragged border leaves a window at least this many pixels.
 constexpr int kMinDragSize = 100;
-// A stacked child computed taller than this gets the whole available height.
-constexpr int kTallLimit = 1000;
 // A floating window outside its resized parent lands this far inside.
 constexpr int kPullInside = 10;
 // Menu items 3 to 10 of MFUNC stand for the function windows 0 to 7.
@@ -215,16 +218,15 @@ void unlink(BasePanel* n) {
   list[--count] = nullptr;
 }
 
-// Clears the drawing of one graph: every plot goes, and the handles the
-// graph record kept of them with it. The signals stay on the graph; the
-// next redraw draws them anew.
-void clearGraphDrawing(Globals* g, int graph) {
-  GraphRec& gr = g->graphs[graph];
-  if (gr.gpPanel <= 0) return;
-  ui::deleteGraphPlot(gr.gpPanel, gp_uir::GP_GRAPH, -1, ui::VAL_IMMEDIATE_DRAW);
-  for (GraphSlot& slot : gr.slots)
-    for (PlotRec& rec : slot.plots) rec.plot = 0;
-  gr.timeText = gr.tipText = gr.zoomRect = 0;
+// A function window hidden: the work arrays that only it needs go (the
+// next build makes them anew).
+void functionWindowHidden(int index) {
+  switch (index) {
+    case FN_SPECTRUM: fftReleaseWork(); break;
+    case FN_HISTOGRAM: gstReleaseWork(); break;
+    case FN_PULSE: impReleaseWork(); break;
+    default: break;
+  }
 }
 
 // The nearest visible docked sibling before (after) n.
@@ -294,8 +296,10 @@ void bp_closeWindow(Globals* g, BasePanel* n) {
   for (int i = 0; i < kFunctionWindows; ++i) {
     if (g->fnNode[i] != n) continue;
     g->fnShown[i] = 0;
+    if (i == FN_MEASURE) msrReleaseWork(g);
     if (g->mfuncMenuBar > 0)
       ui::setMenuBarAttribute(g->mfuncMenuBar, kFirstFunctionItem + i, ui::ATTR_CHECKED, 0);
+    functionWindowHidden(i);
   }
 }
 void bp_useResource(const ui::Resource* res) { treeResource = res; }
@@ -440,8 +444,10 @@ void layOut(BasePanel* n, ui::Panel* self) {
       };
       int height, width, top, left;
       if (stacked) {
-        height = c->fixedHeight != 0 ? c->height : share();
-        if (height > kTallLimit) height = availHeight;
+        // A weighted window keeps its share however tall the window grows
+        // (maximised on a tall screen): giving it the whole height would
+        // push the fixed windows below it out of the window.
+        height = c->fixedHeight != 0 ? c->height : std::min(share(), availHeight);
         width = availWidth;
         top = y;
         left = 0;
@@ -464,10 +470,20 @@ void layOut(BasePanel* n, ui::Panel* self) {
       ui::Panel* p = lookUp(c->panel);
       const bool displayed = p && p->displayed;
       if (p && (p->height != height || p->width != width || p->top != top || p->left != left)) {
-        if (c->kind != BP_PLAIN || !hearsLayout(c))
+        const bool resized = p->height != height || p->width != width;
+        if (c->kind != BP_PLAIN || !hearsLayout(c)) {
           placeDetached(*p, height, width, c->top, c->left);
-        else
+          // The tree's callback stays out of the layout, but the window's
+          // own one fits its contents to the size it was given, as when it
+          // is shown.
+          if (resized && c->uirCallback && c->kind != BP_FLOATING) {
+            ++callsOut;
+            c->uirCallback(c->panel, ui::EVENT_PANEL_SIZE, c->uirCallbackData, 0, 0);
+            p = lookUp(c->panel);
+          }
+        } else {
           placeHeard(c, *p, height, width);
+        }
       }
       if (!displayed) ui::displayPanel(c->panel);
       if (c->nChildren > 0) layOut(c, callsOut == found ? p : nullptr);
@@ -671,12 +687,15 @@ void MFUNCallback(int menuBar, int menuItem, void* callbackData, int) {
   checked = !checked;
   ui::setMenuBarAttribute(menuBar, menuItem, ui::ATTR_CHECKED, checked);
   g->fnShown[index] = checked;
+  if (!checked && index == FN_MEASURE) msrReleaseWork(g);
   BasePanel* n = liveNode(g->fnNode[index]);
   if (!n) return;
-  if (checked)
+  if (checked) {
     bp_displayBP(n);
-  else
+  } else {
     bp_hideBP(n);
+    functionWindowHidden(index);
+  }
 }
 
 int MBPCallback(int toolbar, int item, int, void* callbackData, int, int) {
@@ -692,7 +711,7 @@ int cfgBP(Globals* g, int, int item, int) {
   if (!IsInstance(g)) return 0;
   const ToolItem& reset = g->tbTrigger[kResetPanelRow];
   if (reset.position != 0 && item == reset.position)
-    for (int graph = 0; graph < 3; ++graph) clearGraphDrawing(g, graph);
+    for (int graph = 0; graph < 3; ++graph) grDelete(g, graph, -1);
   return 0;
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "gp/gp.h"
-#include "gp_callbacks.h"
+#include "callbacks.h"
 #include "ui/model.h"
 
 namespace gp_uir {

@@ -3,6 +3,8 @@
 // teardown.
 #include "kivo.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -17,13 +19,20 @@
 #include "data/progress.h"
 #include "data/startup.h"
 #include "drivers/nestdrv.h"
+#include "gp/fft.h"
 #include "gp/gp.h"
+#include "gp/measure.h"
+#include "gp/pulse_window.h"
+#include "gp/store.h"
 #include "gp_uir.h"
 #include "kivo_drv.h"
 #include "kivo_internal.h"
 #include "ui/graph.h"
+#include "ui/model.h"
+#include "ui/quit_signals.h"
 #include "ui/ui.h"
 #include "util/clock.h"
+#include "util/leftovers.h"
 #include "visa/visa.h"
 
 int waitPanel = 0;
@@ -37,8 +46,12 @@ Globals* live(void* handle) { return IsInstance(handle) ? static_cast<Globals*>(
 
 // tempDir: "<project dir>/tmp<date and time as a number>", made now. A name
 // another instance already took gets a suffix, so two instances never
-// share a directory.
+// share a directory. The instance holds the lock of the directory's lock
+// file while the directory is its own; the folders and temporary files a
+// killed process left in the project directory (their locks are free) are
+// removed first.
 void makeTempDir(Globals* g) {
+  util::removeLeftovers(g->lastDir.empty() ? std::filesystem::path(".") : std::filesystem::path(g->lastDir));
   char stamp[64];
   std::snprintf(stamp, sizeof stamp, "tmp%f", util::dateTimeNumber());
   const std::filesystem::path base = std::filesystem::path(g->lastDir) / stamp;
@@ -46,11 +59,18 @@ void makeTempDir(Globals* g) {
   for (int n = 2; n < 1000; ++n) {
     std::error_code ec;
     if (std::filesystem::create_directory(dir, ec)) {
-      g->tempDir = dir.string();
-      g->tempDirMade = true;
-      return;
+      const int lock = util::lockFolder(dir);
+      if (lock >= 0) {
+        g->tempDir = dir.string();
+        g->tempDirMade = true;
+        g->tempDirLock = lock;
+        return;
+      }
+      // Without its lock the folder would pass for a stranger's: it is not used.
+      std::filesystem::remove(dir, ec);
+    } else if (ec) {
+      break;  // not a taken name: the folder cannot be made here
     }
-    if (ec) break;  // not a taken name: the folder cannot be made here
     dir = base.string() + "_" + std::to_string(n);
   }
   // Not reported: the sample files of this instance then cannot be written,
@@ -151,6 +171,7 @@ extern "C" KIVO_API int32_t kivo_init(uint32_t carrierSession, uint16_t position
   ViChar carrier[KIVODRV_TEXT_SIZE] = {};
   nestdrv_m_get_attribute(session, NESTDRV_ATTR_CARRIER_NAME, carrier);
   carrier[KIVODRV_TEXT_SIZE - 1] = '\0';
+  g->carrierName = carrier;
   g->panelTitle = "мез.№ " + std::to_string(unsigned(position)) + " на " + carrier;
 
   g->devCount = 1;
@@ -171,6 +192,12 @@ int kivoStartPanel(Globals* g) {
   g->imagesPanel = ui::loadPanel(0, gp_uir::resource(), gp_uir::IMAGES);
   if (waitPanel <= 0 || ui::panelConstant(waitPanel) != "PANEL")
     waitPanel = ui::loadPanel(0, gp_uir::resource(), gp_uir::PANEL);
+
+  // A quit signal to the program ends the panel as its "Выход" answered
+  // "Да" does.
+  g->quitHandler = ui::addQuitHandler([g] {
+    if (IsInstance(g)) g->quitRequest = 1;
+  });
 
   std::error_code ec;
   g->lastDir = std::filesystem::current_path(ec).string();
@@ -246,7 +273,17 @@ int oscFree(Globals* g) {
     g->progressWake.notify_all();
     g->progressPool.join();
   }
+  // The work arrays of the function windows and the store's open files go
+  // with the instance.
+  fftReleaseWork();
+  gstReleaseWork();
+  impReleaseWork();
+  dtForgetAll(g);
   gpRemoveTempDir(g);
+  if (g->tempDirLock >= 0) ::close(g->tempDirLock);
+  g->tempDirLock = -1;
+  if (g->quitHandler) ui::removeQuitHandler(g->quitHandler);
+  g->quitHandler = 0;
   if (g->hostPanel != 0) ui::displayPanel(g->hostPanel);
   gpClose(g);
   // The window tree's records go first, while their panels still stand;
@@ -264,6 +301,11 @@ int oscFree(Globals* g) {
     }
     g->panelState = 0;
   }
+  // The pull-downs of the toolbars went with no panel.
+  for (int bar : g->pulldowns)
+    if (ui::findMenuBar(bar)) ui::discardMenuBar(bar);
+  g->pulldowns.clear();
+  msrReleaseWork(g);
   FreeGlobals(g);
   return 0;
 }

@@ -9,10 +9,7 @@ ViStatus drvReport(Globals* g, const char* name, ViSession session, ViStatus sta
   if (!IsInstance(g)) return status;
   g->drvStatus = status;
   if (status != VI_SUCCESS && status != -1) {
-    ViChar text[KIVODRV_TEXT_SIZE] = {};
-    kivodrv_error_message(session, status, text);
-    text[KIVODRV_TEXT_SIZE - 1] = '\0';
-    MessageforOperatorOK(g, "%s: %s", name, text);
+    MessageforOperatorOK(g, "%s: %s", name, DriverText(session, status).c_str());
   }
   if (status < 0) {
     // The run ends: continuous mode off, shown off by the control panel's

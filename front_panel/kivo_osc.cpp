@@ -21,9 +21,9 @@
 #include "gp/signals.h"
 #include "gp/store.h"
 #include "gp/timebase.h"
-#include "gp_callbacks.h"
 #include "gp_uir.h"
 #include "kivo_drv.h"
+#include "kivo_util.h"
 #include "ui/ui.h"
 #include "util/clock.h"
 
@@ -86,10 +86,7 @@ void ignoring(ViSession session, Call&& call) {
 void showOpening(Globals* g, const char* name, ViStatus status) {
   g->drvStatus = status;
   if (status == VI_SUCCESS) return;
-  ViChar text[KIVODRV_TEXT_SIZE] = {};
-  kivodrv_error_message(VI_NULL, status, text);
-  text[KIVODRV_TEXT_SIZE - 1] = '\0';
-  MessageforOperatorOK(g, "%s: %s", name, text);
+  MessageforOperatorOK(g, "%s: %s", name, DriverText(VI_NULL, status).c_str());
 }
 
 void setIndicator(Globals* g, int control, int on) {
@@ -105,52 +102,6 @@ int switchValue(Globals* g, int control) {
 void pollTemperatures(Globals* g) {
   if (g->fnShown[FN_TEMPERATURE] != 0)
     CollbakTemper(g->tmpPanel, gp_uir::TMP_OPROS_TEMPERATURY, ui::EVENT_COMMIT, g, 0, 0);
-}
-
-// Files deleted while still open, whose storage the system gives back only
-// when they are closed: the closing goes on a thread of its own, which runs
-// beside the transfer into their successors and is waited for when the
-// closer goes out of scope.  Giving back the storage of a long record takes
-// a good part of the time its transfer takes.
-class Closer {
- public:
-  Closer() = default;
-  Closer(const Closer&) = delete;
-  Closer& operator=(const Closer&) = delete;
-  ~Closer() {
-    if (thread_.joinable()) thread_.join();
-    closeAll(held_);
-  }
-  void hold(int fd) {
-    if (fd >= 0) held_.push_back(fd);
-  }
-  // The files held so far closed on the thread (here when none can be had).
-  void start() {
-    if (held_.empty() || thread_.joinable()) return;
-    try {
-      thread_ = std::thread([fds = held_]() mutable { closeAll(fds); });
-      held_.clear();
-    } catch (const std::system_error&) {
-      closeAll(held_);
-    }
-  }
-
- private:
-  static void closeAll(std::vector<int>& fds) {
-    for (int fd : fds) ::close(fd);
-    fds.clear();
-  }
-  std::vector<int> held_;
-  std::thread thread_;
-};
-
-// Deletes a file and creates it anew, empty, for writing raw bytes; the old
-// file is held open by closer, which gives its storage back.
-std::FILE* recreate(const char* path, Closer& closer) {
-  if (!path || !*path) return nullptr;
-  closer.hold(::open(path, O_RDONLY | O_CLOEXEC));
-  std::remove(path);
-  return std::fopen(path, "wb");
 }
 
 // Runs the record filter over the n samples of s's time group and writes the
@@ -385,19 +336,31 @@ int32_t oscWait(Globals* g, int device) {
     SignalRec* sig = time.slots[k].signal;
     if (!isChannel(sig)) continue;
     SampleFileRec& group = sig->files[0];
+    const int32_t wasValid = group.valid, spectrumWasValid = sig->files[1].valid;
     group.valid = 0;
     sig->files[1].valid = 0;
     char text[64];
     std::snprintf(text, sizeof text, g->language ? "%s data reading" : "Чтение данных %s", sig->name);
     procSTART(g, PROC_READ_RECORD, N, text, sig->colour);
+    // procSTART processed events: a stop that came there has stopped the
+    // module, and a transfer from it could only time out. The operator's
+    // stop ends the wait as in the poll; the signal's files are untouched.
+    if (g->quitRequest != 0 || g->runBusy == 0) {
+      g->stopFlag = 1;
+      group.valid = wasValid;
+      sig->files[1].valid = spectrumWasValid;
+      ignoring(d->session, [s = d->session] { kivodrv_stop(s); });
+      return -1;
+    }
 
-    // Both files anew; without them no transfer starts and the group stays
-    // not valid.
+    // Both files written over in place; without them no transfer starts
+    // and the group stays not valid.
     const bool envelope = N > 0 && std::uint32_t(N) >= storeChunk();
-    Closer closer;
-    std::FILE* data = recreate(group.dataPath, closer);
-    std::FILE* env = envelope ? recreate(group.envPath, closer) : nullptr;
-    closer.start();
+    const std::uint64_t samples = N > 0 ? std::uint64_t(N) : 0;
+    std::FILE* data = dtStream(g, group.dataPath, samples * sizeof(double));
+    std::FILE* env =
+        envelope ? dtStream(g, group.envPath, (samples + ENVELOPE_BLOCK - 1) / ENVELOPE_BLOCK * sizeof(double))
+                 : nullptr;
     if (data && (env || !envelope)) {
       ViInt32 n = N;
       const ViInt16 mode = pc.syncOn ? -2 : -1;

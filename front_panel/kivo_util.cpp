@@ -12,6 +12,7 @@
 #include "data/assembly.h"
 #include "data/dialogs.h"
 #include "data/globals.h"
+#include "data/toolbars.h"
 #include "drivers/kivodrv.h"
 #include "drivers/nestdrv.h"
 #include "gp/timebase.h"
@@ -36,9 +37,32 @@ constexpr int kModeRow = 3, kConnectionRow = 4;
 
 constexpr const char* kSoftVersion = "1.0.6";
 
-void discardSubPanel(int mode) {
-  if (subPanels[mode] > 0) ui::discardPanel(subPanels[mode]);
-  subPanels[mode] = 0;
+constexpr const char* kSubPanelNames[4] = {"", "GNR_GNPT", "GNR_GIPF", "GNR_GLN"};
+
+// The mode's sub-panel in this instance's generator window, 0 when there is
+// none. The library-wide handle names the one loaded last, by whichever
+// instance; it counts only while it stands in this instance's window, else
+// the window's own child of that mode is looked for.
+int ownSubPanel(const Globals* g, int mode) {
+  if (mode < 1 || mode > 3 || g->gnrPanel <= 0) return 0;
+  auto ours = [&](int panel) {
+    int parent = 0;
+    return panel > 0 && ui::getPanelAttribute(panel, ui::ATTR_PANEL_PARENT, parent) == ui::UI_OK &&
+           parent == g->gnrPanel && ui::panelConstant(panel) == kSubPanelNames[mode];
+  };
+  if (ours(subPanels[mode])) return subPanels[mode];
+  if (const ui::Panel* window = ui::findPanel(g->gnrPanel))
+    for (int child : window->children)
+      if (ours(child)) return child;
+  return 0;
+}
+
+// Discards this instance's sub-panel of the mode; another instance's stays.
+void discardSubPanel(const Globals* g, int mode) {
+  const int panel = ownSubPanel(g, mode);
+  if (panel <= 0) return;
+  if (subPanels[mode] == panel) subPanels[mode] = 0;
+  ui::discardPanel(panel);
 }
 
 int ringValue(const ToolItem& it) {
@@ -82,13 +106,14 @@ void showHelp(Globals* g) {
   const std::string path = helpFilePath();
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
-    MessageforOperatorOK(g, "Файл справки не найден: %s", path.c_str());
+    MessageforOperatorOK(g, g->language ? "Help file not found: %s" : "Файл справки не найден: %s", path.c_str());
     return;
   }
   const std::string viewer = util::programSetting("KIVO_VIEWER", "xdg-open");
   std::string error;
   if (!util::launch(viewer, {path}, &error))
-    MessageforOperatorOK(g, "Не удалось запустить программу просмотра %s: %s", viewer.c_str(), error.c_str());
+    MessageforOperatorOK(g, g->language ? "Cannot start the viewer %s: %s" : "Не удалось запустить программу просмотра %s: %s",
+                         viewer.c_str(), error.c_str());
 }
 
 // The wait panel with its message while a check of the menu runs.
@@ -122,30 +147,34 @@ void menuCheck(Globals* g, const std::string& name, const std::string& wait, con
     message[KIVODRV_TEXT_SIZE - 1] = '\0';
     g->drvStatus = status;
   } else {
-    std::snprintf(message, sizeof message, "%s", "Нет сеанса связи с модулем");
+    std::snprintf(message, sizeof message, "%s", g->language ? "No session with the module" : "Нет сеанса связи с модулем");
   }
   const bool failed = status < 0;
   ui::messagePopup(failed ? failTitle : passTitle, message);
-  WriteLOG(g, "%s  -  %s\n", name.c_str(), failed ? "НЕ НОРМА" : "НОРМА");
+  WriteLOG(g, "%s  -  %s\n", name.c_str(), failed ? (g->language ? "FAIL" : "НЕ НОРМА") : (g->language ? "PASS" : "НОРМА"));
   hideWait();
 }
 
 void menuSelfTest(Globals* g) {
   CheckRun run(g);
   if (!run.taken) return;
-  menuCheck(g, "\"Самоконтроль\"", "Ждите, идет самоконтроль!", "Ошибка самоконтроля", "Результат самоконтроля",
+  const bool en = g->language != 0;
+  menuCheck(g, en ? "\"Self-test\"" : "\"Самоконтроль\"", en ? "Wait, self-test in progress!" : "Ждите, идет самоконтроль!",
+            en ? "Self-test error" : "Ошибка самоконтроля", en ? "Self-test result" : "Результат самоконтроля",
             [](ViSession s, ViInt16* r, ViChar* m) { return kivodrv_self_test(s, r, m); });
 }
 
 void menuOkOff(Globals* g, int check) {
   CheckRun run(g);
   if (!run.taken) return;
-  const std::string name = "\"ОК отключен " + std::to_string(check) + "\"";
+  const bool en = g->language != 0;
+  const std::string name = (en ? "\"OK off " : "\"ОК отключен ") + std::to_string(check) + "\"";
   if (tstAskWiring(g, check) != 1) {
-    WriteLOG(g, "%s пропущен оператором\n", name.c_str());
+    WriteLOG(g, en ? "%s skipped by the operator\n" : "%s пропущен оператором\n", name.c_str());
     return;
   }
-  menuCheck(g, name, "Ждите, идет проверка " + name + "!", "Ошибка проверки " + name, "Результат проверки " + name,
+  menuCheck(g, name, en ? "Wait, check " + name + " in progress!" : "Ждите, идет проверка " + name + "!",
+            (en ? "Check error " : "Ошибка проверки ") + name, (en ? "Check result " : "Результат проверки ") + name,
             [check](ViSession s, ViInt16* r, ViChar* m) {
               return check == 1 ? kivodrv_testOK_off1(s, r, m)
                                 : check == 2 ? kivodrv_testOK_off2(s, r, m) : kivodrv_testOK_off3(s, r, m);
@@ -155,6 +184,8 @@ void menuOkOff(Globals* g, int check) {
 }  // namespace
 
 int gnrSubPanel(int mode) { return mode >= 1 && mode <= 3 ? subPanels[mode] : 0; }
+
+int gnrSubPanel(const Globals* g, int mode) { return IsInstance(g) ? ownSubPanel(g, mode) : 0; }
 
 std::string helpFilePath() {
   Dl_info info{};
@@ -173,22 +204,21 @@ int MGnrCallback(int panel, int, int event, void* callbackData, int, int) {
     ui::setCtrlAttribute(connection.valuePanel, connection.valueCtrl, ui::ATTR_DIMMED, mode == 0 ? 1 : 0);
   if (mode >= 1 && mode <= 3) {
     for (int other = 1; other <= 3; ++other)
-      if (other != mode) discardSubPanel(other);
+      if (other != mode) discardSubPanel(g, other);
     // The shown mode chosen again keeps its sub-panel and the values in it.
-    if (subPanels[mode] <= 0) {
-      subPanels[mode] = ui::loadPanel(g->gnrPanel, gp_uir::resource(), kSubPanelIds[mode]);
-      if (subPanels[mode] <= 0) {
-        subPanels[mode] = 0;
-        return -1;
-      }
+    int sub = ownSubPanel(g, mode);
+    if (sub <= 0) {
+      sub = LoadPanelInLanguage(g, g->gnrPanel, kSubPanelIds[mode]);
+      if (sub <= 0) return -1;
+      subPanels[mode] = sub;
     }
-    ui::setPanelPos(subPanels[mode], 25, 3);
-    ui::displayPanel(subPanels[mode]);
+    ui::setPanelPos(sub, 25, 3);
+    ui::displayPanel(sub);
     return 0;
   }
   const ViSession session = rowSession(g);
   if (session > 1 && KIVO_DRV(g, session, kivodrv_offGenerator) != VI_SUCCESS) return 0;
-  for (int m = 1; m <= 3; ++m) discardSubPanel(m);
+  for (int m = 1; m <= 3; ++m) discardSubPanel(g, m);
   return 0;
 }
 
@@ -196,7 +226,7 @@ int RstGnrCallback(int toolbar, int, int, void* callbackData, int, int) {
   Globals* g = GetTBarGlobals(callbackData, toolbar);
   if (!g) return 0;
   const int mode = ringValue(g->tbGnr[kModeRow]);
-  const int sub = gnrSubPanel(mode);
+  const int sub = gnrSubPanel(g, mode);
   if (sub > 0) {
     if (mode == 1) {
       ui::setCtrlVal(sub, gp_uir::GNR_GNPT_U0, 0.0);
@@ -216,7 +246,7 @@ int CGnrCallback(int toolbar, int, int, void* callbackData, int, int) {
   if (!g) return 0;
   const int mode = ringValue(g->tbGnr[kModeRow]);
   const int connection = ringValue(g->tbGnr[kConnectionRow]);
-  const int sub = gnrSubPanel(mode);
+  const int sub = gnrSubPanel(g, mode);
   // Without its sub-panel a mode has no values to send: nothing is sent
   // rather than zeros the operator never entered.
   if (mode >= 1 && mode <= 3 && sub > 0) {

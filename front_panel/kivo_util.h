@@ -18,7 +18,10 @@ int TMPCallback(int panel, int control, int event, void* callbackData, int event
 // The items of "Утилиты" and "Справка".
 void MInstrCallback(int menuBar, int menuItem, void* callbackData, int panel);
 
-// The generator sub-panel of mode 1 to 3 now loaded, or 0.
+// The generator sub-panel of mode 1 to 3 loaded last, by any instance, or 0.
 int gnrSubPanel(int mode);
+// The instance's own generator sub-panel of mode 1 to 3 (a child of its
+// generator window), or 0.
+int gnrSubPanel(const Globals* g, int mode);
 // The guide shipped beside the plug-in.
 std::string helpFilePath();

@@ -284,11 +284,20 @@ void UpdateScrollBarPosition(ScrollBarInfo& b, int zone) {
     case ZONE_THUMB: {
       // A thumb that fills the track leaves no travel to divide by.
       if (!(b.trackLength > 0)) return;
-      const double t = std::clamp(alongBar(b) - b.trackStart + b.clickOffset, 0.0, b.trackLength);
-      double f = t / b.trackLength;
-      if (vertical(b)) f = 1 - f;
-      const std::uint32_t range = b.maximum - b.minimum;
-      const auto next = static_cast<std::uint32_t>(std::trunc(double(b.minimum) + double(range) * f));
+      // Where the pointer was pressed the value is the one it had then: a
+      // pixel stands for several values (or part of one), so the value
+      // read back from the thumb's drawn place is not always its own.
+      const int p = alongBar(b);
+      std::uint32_t next = b.pressValue;
+      if (p != b.pressAt) {
+        // The thumb's middle goes under the pointer as the drawing places
+        // it: s + f·L from the left, H − s − f·L from the bottom.
+        const double middle = p + b.clickOffset;
+        const double travel = vertical(b) ? b.height - b.trackStart - middle : middle - b.trackStart;
+        const double f = std::clamp(travel, 0.0, b.trackLength) / b.trackLength;
+        const std::uint32_t range = b.maximum - b.minimum;
+        next = static_cast<std::uint32_t>(std::trunc(double(b.minimum) + double(range) * f));
+      }
       if (next != b.value) ScrollBarSetValue(b, static_cast<int>(next), SCROLL_SET);
       break;
     }
@@ -358,6 +367,8 @@ int ScrollBarGraphCallback(int panel, int control, int event, void* callbackData
           b->pressTime = nowMs();
           b->pressedZone = DoHitTest(*b);
           b->clickOffset = GetThumbClickOffsetFromMiddle(*b);
+          b->pressAt = alongBar(*b);
+          b->pressValue = b->value;
           const int zone = b->pressedZone;
           UpdateScrollBarPosition(*b, zone);
           if (b->valid && zone != ZONE_THUMB) postRepeat(*b);

@@ -78,6 +78,8 @@ struct ScrollBarInfo {
   double trackLength = 0;  // free travel of the thumb centre, pixels
   double trackStart = 0;   // origin of that travel
   int clickOffset = 0;     // thumb middle minus the press coordinate
+  int pressAt = 0;              // coordinate along the bar at the press
+  std::uint32_t pressValue = 0;  // the value at the press
   std::uint32_t pressTime = 0;  // monotonic milliseconds at the press
   int valid = 0;
   std::recursive_mutex lock;

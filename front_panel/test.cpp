@@ -53,6 +53,36 @@ const char* const kWiringText[] = {
     "       - выход \"ФАЗА\" и вход \"КН2\".\n",
 };
 
+// The same in English. The module's sockets are named by their marks in
+// Latin letters.
+const TestTemplate kGroupEn = {"Mezzanine check", 0};
+const TestTemplate kChecksEn[] = {
+    {"\"Self-test\"", 0},
+    {"\"OK off 1\"", 1},
+    {"\"OK off 2\"", 2},
+    {"\"OK off 3\"", 3},
+};
+const char* const kWiringTitleEn[] = {
+    "   Check \"OK off 1\"",
+    "   Check \"OK off 2\"",
+    "   Check \"OK off 3\"",
+};
+const char* const kWiringTextEn[] = {
+    "Connect with SMA-SMA cables:\n"
+    "       - output \"CALIBR\" and input \"S\"  of the device \"ZFRSC-42-S+\";\n"
+    "       - input \"KN1\" and output \"1\"  of the device \"ZFRSC-42-S+\";\n"
+    "       - input \"KN2\" and output \"2\"  of the device \"ZFRSC-42-S+\".\n\n",
+    "Connect with SMA-SMA cables:\n"
+    "       - output \"CALIBR\" and input \"SV\";\n"
+    "       - output \"OCH OUT\" and input \"OCH IN\".\n",
+    "Connect with SMA-SMA cables:\n"
+    "       - output \"CALIBR\" and input \"S\"  of the device \"ZFRSC-42-S+\";\n"
+    "       - input \"IF IN1\" and output \"1\"  of the device \"ZFRSC-42-S+\";\n"
+    "       - input \"IF IN2\" and output \"2\"  of the device \"ZFRSC-42-S+\";\n"
+    "       - output \"AMPL\" and input \"KN1\";\n"
+    "       - output \"PHASE\" and input \"KN2\".\n",
+};
+
 void freeTree(TestNode* node) {
   if (!node) return;
   for (int i = 0; i < node->childCount; ++i) freeTree(node->children[i]);
@@ -146,9 +176,10 @@ int tst_tests_Q(Globals* g) {
     ui::clearListCtrl(g->tstPanel, kTree);
     ui::setTreeImages(g->tstPanel, kTree, {"норма", "отказ"});
   }
-  TestNode* group = createTest(g, root, kGroup, nullptr);
+  const bool en = g->language != 0;
+  TestNode* group = createTest(g, root, en ? kGroupEn : kGroup, nullptr);
   if (!group) return -1;
-  for (const TestTemplate& t : kChecks)
+  for (const TestTemplate& t : en ? kChecksEn : kChecks)
     if (!createTest(g, group, t, t.parameter == 0 ? tst_test01 : tst_test02)) return -1;
   return 0;
 }
@@ -194,10 +225,11 @@ void goTest(Globals* g, TestNode* node) {
 void StopTestLog(Globals* g, TestNode* node) {
   if (!IsInstance(g) || !node) return;
   if (node->status == TEST_SKIPPED) {
-    WriteLOG(g, "%s пропущен оператором\n", node->name);
+    WriteLOG(g, g->language ? "%s skipped by the operator\n" : "%s пропущен оператором\n", node->name);
   } else {
     const bool passed = node->status == TEST_PASSED;
-    WriteLOG(g, "%s  -  %s * %s %s *\n", node->name, passed ? "НОРМА" : "НЕ НОРМА", util::dateStr().c_str(),
+    const char* verdict = g->language ? (passed ? "PASS" : "FAIL") : (passed ? "НОРМА" : "НЕ НОРМА");
+    WriteLOG(g, "%s  -  %s * %s %s *\n", node->name, verdict, util::dateStr().c_str(),
              util::timeStr().c_str());
     if (g->tstPanel > 0)
       ui::setTreeItemAttribute(g->tstPanel, kTree, node->treeIndex, ui::ATTR_IMAGE_INDEX,
@@ -270,7 +302,9 @@ int WriteLOG(Globals* g, const char* format, ...) {
 int tstAskWiring(Globals* g, int check) {
   if (!IsInstance(g) || check < 1 || check > 3) return 0;
   // "Да" has the focus; Enter answers "Нет"; there is no Escape button.
-  const int answer =
-      ui::genericMessagePopup(kWiringTitle[check - 1], kWiringText[check - 1], "Да", "Нет", "", 1, 2, 0);
+  const bool en = g->language != 0;
+  const int answer = ui::genericMessagePopup(en ? kWiringTitleEn[check - 1] : kWiringTitle[check - 1],
+                                             en ? kWiringTextEn[check - 1] : kWiringText[check - 1],
+                                             en ? "Yes" : "Да", en ? "No" : "Нет", "", 1, 2, 0);
   return answer == 1 ? 1 : 0;
 }

@@ -15,6 +15,7 @@
 #include "drivers/nestdrv.h"
 #include "dynlib/dynlib.h"
 #include "host_uir.h"
+#include "ui/quit_signals.h"
 #include "ui/ui.h"
 #include "ui_qt/run_program.h"
 #include "visa/visa.h"
@@ -172,6 +173,9 @@ int HostExit(int, int, int event, void*, int, int) {
 }
 
 int main(int argc, char** argv) {
+  // SIGTERM, SIGINT and SIGHUP end the host as its "Выход" does, the
+  // panel first as on its own "Выход" answered "Да".
+  ui::installQuitSignals();
   std::string error;
   dynlib::Handle lib = dynlib::load("libkivo.so", &error);
   if (lib) {

@@ -18,6 +18,9 @@ PACKAGES=(
   # The spectrum benchmark times the same transform in Debian's numpy.
   python3-numpy
   fonts-dejavu-core
+  # The real-window tests: an X server, a window manager, input events,
+  # the accessibility bus and its Python bindings, screenshots.
+  xvfb openbox xdotool x11-utils dbus dbus-x11 at-spi2-core python3-pyatspi imagemagick
 )
 # The fuzz build of bench/fuzz.sh: clang and its libFuzzer runtime.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)

@@ -8,10 +8,12 @@
 #include "data/startup.h"
 #include "data/tool_tables.h"
 #include "data/toolbars.h"
-#include "gp/graph_geometry.h"
+#include "gp/measure.h"
 #include "gp/gp.h"
+#include "gp/graph_geometry.h"
+#include "gp/signal_files.h"
 #include "gp/signals.h"
-#include "gp_callbacks.h"
+#include "gp/timebase.h"
 #include "gp_uir.h"
 #include "test.h"
 #include "toolbar/toolbar.h"
@@ -371,6 +373,13 @@ int gpLoadMSR(Globals* g, BasePanel* parent, int kind, double weight, int visibl
   g->bpMsrParam = loadParamWindow(g, g->bpMsr, 98, 248, 40, 100, &g->msrParamPanel, g->tbMsrParam, "armpq_c", 21,
                                   98, 230);
   if (!g->bpMsrParam) return -1;
+  // The measured and the reference signal's pickers start with an empty
+  // item, "no signal", which a row without a signal shows; the signals
+  // come in after it.
+  for (int row : {4, 6}) {
+    const ToolItem& it = g->tbMsrParam[row];
+    if (it.valuePanel > 0 && it.valueCtrl > 0) ui::insertListItem(it.valuePanel, it.valueCtrl, 0, "", -1);
+  }
   setFunctionWindow(g, 2, g->bpMsr);
   return 0;
 }
@@ -451,8 +460,14 @@ int chLoad(Globals* g) {
   const int real = add > 0 ? ui::menuItemId(add, "MADD_CH_MT") : -1;
   const int channels = real > 0 ? ui::newSubMenu(add, real) : -1;
 
-  // 2. The main window's title.
-  ui::setPanelAttribute(g->mainPanel, ui::ATTR_TITLE, "КИВО " + g->panelTitle);
+  // 2. The main window's title. kivo_init named the instance and its module
+  // before the language was known: an English one gets English names now.
+  if (g->language != 0 && g->devCount > 0 && g->devices[0].position > 0) {
+    DeviceEntry& d = g->devices[0];
+    g->panelTitle = "mez.No " + std::to_string(unsigned(d.position)) + " on " + g->carrierName;
+    d.name = "KIVO " + g->panelTitle;
+  }
+  ui::setPanelAttribute(g->mainPanel, ui::ATTR_TITLE, (g->language ? "KIVO " : "КИВО ") + g->panelTitle);
 
   // 3. The master menus of the trigger and the reference frequency.
   struct Master {

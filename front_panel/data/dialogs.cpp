@@ -24,9 +24,12 @@ std::string vformat(const char* format, va_list args) {
 
 bool english(const Globals* g) { return g && g->language != 0; }
 
+// The popups' title in the instance's language.
+const char* titleFor(const Globals* g) { return english(g) ? "KIVO" : kTitle; }
+
 int ask(Globals* g, const std::string& text) {
   const bool en = english(g);
-  const int r = ui::genericMessagePopup(kTitle, text, en ? "OK" : "Да", en ? "Cancel" : "Нет", "", 1, 1, 2);
+  const int r = ui::genericMessagePopup(titleFor(g), text, en ? "OK" : "Да", en ? "Cancel" : "Нет", "", 1, 1, 2);
   // A popup that could not be shown counts as declined.
   return r == 1 ? 0 : 1;
 }
@@ -36,6 +39,11 @@ const char* const kTimeTexts[3][2] = {
     {"время измерения: %s c", "период дискретизации: %s c"},
     {"диапазон спектра: %s Гц", "период дискретизации: %s Гц"},
     {"количество отрезков гистограммы: %s Гц", ""},
+};
+const char* const kTimeTextsEn[3][2] = {
+    {"measurement time: %s s", "sampling period: %s s"},
+    {"spectrum range: %s Hz", "sampling period: %s Hz"},
+    {"number of histogram intervals: %s Hz", ""},
 };
 
 // text with each "%s" in turn replaced by the next of the given texts; the
@@ -56,12 +64,12 @@ std::string substitute(std::string_view format, std::initializer_list<std::strin
 
 }  // namespace
 
-int MessageforOperatorOK(Globals*, const char* format, ...) {
+int MessageforOperatorOK(Globals* g, const char* format, ...) {
   va_list args;
   va_start(args, format);
   const std::string text = vformat(format, args);
   va_end(args);
-  return ui::messagePopup(kTitle, text);
+  return ui::messagePopup(IsInstance(g) ? titleFor(g) : kTitle, text);
 }
 
 int MessageforOperator(Globals* g, const char* format, ...) {
@@ -78,8 +86,11 @@ std::string MessageTimeText(int kind, int which, double value) {
 }
 
 int MessageforOperatorTime(Globals* g, int kind, const char* format, double first, double second) {
-  const std::string a = MessageTimeText(kind, 0, first);
-  const std::string b = MessageTimeText(kind, 1, second);
+  std::string a = MessageTimeText(kind, 0, first), b = MessageTimeText(kind, 1, second);
+  if (english(g) && !a.empty()) {
+    a = substitute(kTimeTextsEn[kind][0], {strFormat(2, &first, 3)});
+    b = substitute(kTimeTextsEn[kind][1], {strFormat(2, &second, 3)});
+  }
   return ask(g, substitute(format ? format : "", {a, b}));
 }
 
@@ -93,8 +104,17 @@ void errMsg(Globals* g, uint32_t session, const char* text) {
         title = g->devices[i].name;
         break;
       }
-  ViChar message[KIVODRV_TEXT_SIZE] = {};
-  kivodrv_error_message(s, IsInstance(g) ? ViStatus(g->drvStatus) : VI_SUCCESS, message);
-  message[KIVODRV_TEXT_SIZE - 1] = '\0';
+  const std::string message = DriverText(s, IsInstance(g) ? ViStatus(g->drvStatus) : VI_SUCCESS);
   ui::genericMessagePopup(title, std::string(text ? text : "") + "   " + message, "OK", "", "", 1, 1, 0);
+}
+
+std::string DriverText(uint32_t session, int32_t status) {
+  ViChar message[KIVODRV_TEXT_SIZE] = {};
+  const ViStatus asked = kivodrv_error_message(session, status, message);
+  message[KIVODRV_TEXT_SIZE - 1] = '\0';
+  if (asked >= 0 && message[0] != '\0') return message;
+  // No text: the status itself tells the operator (and support) what failed.
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(status));
+  return hex;
 }

@@ -27,6 +27,9 @@ int MessageforOperatorTime(Globals* g, int kind, const char* format, double firs
 // message, titled with the name of the device row whose session it is
 // ("КИВО" when none is).
 void errMsg(Globals* g, uint32_t session, const char* text);
+// The module driver's text for status (asked on session), or the status in
+// hexadecimal ("0xBFFF0015") when the driver cannot give one.
+std::string DriverText(uint32_t session, int32_t status);
 
 // The two value texts of MessageforOperatorTime, for tests.
 std::string MessageTimeText(int kind, int which, double value);

@@ -5,8 +5,15 @@
 // through their callback data (GetGlobals, GetTBarGlobals, GetMnuGlobals).
 //
 // The record is large (every table has its full size), so it lives on the
-// heap only. Records of windows, toolbars, signals and analyses that are
-// built later keep their full place here as placeholders.
+// heap only.
+//
+// data/ holds this record and what every module of the panel shares: the
+// records inside it (records.h), the lookups from a handle or callback data
+// to its instance (lookup.cpp, declared here), run state and progress
+// (progress.h), the operator dialogs (dialogs.h), number text
+// (str_format.h), the toolbar strips and their template tables
+// (toolbars.h, tool_tables.h) and the window assembly (assembly.h). What
+// the panel's other modules hold: front_panel/README.md.
 #pragma once
 
 #include <atomic>
@@ -124,7 +131,8 @@ struct Globals {
   uint32_t moduleSession = 0;
   int32_t panelState = 0;  // 0 windows not built, -1 being built, 1 built
   int32_t hostPanel = 0;
-  std::string panelTitle;  // "мез.№ <position> на <carrier>"
+  std::string panelTitle;  // "мез.№ <position> на <carrier>" ("mez.No <position> on <carrier>" in English)
+  std::string carrierName;  // the carrier's name as its driver gave it
   PanelConfig config = {};
   // window handles
   int32_t mainPanel = 0, imagesPanel = 0, mainMenuBar = 0, armPanel = 0, aboutPanel = 0;
@@ -145,6 +153,9 @@ struct Globals {
   int32_t fnShown[8] = {};
   BasePanel* fnNode[8] = {};  // spectrum, histogram, MSR, IMP, GNR, TMP, TST, LOG
   int32_t mfuncMenuBar = 0;  // the time graph's pull-down of function windows (MFUNC), once loaded
+  // Every pull-down menu bar the instance loaded (they belong to no panel,
+  // so no panel's discard takes them): discarded with the instance.
+  std::vector<int32_t> pulldowns;
   std::atomic<int16_t> stopFlag = 0;
   int32_t language = 0;
   int32_t nextLanguage = 0;
@@ -197,9 +208,10 @@ struct Globals {
   SignalRec* kindList[3][SIGNALS_PER_KIND] = {};  // per kind, the live signals in pool order
   MsrRow msrRows[31] = {};
   int32_t msrCurrentRow = 0;  // the measurement table's row the parameter window edits; 0 none
-  int32_t pulseFields[64] = {};
   std::string tempDir;  // the instance's temporary directory
   bool tempDirMade = false;  // made by this instance: only then is it emptied and removed
+  int tempDirLock = -1;  // holds the lock of the temporary directory's lock file while it is the instance's
+  int quitHandler = 0;   // the instance's quit handler of the event loop (ui::addQuitHandler), 0 none
   std::string lastDir;  // the project directory, later the file dialogs' last one
   std::atomic<int32_t> drvStatus = 0;
   void* calibImage = nullptr;

@@ -136,7 +136,12 @@ int gpInit(Globals* g) {
   pc.level1 = pc.level1Applied;
   pc.level2 = pc.level2Applied;
   pc.syncOn = 0;
-  if (g->mainMenuBar > 0) ui::setMenuBarAttribute(g->mainMenuBar, gp_uir::MENU_INSTR_SNH, ui::ATTR_CHECKED, 0);
+  if (g->mainMenuBar > 0) {
+    ui::setMenuBarAttribute(g->mainMenuBar, gp_uir::MENU_INSTR_SNH, ui::ATTR_CHECKED, 0);
+    // The test mode comes with the settings: its item shows the mode the
+    // module will be set to.
+    ui::setMenuBarAttribute(g->mainMenuBar, gp_uir::MENU_INSTR_TEST, ui::ATTR_CHECKED, pc.testMode != 0 ? 1 : 0);
+  }
   g->dataStale = 0;
 
   setMaster(g);

@@ -5,7 +5,7 @@
 #include "data/tool_tables.h"
 
 #include "bp.h"
-#include "gp_callbacks.h"
+#include "callbacks.h"
 #include "gp_uir.h"
 
 namespace {
@@ -261,7 +261,7 @@ const Row armtst_c_rows[8] = {
     {},  // 7
 };
 
-// the temperature window (its English tips are placeholders)
+// the temperature window (its English tips are runs of "$", as the table has them)
 const Row armtmp_c_rows[6] = {
     {1, 28, 1, 1, 2, nullptr, "", "Температура", "$$$$$$$$$$$", gp_uir::IMAGES_TMP, 0, 0, 0, "", ""},  // 0
     {0, 2, 1, 1, 2, nullptr, "", "", "", 0, 0, 0, 0, "", ""},  // 1

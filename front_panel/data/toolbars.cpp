@@ -2,6 +2,7 @@
 #include "data/toolbars.h"
 
 #include <algorithm>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -41,12 +42,21 @@ void needImages(Globals* g) {
 }
 
 // The item's pull-down, in the instance's language.
-int loadPulldown(Globals* g, int number) { return LoadMenuBarInLanguage(g, 0, number); }
-
-int loadNumberBox(Globals* g, int parent, int number) {
-  const bool translated = number == gp_uir::PMSRP || number == gp_uir::FRM1;
-  return translated ? LoadPanelInLanguage(g, parent, number) : ui::loadPanel(parent, gp_uir::resource(), number);
+int loadPulldown(Globals* g, int number) {
+  const int bar = LoadMenuBarInLanguage(g, 0, number);
+  if (bar > 0) {
+    try {
+      g->pulldowns.push_back(bar);
+    } catch (const std::bad_alloc&) {
+      // Not kept for the teardown: the bar outlives the instance, nothing worse.
+    }
+  }
+  return bar;
 }
+
+// Every number box with texts of its own (the rings' items among them) comes
+// through the language file; one the file has no texts for loads as it is.
+int loadNumberBox(Globals* g, int parent, int number) { return LoadPanelInLanguage(g, parent, number); }
 
 }  // namespace
 
@@ -96,7 +106,7 @@ static int labelWidth(std::string_view text) {
 int tbLoad(Globals* g, ToolItem* items, const ToolItem* templates, int count, int background, int hostPanelId,
            int parentPanel, int height, int width, int mode, int size) {
   for (int i = 0; i < count; ++i) items[i] = templates[i];
-  const int host = hostPanelId != 0 ? ui::loadPanel(parentPanel, gp_uir::resource(), hostPanelId) : parentPanel;
+  const int host = hostPanelId != 0 ? LoadPanelInLanguage(g, parentPanel, hostPanelId) : parentPanel;
   // A host of our own is a plain background under the strips.
   if (hostPanelId != 0) ui::setPanelAttribute(host, ui::ATTR_TITLEBAR_VISIBLE, 0);
   needImages(g);

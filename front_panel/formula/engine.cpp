@@ -461,10 +461,11 @@ void markInsideSums(FormulaTable& t) {
 
 class Evaluator {
  public:
-  Evaluator(FormulaTable& t, const Env& env) : t_(t), env_(env) {}
+  Evaluator(FormulaTable& t, const Env& env, StopCheck* check) : t_(t), env_(env), check_(check) {}
 
   // The node loop at one point: every node that no sum runs, in node
-  // order.  false and the message after a failure.
+  // order.  false and the message after a failure; true after a stop too
+  // (stopped() tells), with the table left as the stop found it.
   bool point(long long i, std::string* error) {
     t_.vars.i = double(i);
     t_.vars.t = env_.t0 + double(i) * env_.dt;
@@ -472,13 +473,28 @@ class Evaluator {
     for (int k = 0; k < t_.nodeCount; ++k) {
       if (t_.nodes[k].insideSum) continue;
       if (!run(k, error)) return false;
+      if (stopped()) return true;
     }
     return true;
+  }
+
+  bool stopped() const { return check_ && check_->stopped; }
+  // One more point or sum term evaluated: the check is asked when its
+  // count comes round.  true when the evaluation must end.
+  bool counted() {
+    if (!check_) return false;
+    if (check_->stopped) return true;
+    if (++check_->counted >= check_->every) {
+      check_->counted = 0;
+      if (check_->stop && check_->stop()) check_->stopped = true;
+    }
+    return check_->stopped;
   }
 
  private:
   FormulaTable& t_;
   const Env& env_;
+  StopCheck* check_;
 
   double sample(int slot) const {
     if (slot < 0 || std::size_t(slot) >= env_.slots.size()) return 0;
@@ -545,7 +561,11 @@ class Evaluator {
       case Operator::Step: r = x >= kEpsilon || std::isnan(x) ? 1.0 : 0.0; break;
       case Operator::Time: r = x * t_.vars.step; break;
       case Operator::Sample: r = sample(n.slot); break;
-      case Operator::Sum: r = sum(n); break;
+      case Operator::Sum:
+        r = sum(n);
+        // A stop inside the sum: the table may be gone.
+        if (stopped()) return true;
+        break;
       case Operator::Fft:
       case Operator::InvFft:
         // Whole-record nodes are served from the table's transform.
@@ -559,23 +579,30 @@ class Evaluator {
   // variable; failures inside are silent and leave the previous result.
   // The sum counts on its own and sets the variable at every turn, so an
   // inner sum over the same variable shadows it for its group only.
+  // Every term counts towards the stop check; after a stop the sum ends
+  // without a further look at the table.
   double sum(const FormulaNode& n) {
     double& var = n.sumVar == Variable::J ? t_.vars.j : t_.vars.k;
     double acc = 0, v = n.sumFrom;
     for (; n.sumTo >= v; v += 1.0) {
       var = v;
-      for (int c = 0; c < n.childCount; ++c) doFunc(n.children[c]);
+      for (int c = 0; c < n.childCount; ++c)
+        if (!doFunc(n.children[c])) return 0;
       acc += t_.nodes[n.operands[0].index].result;
+      if (counted()) return 0;
     }
     var = v;
     return acc;
   }
   // A node below a sum: its children depth first, then the node itself.
-  void doFunc(int k) {
+  // false after a stop.
+  bool doFunc(int k) {
     const FormulaNode& n = t_.nodes[k];
     if (n.op != Operator::Sum)
-      for (int c = 0; c < n.childCount; ++c) doFunc(n.children[c]);
+      for (int c = 0; c < n.childCount; ++c)
+        if (!doFunc(n.children[c])) return false;
     run(k, nullptr);
+    return !stopped();
   }
 };
 
@@ -639,8 +666,10 @@ std::string compile(const std::string& text, const Env& env, FormulaTable& table
   return error;
 }
 
-std::string evaluate(FormulaTable& table, const Env& env, long long first, std::span<double> out) {
+std::string evaluate(FormulaTable& table, const Env& env, long long first, std::span<double> out,
+                     StopCheck* check) {
   std::fill(out.begin(), out.end(), 0.0);
+  if (check && check->stopped) return {};
   if (!table.compiled || table.failed || table.nodeCount <= 0 || first < 0) return {};
   std::string error;
   if (table.wholeArrayNodes != 0) {
@@ -660,7 +689,7 @@ std::string evaluate(FormulaTable& table, const Env& env, long long first, std::
     }
     return {};
   }
-  Evaluator ev(table, env);
+  Evaluator ev(table, env, check);
   const FormulaNode& last = table.nodes[table.nodeCount - 1];
   for (std::size_t k = 0; k < out.size(); ++k) {
     if (!ev.point(first + static_cast<long long>(k), &error)) {
@@ -668,7 +697,9 @@ std::string evaluate(FormulaTable& table, const Env& env, long long first, std::
       table.failed = true;
       return error;
     }
+    if (ev.stopped()) return {};
     out[k] = last.result;
+    if (ev.counted()) return {};
   }
   return {};
 }

@@ -3,6 +3,7 @@
 // to it in memory.  It knows nothing of windows or of the sample store.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -42,8 +43,22 @@ inline constexpr long long kTransformLimit = 32505856;
 // Compiles the text into the table; "" on success, else the message to
 // show (the table is then not usable).
 std::string compile(const std::string& text, const Env& env, FormulaTable& table);
+// A stop check for a long evaluation: `stop` is asked once every `every`
+// evaluated points, each term of a sum counting as a point, so that a
+// formula of any cost is asked as often.  The count goes on from one
+// evaluate to the next.  Once `stop` says true the evaluation ends at once
+// and touches the table no more (the check may process events that discard
+// it); `stopped` then stays true and every later evaluate does nothing.
+struct StopCheck {
+  std::function<bool()> stop;
+  long long every = 65536;
+  long long counted = 0;
+  bool stopped = false;
+};
+
 // Evaluates points first .. first + out.size() - 1 into out; "" when no
-// point failed, else the message of the failure.
-std::string evaluate(FormulaTable& table, const Env& env, long long first, std::span<double> out);
+// point failed (or the check stopped it), else the message of the failure.
+std::string evaluate(FormulaTable& table, const Env& env, long long first, std::span<double> out,
+                     StopCheck* check = nullptr);
 
 }  // namespace formula

@@ -388,6 +388,8 @@ int fnDrwWave(Globals* g, int graph, int k, int form) {
   // 4.
   const SampleFileRec& file = s->files[0];
   if (file.dataPath[0] == '\0') return -1;
+  dtForget(g, file.envPath);
+  dtForget(g, file.dataPath);
   std::remove(file.envPath);
   if (std::FILE* f = std::fopen(file.dataPath, "wb"))
     std::fclose(f);
@@ -421,6 +423,11 @@ int fnDrwWave(Globals* g, int graph, int k, int form) {
   auto stopped = [&] {
     return procSTATUS(g) != 0 || !IsInstance(g) || slotSignals(g) != signals;
   };
+  // The formula asks for a stop as it evaluates, sums and all, so that a
+  // costly point does not hold a stop back.
+  formula::StopCheck check;
+  check.stop = stopped;
+  check.every = FORMULA_STOP_POINTS;
 
   // 5., 6.
   double phase = p.P;
@@ -445,12 +452,13 @@ int fnDrwWave(Globals* g, int graph, int k, int form) {
               if (sources[j].file && !readWindow(sources[j], first + std::int64_t(at), fenv.slots[j], n))
                 return -1;
           const std::string error =
-              formula::evaluate(*s->formula, fenv, first + std::int64_t(at), values.subspan(at, n));
+              formula::evaluate(*s->formula, fenv, first + std::int64_t(at), values.subspan(at, n), &check);
+          // The stop may have ended the instance or taken the signal away.
+          if (check.stopped) return -1;
           if (!error.empty()) {
             failed = true;
             MessageforOperatorOK(g, "%s\n%s", error.c_str(), name.c_str());
           }
-          if (at + n < L && stopped()) return -1;
         }
         break;
       }
@@ -490,7 +498,10 @@ int fnDrwWave(Globals* g, int graph, int k, int form) {
   sgSetName(s, name.c_str());
   setNameX(g, s, GRAPH_TIME, k, 0);
   // 8.
-  if (envelope) rec.envValid = writeFile(rec.envPath, env) ? 1 : 0;
+  if (envelope) {
+    dtForget(g, rec.envPath);
+    rec.envValid = writeFile(rec.envPath, env) ? 1 : 0;
+  }
   return 0;
 }
 

@@ -22,7 +22,9 @@ enum FormulaForm { FORM_SINE = 0, FORM_SQUARE = 1, FORM_TRIANGLE = 2, FORM_FORMU
 // inserts; a box without one inserts at the end.
 constexpr int ATTR_FORMULA_CARET = ui::ATTR_USER_BASE + 23;
 
-// Points evaluated between two stop checks within a chunk.
+// Points evaluated between two stop checks, each term of a sum counting as
+// a point; also the window of the read signals' samples that a formula is
+// evaluated over at a time.
 constexpr long long FORMULA_STOP_POINTS = 65536;
 
 // Builds the computed signal of the time graph's slot: nothing when its

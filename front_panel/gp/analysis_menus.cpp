@@ -7,9 +7,9 @@
 
 #include "data/globals.h"
 #include "data/record_queries.h"
+#include "formula/formula.h"
 #include "gp/graph_geometry.h"
 #include "gp/msr_window.h"
-#include "gp/standins.h"
 #include "gp_uir.h"
 #include "toolbar/toolbar.h"
 #include "ui/table.h"
@@ -176,11 +176,12 @@ void chooseInterval(Globals* g, int menuBar, int item, int panel) {
     return;
   }
   // 5. The operator's choice for the row being edited.
-  if (panel != 0) {
-    if (current) setRowInterval(g, current, t1, t2);
+  if (panel != 0 && current) {
+    setRowInterval(g, current, t1, t2);
     return;
   }
-  // 6. Every row by its own mode.
+  // 6. Every row by its own mode: a direct call, or a choice while no row
+  // is being edited.
   for (int row = 1; row <= rows; ++row) {
     MsrRow& r = g->msrRows[row];
     double a = r.t1, b = r.t2;

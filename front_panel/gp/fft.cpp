@@ -53,7 +53,17 @@ constexpr const char* kWindowDescriptions[] = {
     "Вид обработки Blackman используется для анализа звука",
     "Вид обработки Flat-Top используется при калибровке",
 };
+constexpr const char* kWindowDescriptionsEn[] = {
+    "No processing",
+    "Processing: sine-rectangular\nFor the analysis of sounds and vibrations",
+    "Processing: sine-rectangular\nFor the analysis of speech",
+    "Processing Black-Harris - general-purpose analysis",
+    "Processing Exact Blackman - general-purpose analysis",
+    "Processing Blackman is used for the analysis of sound",
+    "Processing Flat-Top is used in calibration",
+};
 constexpr int kWindowCodes = int(sizeof kWindowDescriptions / sizeof kWindowDescriptions[0]);
+static_assert(sizeof kWindowDescriptionsEn == sizeof kWindowDescriptions);
 
 const char* pick(const Globals* g, const char* ru, const char* en) { return g->language != 0 ? en : ru; }
 
@@ -171,6 +181,10 @@ Built buildOne(Globals* g, SignalRec* s, std::string& unit) {
   return Built::Done;
 }
 
+// The length of the records whose spectra were built last: the plans of
+// another length are let go of when the length changes.
+uint32_t builtLength = 0;
+
 }  // namespace
 
 const char* fftWindowDescription(int code) { return code >= 0 && code < kWindowCodes ? kWindowDescriptions[code] : ""; }
@@ -212,7 +226,19 @@ int BuildFFT(Globals* g, SignalRec* only) {
   }
   if (built && !stopped) grRefresh(g, GRAPH_SPECTRUM, nullptr);
   fft.readStep = 1.0;
+  if (built) {
+    if (builtLength != 0 && builtLength != N) analysis::ReleaseTransformPlans(int(builtLength));
+    builtLength = N;
+  }
   return 0;
+}
+
+void fftReleaseWork() {
+  sampleBuffer().release();
+  amplitudeBuffer().release();
+  analysis::ReleaseTransformWork();
+  analysis::ReleaseTransformPlans();
+  builtLength = 0;
 }
 
 int FFTCallback(int panel, int, int event, void* callbackData, int, int) {
@@ -232,7 +258,8 @@ void MFFTWCallback(int menuBar, int menuItem, void* callbackData, int panel) {
   ToolItem* tb = g->graphs[GRAPH_SPECTRUM].toolbar;
   const ToolItem& it = tb[kFftWindowMenu];
   if (it.toolbar != 0 && code >= 0 && code < kWindowCodes)
-    toolbar::setItemAttribute(it.toolbar, it.position, toolbar::ITEM_ATTR_TOOLTIP, std::string(kWindowDescriptions[code]));
+    toolbar::setItemAttribute(it.toolbar, it.position, toolbar::ITEM_ATTR_TOOLTIP,
+                              std::string(g->language ? kWindowDescriptionsEn[code] : kWindowDescriptions[code]));
   showChoice(it, menuBar, menuItem);
   tbSetPos(tb, kToolbarItems);
 }

@@ -32,6 +32,12 @@ int BuildFFT(Globals* g, SignalRec* only);
 // signal; an interval of ANALYSIS_LIMIT points or more is refused with a
 // message instead.  Returns 0.
 int BuildGST(Globals* g, SignalRec* only);
+// The spectrum's work arrays, the transform's work array and its plans
+// given back (the spectrum window closed, the instance ended); the next
+// spectrum makes them anew.
+void fftReleaseWork();
+// The histogram's work arrays given back, likewise.
+void gstReleaseWork();
 // The build buttons of the spectrum and the histogram windows (the
 // histogram's interval-count box too): the build, then procSTOP.
 int FFTCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);

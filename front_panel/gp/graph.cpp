@@ -25,9 +25,10 @@
 #include "data/globals.h"
 #include "data/record_queries.h"
 #include "data/str_format.h"
+#include "gp/cursors.h"
 #include "gp/graph_geometry.h"
+#include "gp/pulse_window.h"
 #include "gp/signals.h"
-#include "gp/standins.h"
 #include "gp/store.h"
 #include "gp_uir.h"
 #include "scrollbar.h"
@@ -271,12 +272,19 @@ int grRefreshOSC(Globals* g, SignalRec* s) {
   gr.readStep = 1.0;
   std::vector<double> read;
   ValueRange range{};
+  // A record just taken is shown from the store's memory as it is.
+  ui::PlotValues shared;
+  const bool drawable = drawableRange(s->range) && matchesAxis(f, ax);
+  if (drawable) shared = dtReadShared(g, s, kTimeGroup, 0, gr.winStart, &gr.readCount, &gr.readStep, &range);
   const bool drawn =
-      drawableRange(s->range) && matchesAxis(f, ax) &&
-      dtReadInto(g, s, kTimeGroup, 0, gr.winStart, &gr.readCount, &gr.readStep, roomIn(read), &range) != 0;
+      drawable && (shared ||
+                   dtReadInto(g, s, kTimeGroup, 0, gr.winStart, &gr.readCount, &gr.readStep, roomIn(read), &range));
   if (drawn) {
-    read.resize(gr.readCount);
-    if (slot.shown) drawTimeTrace(g, s, k, ui::shareValues(std::move(read)), range, w.left);
+    if (!shared) {
+      read.resize(gr.readCount);
+      shared = ui::shareValues(std::move(read));
+    }
+    if (slot.shown) drawTimeTrace(g, s, k, shared, range, w.left);
     deletePlot(panel, gp_uir::GP_GRAPH, slot.plots[1].plot);
     grDrawScaleText(g, k);
     if (g->workMode != 0 && s->kind == kChannelSignal && s->channel) drawReferenceValue(g, s, k, w.left);

@@ -11,9 +11,12 @@
 
 #include "bp.h"
 #include "data/record_queries.h"
+#include "gp/cursors.h"
+#include "gp/fft.h"
 #include "gp/graph.h"
-#include "gp/standins.h"
-#include "gp_callbacks.h"
+#include "gp/interact.h"
+#include "gp/analysis_menus.h"
+#include "gp/timebase.h"
 #include "gp_uir.h"
 #include "scrollbar.h"
 #include "toolbar/toolbar.h"
@@ -230,7 +233,10 @@ int grPlaceScrollW(Globals* g, int graph, int x, int y, int width) {
   const int bar = ScrollBar_Create(panel, y - 1, x + 31, 0, ScrolW, nullptr);
   if (bar > 0) {
     gr.hScrollBar = bar;
-    ScrollBar_SetAttribute(panel, bar, ATTR_SCROLLBAR_WIDTH, width - 80);
+    // A window too narrow for the bar's shortest length between the arrows
+    // shows the arrows alone, rather than a bar laid over them.
+    if (ScrollBar_SetAttribute(panel, bar, ATTR_SCROLLBAR_WIDTH, width - 80) < 0)
+      ui::setCtrlAttribute(panel, bar, ui::ATTR_VISIBLE, 0);
     ScrollBar_SetAttribute(panel, bar, ATTR_SCROLLBAR_PAGE_SIZE, static_cast<int>(gr.winSpan));
     grSetX(g, graph);
   }

@@ -56,6 +56,8 @@ bool sizeTo(std::vector<double>& v, std::size_t n) {
 struct HistogramWork {
   std::vector<int> counts;
   std::vector<double> axis, frequencies;
+  // The samples of the interval, kept from record to record.
+  std::vector<double> samples;
 };
 HistogramWork& histogramWork() {
   static HistogramWork w;
@@ -78,6 +80,11 @@ int BuildGST(Globals* g, SignalRec* only) {
   }
   grRefresh(g, GRAPH_HISTOGRAM, only);
   return 0;
+}
+
+void gstReleaseWork() {
+  HistogramWork& w = histogramWork();
+  w = HistogramWork{};
 }
 
 int GSTCallback(int panel, int, int event, void* callbackData, int, int) {
@@ -118,8 +125,7 @@ int grRefreshGST(Globals* g, SignalRec* s) {
     return 0;
 
   HistogramWork& w = histogramWork();
-  // The samples are read for this histogram only, and let go with it.
-  std::vector<double> samples;
+  std::vector<double>& samples = w.samples;
   bool roomless = false;
   auto room = [&](std::size_t n) -> double* {
     if (!sizeTo(samples, n)) {
@@ -128,8 +134,10 @@ int grRefreshGST(Globals* g, SignalRec* s) {
     }
     return samples.data();
   };
+  // The interval's own samples, also where a short window is otherwise
+  // shown interpolated: the bars count samples, not points of a fit.
   uint32_t m = static_cast<uint32_t>(count);
-  const bool read = dtReadInto(g, s, kTimeGroup, 1, static_cast<uint32_t>(i1), &m, &gr.readStep, room) != 0;
+  const bool read = dtReadSamples(g, s, kTimeGroup, static_cast<uint32_t>(i1), &m, room) != 0;
   gr.readStep = 1.0;
   if (!read || roomless || m == 0) return 0;
   const std::span<const double> values(samples.data(), m);

@@ -20,6 +20,7 @@
 #include "ui/model.h"
 #include "ui/ui.h"
 #include "util/files.h"
+#include "util/leftovers.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ void loadConfig(Globals* g) {
 void saveConfig(Globals* g) {
   const bool en = g->language != 0;
   std::filesystem::path path;
-  if (selectConfigFile(g, true, "Сохранить конфигурацию панели", path) <= 0) return;
+  if (selectConfigFile(g, true, en ? "Save panel configuration" : "Сохранить конфигурацию панели", path) <= 0) return;
   const char* error = en ? "Error saving panel configuration to the file" : "Ошибка сохранения конфигурации панели";
   if (!namesConfigFile(path)) {
     MessageforOperatorOK(g, "%s", error);
@@ -77,7 +78,8 @@ void saveConfig(Globals* g) {
   std::array<std::uint8_t, kPanelConfigSize> image{};
   pcEncode(g->config, image);
   // Written beside the file and renamed over it: a failed save leaves the
-  // old file whole.
+  // old file whole. What a killed save left in the folder goes first.
+  util::removeLeftovers(path.has_parent_path() ? path.parent_path() : std::filesystem::path("."));
   if (!util::writeFileAtomic(path, std::string_view(reinterpret_cast<const char*>(image.data()), image.size())))
     MessageforOperatorOK(g, "%s", error);
 }

@@ -5,10 +5,13 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <map>
 #include <memory>
-#include <new>
+#include <mutex>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/analysis.h"
@@ -56,42 +59,169 @@ constexpr const char* kSpectralKeys[] = {"SNR", "THD", "SINAD", "SFDR"};
 
 double nan() { return analysis::NotANumber(); }
 
-// An array of n doubles; false when the memory cannot be had.
-bool makeArray(std::vector<double>& v, std::size_t n) {
-  try {
-    v.assign(n, 0.0);
-    return true;
-  } catch (const std::bad_alloc&) {
-    v.clear();
-    return false;
-  }
-}
-
-// Room for the values of a read, kept from one read to the next so that
-// the rows of an evaluation share it; not filled in beforehand, as every
-// read overwrites what it delivers.
-class ReadBuffer {
+// An array of doubles that keeps its room from one use to the next: grown
+// when more is asked for, never filled beforehand (every user overwrites
+// what it reads), aligned for the transforms' vector code so that a
+// spectrum of the same values always takes the same plan.
+class Buffer {
  public:
+  Buffer() = default;
+  Buffer(const Buffer&) = delete;
+  Buffer& operator=(const Buffer&) = delete;
+  ~Buffer() { release(); }
   double* room(std::size_t n) {
     if (n > size_) {
-      data_.reset();
-      size_ = 0;
-      data_.reset(new (std::nothrow) double[n]);
-      if (!data_) return nullptr;
+      release();
+      void* p = nullptr;
+      if (posix_memalign(&p, 64, std::max<std::size_t>(n, 1) * sizeof(double)) != 0) return nullptr;
+      data_ = static_cast<double*>(p);
       size_ = n;
     }
-    return data_.get();
+    return data_;
   }
-  double* data() { return data_.get(); }
+  double* data() const { return data_; }
+  std::size_t size() const { return size_; }
   void release() {
-    data_.reset();
+    std::free(data_);
+    data_ = nullptr;
     size_ = 0;
   }
 
  private:
-  std::unique_ptr<double[]> data_;
+  double* data_ = nullptr;
   std::size_t size_ = 0;
 };
+
+// A result made once per read and shared by the rows that need it: the
+// return code of the routine and its outputs.
+template <typename T>
+struct Once {
+  bool made = false;
+  bool ok = false;
+  T value{};
+};
+
+struct MaxMin {
+  double max = 0, min = 0;
+  std::size_t imax = 0, imin = 0;
+};
+struct Peak {
+  std::size_t k = 0;
+  double df = 0;
+};
+struct WindowedPeak {
+  analysis::WindowConstants wc{};
+  double df = 0, f1 = 0, p1 = 0;
+};
+struct Distortion {
+  double thd = 0, thdn = 0;
+};
+
+// One read of a signal's interval and what the rows made of it in this
+// evaluation.  The values stay as read: a row that changes values (the
+// window, the phase's DC removal) works on a copy.
+struct ReadEntry {
+  // the read: signal, first sample, samples asked for
+  SignalRec* signal = nullptr;
+  std::int64_t i1 = 0;
+  std::int64_t count = 0;
+  bool used = false;  // holds a read of this evaluation
+  Buffer samples;
+  std::size_t n = 0;    // values delivered
+  double spacing = 1;   // their spacing in samples
+  Once<double> mean, rms;
+  Once<MaxMin> maxMin;
+  Once<std::pair<double, double>> acdc;  // AC, DC
+  // the power spectrum of the values (n / 2 bins) and its peak from bin 1 on
+  Buffer plain;
+  Once<Peak> plainPeak;
+  // the Hanning-windowed power spectrum, its end bins zeroed, and its peak
+  Buffer windowed;
+  Once<WindowedPeak> windowedPeak;
+  Once<Distortion> distortion;
+  // the phase against each reference, in radians (NaN: none)
+  std::vector<std::pair<SignalRec*, double>> phases;
+
+  void clearResults() {
+    used = false;
+    mean = {}, rms = {};
+    maxMin = {};
+    acdc = {};
+    plainPeak = {};
+    windowedPeak = {};
+    distortion = {};
+    phases.clear();
+  }
+  std::size_t bytes() const { return (samples.size() + plain.size() + windowed.size()) * sizeof(double); }
+};
+
+}  // namespace
+
+// The table's work arrays of one instance, kept from one evaluation to the
+// next (msrReleaseWork lets them go).
+struct MsrWork {
+  // The reads of one evaluation; more than one is kept while they take no
+  // more than kKeptBytes together, so that rows on different signals or
+  // intervals, in any order, still read each interval once.
+  static constexpr std::size_t kKeptBytes = std::size_t(256) << 20;
+  std::vector<std::unique_ptr<ReadEntry>> reads;
+  std::size_t nextEvict = 0;
+  // scratch of one row: the windowed copy and then the phase's DC-free
+  // values, the phase's products, its reference, a spectrum of either
+  Buffer work, products, reference, bins;
+};
+
+namespace {
+
+// Each instance's arrays, from its first evaluation until its measurement
+// window closes or it ends.
+std::mutex worksMutex;
+std::map<const Globals*, std::unique_ptr<MsrWork>> works;
+
+MsrWork& workOf(Globals* g) {
+  std::lock_guard lock(worksMutex);
+  std::unique_ptr<MsrWork>& w = works[g];
+  if (!w) w = std::make_unique<MsrWork>();
+  return *w;
+}
+
+// The entry that holds, or is to hold, the read of signal s from sample i1
+// on for count samples.  found tells whether it holds it already.
+ReadEntry& entryFor(MsrWork& w, SignalRec* s, std::int64_t i1, std::int64_t count, bool* found) {
+  for (auto& e : w.reads)
+    if (e->used && e->signal == s && e->i1 == i1 && e->count == count) {
+      *found = true;
+      return *e;
+    }
+  *found = false;
+  ReadEntry* slot = nullptr;
+  for (auto& e : w.reads)
+    if (!e->used) {
+      slot = e.get();
+      break;
+    }
+  std::size_t kept = 0;
+  for (auto& e : w.reads)
+    if (e->used) kept += e->bytes();
+  const std::size_t need = std::size_t(count) * 2 * sizeof(double);
+  if (!slot && (w.reads.empty() || kept + need <= MsrWork::kKeptBytes)) {
+    w.reads.push_back(std::make_unique<ReadEntry>());
+    slot = w.reads.back().get();
+  }
+  if (!slot) {
+    // Too much kept: the oldest read of the evaluation gives up its room.
+    slot = w.reads[w.nextEvict % w.reads.size()].get();
+    w.nextEvict = (w.nextEvict + 1) % w.reads.size();
+  }
+  slot->clearResults();
+  slot->signal = s;
+  slot->i1 = i1;
+  slot->count = count;
+  return *slot;
+}
+
+// The tests' view of each row's value (setMsrValueHookForTests).
+void (*valueHook)(int row, double value) = nullptr;
 
 // A time record that matches the time graph's sample period and holds at
 // least one sample.
@@ -100,24 +230,25 @@ bool timeRecordUsable(const SignalRec* s, double dt0) {
   return f.step == dt0 && f.count >= 1;
 }
 
-// The power spectrum of x (n / 2 bins in S, which gets one more) and its
-// peak bin from bin 1 on: the DC bin is left out.  False when x has fewer
-// than 4 values (no bin to search), when S cannot be had or the spectrum
-// fails.
-bool spectrumPeak(std::span<const double> x, double dt, std::vector<double>& S, std::size_t* peak, double* df) {
+// The power spectrum of x (n / 2 bins in S) and its peak bin from bin 1 on:
+// the DC bin is left out.  False when x has fewer than 4 values (no bin to
+// search), when S cannot be had or the spectrum fails.
+bool spectrumPeak(std::span<const double> x, double dt, Buffer& S, std::size_t* peak, double* df) {
   const std::size_t half = x.size() / 2;
-  if (x.size() < 4 || !makeArray(S, half + 1)) return false;
-  if (analysis::AutoPowerSpectrum(x, dt, std::span<double>(S.data(), half), df) != 0) return false;
+  if (x.size() < 4) return false;
+  double* bins = S.room(half + 1);
+  if (!bins) return false;
+  if (analysis::AutoPowerSpectrum(x, dt, std::span<double>(bins, half), df) != 0) return false;
   double max = 0, min = 0;
   std::size_t imax = 0, imin = 0;
-  if (analysis::MaxMin1D(S.data() + 1, half - 1, &max, &imax, &min, &imin) != 0) return false;
+  if (analysis::MaxMin1D(bins + 1, half - 1, &max, &imax, &min, &imin) != 0) return false;
   *peak = 1 + imax;
   return true;
 }
 
-// A harmonic analyser's percentage as decibels of signal over distortion;
-// exactly 0 stays 0.
-double percentToDb(double p) { return p == 0 ? 0.0 : 20.0 * std::log10(100.0 / p); }
+// A harmonic analyser's percentage as decibels of signal over distortion.
+// An exact 0 % is an infinite ratio: no value.
+double percentToDb(double p) { return p == 0 ? analysis::NotANumber() : 20.0 * std::log10(100.0 / p); }
 
 // What one row's evaluation works on.
 struct Row {
@@ -125,7 +256,9 @@ struct Row {
   const std::string& name;
   MsrRow& rec;
   SignalRec* signal;
-  double* x;          // the values delivered
+  ReadEntry& read;    // the interval's values and what was made of them
+  MsrWork& work;
+  const double* x;    // the values delivered
   std::size_t n;      // their number
   double dt;          // the spacing of the values, dt0 × readStep
   double dt0;         // the time graph's sample period
@@ -142,23 +275,82 @@ void memoryMessage(Globals* g) {
                                    : "Невозможно измерить параметры. Ошибка выделения памяти!");
 }
 
-// The windowed spectrum measurements: SNR, THD, SINAD and SFDR in dB.
-double windowedSpectrum(Row& r) {
+std::span<const double> values(const Row& r) { return {r.x, r.n}; }
+
+const Once<double>& meanOf(Row& r) {
+  auto& m = r.read.mean;
+  if (!m.made) m = {true, analysis::Mean(values(r), &m.value) == 0, m.value};
+  return m;
+}
+const Once<double>& rmsOf(Row& r) {
+  auto& m = r.read.rms;
+  if (!m.made) m = {true, analysis::RMS(values(r), &m.value) == 0, m.value};
+  return m;
+}
+const Once<MaxMin>& maxMinOf(Row& r) {
+  auto& m = r.read.maxMin;
+  if (!m.made) {
+    MaxMin v;
+    m = {true, analysis::MaxMin1D(r.x, r.n, &v.max, &v.imax, &v.min, &v.imin) == 0, v};
+  }
+  return m;
+}
+const Once<std::pair<double, double>>& acdcOf(Row& r) {
+  auto& m = r.read.acdc;
+  if (!m.made) {
+    double ac = 0, dc = 0;
+    m = {true, analysis::ACDCEstimator(values(r), &ac, &dc) == 0, {ac, dc}};
+  }
+  return m;
+}
+
+// The plain power spectrum of the row's values and its peak.
+const Once<Peak>& plainPeakOf(Row& r) {
+  auto& m = r.read.plainPeak;
+  if (!m.made) {
+    Peak p;
+    m = {true, spectrumPeak(values(r), r.dt, r.read.plain, &p.k, &p.df), p};
+  }
+  return m;
+}
+
+// The Hanning-windowed power spectrum of the row's values, bins 0 to 5 and
+// the last six set to 0, and the power and frequency of its peak.
+const Once<WindowedPeak>& windowedPeakOf(Row& r) {
+  auto& m = r.read.windowedPeak;
+  if (m.made) return m;
+  m = {true, false, {}};
   const std::size_t n = r.n, half = n / 2;
   // The bins zeroed at both ends and the span searched round the peak must
   // lie inside the spectrum.
-  if (n < 26) return nan();
-  analysis::WindowConstants wc{};
-  if (analysis::ScaledWindowEx(std::span<double>(r.x, n), analysis::WIN_HANNING, 0.0, &wc) != 0) return nan();
-  std::vector<double> S;
-  if (!makeArray(S, half + 1)) return nan();
-  const std::span<double> bins(S.data(), half);
-  double df = 0;
-  if (analysis::AutoPowerSpectrum(std::span<const double>(r.x, n), r.dt, bins, &df) != 0) return nan();
+  if (n < 26) return m;
+  double* x = r.work.work.room(n);
+  if (!x) return m;
+  std::copy(r.x, r.x + n, x);
+  WindowedPeak& v = m.value;
+  if (analysis::ScaledWindowEx(std::span<double>(x, n), analysis::WIN_HANNING, 0.0, &v.wc) != 0) return m;
+  double* S = r.read.windowed.room(half + 1);
+  if (!S) return m;
+  const std::span<double> bins(S, half);
+  if (analysis::AutoPowerSpectrum(std::span<const double>(x, n), r.dt, bins, &v.df) != 0) return m;
   for (std::size_t k = 0; k < 6; ++k) bins[k] = bins[half - 6 + k] = 0.0;
-  double f1 = 0, p1 = 0;
-  if (analysis::PowerFrequencyEstimate(bins, -1, wc, df, 10, &f1, &p1) != 0) return nan();
+  m.ok = analysis::PowerFrequencyEstimate(bins, -1, v.wc, v.df, 10, &v.f1, &v.p1) == 0;
+  return m;
+}
+
+// The windowed spectrum measurements: SNR, THD, SINAD and SFDR in dB.
+double windowedSpectrum(Row& r) {
+  const Once<WindowedPeak>& peak = windowedPeakOf(r);
+  if (!peak.ok) return nan();
+  const WindowedPeak& w = peak.value;
+  const std::size_t n = r.n, half = n / 2;
   if (contains(r.name, "SFDR")) {
+    // The harmonics are cleared in a copy: the rows after this one see the
+    // spectrum as it was.
+    double* S = r.work.bins.room(half + 1);
+    if (!S) return nan();
+    std::copy(r.read.windowed.data(), r.read.windowed.data() + half, S);
+    const std::span<double> bins(S, half);
     double max = 0, min = 0;
     std::size_t b = 0, imin = 0;
     if (analysis::MaxMin1D(bins.data(), half, &max, &b, &min, &imin) != 0) return nan();
@@ -169,13 +361,20 @@ double windowedSpectrum(Row& r) {
     for (std::int64_t h = 1; h <= 3; ++h) clear(h * std::int64_t(b));
     double f2 = 0, p2 = 0;
     // Nothing left outside the cleared bins: no spurious peak to compare.
-    if (analysis::PowerFrequencyEstimate(bins, -1, wc, df, 10, &f2, &p2) != 0) return nan();
-    return 20.0 * std::log10(std::sqrt(p1 / p2));
+    if (analysis::PowerFrequencyEstimate(bins, -1, w.wc, w.df, 10, &f2, &p2) != 0) return nan();
+    return 20.0 * std::log10(std::sqrt(w.p1 / p2));
   }
-  double amps[40] = {}, freqs[40] = {};
-  double thd = 0, thdn = 0;
-  if (analysis::HarmonicAnalyzer(bins, int(n), 5, 0, 1.0 / r.dt, f1, amps, freqs, &thd, &thdn) != 0) return nan();
-  const double dThd = percentToDb(thd), dSinad = percentToDb(thdn);
+  auto& d = r.read.distortion;
+  if (!d.made) {
+    double amps[40] = {}, freqs[40] = {};
+    d.made = true;
+    d.ok = analysis::HarmonicAnalyzer(std::span<const double>(r.read.windowed.data(), half), int(n), 5, 0,
+                                      1.0 / r.dt, w.f1, amps, freqs, &d.value.thd, &d.value.thdn) == 0;
+  }
+  if (!d.ok) return nan();
+  // A distortion of exactly 0 % has no decibel value, and the SNR made from
+  // it none either.
+  const double dThd = percentToDb(d.value.thd), dSinad = percentToDb(d.value.thdn);
   const double snr = -10.0 * std::log10(std::pow(10.0, -dSinad / 10.0) - std::pow(10.0, -dThd / 10.0));
   double v = nan();
   if (contains(r.name, "SNR")) v = snr;
@@ -184,14 +383,13 @@ double windowedSpectrum(Row& r) {
   return v;
 }
 
-// The phase of the row's signal against its reference: the reference is
-// read a quarter of the measured period later, so that the mean product of
-// the two sines is half the sine of their phase difference.
-double phase(Row& r, double f0, ReadBuffer& refBuffer) {
+// The phase of the row's signal against its reference, in radians: the
+// reference is read a quarter of the measured period later, so that the
+// mean product of the two sines is half the sine of their phase difference.
+double phaseRadians(Row& r, double f0) {
   Globals* g = r.g;
   const std::size_t n = r.n;
-  std::vector<double> work;
-  if (!makeArray(work, n + 1)) return nan();
+  MsrWork& work = r.work;
   procSTART(g, PROC_SPECTRUM, int(n), r.text.c_str(), r.signal->colour);
   const double quarter = analysis::RoundRealToNearestInteger((1.0 / f0) / r.dt * 0.25);
   if (!std::isfinite(quarter) || quarter < 0 || quarter > double(n)) return nan();
@@ -199,17 +397,20 @@ double phase(Row& r, double f0, ReadBuffer& refBuffer) {
   const std::int64_t m = std::int64_t(n) - q;
   if (m <= 0) return nan();
   const std::size_t mm = std::size_t(m);
-  const std::span<double> x(r.x, mm);
+  // The first m values as read, then without their DC part in a copy.
+  const std::span<const double> raw(r.x, mm);
+  double* xc = work.work.room(mm);
+  double* products = work.products.room(mm);
+  if (!xc || !products) return nan();
+  const std::span<double> x(xc, mm), w(products, mm);
 
-  std::vector<double> S;
   std::size_t k1 = 0;
   double df = 0;
-  if (!spectrumPeak(x, r.dt, S, &k1, &df)) return nan();
+  if (!spectrumPeak(raw, r.dt, work.bins, &k1, &df)) return nan();
   const double period1 = 1.0 / (double(k1) * df);
   double ac = 0, dc = 0, a1 = 0;
-  if (analysis::ACDCEstimator(x, &ac, &dc) != 0) return nan();
-  analysis::LinEv1D(x.data(), mm, 1.0, -dc, x.data());
-  const std::span<double> w(work.data(), mm);
+  if (analysis::ACDCEstimator(raw, &ac, &dc) != 0) return nan();
+  analysis::LinEv1D(raw.data(), mm, 1.0, -dc, x.data());
   if (analysis::Abs1D(x, w) != 0 || analysis::Mean(w, &a1) != 0) return nan();
 
   SignalRec* ref = r.rec.refSignal;
@@ -220,15 +421,15 @@ double phase(Row& r, double f0, ReadBuffer& refBuffer) {
   std::uint32_t got = std::uint32_t(m);
   double spacing = 1.0;
   if (!dtReadInto(g, ref, 0, 1, std::uint32_t(r.i1 + q), &got, &spacing,
-                  [&](std::size_t k) { return refBuffer.room(k); })) {
+                  [&](std::size_t k) { return work.reference.room(k); })) {
     memoryMessage(g);
     r.endEvaluation = true;
     return nan();
   }
   if (got < mm) return nan();
-  const std::span<double> y(refBuffer.data(), mm);
+  const std::span<double> y(work.reference.data(), mm);
   std::size_t k2 = 0;
-  if (!spectrumPeak(y, r.dt, S, &k2, &df)) return nan();
+  if (!spectrumPeak(y, r.dt, work.bins, &k2, &df)) return nan();
   const double period2 = 1.0 / (double(k2) * df);
   if (std::fabs(period2 - period1) > 0.001 * period2) return nan();
   double a2 = 0, p = 0;
@@ -239,45 +440,76 @@ double phase(Row& r, double f0, ReadBuffer& refBuffer) {
   double ratio = 2.0 * p / (a1 * a2 * kPi * kPi * 0.25);
   // A ratio just past 1 is the sine's own rounding at ±90°.
   if (std::fabs(ratio) > 1.0 && std::fabs(ratio) - 1.0 < 0.002) ratio = ratio > 0 ? 1.0 : -1.0;
-  double v = std::asin(ratio);
+  return std::asin(ratio);
+}
+
+// The phase row's value: made once for each reference of the read, in
+// radians, and in degrees for a name that asks for them.
+double phase(Row& r, double f0) {
+  SignalRec* ref = r.rec.refSignal;
+  double v = nan();
+  bool found = false;
+  for (const auto& [reference, radians] : r.read.phases)
+    if (reference == ref) {
+      v = radians;
+      found = true;
+      break;
+    }
+  if (!found) {
+    v = phaseRadians(r, f0);
+    if (r.endEvaluation) return nan();
+    r.read.phases.emplace_back(ref, v);
+  }
   if (contains(r.name, r.g->language ? "deg" : "град")) v *= 180.0 / kPi;
   return v;
 }
 
 // The row's value by its kind; not-a-number when it has none.
-double evaluate(Row& r, int kind, ReadBuffer& refBuffer) {
-  const std::span<const double> x(r.x, r.n);
+double evaluate(Row& r, int kind) {
+  const std::span<const double> x = values(r);
   double a = 0, b = 0;
-  std::size_t ia = 0, ib = 0;
   switch (kind) {
-    case MSR_MEAN:
-      return analysis::Mean(x, &a) == 0 ? a : nan();
+    case MSR_MEAN: {
+      const auto& m = meanOf(r);
+      return m.ok ? m.value : nan();
+    }
     case MSR_MIN:
     case MSR_X_MIN:
     case MSR_MAX:
     case MSR_X_MAX:
-    case MSR_PEAK_TO_PEAK:
-      if (analysis::MaxMin1D(r.x, r.n, &a, &ia, &b, &ib) != 0) return nan();
-      if (kind == MSR_MIN) return b;
-      if (kind == MSR_X_MIN) return r.t1 + double(ib) * r.dt;
-      if (kind == MSR_MAX) return a;
-      if (kind == MSR_X_MAX) return r.t1 + double(ia) * r.dt;
-      return a - b;
+    case MSR_PEAK_TO_PEAK: {
+      const auto& mm = maxMinOf(r);
+      if (!mm.ok) return nan();
+      const MaxMin& v = mm.value;
+      if (kind == MSR_MIN) return v.min;
+      if (kind == MSR_X_MIN) return r.t1 + double(v.imin) * r.dt;
+      if (kind == MSR_MAX) return v.max;
+      if (kind == MSR_X_MAX) return r.t1 + double(v.imax) * r.dt;
+      return v.max - v.min;
+    }
     case MSR_AC:
-    case MSR_DC:
-      if (analysis::ACDCEstimator(x, &a, &b) != 0) return nan();
-      return kind == MSR_AC ? a : b;
+    case MSR_DC: {
+      const auto& m = acdcOf(r);
+      if (!m.ok) return nan();
+      return kind == MSR_AC ? m.value.first : m.value.second;
+    }
     case MSR_STD_DEV:
       return analysis::StdDev(x, &a, &b) == 0 ? b : nan();
-    case MSR_RMS:
-      return analysis::RMS(x, &a) == 0 ? a : nan();
-    case MSR_POWER:
+    case MSR_RMS: {
+      const auto& m = rmsOf(r);
+      return m.ok ? m.value : nan();
+    }
+    case MSR_POWER: {
       if (r.rec.loadR == 0) return nan();
-      return analysis::RMS(x, &a) == 0 ? a * a / r.rec.loadR : nan();
-    case MSR_AREA:
+      const auto& m = rmsOf(r);
+      return m.ok ? m.value * m.value / r.rec.loadR : nan();
+    }
+    case MSR_AREA: {
       // The mean over the interval times its duration: the sum of the
       // samples times the sample period.
-      return analysis::Mean(x, &a) == 0 ? a * double(r.count) * r.dt0 : nan();
+      const auto& m = meanOf(r);
+      return m.ok ? m.value * double(r.count) * r.dt0 : nan();
+    }
     case MSR_SPECTRAL:
       return windowedSpectrum(r);
     case MSR_HARMONICS:
@@ -285,33 +517,30 @@ double evaluate(Row& r, int kind, ReadBuffer& refBuffer) {
     case MSR_PERIOD:
     case MSR_PHASE: {
       procSTART(r.g, PROC_SPECTRUM, int(r.n), r.text.c_str(), r.signal->colour);
-      std::vector<double> S;
-      std::size_t k0 = 0;
-      double df = 0;
-      if (!spectrumPeak(x, r.dt, S, &k0, &df)) return nan();
-      const double f0 = double(k0) * df;
+      const auto& peak = plainPeakOf(r);
+      if (!peak.ok) return nan();
+      const double f0 = double(peak.value.k) * peak.value.df;
       if (kind == MSR_FREQUENCY) return f0;
       if (kind == MSR_PERIOD) return 1.0 / f0;
-      if (kind == MSR_PHASE) {
-        S = {};
-        return phase(r, f0, refBuffer);
-      }
+      if (kind == MSR_PHASE) return phase(r, f0);
       // The DC bin takes no part; the bins keep their numbers, so that each
-      // harmonic is looked up at its own bin.
+      // harmonic is looked up at its own bin.  The spectrum is shared: its
+      // DC bin is put back afterwards.
+      double* S = r.read.plain.data();
+      const double dcBin = S[0];
       S[0] = 0.0;
       double amps[40] = {}, freqs[40] = {};
       double thd = 0, thdn = 0;
-      if (analysis::HarmonicAnalyzer(std::span<const double>(S.data(), r.n / 2), int(r.n), 3, 0, 1.0 / r.dt, f0, amps,
-                                     freqs, &thd, &thdn) != 0)
-        return nan();
+      const int rc = analysis::HarmonicAnalyzer(std::span<const double>(S, r.n / 2), int(r.n), 3, 0, 1.0 / r.dt, f0,
+                                                amps, freqs, &thd, &thdn);
+      S[0] = dcBin;
+      if (rc != 0) return nan();
       return thd > 100.0 ? nan() : thd;
     }
     default:
       return nan();
   }
 }
-
-bool spectral(int kind) { return kind >= MSR_SPECTRAL && kind <= MSR_PHASE; }
 
 }  // namespace
 
@@ -333,7 +562,7 @@ int BuildMSR(Globals* g, int accumulate) {
   const int panel = g->msrPanel, table = gp_uir::MSR_TABLE;
   GraphRec& timeGraph = g->graphs[GRAPH_TIME];
   // Every way out leaves the time graph's read step at 1, which the cursor
-  // and zoom arithmetic relies on; the buffers go with the evaluation.
+  // and zoom arithmetic relies on.
   struct ResetStep {
     GraphRec& gr;
     ~ResetStep() { gr.readStep = 1.0; }
@@ -346,7 +575,19 @@ int BuildMSR(Globals* g, int accumulate) {
 
   const GraphAxis& axis = g->config.axes[GRAPH_TIME];
   const double dt0 = axis.dt;
-  ReadBuffer samples, refBuffer;
+  MsrWork& work = workOf(g);
+  // The reads of the last evaluation are of the last record: their room
+  // stays, their values are read anew.
+  for (auto& e : work.reads) e->clearResults();
+  struct EndEvaluation {
+    MsrWork& w;
+    // Rooms no read of this evaluation used go: a table that shrank, or
+    // a shorter record, keeps no more than it needs.
+    ~EndEvaluation() {
+      std::erase_if(w.reads, [](const std::unique_ptr<ReadEntry>& e) { return !e->used; });
+      w.nextEvict = 0;
+    }
+  } endEvaluation{work};
   for (int r = 1; r <= rows && r <= MSR_MAX_ROWS; ++r) {
     MsrRow& rec = g->msrRows[r];
     std::string name;
@@ -376,23 +617,28 @@ int BuildMSR(Globals* g, int accumulate) {
     procSTART(g, PROC_MEASURE, int(count), text.c_str(), s->colour);
     if (procSTATUS(g)) return 0;
 
-    std::uint32_t got = std::uint32_t(count);
-    double spacing = 1.0;
-    if (!dtReadInto(g, s, 0, 1, std::uint32_t(i1), &got, &spacing,
-                    [&](std::size_t k) { return samples.room(k); })) {
-      memoryMessage(g);
-      return 0;
+    // Rows on the same signal over the same interval share one read.
+    bool found = false;
+    ReadEntry& read = entryFor(work, s, i1, count, &found);
+    if (!found) {
+      std::uint32_t got = std::uint32_t(count);
+      double spacing = 1.0;
+      if (!dtReadInto(g, s, 0, 1, std::uint32_t(i1), &got, &spacing,
+                      [&](std::size_t k) { return read.samples.room(k); })) {
+        memoryMessage(g);
+        return 0;
+      }
+      read.used = true;
+      read.n = got;
+      read.spacing = spacing;
     }
-    timeGraph.readStep = spacing;
+    timeGraph.readStep = read.spacing;
 
     const int kind = msrKind(name, g->language);
-    Row row{g, name, rec, s, samples.data(), got, dt0 * spacing, dt0, t1, i1, count, text};
-    double v = evaluate(row, kind, refBuffer);
-    if (spectral(kind)) {
-      samples.release();
-      refBuffer.release();
-    }
+    Row row{g, name, rec, s, read, work, read.samples.data(), read.n, dt0 * read.spacing, dt0, t1, i1, count, text};
+    double v = evaluate(row, kind);
     if (row.endEvaluation) return 0;
+    if (valueHook) valueHook(r, v);
     if (procSTATUS(g)) return 0;
 
     int format = ui::CELL_FORMAT_DECIMAL, precision = 2;
@@ -414,3 +660,21 @@ int BuildMSR(Globals* g, int accumulate) {
   }
   return 0;
 }
+
+void msrReleaseWork(Globals* g) {
+  std::unique_ptr<MsrWork> gone;
+  {
+    std::lock_guard lock(worksMutex);
+    const auto it = works.find(g);
+    if (it == works.end()) return;
+    gone = std::move(it->second);
+    works.erase(it);
+  }
+}
+
+bool msrHoldsWorkForTests(const Globals* g) {
+  std::lock_guard lock(worksMutex);
+  return works.count(g) != 0;
+}
+
+void setMsrValueHookForTests(void (*hook)(int row, double value)) { valueHook = hook; }

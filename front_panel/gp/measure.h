@@ -58,4 +58,22 @@ int msrKind(const std::string& name, int language);
 // its columns 3, 4 and 7.  accumulate 1 counts each evaluation into the
 // average's count; 0 only starts a count of 1 where it was 0.  The run
 // state is left to the caller (procSTOP).  Returns 0.
+//
+// Rows on the same signal over the same interval share one read, and rows
+// that need the same spectrum of it (plain or Hanning-windowed) share one
+// transform; each row's value is what its own measurement gives.  The
+// arrays stay with the instance for the next evaluation, grown as records
+// grow, until msrReleaseWork.  An evaluation runs on the panel's
+// user-interface thread.
 int BuildMSR(Globals* g, int accumulate);
+
+// Lets the table's work arrays go: the measurement window closed, or the
+// instance ends.
+void msrReleaseWork(Globals* g);
+// For tests: whether the instance holds the table's work arrays.
+bool msrHoldsWorkForTests(const Globals* g);
+
+// For tests: a function called with each evaluated row's number and value
+// as the evaluation made it, before it is rounded for the table; nullptr
+// for none.
+void setMsrValueHookForTests(void (*hook)(int row, double value));

@@ -141,6 +141,9 @@ void addRow(Globals* g) {
     ui::setTableCellVal(g->msrPanel, kTable, column, row, std::string("-"));
   ui::setActiveTableCell(g->msrPanel, kTable, 1, row);
   g->msrCurrentRow = row;
+  // The new row has no signal yet, and its pickers say so.
+  showSignal(g, g->tbMsrParam[kMeasured], nullptr);
+  showSignal(g, g->tbMsrParam[kRefPicker], nullptr);
   dimRowButtons(g, false);
   applyInterval(g, row);
   // The format the window shows for the new row is the one its results
@@ -160,7 +163,8 @@ void addRow(Globals* g) {
 void deleteRow(Globals* g) {
   const int rows = msrRowCount(g);
   const int row = activeRow(g);
-  if (!msrRowEditable(g)) return;
+  // The active cell's row, whether or not a row is being edited.
+  if (!activeInTable(g)) return;
   if (ui::deleteTableRows(g->msrPanel, kTable, row, 1) < 0) return;
   for (int r = row; r < rows; ++r) g->msrRows[r] = g->msrRows[r + 1];
   g->msrRows[rows] = MsrRow{};
@@ -177,7 +181,7 @@ void deleteRow(Globals* g) {
 }
 
 void resetRow(Globals* g) {
-  if (!msrRowEditable(g)) return;
+  if (!activeInTable(g)) return;
   const int row = activeRow(g);
   g->msrCurrentRow = row;
   msrClearResults(g, row);
@@ -199,7 +203,7 @@ void openParameters(Globals* g) {
     showSignal(g, measured, nullptr);
     showSignal(g, reference, nullptr);
   } else {
-    if (r.measSignal) showSignal(g, measured, r.measSignal);
+    showSignal(g, measured, r.measSignal);
     if (signal.find('(') != std::string::npos && r.refSignal) showSignal(g, reference, r.refSignal);
   }
   // The measurement.

@@ -15,8 +15,9 @@ int MSRXCallback(int panel, int control, int event, void* callbackData, int even
 // MSR_MAX_ROWS.
 int msrRowCount(Globals* g);
 // True while the parameter window edits a row of the table: the current
-// row and the table's active row both lie in it. Until then the row's
-// buttons, boxes and rings do nothing.
+// row and the table's active row both lie in it. Until then the parameter
+// window's boxes and rings do nothing; "Удалить" and "Сброс измерений"
+// need only the active row in the table.
 bool msrRowEditable(Globals* g);
 // Clears the results of a table row: its value and average texts "-", its
 // count 0, and its running average.

@@ -161,8 +161,23 @@ class Run {
   OneAtATime busy_;
 };
 
-// The window's values read from a signal's record.
+// The storage of the windows' values, kept from record to record (the
+// measured signal's and the reference's) until the pulse window closes.
+std::vector<double>& keptValues(int which) {
+  static std::vector<double> kept[2];
+  return kept[which];
+}
+
+// The window's values read from a signal's record, in kept storage while
+// the window lasts.
 struct Window {
+  explicit Window(int which) : which(which), values(std::move(keptValues(which))) {}
+  ~Window() {
+    if (values.capacity() > keptValues(which).capacity()) keptValues(which) = std::move(values);
+  }
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+  int which;
   std::vector<double> values;
   double spacing = 1.0;
   double t0 = 0;  // the time of the first value, s
@@ -294,7 +309,7 @@ void measure(Globals* g) {
 
   // 3. The table emptied; the window read.
   if (g->impPanel > 0) ui::deleteTableRows(g->impPanel, kTable, 1, -1);
-  Window w;
+  Window w(0);
   if (n <= 0 || !readWindow(g, s, first, n, w)) {
     MessageforOperatorOK(g, g->language ? "No data %s" : "Нет данных %s", s->name);
     return;
@@ -344,8 +359,7 @@ void measure(Globals* g) {
   // 13. The reference's pass over the same window.
   SignalRec* ref = impReferenceSignal(g);
   if (!ref || !usableRecord(g, ref)) return;
-  w = Window{};
-  Window rw;
+  Window rw(1);
   if (!readWindow(g, ref, first, n, rw)) return;
   rw.t0 = t0;
   g->graphs[GRAPH_TIME].readStep = rw.spacing;
@@ -425,6 +439,17 @@ int64_t pulseIndex(double v) {
 bool isRing(const ToolItem& it, int panel, int control) {
   return it.valuePanel > 0 && it.valuePanel == panel && it.valueCtrl == control;
 }
+// A measurement row's signal cell: "C1", "C1(C2)" with a reference, "-"
+// for none.
+void showRowSignals(Globals* g, int row) {
+  if (g->msrPanel <= 0) return;
+  const MsrRow& r = g->msrRows[row];
+  std::string text = r.measSignal ? r.measSignal->name : "";
+  if (r.refSignal) text += std::string("(") + r.refSignal->name + ")";
+  if (text.empty()) text = "-";
+  ui::setTableCellVal(g->msrPanel, gp_uir::MSR_TABLE, kSignalColumn, row, text);
+}
+
 SignalRec* chosenSignal(Globals* g, int panel, int control) {
   int index = -1;
   ui::Value v;
@@ -599,6 +624,10 @@ int grRefreshIMP(Globals* g, SignalRec* s, int mode) {
   return 0;
 }
 
+void impReleaseWork() {
+  for (int which : {0, 1}) keptValues(which) = std::vector<double>();
+}
+
 int PeakWave(Globals* g, int graph, int slot, const double* data, std::uint32_t n, int kind) {
   if (!IsInstance(g) || graph < GRAPH_TIME || graph > GRAPH_HISTOGRAM || slot < 0 || slot >= SLOTS_PER_GRAPH ||
       !data || n < 3 || (kind != 0 && kind != 1))
@@ -673,6 +702,23 @@ int IMPCallback(int toolbar, int position, int event, void* callbackData, int, i
   return 0;
 }
 
+void signalRingsForget(Globals* g, const SignalRec* s) {
+  if (!IsInstance(g) || !s) return;
+  if (g->impSignal == s) g->impSignal = nullptr;
+  if (g->impRefSignal == s) g->impRefSignal = nullptr;
+  const int rows = msrRowCount(g);
+  for (int row = 1; row <= MSR_MAX_ROWS; ++row) {
+    MsrRow& r = g->msrRows[row];
+    if (r.measSignal != s && r.refSignal != s) continue;
+    if (r.measSignal == s) r.measSignal = nullptr;
+    if (r.refSignal == s) r.refSignal = nullptr;
+    if (row > rows) continue;
+    // Its results were of the signal that went.
+    showRowSignals(g, row);
+    msrClearResults(g, row);
+  }
+}
+
 int PADDCallback(int panel, int control, int event, void* callbackData, int, int) {
   if (event != ui::EVENT_COMMIT) return 0;
   Globals* g = GetGlobals(callbackData, panel);
@@ -694,9 +740,7 @@ int PADDCallback(int panel, int control, int event, void* callbackData, int, int
   if (row < 1 || row > MSR_MAX_ROWS) return 0;
   MsrRow& r = g->msrRows[row];
   (measured ? r.measSignal : r.refSignal) = chosenSignal(g, panel, control);
-  std::string text = r.measSignal ? r.measSignal->name : "";
-  if (r.refSignal) text += std::string("(") + r.refSignal->name + ")";
-  if (g->msrPanel > 0) ui::setTableCellVal(g->msrPanel, gp_uir::MSR_TABLE, kSignalColumn, row, text);
+  showRowSignals(g, row);
   const ToolItem& reset = g->tbMsr[kResetButton];
   MSRCallback(reset.toolbar, reset.position, ui::EVENT_COMMIT, g, 0, 0);
   return 0;

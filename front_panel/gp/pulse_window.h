@@ -20,11 +20,19 @@ constexpr int PHASE_SPACING_TOL = 2;
 // while a measurement runs (from events processed during its search) is
 // ignored.  Returns 0.
 int BuildIMP(Globals* g);
+// The pulse finder's kept storage of the windows' values given back (the
+// pulse window closed, the instance ended).
+void impReleaseWork();
 // Toolbar callback of the three pulse windows' strips (commit only).
 int IMPCallback(int toolbar, int position, int event, void* callbackData, int eventData1, int eventData2);
 // The signal rings of the pulse window and of the measurement parameter
 // window: each item's value is a signal's place in the pool (commit only).
 int PADDCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+// A signal that is removed leaves the pulse window (as its measured or
+// reference signal) and every measurement row that names it: the row's
+// signal cell shows what it still has ("-" for nothing) and its results are
+// cleared.
+void signalRingsForget(Globals* g, const SignalRec* s);
 // Redraws the markers of one signal on the time graph: mode 0 the pulse
 // markers, 1 the phase markers, 2 the delay markers, -1 all three; other
 // modes do nothing.  Returns 0.

@@ -7,11 +7,12 @@
 
 #include "data/dialogs.h"
 #include "data/globals.h"
+#include "gp/cursors.h"
 #include "gp/graph.h"
 #include "gp/msr_window.h"
 #include "gp/print.h"
 #include "gp/signals.h"
-#include "gp/standins.h"
+#include "gp/timebase.h"
 #include "gp_uir.h"
 #include "toolbar/toolbar.h"
 #include "ui/graph.h"

@@ -33,6 +33,7 @@
 #include "gp/timebase.h"
 #include "gp_uir.h"
 #include "ui/ui.h"
+#include "util/leftovers.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ bool chooseSignalFile(const Globals* g, bool save, std::filesystem::path& chosen
   request.defaultDir = g->lastDir;
   request.defaultFile = "*.wfm";
   request.filter = "*.wfm";
-  request.title = save ? "Сохранить сигнал" : "Открыть сигнал";
+  request.title = g->language ? (save ? "Save signal" : "Open signal") : (save ? "Сохранить сигнал" : "Открыть сигнал");
   request.save = save;
   request.allowCancel = true;
   return ui::fileSelectPopup(request, chosen) > 0 && !chosen.empty();
@@ -146,9 +147,19 @@ void saveSignals(Globals* g, int menuItem, void* callbackData) {
 
   // The file is written beside the chosen one and renamed over it when
   // complete, so a failed save leaves an old file as it was.
+  // The temporary file holds this process's lock until it is renamed, so
+  // a save after a kill removes what the killed one left, and only that.
+  std::filesystem::path folder = chosen.parent_path();
+  if (folder.empty()) folder = ".";
+  util::removeLeftovers(folder);
   const std::filesystem::path tmp = chosen.string() + ".tmp." + std::to_string(::getpid());
-  std::FILE* out = std::fopen(tmp.c_str(), "wb");
+  const int fd = util::createLockedFile(tmp, 0666);
+  std::FILE* out = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
   if (!out) {
+    if (fd >= 0) {
+      ::unlink(tmp.c_str());
+      ::close(fd);
+    }
     closeSources();
     MessageforOperatorOK(g, "%s", writeError);
     return;
@@ -178,9 +189,11 @@ void saveSignals(Globals* g, int menuItem, void* callbackData) {
   closeSources();
   ok = std::fflush(out) == 0 && ok;
   ok = ::fsync(::fileno(out)) == 0 && ok;
-  ok = std::fclose(out) == 0 && ok;
+  // Renamed while it is still open and locked; what the close could fail
+  // on is on the disk already.
   if (ok) ok = std::rename(tmp.c_str(), chosen.c_str()) == 0;
   if (!ok) std::remove(tmp.c_str());
+  std::fclose(out);
   procSTOP(g);
   if (!ok) MessageforOperatorOK(g, "%s", writeError);
 }
@@ -255,8 +268,8 @@ void loadSignals(Globals* g) {
     started = true;
     SampleFileRec& f = s->files[0];
     const bool withEnvelope = n >= storeChunk();
-    std::FILE* data = openFile(f.dataPath, "wb");
-    std::FILE* env = withEnvelope ? openFile(f.envPath, "wb") : nullptr;
+    std::FILE* data = dtStream(g, f.dataPath);
+    std::FILE* env = withEnvelope ? dtStream(g, f.envPath) : nullptr;
     bool ok = data && (!withEnvelope || env) &&
               ::fseeko(in, static_cast<off_t>(layout.samplesAt(std::size_t(i))), SEEK_SET) == 0 &&
               dtWrFltoFl(g, n, format, in, FORMAT_REAL64, data, b.scale, b.offset, env) == 1;

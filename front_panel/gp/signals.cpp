@@ -17,12 +17,15 @@
 #include "data/toolbars.h"
 #include "gp/graph.h"
 #include "gp/graph_geometry.h"
-#include "gp/standins.h"
+#include "gp/pulse_window.h"
+#include "gp/ranges.h"
+#include "gp/run.h"
+#include "gp/signal_files.h"
 #include "gp/store.h"
-#include "gp_callbacks.h"
 #include "gp_uir.h"
 #include "kivo_drv.h"
 #include "kivo_osc.h"
+#include "kivo_util.h"
 #include "toolbar/toolbar.h"
 #include "ui/graph.h"
 #include "ui/model.h"
@@ -327,6 +330,27 @@ void scDelete(Globals* g, SignalRec* s) {
 
 // ---- slots ----
 
+// The parameter window of a computed signal grows to hold its formula
+// panels below the strips: the keypad is taller and wider than the strips
+// that size the window.
+static void growToHold(int pq, const int (&formulaPanels)[2]) {
+  int height = 0, width = 0;
+  ui::getPanelAttribute(pq, ui::ATTR_HEIGHT, height);
+  ui::getPanelAttribute(pq, ui::ATTR_WIDTH, width);
+  int needHeight = height, needWidth = width;
+  for (int f : formulaPanels) {
+    if (f <= 0) continue;
+    int top = 0, left = 0, h = 0, w = 0;
+    ui::getPanelAttribute(f, ui::ATTR_TOP, top);
+    ui::getPanelAttribute(f, ui::ATTR_LEFT, left);
+    ui::getPanelAttribute(f, ui::ATTR_HEIGHT, h);
+    ui::getPanelAttribute(f, ui::ATTR_WIDTH, w);
+    needHeight = std::max(needHeight, top + h);
+    needWidth = std::max(needWidth, left + w);
+  }
+  if (needHeight != height || needWidth != width) ui::setPanelSize(pq, needHeight, needWidth);
+}
+
 int sgCreate(Globals* g, int graph, SignalRec* s) {
   if (!IsInstance(g) || !validGraph(graph) || !live(g, s)) return -1;
   GraphRec& gr = g->graphs[graph];
@@ -404,6 +428,7 @@ int sgLoadPCH(Globals* g, int graph, int k) {
       ui::setCtrlAttribute(f, points[i], ui::ATTR_MAX_VALUE, span);
     }
     if (slot.formulaPanels[0] > 0) ui::displayPanel(slot.formulaPanels[0]);
+    growToHold(pq, slot.formulaPanels);
   }
   // 5.
   ui::installPanelCallback(pq, ui::panelCallback(pq), g);
@@ -657,6 +682,7 @@ int sgDelMenus(Globals* g, SignalRec* s) {
     ui::getNumListItems(it->valuePanel, it->valueCtrl, left);
     if (current == i && left > 0) ui::setCtrlIndex(it->valuePanel, it->valueCtrl, 0);
   }
+  signalRingsForget(g, s);
   return 0;
 }
 
@@ -880,16 +906,5 @@ int ARMCCallback(int tb, int position, int event, void* callbackData, int, int) 
   } else if (s->kind == SIGNAL_COMPUTED && row == kRowBuild) {
     afterStart(g, s);
   }
-  return 0;
-}
-
-// ---- closing ----
-
-int gpClose(Globals* g) {
-  if (!IsInstance(g)) return -1;
-  for (int kind = 0; kind < 3; ++kind)
-    for (int i = 0; i < g->kindCount[kind] && i < SIGNALS_PER_KIND; ++i) dtClose(g, g->kindList[kind][i]);
-  oscClose(g);
-  g->quitRequest = 1;
   return 0;
 }

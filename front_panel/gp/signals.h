@@ -117,9 +117,3 @@ int sgDrvrCallback(int panel, int control, int event, void* callbackData, int ev
 // The signals' own toolbars, and the trigger toolbar's input impedance
 // pair (toolbar item shape: the strip and the item's position).
 int ARMCCallback(int toolbar, int position, int event, void* callbackData, int eventData1, int eventData2);
-
-// ---- closing ----
-
-// Deletes every live signal's temporary files, closes the module sessions
-// and raises the quit request.
-int gpClose(Globals* g);

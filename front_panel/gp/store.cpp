@@ -5,10 +5,27 @@
 // sampleWidth say (the panel keeps Real64 and 8; a hand-made configuration
 // file with other values changes nothing here). Byte offsets are 64-bit.
 //
-// Every read opens its file, positions it, reads and closes it again; no
-// file stays open between operations.
+// The store keeps the files it works on open (a few dozen at most, the
+// least recently used closed first) and rewrites them in place: a record
+// taken again goes over the old one from sample 0 on instead of a file
+// deleted and made anew, so that neither the system's freeing nor its
+// fresh pages cost the record anything.  Each use of a kept file checks by
+// the path that it is still the same file (another writer may have
+// replaced or rewritten it), and reopens it when it is not.
+//
+// The first STORE_CHUNK samples last written through the store stay in
+// memory beside the file, so that the redraw, the spectrum and the other
+// readers of a record just taken find it there instead of reading it back;
+// the file itself always holds the same values, and a change of the file
+// that did not come through the store (another file under the path, or its
+// size or its time of change not what the store left) makes the copy in
+// memory go.  A writer of the panel's own that writes a store file by other
+// means lets the store go of it first (dtForget): a rewrite in place of the
+// same size within the file system's time step would not show.
 #include "gp/store.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -21,6 +38,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -44,37 +62,6 @@ constexpr std::size_t kWidth = sizeof(double);
 
 std::uint32_t chunk = STORE_CHUNK;
 
-// A file closed when it goes out of scope.
-struct File {
-  std::FILE* f = nullptr;
-  File(const char* path, const char* mode) : f(path && *path ? std::fopen(path, mode) : nullptr) {}
-  ~File() {
-    if (f) std::fclose(f);
-  }
-  File(const File&) = delete;
-  File& operator=(const File&) = delete;
-  // Closes now; false when the close reports an error (data not written).
-  bool close() {
-    const bool ok = f && std::fclose(f) == 0;
-    f = nullptr;
-    return ok;
-  }
-  explicit operator bool() const { return f != nullptr; }
-};
-
-// The data file opened for writing without truncation: an existing file
-// keeps what lies behind the written samples; a missing one is made.
-std::FILE* openForUpdate(const char* path) {
-  if (!path || !*path) return nullptr;
-  std::FILE* f = std::fopen(path, "r+b");
-  if (!f) f = std::fopen(path, "wb");
-  return f;
-}
-
-void removeIfExists(const char* path) {
-  if (path && *path) std::remove(path);
-}
-
 // Whole doubles read into out, at most n.
 std::size_t readValues(std::FILE* f, double* out, std::size_t n) { return std::fread(out, kWidth, n, f); }
 
@@ -87,6 +74,255 @@ void joinRange(const double* v, std::size_t n, ValueRange& r) {
   r.lo = std::min(r.lo, span.lo);
   r.hi = std::max(r.hi, span.hi);
 }
+
+// ---- files kept open ----
+
+// One file the store keeps open, with the first bytes last written to it
+// through the store.
+struct KeptFile {
+  std::string path;
+  int fd = -1;
+  bool writable = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  // What the file looked like when `recent` was last brought up to date;
+  // size -1: not known.
+  off_t size = -1;
+  timespec changed{};
+  // Bytes 0 to recentBytes of the file, in memory: in the storage of the
+  // graphs' plots, so that a redraw can show them as they are.  Once a
+  // plot shares them they are never written again: the next write goes
+  // into storage of its own.
+  std::shared_ptr<std::vector<double>> recent;
+  std::size_t recentBytes = 0;
+  // The range of the first rangeValues values of recent, taken as they
+  // were written; rangeValues kNoValues when it is to be taken anew.
+  ValueRange recentRange{};
+  std::size_t rangeValues = 0;
+  std::uint64_t lastUse = 0;
+
+  KeptFile() = default;
+  KeptFile(const KeptFile&) = delete;
+  KeptFile& operator=(const KeptFile&) = delete;
+  ~KeptFile() {
+    if (fd >= 0) ::close(fd);
+  }
+  void dropRecent() {
+    recent.reset();
+    recentBytes = 0;
+    rangeValues = 0;
+  }
+};
+constexpr std::size_t kNoValues = std::numeric_limits<std::size_t>::max();
+using Kept = std::shared_ptr<KeptFile>;
+
+// The most files kept open, and the most bytes kept in memory for each.
+constexpr std::size_t kMostKept = 48;
+constexpr std::size_t kMostRecent = std::size_t{STORE_CHUNK} * kWidth;
+
+struct KeptFiles {
+  std::vector<Kept> files;
+  std::uint64_t clock = 0;
+};
+KeptFiles& keptFiles() {
+  static KeptFiles* k = new KeptFiles;  // never destroyed: streams may outlive static destruction
+  return *k;
+}
+
+bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// Notes what the file looks like now, after a write through the store.
+void restamp(KeptFile& k) {
+  struct stat st {};
+  if (::fstat(k.fd, &st) == 0) {
+    k.size = st.st_size;
+    k.changed = st.st_mtim;
+  } else {
+    k.size = -1;
+    k.recentBytes = 0;
+  }
+}
+
+int openFd(const char* path, bool create, bool& writable) {
+  int fd = ::open(path, O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
+  writable = fd >= 0;
+  if (fd < 0 && !create) fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  return fd;
+}
+
+// The kept file of the path, opened (and with `create` made) when it is not
+// kept yet or the path no longer names the kept one; null when it cannot be
+// had.  A file changed behind the store's back loses its copy in memory.
+Kept keep(const char* path, bool create) {
+  if (!path || !*path) return nullptr;
+  KeptFiles& all = keptFiles();
+  ++all.clock;
+  Kept k;
+  for (const Kept& f : all.files)
+    if (f->path == path) k = f;
+  struct stat st {};
+  const bool exists = ::stat(path, &st) == 0;
+  if (k && exists && st.st_dev == k->dev && st.st_ino == k->ino && (k->writable || !create)) {
+    if (k->size != st.st_size || !sameTime(k->changed, st.st_mtim)) {
+      k->recentBytes = 0;
+      k->size = -1;
+    }
+    k->lastUse = all.clock;
+    return k;
+  }
+  if (k) {
+    // Another file under the path now (or none): the kept one goes.
+    all.files.erase(std::find(all.files.begin(), all.files.end(), k));
+    k.reset();
+  }
+  if (!exists && !create) return nullptr;
+  bool writable = false;
+  const int fd = openFd(path, create, writable);
+  if (fd < 0) return nullptr;
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  k = std::make_shared<KeptFile>();
+  k->path = path;
+  k->fd = fd;
+  k->writable = writable;
+  k->dev = st.st_dev;
+  k->ino = st.st_ino;
+  k->lastUse = all.clock;
+  if (all.files.size() >= kMostKept) {
+    auto oldest = std::min_element(all.files.begin(), all.files.end(),
+                                   [](const Kept& a, const Kept& b) { return a->lastUse < b->lastUse; });
+    all.files.erase(oldest);
+  }
+  all.files.push_back(k);
+  return k;
+}
+
+// The kept file of the path let go of (closed once no stream writes it).
+void forget(const char* path) {
+  if (!path || !*path) return;
+  auto& files = keptFiles().files;
+  files.erase(std::remove_if(files.begin(), files.end(), [path](const Kept& f) { return f->path == path; }),
+              files.end());
+}
+
+void removeIfExists(const char* path) {
+  if (!path || !*path) return;
+  forget(path);
+  std::remove(path);
+}
+
+// Storage of the graphs' plots for n values (the pool's recycled storage
+// where it has some), its values unspecified; null when none can be had.
+// The storage goes back to the pool when its last holder lets go of it.
+std::shared_ptr<std::vector<double>> plotRoom(std::size_t n) {
+  try {
+    return std::const_pointer_cast<std::vector<double>>(ui::shareValues(ui::plotStorage(n)));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+// Bytes [at, at + bytes) were just written to the file: the copy in memory
+// follows where it covers them or runs on into them, and goes when they
+// reach beyond what it keeps.  `expected`: the bytes the writer means to
+// write from byte 0 on, so that the storage is had once (0: not known).
+void noteWrite(KeptFile& k, std::uint64_t at, const void* data, std::size_t bytes, std::size_t expected = 0) {
+  if (bytes == 0 || at > k.recentBytes) return;
+  const std::uint64_t end = at + bytes;
+  if (end > kMostRecent) {
+    k.dropRecent();
+    return;
+  }
+  const std::size_t values = std::size_t((end + kWidth - 1) / kWidth);
+  const bool shared = k.recent && k.recent.use_count() > 1;
+  if (!k.recent || shared || k.recent->size() < values) {
+    // Storage of its own: a plot shows the old values, or they need more room.
+    const std::size_t want = std::max(values, std::min(kMostRecent, expected) / kWidth);
+    std::shared_ptr<std::vector<double>> room = plotRoom(want);
+    if (!room) {
+      k.dropRecent();
+      return;
+    }
+    if (k.recent) {
+      const std::size_t keep = std::min<std::size_t>(k.recentBytes, std::size_t(at));
+      std::memcpy(room->data(), k.recent->data(), keep);
+      k.recentBytes = keep;
+      if (k.rangeValues != kNoValues && k.rangeValues > keep / kWidth) k.rangeValues = kNoValues;
+    }
+    k.recent = std::move(room);
+  }
+  std::memcpy(reinterpret_cast<char*>(k.recent->data()) + at, data, bytes);
+  k.recentBytes = std::max<std::size_t>(k.recentBytes, std::size_t(end));
+  // The range follows values appended whole at its end; any other write
+  // leaves it to be taken anew.
+  if (at == 0) {
+    k.rangeValues = 0;
+    k.recentRange = kNoRange;
+  }
+  if (k.rangeValues == kNoValues) return;
+  if (at == k.rangeValues * kWidth && bytes % kWidth == 0) {
+    joinRange(k.recent->data() + k.rangeValues, bytes / kWidth, k.recentRange);
+    k.rangeValues += bytes / kWidth;
+  } else {
+    k.rangeValues = kNoValues;
+  }
+}
+
+// All `bytes` written at byte `at`; false on a write error.
+bool writeAt(KeptFile& k, std::uint64_t at, const void* data, std::size_t bytes, std::size_t expected = 0) {
+  const char* p = static_cast<const char*>(data);
+  std::size_t done = 0;
+  while (done < bytes) {
+    const ssize_t w = ::pwrite(k.fd, p + done, bytes - done, static_cast<off_t>(at + done));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) break;
+    done += std::size_t(w);
+  }
+  noteWrite(k, at, p, done, expected);
+  return done == bytes;
+}
+
+// A stream that writes a kept file in place from byte 0 on.
+struct Stream {
+  Kept file;
+  std::uint64_t at = 0;
+  std::size_t expected = 0;  // bytes, 0 not known
+};
+
+ssize_t streamWrite(void* cookie, const char* data, std::size_t bytes) {
+  Stream& s = *static_cast<Stream*>(cookie);
+  const std::uint64_t before = s.at;
+  const bool all = writeAt(*s.file, s.at, data, bytes, s.expected);
+  // What writeAt moved: the bytes up to the first failed write.
+  s.at = before + (all ? bytes : 0);
+  return all ? static_cast<ssize_t>(bytes) : -1;
+}
+
+// The stream ends: a file that held a longer record loses its tail, so
+// that the file is the record (its length changes only when the record's
+// does).
+int streamClose(void* cookie) {
+  Stream* s = static_cast<Stream*>(cookie);
+  KeptFile& k = *s->file;
+  struct stat st {};
+  int result = 0;
+  if (::fstat(k.fd, &st) == 0 && std::uint64_t(st.st_size) > s->at) {
+    if (::ftruncate(k.fd, static_cast<off_t>(s->at)) != 0) result = EOF;
+    k.recentBytes = std::min<std::size_t>(k.recentBytes, std::size_t(s->at));
+    if (k.rangeValues != kNoValues && k.rangeValues > k.recentBytes / kWidth) k.rangeValues = kNoValues;
+  }
+  // The copy in memory is as long as what was written, so that a reader of
+  // the whole record can share it.
+  if (k.recent && k.recent.use_count() == 1 && s->at % kWidth == 0 && k.recentBytes >= s->at &&
+      k.recent->size() > s->at / kWidth)
+    k.recent->resize(std::size_t(s->at / kWidth));
+  restamp(k);
+  delete s;
+  return result;
+}
+
 
 // A direct window of this many samples or more is read in parts side by
 // side, each on a thread of its own: one thread copies a long window out of
@@ -130,21 +366,15 @@ void readPart(int fd, ReadPart& p, bool ranged) {
 // long window goes in parts side by side; a part for which no thread can be
 // had is read on this one.  range, when given, joins the range of the
 // values delivered.
-std::size_t readDirect(std::FILE* file, std::uint32_t first, double* out, std::size_t n, ValueRange* range) {
+std::size_t readDirect(int fd, std::uint64_t first, double* out, std::size_t n, ValueRange* range) {
   const unsigned parts = n < kSideBySide ? 1 : std::clamp(std::thread::hardware_concurrency(), 1u, kMostParts);
-  if (parts == 1) {
-    const std::size_t got = readValues(file, out, n);
-    if (range) joinRange(out, got, *range);
-    return got;
-  }
-  const int fd = ::fileno(file);
   const std::size_t each = (n + parts - 1) / parts;
   std::vector<ReadPart> part(parts);
   for (unsigned k = 0; k < parts; ++k) {
     const std::size_t from = std::min(n, k * each);
     part[k].out = out + from;
     part[k].n = std::min(each, n - from);
-    part[k].at = static_cast<off_t>((std::uint64_t{first} + from) * kWidth);
+    part[k].at = static_cast<off_t>((first + from) * kWidth);
   }
   std::vector<std::thread> helpers;
   for (unsigned k = 1; k < parts; ++k) {
@@ -168,6 +398,38 @@ std::size_t readDirect(std::FILE* file, std::uint32_t first, double* out, std::s
     if (p.got < p.n * kWidth) break;
   }
   return got;
+}
+
+// n values from sample `first` of a kept file into out, from its copy in
+// memory when that holds all of them, else from the file; range as
+// readDirect.
+std::size_t readKept(KeptFile& k, std::uint64_t first, double* out, std::size_t n, ValueRange* range) {
+  if (first <= std::numeric_limits<std::uint64_t>::max() / kWidth - n &&
+      (first + n) * kWidth <= k.recentBytes && k.recent) {
+    const double* from = k.recent->data() + first;
+    for (std::size_t i = 0; i < n; i += kRangePiece) {
+      const std::size_t len = std::min(kRangePiece, n - i);
+      std::memcpy(out + i, from + i, len * kWidth);
+      if (range) joinRange(out + i, len, *range);
+    }
+    return n;
+  }
+  if (first > std::uint64_t(std::numeric_limits<off_t>::max()) / kWidth) return 0;
+  return readDirect(k.fd, first, out, n, range);
+}
+
+// Whole values from sample `first` on into out, at most n; 0 when none
+// could be read.
+using ReadAt = std::function<std::size_t(std::uint64_t first, double* out, std::size_t n)>;
+
+ReadAt fileReader(std::FILE* file) {
+  return [file](std::uint64_t first, double* out, std::size_t n) -> std::size_t {
+    if (first > std::uint64_t(std::numeric_limits<std::int64_t>::max())) return 0;
+    return gpSetFilePtr(nullptr, file, static_cast<std::int64_t>(first)) ? readValues(file, out, n) : 0;
+  };
+}
+ReadAt keptReader(const Kept& k) {
+  return [k](std::uint64_t first, double* out, std::size_t n) { return readKept(*k, first, out, n, nullptr); };
 }
 
 // The smallest (or largest) value of a block, as MaxMin1D gives it, in one
@@ -236,11 +498,11 @@ bool buildPath(char (&field)[256], const std::string& dir, const char* name, con
 // the spline goes through those that remain, with the same f and spacing,
 // and the values that stand beyond its last sample are not delivered. A
 // single remaining sample is delivered as it is, at spacing 1.
-int readInterpolated(std::FILE* file, std::uint32_t start, std::uint64_t remaining, std::uint32_t* count,
+int readInterpolated(const ReadAt& read, std::uint32_t start, std::uint64_t remaining, std::uint32_t* count,
                      double* spacing, const ReadRoom& room) {
   const std::uint32_t n = *count;
   *count = 0;
-  if (!file || n == 0 || n > ITP_MAX) return 0;
+  if (n == 0 || n > ITP_MAX) return 0;
   const std::uint32_t span = 2 * n;
   const double f = 1024.0 / span;
   const std::uint64_t r = roundToNearest(f);
@@ -262,8 +524,7 @@ int readInterpolated(std::FILE* file, std::uint32_t start, std::uint64_t remaini
     std::free(out);
     return 0;
   }
-  std::size_t got = 0;
-  if (gpSetFilePtr(nullptr, file, start)) got = readValues(file, ys, want);
+  const std::size_t got = read(start, ys, want);
   if (got == 0) {
     freeWork();
     std::free(out);
@@ -299,17 +560,18 @@ ReadRoom mallocRoom(double** buffer) {
 }
 
 // The envelope read of dtReadObraz into room.
-int readEnvelope(std::FILE* file, std::uint32_t start, std::uint32_t* count, double* spacing, const ReadRoom& room) {
+int readEnvelope(const ReadAt& read, std::uint32_t start, std::uint32_t* count, double* spacing,
+                 const ReadRoom& room) {
   if (!count) return 0;
   const std::uint32_t n = *count / ENVELOPE_BLOCK;
   *count = 0;
-  if (!file || !spacing) return 0;
+  if (!spacing) return 0;
   *spacing = static_cast<double>(ENVELOPE_BLOCK);
   if (n == 0) return 0;
   const std::uint64_t first = roundToNearest(static_cast<double>(start) / ENVELOPE_BLOCK);
   double* buf = room(n);
-  if (!buf || !gpSetFilePtr(nullptr, file, static_cast<std::int64_t>(first))) return 0;
-  const std::size_t got = readValues(file, buf, n);
+  if (!buf) return 0;
+  const std::size_t got = read(first, buf, n);
   *count = static_cast<std::uint32_t>(got);
   return got > 0 ? 1 : 0;
 }
@@ -371,41 +633,71 @@ int dtWrite(Globals* g, const char* dataPath, const char* envPath, std::uint32_t
     return 0;
   };
   if (n > 0 && !values) return fail();
-  File data{nullptr, nullptr};
-  data.f = openForUpdate(dataPath);
-  if (!data || !gpSetFilePtr(g, data.f, start)) return fail();
+  const Kept data = keep(dataPath, true);
+  if (!data || !data->writable) return fail();
 
-  double* env = nullptr;
-  File envFile{nullptr, nullptr};
+  std::vector<double> env;
   if (envDue) {
-    env = static_cast<double*>(std::malloc((std::size_t{n} / ENVELOPE_BLOCK + 1) * sizeof(double)));
-    removeIfExists(envPath);
-    if (env) envFile.f = std::fopen(envPath, "ab");
+    try {
+      env.resize(std::size_t{n} / ENVELOPE_BLOCK + 1);
+    } catch (const std::bad_alloc&) {
+      env.clear();
+    }
   }
   std::uint32_t envCount = 0;
   std::uint64_t done = 0;
-  bool stopped = false;
+  bool ok = true;
   while (done < n) {
     const std::uint32_t len = static_cast<std::uint32_t>(std::min<std::uint64_t>(piece, n - done));
-    if (std::fwrite(values + done, kWidth, len, data.f) != len) break;
-    if (env) envCount += envelope(values + done, len, done / ENVELOPE_BLOCK, env + envCount);
+    if (!writeAt(*data, (std::uint64_t{start} + done) * kWidth, values + done, std::size_t{len} * kWidth)) {
+      ok = false;
+      break;
+    }
+    if (!env.empty()) envCount += envelope(values + done, len, done / ENVELOPE_BLOCK, env.data() + envCount);
     done += len;
     // Between pieces the operation may be stopped.
     if (done < n && procSTATUS(g)) {
-      stopped = true;
+      ok = false;
       break;
     }
   }
-  const bool dataOk = data.close() && done == n && !stopped;
-  bool envOk = !envDue;
-  if (envDue && dataOk && env && envFile)
-    envOk = std::fwrite(env, kWidth, envCount, envFile.f) == envCount && envFile.close();
-  std::free(env);
-  if (!dataOk || !envOk) {
-    envFile.close();
-    return fail();
+  restamp(*data);
+  if (!ok) return fail();
+  if (envDue) {
+    // The envelope goes over the old one in place; readers go by the
+    // record's count.
+    const Kept envFile = env.empty() ? nullptr : keep(envPath, true);
+    if (!envFile || !envFile->writable || !writeAt(*envFile, 0, env.data(), std::size_t{envCount} * kWidth))
+      return fail();
+    restamp(*envFile);
   }
   return 1;
+}
+
+std::FILE* dtStream(Globals*, const char* path, std::uint64_t expected) {
+  const Kept k = keep(path, true);
+  if (!k || !k->writable) return nullptr;
+  auto* s = new Stream{k, 0, std::size_t(std::min<std::uint64_t>(expected, kMostRecent))};
+  const cookie_io_functions_t io = {nullptr, streamWrite, nullptr, streamClose};
+  std::FILE* f = ::fopencookie(s, "wb", io);
+  if (!f) {
+    delete s;
+    return nullptr;
+  }
+  // Every write goes to the file as it comes: the writer's pieces are large.
+  std::setvbuf(f, nullptr, _IONBF, 0);
+  return f;
+}
+
+void dtForget(Globals*, const char* path) { forget(path); }
+
+void dtForgetAll(Globals* g) {
+  if (!g || g->tempDir.empty()) return;
+  const std::string dir = g->tempDir + "/";
+  auto& files = keptFiles().files;
+  files.erase(std::remove_if(files.begin(), files.end(),
+                             [&dir](const Kept& f) { return f->path.compare(0, dir.size(), dir) == 0; }),
+              files.end());
 }
 
 int dtRead(Globals* g, SignalRec* s, int group, int whole, std::uint32_t start, std::uint32_t* count,
@@ -417,8 +709,12 @@ int dtRead(Globals* g, SignalRec* s, int group, int whole, std::uint32_t start, 
   return dtReadInto(g, s, group, whole, start, count, spacing, mallocRoom(buffer));
 }
 
-int dtReadInto(Globals* g, SignalRec* s, int group, int whole, std::uint32_t start, std::uint32_t* count,
-               double* spacing, const ReadRoom& room, ValueRange* range) {
+namespace {
+
+// The reads of dtReadInto; interpolate 0 takes a short time window's
+// samples as they are stored instead of its fit.
+int readWindow(Globals* g, SignalRec* s, int group, int whole, std::uint32_t start, std::uint32_t* count,
+               double* spacing, const ReadRoom& room, ValueRange* range, bool interpolate) {
   if (range) *range = kNoRange;
   if (!count) return 0;
   const std::uint32_t n = *count;
@@ -438,8 +734,8 @@ int dtReadInto(Globals* g, SignalRec* s, int group, int whole, std::uint32_t sta
     return read;
   };
 
-  if (group == 0 && n <= ITP_MAX && g && g->config.interpOn != 0) {
-    File file(rec.dataPath, "rb");
+  if (interpolate && group == 0 && n <= ITP_MAX && g && g->config.interpOn != 0) {
+    const Kept file = keep(rec.dataPath, false);
     if (!file) return 0;
     // The fit takes only samples of the record: a data file that once held
     // a longer record keeps its old tail behind count.
@@ -449,45 +745,68 @@ int dtReadInto(Globals* g, SignalRec* s, int group, int whole, std::uint32_t sta
       remaining = start < records ? records - start : 0;
     }
     *count = n;
-    return rangeOf(readInterpolated(file.f, start, remaining, count, spacing, into));
+    return rangeOf(readInterpolated(keptReader(file), start, remaining, count, spacing, into));
   }
 
   if (n <= storeChunk() || whole) {
     double* buf = room(n);
     if (!buf) return 0;
-    File file(rec.dataPath, "rb");
-    if (!file || !gpSetFilePtr(g, file.f, start)) return 0;
-    std::size_t got = 0;
-    if (n <= storeChunk()) {
-      // The whole window at once, its range taken as it comes in.
-      got = readDirect(file.f, start, buf, n, range);
-    } else {
-      const std::uint32_t piece = storeChunk();
-      while (got < n) {
-        const std::size_t len = std::min<std::size_t>(piece, n - got);
-        const std::size_t part = readValues(file.f, buf + got, len);
-        if (range) joinRange(buf + got, part, *range);
-        got += part;
-        if (part < len) break;
-      }
-    }
+    const Kept file = keep(rec.dataPath, false);
+    if (!file) return 0;
+    const std::size_t got = readKept(*file, start, buf, n, range);
     *count = static_cast<std::uint32_t>(got);
     return got > 0 ? 1 : 0;
   }
 
   if (rec.envValid == 0) return 0;
-  File file(rec.envPath, "rb");
+  const Kept file = keep(rec.envPath, false);
   if (!file) return 0;
   *count = n;
-  return rangeOf(readEnvelope(file.f, start, count, spacing, into));
+  return rangeOf(readEnvelope(keptReader(file), start, count, spacing, into));
 }
 
-double dtReadOne(Globals* g, SignalRec* s, int group, std::uint32_t index) {
+}  // namespace
+
+int dtReadInto(Globals* g, SignalRec* s, int group, int whole, std::uint32_t start, std::uint32_t* count,
+               double* spacing, const ReadRoom& room, ValueRange* range) {
+  return readWindow(g, s, group, whole, start, count, spacing, room, range, true);
+}
+
+int dtReadSamples(Globals* g, SignalRec* s, int group, std::uint32_t start, std::uint32_t* count,
+                  const ReadRoom& room) {
+  double spacing = 1.0;
+  return readWindow(g, s, group, 1, start, count, &spacing, room, nullptr, false);
+}
+
+
+ui::PlotValues dtReadShared(Globals* g, SignalRec* s, int group, int whole, std::uint32_t start,
+                            std::uint32_t* count, double* spacing, ValueRange* range) {
+  if (!s || group < 0 || group > 1 || !count || !spacing || start != 0) return nullptr;
+  const std::uint32_t n = *count;
+  // Only a direct read of the whole record delivers what the store keeps.
+  if (n == 0 || (group == 0 && n <= ITP_MAX && g && g->config.interpOn != 0) || !(n <= storeChunk() || whole))
+    return nullptr;
+  const Kept file = keep(s->files[group].dataPath, false);
+  if (!file || !file->recent || file->recent->size() != n || file->recentBytes < std::size_t{n} * kWidth)
+    return nullptr;
+  const std::vector<double>& v = *file->recent;
+  if (range) {
+    if (file->rangeValues == n) {
+      *range = file->recentRange;
+    } else {
+      *range = kNoRange;
+      joinRange(v.data(), n, *range);
+    }
+  }
+  *spacing = 1.0;
+  return std::const_pointer_cast<const std::vector<double>>(file->recent);
+}
+
+double dtReadOne(Globals*, SignalRec* s, int group, std::uint32_t index) {
   if (!s || group < 0 || group > 1) return 0.0;
-  File file(s->files[group].dataPath, "rb");
-  if (!file || !gpSetFilePtr(g, file.f, index)) return 0.0;
+  const Kept file = keep(s->files[group].dataPath, false);
   double v = 0.0;
-  if (readValues(file.f, &v, 1) != 1) return 0.0;
+  if (!file || readKept(*file, index, &v, 1, nullptr) != 1) return 0.0;
   return v;
 }
 
@@ -502,13 +821,21 @@ int dtReadObraz(Globals*, std::FILE* file, std::uint32_t start, std::uint32_t* c
     if (count) *count = 0;
     return 0;
   }
-  return readEnvelope(file, start, count, spacing, mallocRoom(buffer));
+  if (!file) {
+    if (count) *count = 0;
+    return 0;
+  }
+  return readEnvelope(fileReader(file), start, count, spacing, mallocRoom(buffer));
 }
 
 int dtReadITP(Globals*, std::FILE* file, std::uint32_t start, std::uint32_t* count, double* spacing,
               double** buffer) {
   if (!count || !spacing || !buffer) return 0;
-  return readInterpolated(file, start, std::numeric_limits<std::uint64_t>::max(), count, spacing,
+  if (!file) {
+    *count = 0;
+    return 0;
+  }
+  return readInterpolated(fileReader(file), start, std::numeric_limits<std::uint64_t>::max(), count, spacing,
                           mallocRoom(buffer));
 }
 

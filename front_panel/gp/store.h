@@ -1,10 +1,14 @@
 // The temporary sample store: every signal keeps its samples in files of the
-// instance's temporary directory, never in memory between operations.  A
+// instance's temporary directory.  A
 // signal has two file groups (0 time data, 1 spectrum data); each group is a
 // data file of raw little-endian doubles (sample i at byte 8 i) and, for
 // records of storeChunk() samples or more, an envelope file of one value per
 // ENVELOPE_BLOCK samples (the block's minimum for even blocks, its maximum
 // for odd ones, blocks counted from the record's start).
+//
+// The store keeps the files it works on open and rewrites them in place;
+// the first STORE_CHUNK samples it last wrote to a file stay in memory
+// beside it for the readers that follow (the file holds the same values).
 //
 // Counts of samples are unsigned 32-bit; byte offsets are 64-bit.  No
 // operation shows a message: each reports failure by its result.  The store
@@ -15,6 +19,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+
+#include "ui/graph.h"
 
 struct Globals;
 struct SignalRec;
@@ -48,8 +54,9 @@ int dtOpen(Globals* g, SignalRec* s);
 // error) and clears valid and envValid of both.
 void dtClose(Globals* g, SignalRec* s);
 
-// Writes n doubles from sample `start` on into the data file (opened without
-// truncation) and, for n >= storeChunk(), rewrites the envelope file.  1 when
+// Writes n doubles from sample `start` on into the data file (without
+// truncation) and, for n >= storeChunk(), rewrites the envelope file in
+// place from its start.  1 when
 // all n samples (and the envelope, when one is due) were written; 0 when any
 // write failed or a stop was requested, and when an envelope was due but
 // could not be written (the old envelope file is then deleted).  Between
@@ -58,6 +65,21 @@ void dtClose(Globals* g, SignalRec* s);
 // envPath asks for no envelope.
 int dtWrite(Globals* g, const char* dataPath, const char* envPath, std::uint32_t start, std::uint32_t n,
             const double* values);
+
+// A stream (closed with std::fclose) that writes the file at path in place
+// from its first byte on, made when missing; when it is closed, the file
+// ends where the writing ended (a longer old record leaves no tail).  The
+// store keeps the first bytes written in memory for the readers that
+// follow; expectedBytes, when known, is what the writer means to write.
+// nullptr when the file cannot be opened for writing.
+std::FILE* dtStream(Globals* g, const char* path, std::uint64_t expectedBytes = 0);
+// The store lets go of the file at path (its copy in memory goes and it is
+// closed); the file stays.  For a writer that changes the file by other
+// means.
+void dtForget(Globals* g, const char* path);
+// The store lets go of every file it keeps in the instance's temporary
+// directory (the instance ends).
+void dtForgetAll(Globals* g);
 
 // Reads a window of *count samples from sample `start` of the group's record
 // into *buffer (reallocated; the caller frees it with std::free).  On return
@@ -82,6 +104,19 @@ struct ValueRange {
 // window is not gone over a second time for it); on failure its lo > hi.
 int dtReadInto(Globals* g, SignalRec* s, int group, int whole, std::uint32_t start, std::uint32_t* count,
                double* spacing, const ReadRoom& room, ValueRange* range = nullptr);
+// The stored samples of a window, never interpolated nor enveloped: *count
+// samples from `start` into room; on return *count is the number read.  1
+// on success, 0 on failure.
+int dtReadSamples(Globals* g, SignalRec* s, int group, std::uint32_t start, std::uint32_t* count,
+                  const ReadRoom& room);
+
+// The direct read of a whole record, from sample 0, that dtReadInto would
+// deliver, as the store keeps it in memory: the values shared (never
+// written again; ready to be shown by a graph without a copy), *count and
+// *spacing set, range as dtReadInto; null (nothing set) when the store
+// does not keep exactly that window in memory: then dtReadInto reads it.
+ui::PlotValues dtReadShared(Globals* g, SignalRec* s, int group, int whole, std::uint32_t start,
+                            std::uint32_t* count, double* spacing, ValueRange* range = nullptr);
 // One sample of the group's data file; 0.0 when it cannot be read.
 double dtReadOne(Globals* g, SignalRec* s, int group, std::uint32_t index);
 

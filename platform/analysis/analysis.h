@@ -175,6 +175,8 @@ class WorkBuffer {
   // Room for n values (their contents unspecified); false, the buffer as
   // it was, when the memory cannot be had.
   bool resize(std::size_t n);
+  // The memory given back; the buffer is empty.
+  void release();
   double* data() { return data_; }
   std::size_t size() const { return size_; }
 
@@ -182,6 +184,13 @@ class WorkBuffer {
   double* data_ = nullptr;
   std::size_t size_ = 0, capacity_ = 0;
 };
+
+// The transforms' kept plans of n points destroyed (n 0: every kept plan),
+// with their tables; a plan a transform is executing goes when it ends.
+void ReleaseTransformPlans(int n = 0);
+// The calling thread's transform work array given back (the next transform
+// makes a new one).
+void ReleaseTransformWork();
 
 // Halves away from zero.
 double RoundRealToNearestInteger(double x);

@@ -83,6 +83,11 @@ struct WorkArray {
   ~WorkArray() { std::free(data); }
 };
 
+WorkArray& threadWork() {
+  thread_local WorkArray work;
+  return work;
+}
+
 }  // namespace
 
 std::shared_ptr<fftw_plan_s> plan(PlanKind kind, int n, double* a, double* b) {
@@ -114,7 +119,7 @@ std::shared_ptr<fftw_plan_s> plan(PlanKind kind, int n, double* a, double* b) {
 }
 
 fftw_complex* complexWork(std::size_t n) {
-  thread_local WorkArray work;
+  WorkArray& work = threadWork();
   if (work.capacity >= n && work.data) return work.data;
   if (n > SIZE_MAX / sizeof(fftw_complex)) return nullptr;
   std::free(work.data);
@@ -136,7 +141,36 @@ fftw_complex* complexWork(std::size_t n) {
 
 namespace analysis {
 
+void ReleaseTransformPlans(int n) {
+  detail::PlanCache& c = detail::cache();
+  // Let go of after the lock is released: the last holder's deleter takes it.
+  std::vector<std::shared_ptr<fftw_plan_s>> gone;
+  std::lock_guard<std::mutex> lock(c.mutex);
+  for (auto it = c.entries.begin(); it != c.entries.end();) {
+    if (n == 0 || it->n == n) {
+      gone.push_back(std::move(it->plan));
+      it = c.entries.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  // The lock is released before `gone` goes (declared before it).
+}
+
+void ReleaseTransformWork() {
+  detail::WorkArray& work = detail::threadWork();
+  std::free(work.data);
+  work.data = nullptr;
+  work.capacity = 0;
+}
+
 WorkBuffer::~WorkBuffer() { std::free(data_); }
+
+void WorkBuffer::release() {
+  std::free(data_);
+  data_ = nullptr;
+  size_ = capacity_ = 0;
+}
 
 bool WorkBuffer::resize(std::size_t n) {
   if (n <= capacity_) {

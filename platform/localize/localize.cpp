@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "ui/model.h"
+#include "ui/table.h"
 #include "ui/ui.h"
 #include "util/files.h"
 #include "util/text.h"
@@ -56,11 +57,11 @@ bool parseLine(std::string_view line, Texts& t) {
     t.controls[std::string(key[1])][std::string(key[2])] = std::move(text);
   } else if (key[0] == "MENU" && key.size() == 3) {
     t.menus[std::string(key[1])][std::string(key[2])] = std::move(text);
-  } else if (key[0] == "ITEM" && key.size() == 4) {
+  } else if ((key[0] == "ITEM" || key[0] == "COLUMN") && key.size() == 4) {
     int index = 0;
     const auto [end, ec] = std::from_chars(key[3].data(), key[3].data() + key[3].size(), index);
     if (ec != std::errc() || end != key[3].data() + key[3].size() || index < 0) return false;
-    t.items[std::string(key[1])][std::string(key[2])][index] = std::move(text);
+    (key[0] == "ITEM" ? t.items : t.columns)[std::string(key[1])][std::string(key[2])][index] = std::move(text);
   } else {
     return false;
   }
@@ -103,6 +104,10 @@ void applyPanel(int panel, const std::string& constant, const Texts& t) {
   if (auto items = t.items.find(constant); items != t.items.end())
     for (const auto& [ctrl, labels] : items->second)
       if (const int id = ui::ctrlId(panel, ctrl); id > 0) applyItems(panel, id, labels);
+  if (auto columns = t.columns.find(constant); columns != t.columns.end())
+    for (const auto& [ctrl, labels] : columns->second)
+      if (const int id = ui::ctrlId(panel, ctrl); id > 0)
+        for (const auto& [index, label] : labels) ui::setTableColumnLabel(panel, id, index + 1, label);
   auto texts = t.controls.find(constant);
   if (texts == t.controls.end()) return;
   ui::Panel* p = ui::findPanel(panel);
@@ -136,6 +141,12 @@ const std::string* Texts::menuEntry(std::string_view bar, std::string_view entry
 }
 const std::string* Texts::item(std::string_view panel, std::string_view ctrl, int index) const {
   const auto* labels = find2(items, panel, ctrl);
+  if (!labels) return nullptr;
+  auto i = labels->find(index);
+  return i == labels->end() ? nullptr : &i->second;
+}
+const std::string* Texts::column(std::string_view panel, std::string_view ctrl, int index) const {
+  const auto* labels = find2(columns, panel, ctrl);
   if (!labels) return nullptr;
   auto i = labels->find(index);
   return i == labels->end() ? nullptr : &i->second;

@@ -7,6 +7,8 @@
 //   CTRL <panel constant> <control constant><TAB><text>
 //   MENU <menu bar constant> <menu or item constant><TAB><label>
 //   ITEM <panel constant> <control constant> <index><TAB><label>
+//   COLUMN <panel constant> <control constant> <index><TAB><label>
+//        (a table's column, from 0)
 // A control's text is the face of a text message and the label of every
 // other control. In a text, a backslash starts an escape: \t stands for a
 // tab, \n for a line end and a doubled backslash for one backslash. A panel
@@ -35,9 +37,11 @@ struct Texts {
   std::map<std::string, std::map<std::string, std::string, std::less<>>, std::less<>> menus;     // bar -> entry -> label
   // panel -> control -> item index (from 0) -> label, of rings, list boxes and selectors
   std::map<std::string, std::map<std::string, std::map<int, std::string>, std::less<>>, std::less<>> items;
+  // panel -> control -> column index (from 0) -> label, of tables
+  std::map<std::string, std::map<std::string, std::map<int, std::string>, std::less<>>, std::less<>> columns;
 
   bool hasPanel(std::string_view panel) const {
-    return panels.count(panel) || controls.count(panel) || items.count(panel);
+    return panels.count(panel) || controls.count(panel) || items.count(panel) || columns.count(panel);
   }
   bool hasMenuBar(std::string_view bar) const { return menus.count(bar) > 0; }
   // The text for it, or nullptr when the file gives none.
@@ -45,6 +49,7 @@ struct Texts {
   const std::string* control(std::string_view panel, std::string_view control) const;
   const std::string* menuEntry(std::string_view bar, std::string_view entry) const;
   const std::string* item(std::string_view panel, std::string_view control, int index) const;
+  const std::string* column(std::string_view panel, std::string_view control, int index) const;
 };
 
 // Reads a language file; on LOC_ERR_FILE, error (if given) says why.

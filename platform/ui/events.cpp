@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "ui/model_internal.h"
+#include "ui/quit_signals.h"
 #include "ui/resource.h"
 #include "util/clock.h"
 #include "util/text.h"
@@ -468,6 +469,7 @@ bool deferredPending() {
 // they run wait for the next round.
 void dispatchPending() {
   State& s = S();
+  runQuitHandlers();
   s.backend->pump(false);
   runDeferred();
   queueDueTimers();
@@ -528,7 +530,7 @@ int runUserInterface() {
   s.quit = false;
   while (!s.quit) {
     dispatchPending();
-    if (s.quit) break;
+    if (s.quit || quitSignalled()) break;
     if (!s.queue.empty() || deferredPending()) continue;
     // Nothing to dispatch: let the backend wait for input (or, headless,
     // produce the next scripted action); timers bound the wait.
@@ -575,6 +577,7 @@ void resetAll() {
   s.click = {};
   s.drag = {};
   s.hold = {};
+  resetQuitSignals();
 }
 
 }  // namespace ui

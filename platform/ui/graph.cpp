@@ -115,11 +115,41 @@ void preferHugePages(const double* data, std::size_t n) {
 // of it).
 class StoragePool {
  public:
-  static constexpr std::size_t kBuffers = 2;
+  static constexpr std::size_t kBuffers = 4;
   static constexpr std::size_t kLeastValues = std::size_t(1) << 14;
   static constexpr std::size_t kMostValues = std::size_t(1) << 21;
 
   std::vector<double> take(std::size_t n) {
+    std::vector<double> v = room(n);
+    // A recycled buffer keeps its old values: shrinking it writes nothing.
+    v.resize(n);
+    return v;
+  }
+
+  // Room for n values, the vector itself empty: a copy appended into it
+  // writes each value once (a resize would zero a fresh buffer first).
+  std::vector<double> takeRoom(std::size_t n) {
+    std::vector<double> v = room(n);
+    v.clear();
+    return v;
+  }
+
+  void give(std::vector<double>&& v) {
+    if (v.capacity() < kLeastValues || v.capacity() > kMostValues) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (spare_.size() < kBuffers) {
+      spare_.push_back(std::move(v));
+      return;
+    }
+    // Full: the larger buffer stays, as it serves more requests.
+    auto smallest = std::min_element(spare_.begin(), spare_.end(),
+                                     [](const auto& a, const auto& b) { return a.capacity() < b.capacity(); });
+    if (smallest->capacity() < v.capacity()) *smallest = std::move(v);
+  }
+
+ private:
+  // A kept buffer with room for n values, or a new one.
+  std::vector<double> room(std::size_t n) {
     std::vector<double> v;
     if (n >= kLeastValues) {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -140,25 +170,9 @@ class StoragePool {
       v.reserve(n);
       preferHugePages(v.data(), n);
     }
-    // A recycled buffer keeps its old values: shrinking it writes nothing.
-    v.resize(n);
     return v;
   }
 
-  void give(std::vector<double>&& v) {
-    if (v.capacity() < kLeastValues || v.capacity() > kMostValues) return;
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (spare_.size() < kBuffers) {
-      spare_.push_back(std::move(v));
-      return;
-    }
-    // Full: the larger buffer stays, as it serves more requests.
-    auto smallest = std::min_element(spare_.begin(), spare_.end(),
-                                     [](const auto& a, const auto& b) { return a.capacity() < b.capacity(); });
-    if (smallest->capacity() < v.capacity()) *smallest = std::move(v);
-  }
-
- private:
   std::mutex mutex_;
   std::vector<std::vector<double>> spare_;
 };
@@ -176,11 +190,11 @@ StoragePool& storagePool() {
 PlotValues copyValues(const double* v, std::size_t n, double& lo, double& hi) {
   lo = kInf, hi = -kInf;
   if (n == 0) return std::make_shared<const std::vector<double>>();
-  std::vector<double> out = plotStorage(n);
+  std::vector<double> out = storagePool().takeRoom(n);
   constexpr std::size_t kPiece = 8192;
   for (std::size_t i = 0; i < n; i += kPiece) {
     const std::size_t m = std::min(kPiece, n - i);
-    std::copy(v + i, v + i + m, out.data() + i);
+    out.insert(out.end(), v + i, v + i + m);
     minMaxOf(out.data() + i, m, lo, hi);
   }
   if (!std::isfinite(lo) || !std::isfinite(hi)) finiteMinMaxOf(out.data(), n, lo, hi);

@@ -3,10 +3,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <set>
+#include <thread>
 
 namespace ui::headless {
 
@@ -585,6 +588,19 @@ void Operator::then(std::function<void()> action) {
   actions_.push_back(std::move(a));
 }
 
+void Operator::pause(double seconds) {
+  Action a;
+  a.idleOnly = true;
+  a.timed = true;
+  a.condition = [seconds, start = std::optional<std::chrono::steady_clock::time_point>()]() mutable {
+    const auto now = std::chrono::steady_clock::now();
+    if (!start) start = now;
+    return std::chrono::duration<double>(now - *start).count() >= seconds;
+  };
+  a.run = [] {};
+  actions_.push_back(std::move(a));
+}
+
 void Operator::when(std::function<bool()> condition, std::function<void()> action) {
   actions_.push_back({0, false, std::move(condition), std::move(action), 0});
 }
@@ -599,6 +615,11 @@ bool Operator::fireReady(bool idle, bool timersPending) {
   bool ready;
   if (a.condition) {
     ready = a.condition();
+    if (!ready && idle && a.timed) {
+      // The person is still waiting: a short rest, and the loop goes on.
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      return true;
+    }
     if (!ready && idle) {
       // Only a timer can still change what the condition looks at.
       if (timersPending) return false;

@@ -123,6 +123,10 @@ class Operator {
   // When the program next waits for the operator: its run loop has nothing
   // left to do.  This is how a person works through a sequence of actions.
   void then(std::function<void()> action);
+  // The person waits the seconds (on the wall clock, from the time the
+  // program first waits for the operator with this next) before going on;
+  // the program's loop keeps running meanwhile.
+  void pause(double seconds);
   std::size_t pendingActions() const { return actions_.size(); }
 
   // ---- what happened ----
@@ -166,6 +170,7 @@ class Operator {
     std::function<bool()> condition;
     std::function<void()> run;
     long seen = 0;
+    bool timed = false;  // a pause: not yet over at idle is waiting, not a failure
   };
 
   void fail(const std::string& what);

@@ -14,6 +14,11 @@
 
 namespace ui::detail {
 
+// Quit signals (quit_signals.cpp): the quit handlers not yet called, once a
+// signal has come; and the state cleared by resetAll.
+void runQuitHandlers();
+void resetQuitSignals();
+
 // Used until a program or test installs a real backend: renders nothing and
 // shows no popup.
 class NullBackend final : public Backend {

@@ -987,6 +987,12 @@ bool loadOperatorScriptText(Operator& op, const std::string& text, std::string* 
     bool ok;
     if (verb == "expect") {
       ok = parseExpect(op, probe, reg, why);
+    } else if (verb == "sleep") {
+      double seconds = 0;
+      std::istringstream number(trim(probe));
+      ok = static_cast<bool>(number >> seconds) && number.eof() && seconds >= 0;
+      if (!ok) why = "sleep needs a number of seconds";
+      reg = [seconds](Operator& o) { o.pause(seconds); };
     } else if (verb == "when") {
       // when appears <file> <action>: fires inside event processing as soon
       // as the file is there (an outside instrument shows a reading).  Once

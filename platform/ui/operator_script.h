@@ -122,6 +122,8 @@
 //                                    last worked it)
 //   after <n> <action>               an action that fires inside event processing
 //                                    after n more rounds (a stop while a run goes on)
+//   sleep <seconds>                  the person waits that long on the wall clock
+//                                    before the next action; the program runs on
 //   when appears <file> <action>     an action that fires inside event processing
 //                                    as soon as the file is there; a further such
 //                                    line on that file waits until it has been

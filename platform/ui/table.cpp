@@ -215,6 +215,14 @@ int setTableRowLabel(int panel, int ctrl, int row, const std::string& label) {
   return UI_OK;
 }
 
+int setTableColumnLabel(int panel, int ctrl, int column, const std::string& label) {
+  LOCATE_TABLE(panel, ctrl);
+  if (column < 1 || column > static_cast<int>(c->table.columns.size())) return UI_ERR_INDEX;
+  c->table.columns[static_cast<std::size_t>(column - 1)].label = label;
+  notifyCtrl(panel, ctrl, Change::Items);
+  return UI_OK;
+}
+
 int setTableRowMark(int panel, int ctrl, int row, int mark) {
   LOCATE_TABLE(panel, ctrl);
   if (row < 1 || row > rowCount(*c)) return UI_ERR_INDEX;

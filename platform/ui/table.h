@@ -94,6 +94,8 @@ int getTableCellAttribute(int panel, int ctrl, int column, int row, int attr, in
 // the table is refused with UI_ERR_INDEX.
 int setTableRowLabelsShown(int panel, int ctrl, int shown);
 int setTableRowLabel(int panel, int ctrl, int row, const std::string& label);
+// The label of column (from 1) in the band above the rows.
+int setTableColumnLabel(int panel, int ctrl, int column, const std::string& label);
 int setTableRowMark(int panel, int ctrl, int row, int mark);
 
 // The active cell: any column and row from 1 is taken (a cell beyond the

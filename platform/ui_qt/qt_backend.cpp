@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "ui/quit_signals.h"
 #include "ui_qt/qt_view.h"
 
 namespace ui::qt {
@@ -270,6 +271,12 @@ void PanelWidget::closeEvent(QCloseEvent* event) {
 void PanelWidget::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   arrange();
+  if (isWindow() && windowGeometry_) windowGeometry_();
+}
+
+void PanelWidget::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (isWindow() && windowGeometry_) windowGeometry_();
 }
 
 TabHost::TabHost(QWidget* parent) : QWidget(parent), bar_(new QTabBar(this)), body_(new QFrame(this)) {
@@ -373,6 +380,7 @@ void QtBackend::buildPanel(Panel& p) {
   v.window = new PanelWidget(host, [this, h] { operatorClose(h); });
   v.window->onDrags([this, h](Qt::Edges edges, QPoint delta, bool begin) { operatorEdgeDrag(h, edges, delta, begin); },
                     [this, h](QPoint delta, bool begin) { operatorTitleDrag(h, delta, begin); });
+  v.window->onWindowGeometry([this, h] { operatorWindowGeometry(h); });
   v.window->setObjectName(qs(p.constant));
   for (Control& c : p.controls) buildControl(v, c);
   if (p.menuBar) {
@@ -463,11 +471,17 @@ void QtBackend::panelChanged(int panel, Change what) {
   }
   PanelView* v = view(panel);
   if (!v) return;
+  if (what == Change::Geometry && panel == adopting_) return;
   syncPanel(*v, *p);
   if (what == Change::Shown) {
     bringToFront(v->window);
     if (!v->window->parentWidget()) front_ = v->window.data();
   }
+  // A graph is named after its window: the names follow the title.
+  if (what == Change::Title)
+    for (Control& c : p->controls)
+      if (c.kind == Kind::Graph)
+        if (CtrlView* cv = ctrlView(panel, c.id)) syncControl(*cv, c);
   // A page's title is the text of its tab.
   if (what == Change::Title && p->tabPage)
     if (Panel* owner = findPanel(p->parent))
@@ -604,6 +618,30 @@ void QtBackend::operatorTitleDrag(int panel, QPoint delta, bool begin) {
     top = std::max(f.top(), std::min(top, host->height() - w->height() + f.top()));
   }
   ui::operatorMove(panel, top, left);
+}
+
+// A window moved or sized by the window manager (maximised, restored, its
+// border dragged): the model takes the geometry its client area now has,
+// below the menu band, and the panel's callback hears of it as of any
+// operator's resize, so the program lays the window out again. A change
+// the model made itself arrives while syncing, or agrees with the model.
+void QtBackend::operatorWindowGeometry(int panel) {
+  if (syncing()) return;
+  PanelView* v = view(panel);
+  Panel* p = findPanel(panel);
+  if (!v || !p || !v->window->isVisible()) return;
+  PanelWidget* w = v->window;
+  const int menu = w->menuBar() ? panelInt(*p, ATTR_MENU_HEIGHT, 22) : 0;
+  const QRect g = w->geometry();
+  const int height = std::max(0, g.height() - menu);
+  // The window already has the geometry the model takes: giving it back
+  // would undo the window manager's move that may still be on its way.
+  adopting_ = panel;
+  if (height != p->height || g.width() != p->width)
+    ui::operatorResize(panel, g.y(), g.x(), height, g.width());
+  else if (g.y() != p->top || g.x() != p->left)
+    ui::operatorMove(panel, g.y(), g.x());
+  adopting_ = 0;
 }
 
 // ---- menu bars ----
@@ -743,8 +781,27 @@ QWidget* QtBackend::dialogParent() {
   return nullptr;
 }
 
+namespace {
+
+// Runs the dialog until it is answered, or until a quit signal comes: then
+// it is closed unanswered and false is returned (the popup failed).
+bool execUnlessQuit(QDialog& dialog) {
+  QTimer watch(&dialog);
+  QObject::connect(&watch, &QTimer::timeout, &dialog, [&dialog] {
+    if (quitSignalled()) dialog.reject();
+  });
+  watch.start(kWaitBoundMs);
+  dialog.exec();
+  return !quitSignalled();
+}
+
+}  // namespace
+
 PopupReply QtBackend::popup(const PopupRequest& r) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return {UI_ERR_POPUP, {}, {}};
+  // The program was asked to end: no question holds it up.
+  if (quitSignalled()) return {UI_ERR_POPUP, {}, {}};
+  const PopupReply kFailed{UI_ERR_POPUP, {}, {}};
   QWidget* parent = dialogParent();
   switch (r.type) {
     case PopupRequest::Type::Message: {
@@ -755,7 +812,7 @@ PopupReply QtBackend::popup(const PopupRequest& r) {
       box.setStandardButtons(QMessageBox::Ok);  // its text in the toolkit's translation
       box.setDefaultButton(QMessageBox::Ok);
       box.setEscapeButton(QMessageBox::Ok);
-      box.exec();
+      if (!execUnlessQuit(box)) return kFailed;
       return {0, {}, {}};
     }
     case PopupRequest::Type::Generic: {
@@ -776,7 +833,7 @@ PopupReply QtBackend::popup(const PopupRequest& r) {
       if (QPushButton* b = button(r.enterButton)) box.setDefaultButton(b);
       if (QPushButton* b = button(r.escapeButton)) box.setEscapeButton(b);
       if (QPushButton* b = button(r.focusButton)) b->setFocus();
-      box.exec();
+      if (!execUnlessQuit(box)) return kFailed;
       for (int i = 0; i < 3; ++i)
         if (buttons[i] && box.clickedButton() == buttons[i]) return {i + 1, {}, {}};
       return {button(r.escapeButton) ? r.escapeButton : last, {}, {}};
@@ -788,7 +845,8 @@ PopupReply QtBackend::popup(const PopupRequest& r) {
       dlg.setInputMode(QInputDialog::TextInput);
       if (r.maxChars > 0)
         if (auto* edit = dlg.findChild<QLineEdit*>()) edit->setMaxLength(r.maxChars);
-      if (dlg.exec() != QDialog::Accepted) return {0, {}, {}};
+      if (!execUnlessQuit(dlg)) return kFailed;
+      if (dlg.result() != QDialog::Accepted) return {0, {}, {}};
       return {1, us(dlg.textValue()), {}};
     }
     case PopupRequest::Type::FileSelect: {
@@ -819,7 +877,8 @@ PopupReply QtBackend::popup(const PopupRequest& r) {
           if (QDir(d) != QDir(dir)) dlg.setDirectory(dir);
         });
       if (!f.defaultFile.empty()) dlg.selectFile(qs(f.defaultFile));
-      if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {VAL_NO_FILE_SELECTED, {}, {}};
+      if (!execUnlessQuit(dlg)) return kFailed;
+      if (dlg.result() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {VAL_NO_FILE_SELECTED, {}, {}};
       const std::filesystem::path chosen = us(dlg.selectedFiles().first());
       std::error_code ec;
       const bool exists = std::filesystem::exists(chosen, ec);

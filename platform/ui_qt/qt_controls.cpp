@@ -63,6 +63,34 @@ QColor rgb(int c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); 
 // Qt reads '&' as a shortcut mark; labels mean it literally.
 QString literal(const std::string& s) { return qs(s).replace('&', QStringLiteral("&&")); }
 
+// The name a screen reader gives a control, the one an operator reads: a
+// toolbar item's tool tip; a graph without a label of its own its window's
+// title; else the control's label or the text it shows (a toggle button's
+// face, a text message's text), and its tool tip where it shows none. The
+// constant is left for a control that has neither.
+std::string accessibleNameOf(const Panel& p, const Control& c) {
+  const std::string tip = c.stringAttr(ATTR_TOOLTIP_TEXT);
+  const auto strip = p.attrs.find(ATTR_TOOLBAR_STRIP);
+  const bool item = strip != p.attrs.end() && std::holds_alternative<int>(strip->second) &&
+                    std::get<int>(strip->second) != 0;
+  if (item && !tip.empty()) return tip;
+  if (c.kind == Kind::Graph && c.stringAttr(ATTR_LABEL_TEXT).empty()) {
+    for (const Panel* q = &p; q; q = q->parent ? findPanel(q->parent) : nullptr)
+      if (std::string title = q->title(); !title.empty()) return title;
+  }
+  std::string name = c.stringAttr(ATTR_LABEL_TEXT);
+  if (c.kind == Kind::ToggleButton) {
+    const std::string face = c.stringAttr(num(c.value) != 0 ? ATTR_ON_TEXT : ATTR_OFF_TEXT);
+    if (!face.empty()) name = face;
+  }
+  if (c.kind == Kind::TextMessage) name = text(c.value);
+  // Blanks around a text are room on its face, not part of the name.
+  const auto first = name.find_first_not_of(" \t\n");
+  name = first == std::string::npos ? std::string() : name.substr(first, name.find_last_not_of(" \t\n") - first + 1);
+  if (!name.empty()) return name;
+  return tip.empty() ? c.constant : tip;
+}
+
 
 // Doubles beyond this are shown clamped: a spin box sizes itself to the
 // text of its limits, and the model's default range is the whole double.
@@ -792,14 +820,15 @@ void QtBackend::buildControl(PanelView& v, Control& c) {
       auto* b = new FaceButton(parent);
       b->setCheckable(true);
       b->setAutoDefault(false);
-      QObject::connect(b, &QPushButton::clicked, b,
+      // Toggled by a click, or by assistive technology's toggle action.
+      QObject::connect(b, &QPushButton::toggled, b,
                        [this, panel, ctrl](bool on) { operatorValue(panel, ctrl, on ? 1 : 0); });
       w = b;
       break;
     }
     case Kind::CheckBox: {
       auto* b = new QCheckBox(parent);
-      QObject::connect(b, &QCheckBox::clicked, b,
+      QObject::connect(b, &QCheckBox::toggled, b,
                        [this, panel, ctrl](bool on) { operatorValue(panel, ctrl, on ? 1 : 0); });
       w = b;
       break;
@@ -1048,7 +1077,7 @@ void QtBackend::syncControl(CtrlView& cv, Control& c) {
       c.kind == Kind::CheckBox)
     w->setAttribute(Qt::WA_TransparentForMouseEvents, indicator);
 
-  w->setAccessibleName(qs(label.empty() ? c.constant : label));
+  if (const Panel* p = findPanel(cv.panel)) w->setAccessibleName(qs(accessibleNameOf(*p, c)));
   w->setToolTip(qs(c.stringAttr(ATTR_TOOLTIP_TEXT)));
   // A button's label is its face text, so the label colour colours that.
   const bool button =

@@ -76,6 +76,9 @@ class PanelWidget final : public QWidget {
   using ResizeDrag = std::function<void(Qt::Edges edges, QPoint delta, bool begin)>;
   using MoveDrag = std::function<void(QPoint delta, bool begin)>;
   void onDrags(ResizeDrag resize, MoveDrag move);
+  // Where a window's own moves and sizes go (the window manager's, the
+  // operator's through it): called after each, for a window only.
+  void onWindowGeometry(std::function<void()> changed) { windowGeometry_ = std::move(changed); }
   // Where the menu band and the client area sit inside the widget: the
   // frame and the title strip, or nothing.
   QMargins frame() const;
@@ -86,6 +89,7 @@ class PanelWidget final : public QWidget {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void changeEvent(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -105,6 +109,7 @@ class PanelWidget final : public QWidget {
   std::vector<Grip*> grips_;
   ResizeDrag resizeDrag_;
   MoveDrag moveDrag_;
+  std::function<void()> windowGeometry_;
   // A move by the title strip in progress: where the pointer was pressed.
   bool moving_ = false;
   QPointF moveFrom_;
@@ -301,6 +306,7 @@ class QtBackend final : public Backend {
   void operatorClose(int panel);
   void operatorEdgeDrag(int panel, Qt::Edges edges, QPoint delta, bool begin);
   void operatorTitleDrag(int panel, QPoint delta, bool begin);
+  void operatorWindowGeometry(int panel);
   void operatorPick(int menuBar, int item, QAction* action);
   void operatorFocus(QWidget* now);
   QWidget* dialogParent();
@@ -325,6 +331,7 @@ class QtBackend final : public Backend {
   void operatorTab(int panel, int ctrl, int page);
 
   int syncing_ = 0;
+  int adopting_ = 0;  // the window whose own geometry the model is taking now
   std::map<int, PanelView> panels_;
   QPointer<QWidget> front_;  // the panel window shown last
   std::map<int, int> barPanel_;  // menu bar -> the panel that shows it

@@ -9,6 +9,7 @@
 
 #include "ui/headless.h"
 #include "ui/operator_script.h"
+#include "ui/quit_signals.h"
 #include "ui_qt/qt_backend.h"
 
 namespace ui::qt {
@@ -41,17 +42,21 @@ int runHeadless(const char* program, const char* prefix, const std::function<int
   // The last picture of each window, taken while it was shown.
   writeKeptPanels();
   bool scriptFailed = !op.failures().empty();
+  // A quit signal ends the run before its script: what the script had left
+  // is said, and is no failure of it.
+  const bool signalled = quitSignalled();
   if (op.pendingPopups() > 0) {
     std::fprintf(stderr, "%s: %zu expected popups never came\n", program, op.pendingPopups());
-    scriptFailed = true;
+    scriptFailed = scriptFailed || !signalled;
   }
   if (op.pendingActions() > 0) {
     std::fprintf(stderr, "%s: %zu scripted actions never ran\n", program, op.pendingActions());
-    scriptFailed = true;
+    scriptFailed = scriptFailed || !signalled;
   }
   if (const char* path = std::getenv("KIVO_TRANSCRIPT"); path && *path) {
     std::ofstream out(path, std::ios::binary);
     for (const auto& line : op.transcript()) out << line << '\n';
+    if (signalled) out << "quit signal\n";
   }
   if (after) after();
   return scriptFailed ? 3 : rc;

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "util/leftovers.h"
+
 namespace util {
 
 namespace {
@@ -79,8 +81,10 @@ bool writeFileAtomic(const std::filesystem::path& p, std::string_view bytes,
     keepMode = true;
   }
 
+  // The temporary file carries this process's lock until it is renamed and
+  // closed: a start or a save after a kill knows it for a leftover.
   const std::filesystem::path tmp = tempNameFor(p);
-  Fd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+  Fd fd(createLockedFile(tmp, mode));
   if (fd.get() < 0) return fail(describe("cannot create", tmp, errno));
 
   auto failAndRemove = [&](const std::string& text) {
@@ -93,9 +97,11 @@ bool writeFileAtomic(const std::filesystem::path& p, std::string_view bytes,
     return failAndRemove(describe("cannot write", tmp, errno));
   if (::fsync(fd.get()) != 0)
     return failAndRemove(describe("cannot flush", tmp, errno));
-  if (fd.close() != 0) return failAndRemove(describe("cannot close", tmp, errno));
+  // Renamed while still locked, so no cleaner takes it in between; the
+  // content is on the disk already, a failing close loses nothing.
   if (::rename(tmp.c_str(), p.c_str()) != 0)
     return failAndRemove(describe("cannot rename onto", p, errno));
+  fd.close();
 
   // Make the rename itself durable; the new content is in place already, so
   // a failure here is not reported.

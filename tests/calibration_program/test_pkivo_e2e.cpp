@@ -1,5 +1,7 @@
 // The real P_kivo binary in a folder of its own, run by a scripted operator
 // without windows, as a service engineer's session would go.
+#include <signal.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -69,6 +71,33 @@ TEST_F(PkivoProcess, TheCalibrationBlockWrittenIntoTheModuleIsThereForTheNextPro
                 "press CALIBR CLOSE\n"
                 "press MP QUITBUTTON\n"),
             0);
+}
+
+// SIGTERM, SIGINT and SIGHUP end the program as "Выход" does: the options
+// saved, the protocol file and the instruments closed. What a killed save
+// left in the folder is gone once the program has started.
+TEST_F(PkivoProcess, AQuitSignalEndsTheProgramAsItsExitDoes) {
+  write("vux.ini", read_source(KIVO_DEFAULT_VUX_INI));
+  write("operator.txt",
+        "write ready.txt 1\n"
+        "sleep 120\n"
+        "press MP QUITBUTTON\n");
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    std::filesystem::remove(dir / "ready.txt");
+    std::filesystem::remove(dir / "vux.cfg");
+    write("vux.cfg.tmp.99999.0", "[CFGP]\n");
+    const pid_t pid = testsupport::startScripted(dir / "P_kivo", dir);
+    ASSERT_TRUE(testsupport::waitForFile(dir / "ready.txt", 60));
+    EXPECT_FALSE(std::filesystem::exists(dir / "vux.cfg.tmp.99999.0"));
+    ::kill(pid, sig);
+    EXPECT_EQ(testsupport::waitScripted(pid, 60), 0);
+    EXPECT_NE(read("vux.cfg").find("[CFGP]"), std::string::npos) << "the options are saved";
+    EXPECT_EQ(transcript().back(), "quit signal");
+    const std::string report = read("stand.txt");
+    EXPECT_NE(report.find("open 0\n"), std::string::npos) << report;
+    EXPECT_TRUE(std::filesystem::exists(dir / "vux.log"));
+  }
 }
 
 TEST_F(PkivoProcess, AFaultyConfigurationEndsWithMinusOne) {

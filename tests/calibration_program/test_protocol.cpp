@@ -1,7 +1,9 @@
 // The protocol box and file, the protocol menu and the operator dialogs.
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <chrono>
+#include <csignal>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -141,6 +143,42 @@ TEST_F(Protocol, ClearingAsksAboutTheFile) {
   // No file open: no question.
   CloseProtFile();
   EXPECT_TRUE(op.pickMenu(MNU, uir::MNU_LOG_ITEM_0));
+}
+
+// A full disk: the operator is told once with the reason, every line stays
+// in the box, and the lines the file did not take go to it, in order, once
+// it takes lines again.
+TEST_F(Protocol, AFileThatStopsTakingLinesIsToldOnceAndGetsThemWhenItTakesLinesAgain) {
+  op.expectFile("Выбор файла протокола", "/dev/full");
+  EXPECT_TRUE(op.pickMenu(MNU, uir::MNU_LOG_ITEM_6));
+  ASSERT_EQ(ProtFile.isOpen, 1);
+  op.expectMessage("Ошибка записи в файл протокола /dev/full: нет места на диске", "Сообщение оператору");
+  for (int i = 1; i <= 42; ++i) prot_write("строка %d", i);
+  EXPECT_EQ(op.pendingPopups(), 0u);
+  EXPECT_EQ(logLines().size(), 42u);
+  EXPECT_EQ(logLines().back(), "строка 42");
+
+  // A file size limit stands in for a disk that fills up and is cleared:
+  // the second line is cut short by it, the third finds no room at all.
+  openDefault();
+  struct rlimit old {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 12;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  op.expectMessage("Ошибка записи в файл протокола " + (dir / "vux.log").string() + ": превышен допустимый размер файла",
+                   "Сообщение оператору");
+  prot_write("первая");
+  prot_write("вторая");
+  prot_write("третья");
+  EXPECT_EQ(op.pendingPopups(), 0u);
+  EXPECT_EQ(bytes("vux.log"), util::utf8ToCp1251("первая\r\nвтор"));
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old), 0);
+  std::signal(SIGXFSZ, oldSignal);
+  prot_write("четвёртая");
+  EXPECT_EQ(bytes("vux.log"), util::utf8ToCp1251("первая\r\nвторая\r\nтретья\r\nчетвёртая\r\n"));
+  EXPECT_EQ(logLines().size(), 46u);
 }
 
 // A stand-in viewer that writes its arguments, one a line.

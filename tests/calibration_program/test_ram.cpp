@@ -263,6 +263,18 @@ TEST_F(RamTestCase, DumpFilesOnlyWhenAskedAndWhenTheyCanBeWritten) {
   EXPECT_EQ(report, mismatch(" все единицы ", "0x00000005", "0xffff", "0x7fff"));
 }
 
+TEST_F(RamTestCase, ADumpFileOnAFullDiskIsToldWithItsPathAndTheReason) {
+  openModule(standWith({{1, 5, 15, false}}));
+  ui::setCtrlVal(MP, uir::MP_STATE_RAM, 1);
+  std::filesystem::create_symlink("/dev/full", dir / "KIVO_WRITE.dat");
+  op.expectMessage("Ошибка записи файла эталонных значений.\n" + (dir / "KIVO_WRITE.dat").string() +
+                       ": нет места на диске",
+                   "Сообщение оператору");
+  EXPECT_EQ(run(8, 0, 1024, 1024), -1);
+  EXPECT_EQ(op.pendingPopups(), 0u);
+  EXPECT_FALSE(exists("KIVO_READ.dat")) << "the second file is not tried";
+}
+
 TEST_F(RamTestCase, DriverFailuresEndTheTest) {
   struct Case {
     const char* operation;

@@ -25,6 +25,7 @@
 #include "gp/pulse_window.h"
 #include "toolbar/toolbar.h"
 #include "gp/signal_files.h"
+#include "gp/signals.h"
 #include "gp/fft.h"
 #include "gp_uir.h"
 #include "qt_panel_fixture.h"
@@ -56,7 +57,8 @@ void addRow(Globals* g, int parameter) {
   ui::setCtrlIndex(ring.valuePanel, ring.valueCtrl, parameter);
   MSRPCallback(ring.valuePanel, ring.valueCtrl, ui::EVENT_VAL_CHANGED, g, 0, 0);
   const ToolItem& signal = g->tbMsrParam[4];
-  ui::setCtrlIndex(signal.valuePanel, signal.valueCtrl, 0);
+  const int c1 = sgFindListIndex(g, signal.valuePanel, signal.valueCtrl, &g->signalPool[SIGNAL_CHANNEL][0], nullptr);
+  ui::setCtrlIndex(signal.valuePanel, signal.valueCtrl, c1);
   PADDCallback(signal.valuePanel, signal.valueCtrl, ui::EVENT_COMMIT, g, 0, 0);
 }
 
@@ -69,9 +71,11 @@ TEST_F(AnalysisQt, TheSpectrumTheHistogramAndTheMeasurementTableOfARecord) {
     MADDCallback(g->graphs[graph].toolbar[3].menuHandle, gp_uir::MADD1_CH_ALL, g, 0);
     ASSERT_GT(c1->slotNo[graph], 0);
   }
+  // The measurement window first: opening it resizes the graphs beside it,
+  // which leave their traces to the next redraw.
+  showWindow(g, gp_uir::MFUNC_1_MSR);
   BuildFFT(g, nullptr);
   BuildGST(g, nullptr);
-  showWindow(g, gp_uir::MFUNC_1_MSR);
   addRow(g, 8);   // "Частота, Гц"
   addRow(g, 16);  // "Действ.знач.U, В"
   BuildMSR(g, 0);

@@ -12,8 +12,9 @@
 #include "data/assembly.h"
 #include "data/progress.h"
 #include "data/tool_tables.h"
+#include "gp/signal_files.h"
 #include "gp/signals.h"
-#include "gp_callbacks.h"
+#include "gp/timebase.h"
 #include "gp_uir.h"
 #include "panel_fixture.h"
 #include "toolbar/toolbar.h"
@@ -353,7 +354,7 @@ TEST_F(Assembly, InEnglish) {
   EXPECT_EQ(title(g->graphs[2].gpPanel), "Histogram");
   EXPECT_EQ(title(g->impExtraPanel), "Additional measurements");
   EXPECT_EQ(title(g->aboutPanel), "  Program versions  ");
-  EXPECT_EQ(title(g->mainPanel), "КИВО мез.№ 2 на Крейт 1");
+  EXPECT_EQ(title(g->mainPanel), "KIVO mez.No 2 on Крейт 1");
   std::string label;
   ui::getMenuBarAttribute(g->mainMenuBar, gp_uir::MENU_FILE, ui::ATTR_ITEM_NAME, label);
   EXPECT_EQ(label, "File");
@@ -363,7 +364,7 @@ TEST_F(Assembly, InEnglish) {
   EXPECT_EQ(screen, "Screen");
   const int master = g->tbTrigger[8].menuHandle;
   EXPECT_EQ(labels(master, gp_uir::MMSTR_MSTR),
-            (std::vector<std::string>{" -- ", "Mez1:КИВО мез.№ 2 на Крейт 1"}));
+            (std::vector<std::string>{" -- ", "Mez1:KIVO mez.No 2 on Крейт 1"}));
 }
 
 TEST_F(Assembly, MakesTheChannelSignalsTheirMenusAndButtons) {
@@ -531,6 +532,10 @@ TEST_F(Assembly, ThePanelResetClearsEveryGraphAndForgetsItsPlots) {
     GraphRec& gr = g->graphs[graph];
     gr.slots[0].plots[0].plot = ui::plotLine(gr.gpPanel, gp_uir::GP_GRAPH, 0, 0, 1, 1, 0xFFFF00);
     gr.timeText = ui::plotText(gr.gpPanel, gp_uir::GP_GRAPH, 0, 0, "t", "", 0xFFFFFF, ui::VAL_TRANSPARENT);
+    // A signal's position handle beside the graph.
+    gr.slots[0].posHandle = ui::duplicateCtrl(g->imagesPanel, gp_uir::IMAGES_SPLITTER, gr.gpPanel, "", 0, 0);
+    ASSERT_GT(gr.slots[0].posHandle, 0);
+    ui::setCtrlAttribute(gr.gpPanel, gr.slots[0].posHandle, ui::ATTR_VISIBLE, 1);
   }
   // Another item of the trigger toolbar changes nothing.
   const ToolItem& reset = g->tbTrigger[5];
@@ -543,6 +548,7 @@ TEST_F(Assembly, ThePanelResetClearsEveryGraphAndForgetsItsPlots) {
     EXPECT_TRUE(ui::graphOf(gr.gpPanel, gp_uir::GP_GRAPH)->plots.empty()) << graph;
     EXPECT_EQ(gr.slots[0].plots[0].plot, 0) << graph;
     EXPECT_EQ(gr.timeText, 0) << graph;
+    EXPECT_EQ(ctrlInt(gr.gpPanel, gr.slots[0].posHandle, ui::ATTR_VISIBLE), 0) << "handles go with the drawing " << graph;
   }
 }
 

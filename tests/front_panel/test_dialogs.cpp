@@ -57,7 +57,7 @@ TEST_F(Dialogs, AQuestionIsDeclinedByItsSecondButtonEscapeOrAPopupThatFails) {
       asked.clear();
       EXPECT_EQ(MessageforOperator(g, "Удалить %d сигнала?", 3), c.result);
       ASSERT_EQ(asked.size(), 1u);
-      EXPECT_EQ(asked[0].title, "КИВО");
+      EXPECT_EQ(asked[0].title, language ? "KIVO" : "КИВО");
       EXPECT_EQ(asked[0].text, text);
       EXPECT_EQ(buttons(), labels[language]);
     }
@@ -67,7 +67,7 @@ TEST_F(Dialogs, AQuestionIsDeclinedByItsSecondButtonEscapeOrAPopupThatFails) {
 TEST_F(Dialogs, AMessageIsTheLayersMessagePopupInBothLanguages) {
   for (int language : {0, 1}) {
     g->language = language;
-    op.expectMessage("Файл сохранен: 100%", "КИВО");
+    op.expectMessage("Файл сохранен: 100%", language ? "KIVO" : "КИВО");
     MessageforOperatorOK(g, "Файл сохранен: %s", "100%");
     ASSERT_FALSE(asked.empty());
     EXPECT_EQ(asked.back().type, ui::PopupRequest::Type::Message) << language;

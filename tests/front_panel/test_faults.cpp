@@ -163,6 +163,8 @@ const std::vector<Row> kRows = {
     {.name = "ChannelInputFails", .site = Site::ChannelOn, .call = "kivodrv_configInput", .said = {driverPopup()}},
     {.name = "ChannelInputWarns", .site = Site::ChannelOn, .call = "kivodrv_configInput", .status = kWarn, .said = {driverPopup()}},
     {.name = "ChannelSetUpFails", .site = Site::ChannelOn, .call = "kivodrv_config", .said = {driverPopup()}},
+    {.name = "ChannelSetUpFailsWithoutText", .site = Site::ChannelOn, .call = "kivodrv_config", .alsoCall = "kivodrv_error_message",
+     .said = {popup("kivodrv_config: 0xBFFF0015")}},
     {.name = "ChannelGeneratorOffFails", .site = Site::ChannelOn, .call = "kivodrv_offGenerator", .said = {driverPopup()}},
     {.name = "ChannelGeneratorOffWarns", .site = Site::ChannelOn, .call = "kivodrv_offGenerator", .status = kWarn, .said = {driverPopup()}},
     {.name = "CarrierGoneBeforeTheChannel", .site = Site::ChannelOn, .inject = Inject::Vanish,
@@ -243,11 +245,11 @@ const std::vector<Row> kRows = {
     {.name = "RunsTemperaturesWarn", .site = Site::Run, .call = "kivodrv_tmp_Q", .status = kWarn, .nth = 2, .said = {driverPopup()}, .reads = 2, .goesOn = true, .temperatures = true},
     {.name = "TemperaturesFailOnEveryPoll", .site = Site::Run, .call = "kivodrv_tmp_Q", .nth = 0, .said = {driverPopup()}, .temperatures = true},
     {.name = "RunsTemperaturesWarnLater", .site = Site::Run, .call = "kivodrv_tmp_Q", .status = kWarn, .said = {driverPopup()}, .record = 2, .reads = 3, .goesOn = true, .temperatures = true},
-    // The driver cannot give the status's text: the popup names the call alone.
+    // The driver cannot give the status's text: the popup names the call and the status in hexadecimal.
     {.name = "NoTextForTheFailure", .site = Site::Run, .call = "kivodrv_configMode", .alsoCall = "kivodrv_error_message",
-     .said = {popup("kivodrv_configMode: ")}},
+     .said = {popup("kivodrv_configMode: 0xBFFF0015")}},
     {.name = "NoTextForTheWarning", .site = Site::Run, .call = "kivodrv_trigger", .status = kWarn, .alsoCall = "kivodrv_error_message",
-     .said = {popup("kivodrv_trigger: ")}},
+     .said = {popup("kivodrv_trigger: 0x3FFF0084")}},
     {.name = "CarrierGoneBeforeTheRun", .site = Site::Run, .inject = Inject::Vanish, .said = {driverPopup("kivodrv_configModeMeas")}},
 
     // ---- "Чтение" ----
@@ -276,7 +278,7 @@ const std::vector<Row> kRows = {
     {.name = "WindowSelfTestWarns", .site = Site::WindowCheck, .call = "kivodrv_self_test", .status = kWarn,
      .said = {line("Самоконтроль: норма"), line("\"Самоконтроль\"  -  НОРМА")}, .cycle = Cycle::Stays},
     {.name = "WindowSelfTestFailsWithoutText", .site = Site::WindowCheck, .call = "kivodrv_self_test", .alsoCall = "kivodrv_error_message",
-     .said = {errorPopup("kivodrv_self_test   "), line("\"Самоконтроль\"  -  НЕ НОРМА")}, .cycle = Cycle::Stays},
+     .said = {errorPopup("kivodrv_self_test   0xBFFF0015"), line("\"Самоконтроль\"  -  НЕ НОРМА")}, .cycle = Cycle::Stays},
     {.name = "WindowOkOff1Fails", .site = Site::WindowCheck, .call = "kivodrv_testOK_off1", .status = VI_ERROR_IO,
      .said = {errorPopup("kivodrv_testOK_off   Ошибка обмена с прибором"), line("\"ОК отключен 1\"  -  НЕ НОРМА")}, .cycle = Cycle::Stays, .check = 1},
     {.name = "WindowOkOff2FindsAFault", .site = Site::WindowCheck, .call = "kivodrv_testOK_off2", .status = DRV_ERROR_OK_OFF2_FAILED,
@@ -318,7 +320,7 @@ const std::vector<Row> kRows = {
     {.name = "GeneratorSetFails", .site = Site::GenSet, .call = "kivodrv_setGenerator", .said = {driverPopup()}},
     {.name = "GeneratorSetWarns", .site = Site::GenSet, .call = "kivodrv_setGenerator", .status = kWarn, .said = {driverPopup()}},
     {.name = "GeneratorSetWarnsWithoutText", .site = Site::GenSet, .call = "kivodrv_setGenerator", .status = kWarn,
-     .alsoCall = "kivodrv_error_message", .said = {popup("kivodrv_setGenerator: ")}},
+     .alsoCall = "kivodrv_error_message", .said = {popup("kivodrv_setGenerator: 0x3FFF0084")}},
     {.name = "GeneratorOffFails", .site = Site::GenOff, .call = "kivodrv_offGenerator", .said = {driverPopup()}},
     {.name = "GeneratorOffWarns", .site = Site::GenOff, .call = "kivodrv_offGenerator", .status = kWarn, .said = {driverPopup()}},
     {.name = "GeneratorSetOnAClosedSession", .site = Site::GenSet, .call = "kivodrv_setGenerator", .inject = Inject::Closed, .cycle = Cycle::Stays},

@@ -417,6 +417,28 @@ TEST_F(HistogramTest, HistogramRefusedAtTheAnalysisLimit) {
   EXPECT_TRUE(bars(s));
 }
 
+// With interpolation on, a window of at most 512 samples is shown as a fit;
+// the histogram still counts the interval's own samples, over their count.
+TEST_F(HistogramTest, HistogramOfAShortIntervalCountsItsSamplesWithInterpolationOn) {
+  SignalRec* s = onGraph(0, threeZerosAndOne(), GRAPH_HISTOGRAM);
+  g->config.interpOn = 1;
+  struct Case {
+    int from, to;  // sample indices
+    double zeros;  // the share of the first bar
+  };
+  for (const Case& c : {Case{700, 1000, 68.0 / 300}, Case{760, 776, 0.5}, Case{256, 1024, 512.0 / 768}}) {
+    SCOPED_TRACE(testing::Message() << c.from << ".." << c.to);
+    hist().histInterval = {3, c.from * kDt, c.to * kDt};
+    BuildGST(g, nullptr);
+    ASSERT_TRUE(bars(s));
+    const std::vector<double> expected = {c.zeros, 0, 0, 0, 1 - c.zeros};
+    ASSERT_EQ(barsY.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(barsY[i], expected[i], 1e-12) << i;
+    EXPECT_DOUBLE_EQ(hist().histXMin, 0.0);
+    EXPECT_DOUBLE_EQ(hist().histXMax, 1.0);
+  }
+}
+
 TEST_F(HistogramTest, HistogramIntervalCountFromTheBox) {
   SignalRec* s = onGraph(0, ramp(kN), GRAPH_HISTOGRAM);
   for (int bins : {1, 10, 100}) {

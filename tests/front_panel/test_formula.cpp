@@ -197,6 +197,22 @@ TEST_F(Formula, StopDuringBuildLeavesDataNotValidAndLabelUnchanged) {
   EXPECT_LT(record().size(), size_t(kN));
 }
 
+// A costly formula is asked for a stop as it goes, the terms of its sums
+// counted with the points: each point of a sum of 1,000,001 terms polls
+// the events 15 or 16 times, and a stop at one of those polls ends the
+// build there, in its second point, with the record not valid.
+TEST_F(Formula, AStopReachesAFormulaInsideItsSums) {
+  plainRecord(1000000, kDt);
+  addM1(FORM_FORMULA);
+  ui::setCtrlVal(box().valuePanel, box().valueCtrl, std::string("SUMj0:1000000(j)"));
+  int rounds = 0;
+  op.when([&] { return ++rounds == 20; }, [&] { g->runBusy = 0; });
+  EXPECT_NE(build(), 0);
+  EXPECT_EQ(op.pendingActions(), 0u) << "the build polled " << rounds << " times";
+  EXPECT_EQ(rounds, 20) << "the stop took effect at the poll it came in";
+  EXPECT_EQ(m1->files[0].valid, 0);
+}
+
 // The operator's way: "Введите формулу", "C1*2+1" typed, "Построить
 // сигнал": M1's record is 2 C1 + 1, over several chunks, with its label.
 TEST_F(Formula, TypedFormulaOverAStoredChannel) {

@@ -336,6 +336,46 @@ TEST(FormulaEngine, AFailureIsReportedOnceAndLaterChunksAreZero) {
   EXPECT_EQ(c, std::vector<double>(4, 0.0));
 }
 
+// The stop check is asked once per 65,536 points and sum terms together,
+// its count going on from one evaluation to the next; a stop ends the
+// evaluation at once, the point in hand unfinished, and later evaluations
+// do nothing.
+TEST(FormulaEngine, AStopCheckCountsTheTermsOfSumsAsPoints) {
+  Env env = makeEnv();
+  env.count = 1000000;  // a sum's bounds lie within the record
+  FormulaTable t;
+  ASSERT_EQ(formula::compile("SUMj0:1000000(j)", env, t), "");
+  int asked = 0;
+  bool stop = false;
+  formula::StopCheck check;
+  check.stop = [&] { return ++asked, stop; };
+  std::vector<double> one(1);
+  EXPECT_EQ(formula::evaluate(t, env, 0, one, &check), "");
+  EXPECT_EQ(one[0], 500000500000.0);
+  EXPECT_EQ(asked, 15) << "1,000,001 terms and the point";
+  EXPECT_EQ(check.counted, 1000002 - 15 * 65536);
+
+  stop = true;
+  std::vector<double> two(2, 9.0);
+  EXPECT_EQ(formula::evaluate(t, env, 1, two, &check), "");
+  EXPECT_TRUE(check.stopped);
+  EXPECT_EQ(asked, 16) << "stopped at the first check inside the sum";
+  EXPECT_EQ(two, std::vector<double>(2, 0.0));
+  EXPECT_EQ(formula::evaluate(t, env, 3, two, &check), "");
+  EXPECT_EQ(asked, 16);
+
+  // Plain points count alone.
+  FormulaTable i;
+  ASSERT_EQ(formula::compile("i", env, i), "");
+  formula::StopCheck points;
+  points.stop = [&] { return ++asked, false; };
+  std::vector<double> many(3 * 65536 - 1);
+  asked = 0;
+  EXPECT_EQ(formula::evaluate(i, env, 0, many, &points), "");
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(many.back(), double(many.size() - 1));
+}
+
 TEST(FormulaEngine, IndexAndTimeRunOnOverTwoChunks) {
   Env env = makeEnv();
   constexpr long long kChunk = 1048576;

@@ -53,6 +53,11 @@ TEST(GpLanguageFile, EnglishForEveryRussianTextAndNothingElse) {
       if (russian(gp_uir::controlText(c))) {
         EXPECT_NE(text, nullptr) << c.constant;
       }
+      for (std::size_t i = 0; i < c.columns.size(); ++i) {
+        const std::string* label = t.column(p.constant, c.constant, static_cast<int>(i));
+        if (label) EXPECT_FALSE(russian(*label)) << c.constant << " column " << i;
+        if (russian(c.columns[i].label)) EXPECT_NE(label, nullptr) << c.constant << " column " << i;
+      }
       for (std::size_t i = 0; i < c.items.size(); ++i) {
         const std::string* label = t.item(p.constant, c.constant, static_cast<int>(i));
         if (label) {

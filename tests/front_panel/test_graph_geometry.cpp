@@ -597,7 +597,7 @@ TEST_F(GraphGeometry, StartUpAfterALoadedConfigurationSetsTheBlockTheGraphsAndTh
   pc.level2 = -0.5, pc.level2Applied = -0.125;
   pc.filterOn = 0, pc.interpOn = 0, pc.syncOn = 1;
   pc.knobScale = -7, pc.sampleWidth = 4, pc.fftWindow = 1, pc.fftUnits = 0;
-  pc.autoTrigger = 1, pc.cycleMode = 1;
+  pc.autoTrigger = 1, pc.cycleMode = 1, pc.testMode = 1;
   g->dataStale = 1;
   g->language = 1;
   g->armPanel = ui::loadPanel(0, gp_uir::resource(), gp_uir::ARM);
@@ -678,12 +678,15 @@ TEST_F(GraphGeometry, StartUpAfterALoadedConfigurationSetsTheBlockTheGraphsAndTh
     return c;
   };
   EXPECT_EQ(checked(gp_uir::MENU_INSTR_SNH), 0);
+  EXPECT_EQ(checked(gp_uir::MENU_INSTR_TEST), 1) << "the block's test mode";
   EXPECT_EQ(checked(gp_uir::MENU_SUBMENU_4_RUS), 0);
   EXPECT_EQ(checked(gp_uir::MENU_SUBMENU_4_ENG), 1);
 
   g->language = 0;
   pc.cycleMode = 0;
+  pc.testMode = 0;
   gpInit(g);
+  EXPECT_EQ(checked(gp_uir::MENU_INSTR_TEST), 0);
   EXPECT_EQ(checked(gp_uir::MENU_SUBMENU_4_RUS), 1);
   EXPECT_EQ(checked(gp_uir::MENU_SUBMENU_4_ENG), 0);
   toolbar::getItemVal(cycle.toolbar, cycle.position, v);

@@ -16,6 +16,9 @@
 #include "data/progress.h"
 #include "drivers/drv_status.h"
 #include "gp/panel_config.h"
+#include "gp/signals.h"
+#include "gp_uir.h"
+#include "kivo_util.h"
 #include "panel_fixture.h"
 #include "ui/model.h"
 #include "ui/ui.h"
@@ -412,6 +415,94 @@ TEST_F(Exports, TwoInstancesAtTheSameMomentGetTwoTemporaryDirectories) {
   EXPECT_FALSE(tempB.empty());
   EXPECT_FALSE(fs::exists(tempA));
   EXPECT_EQ(sim::stand().openCount(), 1u) << "both module sessions closed";
+}
+
+// Opening and closing the panel again and again in one process leaves no
+// menu bar behind: neither the windows' nor the toolbars' pull-downs, nor
+// those of a channel's parameter window.
+TEST_F(Exports, OpenAndCloseCyclesLeaveNoMenuBar) {
+  const ViSession carrier = installWithCarrier(carrierWith({2}));
+  const std::size_t before = ui::menuBarHandles().size();
+  for (int cycle = 0; cycle < 3; ++cycle) {
+    SCOPED_TRACE(cycle);
+    Globals* g = init(carrier, 2);
+    ASSERT_TRUE(IsInstance(g));
+    std::size_t open = 0;
+    op.then([&] {
+      SignalRec* c1 = &g->signalPool[SIGNAL_CHANNEL][0];
+      EXPECT_TRUE(op.edit(g->armPanel, c1->chButton, 1));
+      EXPECT_EQ(c1->slotNo[GRAPH_TIME], 1);
+      open = ui::menuBarHandles().size();
+      intptr_t h = handleOf(g);
+      kivo_close(&h);
+    });
+    EXPECT_EQ(kivo_display(g), 0);
+    EXPECT_GT(open, before + 1);
+    EXPECT_EQ(ui::menuBarHandles().size(), before);
+  }
+}
+
+// Two live instances each fill their own generator window; "Установить"
+// sends each one's own values, and one instance's mode change leaves the
+// other's sub-panel alone.
+TEST_F(Exports, EachLiveInstanceFillsItsOwnGeneratorWindow) {
+  const ViSession carrier = installWithCarrier(carrierWith({2, 3}));
+  Globals* a = init(carrier, 2);
+  Globals* b = init(carrier, 3);
+  ASSERT_TRUE(IsInstance(a) && IsInstance(b));
+  const auto chooseMode = [](Globals* g, int mode) {
+    const ToolItem& it = g->tbGnr[3];
+    ui::setCtrlVal(it.valuePanel, it.valueCtrl, mode);
+    MGnrCallback(it.valuePanel, it.valueCtrl, ui::EVENT_COMMIT, g, 0, 0);
+  };
+  const auto set = [](Globals* g) { CGnrCallback(g->tbGnr[2].toolbar, g->tbGnr[2].position, ui::EVENT_COMMIT, g, 0, 0); };
+  const auto children = [](int window) {
+    std::vector<int> out;
+    if (const ui::Panel* p = ui::findPanel(window))
+      for (int c : p->children)
+        if (ui::panelConstant(c) == "GNR_GNPT") out.push_back(c);
+    return out;
+  };
+  ViSession sessionA = 0, sessionB = 0;
+  op.then([&] {
+    sessionA = a->devices[0].session;
+    chooseMode(a, 1);
+    const int subA = gnrSubPanel(1);
+    ASSERT_EQ(children(a->gnrPanel), std::vector<int>{subA});
+    ui::setCtrlVal(subA, gp_uir::GNR_GNPT_U0, 0.5);
+    op.then([&] {
+      sessionB = b->devices[0].session;
+      chooseMode(b, 1);
+      const int subB = gnrSubPanel(1);
+      EXPECT_NE(subB, subA);
+      EXPECT_EQ(children(b->gnrPanel), std::vector<int>{subB}) << "the second window is filled";
+      EXPECT_EQ(children(a->gnrPanel), std::vector<int>{subA}) << "the first keeps its own";
+      ui::setCtrlVal(subB, gp_uir::GNR_GNPT_U0, 0.25);
+      set(b);
+      set(a);
+      // The second instance's other mode, then off: the first's stays.
+      chooseMode(b, 2);
+      chooseMode(b, 0);
+      EXPECT_TRUE(children(b->gnrPanel).empty());
+      EXPECT_EQ(children(a->gnrPanel), std::vector<int>{subA});
+      set(a);
+      intptr_t h = handleOf(b);
+      kivo_close(&h);
+    });
+    EXPECT_EQ(kivo_display(b), 0);
+    intptr_t h = handleOf(a);
+    kivo_close(&h);
+  });
+  EXPECT_EQ(kivo_display(a), 0);
+  const auto calls = sim::stand().log("kivodrv_setGenerator");
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_NE(sessionA, sessionB);
+  const ViSession sessions[3] = {sessionB, sessionA, sessionA};
+  const char* values[3] = {"0.25", "0.5", "0.5"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(calls[i].session, sessions[i]) << i;
+    EXPECT_NE(calls[i].args.find(values[i]), std::string::npos) << i << ": " << calls[i].args;
+  }
 }
 
 // The teardown empties the temporary directory of files and links without

@@ -335,8 +335,9 @@ TEST_F(MainMenu, EnglishTitlesAndMessages) {
   util::writeFileAtomic(dir / "x.cfg", "short");
   op.expectMessage("Error opening panel configuration");
   ASSERT_TRUE(pick(gp_uir::MENU_FILE_OPEN));
-  // The save dialog's title is Russian in both languages.
-  save(dir / "x.txt", "Error saving panel configuration to the file");
+  op.expectFile("Save panel configuration", dir / "x.txt");
+  op.expectMessage("Error saving panel configuration to the file");
+  ASSERT_TRUE(pick(gp_uir::MENU_FILE_SAVE));
 }
 
 // ---- printing, leaving, the data type ----

@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "data/globals.h"
@@ -305,8 +308,10 @@ TEST_F(Measure, RowsWithoutAValue) {
       {"a harmonic distortion of 3 values", "Коэф.гармоник, %", c1, 0, 3 * kDt, false},
       {"a period of 3 values", "Период, с", c1, 0, 3 * kDt, false},
       {"a phase of 3 values", "Фаза, рад.", c1, 0, 3 * kDt, false},
-      {"a spectral row of 25 values", "THD. дБ", c1, 0, 25 * kDt, false},
-      {"a spectral row of 26 values", "THD. дБ", c1, 0, 26 * kDt, true},
+      {"a spectral row of 25 values", "SINAD, дБ", c1, 0, 25 * kDt, false},
+      // Of 13 bins, the zeroed ends leave only the fundamental's: 0 %.
+      {"a spectral row of 26 values", "SINAD, дБ", c1, 0, 26 * kDt, false},
+      {"a spectral row of 40 values", "SINAD, дБ", c1, 0, 40 * kDt, true},
       {"an SFDR of 25 values", "SFDR, дб", c1, 0, 25 * kDt, false},
   };
   std::vector<int> rows;
@@ -327,8 +332,6 @@ TEST_F(Measure, RowsWithoutAValue) {
   EXPECT_EQ(text(MSR_COL_CURRENT, noLoad), "-");
   // 4 values: the peak lies in bin 1 of 250 kHz.
   EXPECT_DOUBLE_EQ(number(MSR_COL_CURRENT, rows[16]), 250000);
-  // A single tone leaves no harmonic: exactly 0 % is 0 dB.
-  EXPECT_EQ(number(MSR_COL_CURRENT, rows[21]), 0.0);
   EXPECT_EQ(op.pendingPopups(), 0u);
   EXPECT_EQ(time().readStep, 1.0);
 }
@@ -494,6 +497,144 @@ TEST_F(Measure, AStopRequestEndsTheEvaluation) {
   procSTOP(g);
   EXPECT_EQ(text(MSR_COL_CURRENT, row), "-");
   EXPECT_EQ(count(row), 0);
+}
+
+// The values each row's evaluation made, as the table's hook reports them.
+std::vector<std::pair<int, double>>* seenValues = nullptr;
+void seeValue(int row, double v) {
+  if (seenValues) seenValues->emplace_back(row, v);
+}
+
+// Rows that share a read and its spectra give every one of them, bit for
+// bit, the value it gets when evaluated alone: the 21 measurements of the
+// parameter ring on one signal over the whole record, interleaved with
+// spectral ones in the opposite order on a second signal over part of it,
+// so that a row that changed shared values (the window, the harmonics'
+// cleared bins, the DC bin, the phase's DC removal) shows in the rows
+// after it.
+TEST_F(Measure, RowsThatShareTheirWorkGiveWhatEachGivesAlone) {
+  const char* names[] = {
+      "Средн.знач, В", "Макс.знач, В",     "Мин.знач, В",     "X макс.знач, с",   "X мин.знач, с",  "Размах, В",
+      "Период, с",     "Частота, Гц",      "Фаза, град.",     "Фаза, рад.",       "Коэф.гармоник, %",
+      "Площадь, В*с",  "Перем.составл, В", "Пост.составл, В", "Ст.отклонение, В", "Действ.знач.U, В",
+      "Мощность, Вт",  "SNR, дБ",          "SFDR, дб",        "SINAD, дБ",        "THD. дБ",
+  };
+  constexpr int kNames = int(sizeof names / sizeof names[0]);
+  // Off-bin tones with harmonics, a DC part and a little noise.
+  std::vector<double> a = wave(kN, {{1.2, 100.3 / kN, 0}, {0.02, 200.6 / kN, 0}, {0.01, 300.9 / kN, 0}});
+  std::vector<double> b = wave(kN, {{0.9, 100.3 / kN, 30}, {0.03, 200.6 / kN, 10}});
+  uint64_t seed = 7;
+  for (int i = 0; i < kN; ++i) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    a[i] += 0.25 + (double(seed >> 11) / 9007199254740992.0 - 0.5) * 1e-3;
+    b[i] -= 0.1;
+  }
+  SignalRec* c1 = channel(0, a);
+  SignalRec* c2 = channel(1, b);
+  struct Spec {
+    const char* name;
+    SignalRec *s, *ref;
+    int from, to;
+  };
+  // Nine of them on the second signal, in the opposite order, between the
+  // first nine on the first: 30 rows, the table's most.
+  const char* second[] = {"THD. дБ",    "SINAD, дБ",   "SFDR, дб",    "SNR, дБ",      "Коэф.гармоник, %",
+                          "Фаза, рад.", "Фаза, град.", "Частота, Гц", "Средн.знач, В"};
+  std::vector<Spec> specs;
+  for (int k = 0; k < kNames; ++k) {
+    specs.push_back({names[k], c1, c2, 0, kN});
+    if (k < 9) specs.push_back({second[k], c2, c1, 96, 6000});
+  }
+  ASSERT_EQ(specs.size(), std::size_t(MSR_MAX_ROWS));
+  const auto evaluateRows = [&](const std::vector<Spec>& rows) {
+    clearRows();
+    for (const Spec& r : rows) addRow(r.name, r.s, r.from, r.to, r.ref);
+    std::vector<std::pair<int, double>> seen;
+    seenValues = &seen;
+    setMsrValueHookForTests(seeValue);
+    EXPECT_EQ(build(1), 0);
+    setMsrValueHookForTests(nullptr);
+    seenValues = nullptr;
+    return seen;
+  };
+  const auto together = evaluateRows(specs);
+  ASSERT_EQ(together.size(), specs.size());
+  int finite = 0;
+  for (std::size_t i = 0; i < specs.size(); ++i) {
+    SCOPED_TRACE(std::string(specs[i].name) + (specs[i].s == c1 ? " C1" : " C2"));
+    ASSERT_EQ(together[i].first, int(i) + 1);
+    const auto alone = evaluateRows({specs[i]});
+    ASSERT_EQ(alone.size(), 1u);
+    const double x = together[i].second, y = alone[0].second;
+    if (std::isfinite(x)) ++finite;
+    EXPECT_TRUE(std::memcmp(&x, &y, sizeof x) == 0 || (std::isnan(x) && std::isnan(y))) << x << " alone " << y;
+  }
+  EXPECT_EQ(finite, int(specs.size())) << "every measurement has a value here";
+  // The next record is measured anew, not taken from the last one's reads.
+  clearRows();
+  const int mean = addRow("Средн.знач, В", c1, 0, kN);
+  ASSERT_EQ(build(1), 0);
+  const double first = number(MSR_COL_CURRENT, mean);
+  for (double& v : a) v += 1.0;
+  record(c1, a);
+  ASSERT_EQ(build(1), 0);
+  EXPECT_NEAR(number(MSR_COL_CURRENT, mean), first + 1.0, 1e-6);
+}
+
+// The table's arrays stay with the instance from one evaluation to the next
+// and go when the measurement window closes.
+TEST_F(Measure, TheWorkArraysGoWithTheWindow) {
+  SignalRec* c1 = channel(0, wave(kN, {{1, 100.3 / kN, 0}}));
+  addRow("Частота, Гц", c1, 0, kN);
+  ASSERT_TRUE(op.pickMenu(g->mfuncMenuBar, gp_uir::MFUNC_1_MSR));
+  ASSERT_TRUE(g->fnShown[FN_MEASURE]);
+  ASSERT_EQ(build(1), 0);
+  EXPECT_TRUE(msrHoldsWorkForTests(g));
+  ASSERT_TRUE(op.pickMenu(g->mfuncMenuBar, gp_uir::MFUNC_1_MSR));
+  EXPECT_FALSE(g->fnShown[FN_MEASURE]);
+  EXPECT_FALSE(msrHoldsWorkForTests(g));
+  // Measured again, they are made again.
+  ASSERT_EQ(build(1), 0);
+  EXPECT_TRUE(msrHoldsWorkForTests(g));
+  EXPECT_NE(text(MSR_COL_CURRENT, 1), "-");
+}
+
+// A distortion of exactly 0 % is an infinite ratio of signal to distortion:
+// the decibel rows made from it show "-" and keep out of the average.  A
+// fundamental above a quarter of the sampling rate has no harmonic in the
+// spectrum (THD 0 %); on a bin it leaves nothing but itself (THD+N 0 %).
+TEST_F(Measure, ADistortionOfZeroPercentHasNoDecibelValue) {
+  const struct {
+    const char* what;
+    double cycles;
+    bool sinad;  // SINAD gets a value
+  } cases[] = {
+      {"off its bin", 2600.37 / kN, true},
+      {"on its bin", 2600.0 / kN, false},
+  };
+  SignalRec* c1 = channel(0, {});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    clearRows();
+    record(c1, wave(kN, {{1, c.cycles, 0}}));
+    const int thd = addRow("THD. дБ", c1, 0, kN);
+    const int sinad = addRow("SINAD, дБ", c1, 0, kN);
+    const int snr = addRow("SNR, дБ", c1, 0, kN);
+    const int sfdr = addRow("SFDR, дб", c1, 0, kN);
+    ASSERT_EQ(build(1), 0);
+    ASSERT_EQ(build(1), 0);
+    for (int row : {thd, snr}) {
+      EXPECT_EQ(text(MSR_COL_CURRENT, row), "-") << row;
+      EXPECT_EQ(text(MSR_COL_AVERAGE, row), "-") << row;
+      EXPECT_EQ(count(row), 0) << row;
+    }
+    EXPECT_EQ(text(MSR_COL_CURRENT, sinad) != "-", c.sinad);
+    EXPECT_EQ(count(sinad), c.sinad ? 2 : 0);
+    if (c.sinad) {
+      EXPECT_GT(number(MSR_COL_CURRENT, sinad), 20) << "a clean tone: far more signal than distortion";
+    }
+    EXPECT_NE(text(MSR_COL_CURRENT, sfdr), "-");
+  }
 }
 
 // With English texts the English keys apply, "Freaquency" among them.

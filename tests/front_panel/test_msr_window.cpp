@@ -1,7 +1,7 @@
 // The measurement window's toolbar, table and parameter window on an
 // assembled panel: rows added, deleted and reset with their records, the
 // parameter ring, the table's clicks, the interval boxes, the row controls
-// while no row is edited; and the analysis pull-down menus: the interval
+// while no row is edited, delete and reset on the active row; and the analysis pull-down menus: the interval
 // modes on a measurement row, the histogram and every row at once, the
 // pulse polarity and a computed signal's waveform.
 #include <gtest/gtest.h>
@@ -343,8 +343,6 @@ TEST_F(MsrWindow, RowControlsDoNothingWithoutAnEditedRowInTheTable) {
   // No current row.
   g->msrCurrentRow = 0;
   setActive(1);
-  ASSERT_TRUE(press(5));
-  ASSERT_TRUE(press(4));
   ASSERT_TRUE(chooseMeasurement("Мощность, Вт"));
   EXPECT_EQ(item(8).shown, 0) << "the ring did nothing";
   ui::setCtrlVal(item(8).valuePanel, item(8).valueCtrl, 10.0);
@@ -369,6 +367,43 @@ TEST_F(MsrWindow, RowControlsDoNothingWithoutAnEditedRowInTheTable) {
   ASSERT_TRUE(press(5));
   EXPECT_EQ(text(3, 1), "-");
   EXPECT_EQ(text(3, 2), "2.0");
+}
+
+// With no row being edited, "Удалить" and "Сброс измерений" act on the
+// active cell's row when it lies inside the table.
+TEST_F(MsrWindow, DeleteAndResetTakeTheActiveRowWithoutAnEditedRow) {
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(add());
+  ASSERT_TRUE(press(6));
+  fill(1, "C1", "1.0", 1e-7, 4);
+  fill(2, "C2", "2.0", 2e-7, 4);
+  fill(3, "C3", "3.0", 3e-7, 4);
+  g->msrCurrentRow = 0;
+  setActive(2);
+  ASSERT_TRUE(press(5));
+  EXPECT_EQ(text(3, 2), "-");
+  EXPECT_EQ(number(7, 2), 0);
+  EXPECT_EQ(g->msrRows[2].average, 0);
+  EXPECT_EQ(g->msrCurrentRow, 2) << "the reset row becomes current";
+  EXPECT_EQ(text(3, 1), "1.0");
+  EXPECT_EQ(text(3, 3), "3.0");
+
+  g->msrCurrentRow = 0;
+  setActive(1);
+  ASSERT_TRUE(press(4));
+  ASSERT_EQ(rows(), 2);
+  EXPECT_EQ(text(2, 1), "C2");
+  EXPECT_EQ(text(2, 2), "C3");
+  EXPECT_NEAR(g->msrRows[1].t1, kWholeT1, 1e-15) << "the former row 2, its interval applied by the reset";
+  EXPECT_EQ(g->msrCurrentRow, 0);
+  EXPECT_FALSE(shown(g->msrParamPanel)) << "no row left to edit: the parameters close";
+
+  // The active cell below the table: nothing.
+  g->msrCurrentRow = 0;
+  setActive(5);
+  ASSERT_TRUE(press(5));
+  ASSERT_TRUE(press(4));
+  EXPECT_EQ(rows(), 2);
+  EXPECT_EQ(text(3, 2), "3.0");
 }
 
 // ---- the menus ----
@@ -446,6 +481,30 @@ TEST_F(Menus, ADirectCallRecomputesEveryRowByItsOwnMode) {
   EXPECT_NEAR(number(6, 3), 2e-6, 1e-15);
   for (int r = 1; r <= 3; ++r) {
     EXPECT_EQ(g->msrRows[r].intervalMode, modes[r - 1]) << "each row keeps its mode";
+    EXPECT_EQ(text(3, r), "-") << r;
+    EXPECT_EQ(number(7, r), 0) << r;
+  }
+}
+
+// A mode chosen in the menu while no row is being edited recomputes every
+// row by its own mode.
+TEST_F(Menus, AChoiceWithoutAnEditedRowRecomputesEveryRowByItsOwnMode) {
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(add());
+  ASSERT_TRUE(press(6));
+  const int modes[2] = {1, 3};
+  for (int r = 1; r <= 2; ++r) {
+    fill(r, "C1", "1.0", 1e-6, 2);
+    g->msrRows[r].intervalMode = modes[r - 1];
+    g->msrRows[r].t2 = 9e-6;
+  }
+  g->msrCurrentRow = 0;
+  ASSERT_TRUE(pickInterval(0));
+  EXPECT_NEAR(number(5, 1), 1000 * kDt - kPre, 1e-15);
+  EXPECT_NEAR(number(6, 1), 3000 * kDt - kPre, 1e-15);
+  EXPECT_NEAR(number(5, 2), 1e-6, 1e-15);
+  EXPECT_NEAR(number(6, 2), kWholeT2, 1e-15) << "the segment's end held inside the record";
+  for (int r = 1; r <= 2; ++r) {
+    EXPECT_EQ(g->msrRows[r].intervalMode, modes[r - 1]) << r;
     EXPECT_EQ(text(3, r), "-") << r;
     EXPECT_EQ(number(7, r), 0) << r;
   }

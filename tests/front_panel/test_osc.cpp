@@ -3,6 +3,7 @@
 // the transfer into the sample files, the record filter, and the module
 // session closed and reopened as channel signals leave and come back.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -539,9 +540,11 @@ TEST_F(Osc, AFailedReopeningIsShownAndGivesUpTheChannel) {
     const char* what;
     const char* failing;
     ViStatus status;
+    const char* shown = nullptr;  // the popup's text when the driver gives none
   } cases[] = {
       {"the carrier cannot be opened", "kivodrv_init", VI_ERROR_RSRC_NFOUND},
       {"no module at the position", "kivodrv_connect", DRV_ERROR_NO_MODULE},
+      {"and the driver has no text for it", "kivodrv_init", VI_ERROR_RSRC_NFOUND, "kivodrv_init: 0xBFFF0011"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -553,7 +556,9 @@ TEST_F(Osc, AFailedReopeningIsShownAndGivesUpTheChannel) {
     ASSERT_EQ(g->devices[0].session, 0u);
     sim::stand().clearLog();
     sim::stand().failOn(c.failing, 1, c.status);
-    op.expectMessage(std::string(c.failing) + ": " + sim::statusText(c.status).value_or(""));
+    if (c.shown) sim::stand().failOn("kivodrv_error_message", 1, VI_ERROR_TMO);
+    const std::string shown = c.shown ? c.shown : std::string(c.failing) + ": " + sim::statusText(c.status).value_or("");
+    op.expectMessage(shown);
     EXPECT_EQ(oscAddCh(g, C[0]), c.status);
     EXPECT_EQ(g->devices[0].session, 0u);
     EXPECT_EQ(sim::stand().openCount(sim::SessionKind::Module), 0u) << "nothing stays open";
@@ -593,17 +598,23 @@ TEST_F(Osc, AStoppedTransferIsShownAndLeavesTheGroupNotValid) {
   g->runBusy = 1;
   ASSERT_EQ(asynrCallback(0, g, 0, 0), 0);
   ASSERT_EQ(oscStart(g), 0);
-  // The stop comes as the record's read begins.
-  op.when([g] { return g->procKind == PROC_READ_RECORD; }, [g] { g->runBusy = 0; });
+  // The stop comes during the transfer: at the first poll after the read's
+  // start.
+  op.when([g] { return g->procKind == PROC_READ_RECORD; }, [] {});
+  op.afterCalls(0, [g] { g->runBusy = 0; });
   op.expectMessage("kivodrv_readWaveform: " + sim::statusText(DRV_WARN_TRANSFER_ABORT).value_or(""));
   EXPECT_EQ(oscWait(g, -1), DRV_WARN_TRANSFER_ABORT);
   EXPECT_EQ(C[0]->files[0].valid, 0);
   EXPECT_EQ(C[0]->files[1].valid, 0);
 }
 
-TEST_F(Osc, EachRecordGoesIntoFilesMadeAnewAndTheOldOnesAreLetGo) {
-  // The old files are deleted while still open, so that their storage goes
-  // back beside the transfer: each is closed by the time the wait returns.
+TEST_F(Osc, EachRecordGoesOverTheOldFilesInPlaceAndLeavesNoTail) {
+  // The files are written over where they are, kept open by the store: no
+  // further file opens from record to record.
+  const auto inode = [](const char* path) {
+    struct stat st {};
+    return ::stat(path, &st) == 0 ? st.st_ino : ino_t(0);
+  };
   const auto openFiles = [] {
     std::size_t n = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
@@ -619,9 +630,12 @@ TEST_F(Osc, EachRecordGoesIntoFilesMadeAnewAndTheOldOnesAreLetGo) {
   const SampleFileRec& f = C[0]->files[0];
   ASSERT_EQ(samples(f.dataPath).size(), 8192u);
   const std::size_t before = openFiles();
+  const ino_t data = inode(f.dataPath), env = inode(f.envPath);
   timeBase(g, 4096);
   for (int i = 0; i < 3; ++i) ASSERT_EQ(acquire(g), 0);
-  EXPECT_EQ(openFiles(), before) << "no old file stays open";
+  EXPECT_EQ(openFiles(), before) << "no further file stays open";
+  EXPECT_EQ(inode(f.dataPath), data) << "the same file, written over";
+  EXPECT_EQ(inode(f.envPath), env);
   EXPECT_EQ(samples(f.dataPath).size(), 4096u) << "no tail of the longer record";
   EXPECT_EQ(samples(f.envPath).size(), 4u);
   EXPECT_EQ(C[1]->files[0].valid, 1);

@@ -282,6 +282,45 @@ TEST_F(Run, AStopInAContinuousRunIdlesTheControlsAtOnceAndTheLoopLeavesAtItsNext
   }
 }
 
+// A stop at every round of event processing of a continuous run of two
+// channels, over its first passes, from the toolbar and from the run
+// button: the rounds of the wait, of each read's start, of the transfers
+// and of the processing. The operator's stop is never a driver failure: no
+// popup (an unexpected one fails the test), the module stopped, the panel
+// idle, and the next "Пуск" takes both records.
+TEST_F(Run, AStopAtAnyRoundOfARunEndsItWithoutADriverMessage) {
+  for (bool fromToolbar : {true, false})
+    for (long round = 1; round <= 40; ++round) {
+      SCOPED_TRACE(testing::Message() << (fromToolbar ? "\"Стоп\"" : "GO") << " at round " << round);
+      Globals* g = panel();
+      ASSERT_TRUE(IsInstance(g));
+      ASSERT_NE(addChannelSignalForTest(g, 1), nullptr);
+      ASSERT_TRUE(cycle(g, 1));
+      sim::stand().clearLog();
+      // Rounds counted from the controls' switch to their run state.
+      op.when([&] { return g->tbTrigger[3].shown == 1; }, [] {});
+      op.afterCalls(round, [&] {
+        if (fromToolbar ? stop(g) : go(g)) return;
+        ADD_FAILURE() << "the stop refused: " << op.lastRefusal();
+        g->config.cycleMode = 0;  // the pass in hand ends the run
+      });
+      ASSERT_TRUE(run(g));
+      ui::processSystemEvents();
+      ASSERT_EQ(op.pendingActions(), 0u) << "the stop came during the run";
+      EXPECT_GE(count("kivodrv_stop"), count("kivodrv_trigger") + 1) << "the module stopped after its last arming";
+      expectIdle(g);
+
+      ASSERT_TRUE(cycle(g, 0));
+      const unsigned reads = count("kivodrv_readWaveform");
+      ASSERT_TRUE(run(g));
+      ui::processSystemEvents();
+      EXPECT_EQ(count("kivodrv_readWaveform"), reads + 2) << "the next run takes both records";
+      EXPECT_EQ(c1->files[0].valid, 1);
+      expectIdle(g);
+      if (HasFailure()) return;
+    }
+}
+
 TEST_F(Run, LeavingContinuousModeWhileWaitingTakesAndProcessesThatRecordThenEnds) {
   Globals* g = panel();
   ASSERT_TRUE(IsInstance(g));
@@ -473,60 +512,92 @@ int entries(const std::string& dir) {
   return n;
 }
 
-// A long continuous run with the analysis windows shown: after 1,000
-// records the process holds no more open files, the instance's temporary
-// folder no more files and (without the address checker, whose quarantine
-// keeps freed memory) no more heap memory than after the first 10.
-TEST_F(Run, AThousandContinuousRecordsHoldNoMoreFilesOrMemoryThanTheFirstTen) {
-  Globals* g = panel();
-  ASSERT_TRUE(IsInstance(g));
-  for (int item : {gp_uir::MFUNC_1_FFT, gp_uir::MFUNC_1_GST, gp_uir::MFUNC_1_MSR, gp_uir::MFUNC_1_IMP})
-    ASSERT_TRUE(op.pickMenu(g->mfuncMenuBar, item));
-  ASSERT_TRUE(cycle(g, 1));
-  struct Snapshot {
-    int files = 0, temps = 0;
-    long kb = 0, heap = 0;
-  } early, late;
-  auto take = [&](Snapshot& s) {
-    s.files = openFiles();
-    s.temps = entries(g->tempDir);
-    s.kb = residentKb();
-    s.heap = heapKb();
-  };
-  // The stand's call log, which grows with every call, is emptied as the
-  // records are counted: it belongs to the test, not to the panel.
-  unsigned records = 0;
-  bool earlyTaken = false;
-  op.when(
-      [&] {
-        records += count("kivodrv_readWaveform");
-        sim::stand().clearLog();
-        if (!earlyTaken && records >= 10 && waiting(g)) {
-          take(early);
-          earlyTaken = true;
-        }
-        return records >= 1000 && waiting(g);
-      },
-      [&] {
-        take(late);
-        EXPECT_TRUE(stop(g));
-      });
-  ASSERT_TRUE(run(g));
-  ui::processSystemEvents();
-  records += count("kivodrv_readWaveform");
-  ASSERT_TRUE(earlyTaken);
-  ASSERT_EQ(records, 1000u);
-  EXPECT_LE(late.files, early.files);
-  EXPECT_LE(late.temps, early.temps);
+// A long continuous run with the analysis windows shown: after its records
+// the process holds no more open files, the instance's temporary folder no
+// more files and (without the address checker, whose quarantine keeps freed
+// memory) no more heap memory or resident pages than after the first 10.
+// 1,000 short records through the loop alone, then 60 records of 1 M
+// samples with the windows' own work done, whose arrays are had once.
+struct LongRunCase {
+  int32_t n;
+  unsigned records;
+  bool windowsWork;
+  long heapSlackKb, residentSlackKb;  // heap: -1 not checked
+};
+class LongRun : public Run {
+ protected:
+  void longRun(const LongRunCase& c) {
+    Globals* g = panel();
+    ASSERT_TRUE(IsInstance(g));
+    GraphAxis& a = g->config.axes[GRAPH_TIME];
+    a.N = c.n;
+    a.T = c.n * a.dt;
+    g->graphs[GRAPH_TIME].winSpan = c.n;
+    if (c.windowsWork) setRunStepsForTests(nullptr);
+    for (int item : {gp_uir::MFUNC_1_FFT, gp_uir::MFUNC_1_GST, gp_uir::MFUNC_1_MSR, gp_uir::MFUNC_1_IMP})
+      ASSERT_TRUE(op.pickMenu(g->mfuncMenuBar, item));
+    if (c.windowsWork) {
+      ASSERT_EQ(sgCreate(g, GRAPH_SPECTRUM, c1), 0);
+      ASSERT_EQ(sgCreate(g, GRAPH_HISTOGRAM, c1), 0);
+      g->graphs[GRAPH_HISTOGRAM].histInterval = {0, 0.0, a.T};
+    }
+    ASSERT_TRUE(cycle(g, 1));
+    struct Snapshot {
+      int files = 0, temps = 0;
+      long kb = 0, heap = 0;
+    } early, late;
+    auto take = [&](Snapshot& s) {
+      s.files = openFiles();
+      s.temps = entries(g->tempDir);
+      s.kb = residentKb();
+      s.heap = heapKb();
+    };
+    // The stand's call log, which grows with every call, is emptied as the
+    // records are counted: it belongs to the test, not to the panel.
+    unsigned records = 0;
+    bool earlyTaken = false;
+    op.when(
+        [&] {
+          records += count("kivodrv_readWaveform");
+          sim::stand().clearLog();
+          if (!earlyTaken && records >= 10 && waiting(g)) {
+            take(early);
+            earlyTaken = true;
+          }
+          return records >= c.records && waiting(g);
+        },
+        [&] {
+          take(late);
+          EXPECT_TRUE(stop(g));
+        });
+    ASSERT_TRUE(run(g));
+    ui::processSystemEvents();
+    records += count("kivodrv_readWaveform");
+    setRunStepsForTests(&kSpySteps);
+    ASSERT_TRUE(earlyTaken);
+    ASSERT_EQ(records, c.records);
+    EXPECT_LE(late.files, early.files);
+    EXPECT_LE(late.temps, early.temps);
 #if !defined(__SANITIZE_ADDRESS__)
-  // Heap and resident pages may differ by the allocator's slack (pages it
-  // touched once and keeps, a large buffer alive at the moment of the
-  // count), never by a growth per record: a leak of a record's buffers or
-  // texts would be megabytes by now.
-  EXPECT_LE(late.heap, early.heap + 512) << "after 10: " << early.heap << " KB, after 1000: " << late.heap << " KB";
-  EXPECT_LE(late.kb, early.kb + 2048) << "after 10: " << early.kb << " KB, after 1000: " << late.kb << " KB";
+    // Heap and resident pages may differ by the allocator's slack (pages it
+    // touched once and keeps, a large buffer alive at the moment of the
+    // count), never by a growth per record: a leak of a record's buffers or
+    // texts would be megabytes by now.
+    if (c.heapSlackKb >= 0)
+      EXPECT_LE(late.heap, early.heap + c.heapSlackKb)
+          << "after 10: " << early.heap << " KB, after " << c.records << ": " << late.heap << " KB";
+    EXPECT_LE(late.kb, early.kb + c.residentSlackKb)
+        << "after 10: " << early.kb << " KB, after " << c.records << ": " << late.kb << " KB";
 #endif
-  expectIdle(g);
+    expectIdle(g);
+  }
+};
+
+TEST_F(LongRun, AThousandContinuousRecordsHoldNoMoreFilesOrMemoryThanTheFirstTen) {
+  longRun({kN, 1000, false, 512, 2048});
+}
+TEST_F(LongRun, SixtyContinuousRecordsOf1MWithTheWindowsWorkHoldNoMoreResidentMemoryThanTheFirstTen) {
+  longRun({1048576, 60, true, -1, 16384});
 }
 
 }  // namespace

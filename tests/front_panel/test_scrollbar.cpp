@@ -365,6 +365,70 @@ TEST_F(ScrollBarTest, ThumbDrag) {
   EXPECT_EQ(calls, (std::vector<Call>{{6, 0}}));
 }
 
+// Pressing the thumb anywhere on it and letting go without a move keeps the
+// value, at every value of bars of several sizes and ranges; so does a drag
+// that comes back to where it started.
+TEST_F(ScrollBarTest, AThumbPressedAndReleasedInPlaceKeepsTheValue) {
+  struct Case {
+    bool vertical;
+    int side, maximum, page;
+  };
+  const Case cases[] = {{true, 120, 100, 10},  {false, 120, 100, 10}, {true, 400, 1000, 50},
+                        {false, 400, 1000, 50}, {true, 300, 37, 5},    {false, 257, 7, 1}};
+  for (const Case& k : cases) {
+    const int c = make(k.vertical);
+    set(c, k.vertical ? ATTR_SCROLLBAR_HEIGHT : ATTR_SCROLLBAR_WIDTH, k.side);
+    set(c, ATTR_SCROLLBAR_MAX, k.maximum);
+    set(c, ATTR_SCROLLBAR_PAGE_SIZE, k.page);
+    const double across = 5;
+    auto at = [&](double along) { return k.vertical ? std::array{across, along} : std::array{along, across}; };
+    for (int value = 0; value <= k.maximum; ++value) {
+      set(c, ATTR_SCROLLBAR_VALUE, value);
+      const int lower = info(c).thumbLower, upper = info(c).thumbUpper;
+      for (int along : {lower, (lower + upper) / 2, upper}) {
+        SCOPED_TRACE(testing::Message() << (k.vertical ? "vertical " : "horizontal ") << k.side << " max "
+                                        << k.maximum << " value " << value << " at " << along);
+        calls.clear();
+        const auto p = at(along);
+        ASSERT_TRUE(op.graphPress(panel, c, p[0], p[1]));
+        ASSERT_EQ(info(c).pressedZone, ZONE_THUMB);
+        ASSERT_TRUE(op.graphRelease(panel, c));
+        EXPECT_EQ(get(c, ATTR_SCROLLBAR_VALUE), value);
+        EXPECT_EQ(calls, (std::vector<Call>{{6, value}}));
+      }
+      // Away by three pixels and back again.
+      const int middle = (lower + upper) / 2;
+      const auto p = at(middle), q = at(middle + 3);
+      ASSERT_TRUE(op.graphPress(panel, c, p[0], p[1]));
+      ASSERT_TRUE(op.graphMove(panel, c, q[0], q[1]));
+      ASSERT_TRUE(op.graphMove(panel, c, p[0], p[1]));
+      ASSERT_TRUE(op.graphRelease(panel, c));
+      EXPECT_EQ(get(c, ATTR_SCROLLBAR_VALUE), value) << "back at the press";
+    }
+    discardCtrl(panel, c);
+  }
+}
+
+// A drag puts the thumb's middle where the pointer takes it, to the pixel,
+// on both orientations.
+TEST_F(ScrollBarTest, ADraggedThumbIsDrawnUnderThePointer) {
+  for (bool vertical : {true, false}) {
+    const int c = make(vertical);
+    set(c, vertical ? ATTR_SCROLLBAR_HEIGHT : ATTR_SCROLLBAR_WIDTH, 400);
+    set(c, ATTR_SCROLLBAR_MAX, 10000);
+    set(c, ATTR_SCROLLBAR_VALUE, 5000);
+    const int start = (info(c).thumbLower + info(c).thumbUpper) / 2;
+    auto at = [&](double along) { return vertical ? std::array{5.0, along} : std::array{along, 5.0}; };
+    ASSERT_TRUE(op.graphPress(panel, c, at(start)[0], at(start)[1]));
+    for (int d : {-40, -1, 1, 17, 60}) {
+      ASSERT_TRUE(op.graphMove(panel, c, at(start + d)[0], at(start + d)[1]));
+      EXPECT_EQ((info(c).thumbLower + info(c).thumbUpper) / 2, start + d) << vertical << " by " << d;
+    }
+    ASSERT_TRUE(op.graphRelease(panel, c));
+    discardCtrl(panel, c);
+  }
+}
+
 TEST_F(ScrollBarTest, ScrollCallbacksRefuseAndRewrite) {
   const int c = make(true);
   set(c, ATTR_SCROLLBAR_VALUE, 50);

@@ -432,7 +432,10 @@ TEST_F(SignalFilesTest, SignalFilesLoadCancelAndEnglish) {
   MADDCallback(addBar(), gp_uir::MADD_CH_FL, g, 0);
   EXPECT_EQ(g->kindCount[SIGNAL_FILE], 0);
   g->language = 1;
-  load(put("e.wfm", "x"), [&] { op.expectMessage("Error data reading"); });
+  op.expectFile("Open signal", put("e.wfm", "x"));
+  op.expectMessage("Error data reading");
+  MADDCallback(addBar(), gp_uir::MADD_CH_FL, g, 0);
+  EXPECT_EQ(op.pendingPopups(), 0u);
 }
 
 // While a save copies (and processes events), a second save is ignored, and

@@ -13,7 +13,10 @@
 #include <vector>
 
 #include "data/globals.h"
+#include "gp/gp.h"
 #include "gp/graph.h"
+#include "gp/msr_window.h"
+#include "gp/pulse_window.h"
 #include "gp/signals.h"
 #include "gp/store.h"
 #include "gp_uir.h"
@@ -238,7 +241,7 @@ TEST_F(Signals, ARenameKeepsFiveCharactersAndTheDescriptionOfItsOwn) {
     EXPECT_EQ(ctrlText(g->graphs[0].gpPanel, slot.nameTag, ui::ATTR_LABEL_TEXT), c.name);
     EXPECT_EQ(menuAfter(add, 2, gp_uir::MADD_CH_SEPARATOR),
               (std::vector<std::string>{std::string(c.name) + ": " + description + " ✓"}));
-    EXPECT_EQ(pickerItems(measured), (std::vector<std::string>{std::string(c.name) + "=0"}));
+    EXPECT_EQ(pickerItems(measured), (std::vector<std::string>{"=-1", std::string(c.name) + "=0"}));
   }
 
   // A description longer than the label holds: 141 whole characters.
@@ -396,7 +399,17 @@ TEST_F(Signals, EachSlotsParameterWindowHoldsItsKindsToolbar) {
     ASSERT_NE(pq, nullptr);
     EXPECT_EQ(pq->parent, g->graphs[c.graph].gpPanel);
     EXPECT_EQ(pq->width, c.width + 14);
-    EXPECT_EQ(pq->height, c.strips * 24 + 2);
+    if (c.formula) {
+      // The window holds its formula panels below the strips.
+      for (int f : slot.formulaPanels) {
+        const ui::Panel* fp = ui::findPanel(f);
+        ASSERT_NE(fp, nullptr);
+        EXPECT_GE(pq->height, fp->top + fp->height);
+        EXPECT_GE(pq->width, fp->left + fp->width);
+      }
+    } else {
+      EXPECT_EQ(pq->height, c.strips * 24 + 2);
+    }
     const ui::Panel* host = ui::findPanel(toolbar::hostPanel(slot.slotToolbar[0].toolbar));
     EXPECT_EQ(host->width, c.width - 1);
     EXPECT_EQ(pq->callbackData, g);
@@ -532,7 +545,10 @@ TEST_F(Signals, TheMenusAndPickersListTheSignalsInPoolOrder) {
   EXPECT_EQ(menuAfter(save, 2, gp_uir::MSAVE_CH_ALL), (std::vector<std::string>{c2, "F1: /f.wfm"}));
   EXPECT_EQ(menuAfter(add, gp_uir::MADD_CH_MT, 0),
             (std::vector<std::string>{"C1: КИВО мез.№ 2 на Крейт 1,1", c2 + " ✓"}));
-  for (const ToolItem* picker : {&g->tbMsrParam[4], &g->tbMsrParam[6], &g->tbPulse[3], &g->tbPulseMore[8]})
+  // The measurement rows' pickers have their "no signal" item first.
+  for (const ToolItem* picker : {&g->tbMsrParam[4], &g->tbMsrParam[6]})
+    EXPECT_EQ(pickerItems(*picker), (std::vector<std::string>{"=-1", "C2=1", "F1=2"}));
+  for (const ToolItem* picker : {&g->tbPulse[3], &g->tbPulseMore[8]})
     EXPECT_EQ(pickerItems(*picker), (std::vector<std::string>{"C2=1", "F1=2"}));
   EXPECT_EQ(sgPoolSignal(g, 1), C(g, 1));
   // The generator's boxes wake at 0.
@@ -560,6 +576,109 @@ TEST_F(Signals, TheMenusAndPickersListTheSignalsInPoolOrder) {
   ASSERT_EQ(sgDelete(g, GRAPH_TIME, nullptr), 0);
   EXPECT_TRUE(menuAfter(save, 2, gp_uir::MSAVE_CH_ALL).empty());
   EXPECT_EQ(ui::findMenuBar(save)->node(gp_uir::MSAVE_CH_ALL)->dimmed, 1);
+}
+
+// A removed signal leaves every measurement row and the pulse window: a
+// signal that comes back under its name (a new F1, the channel shown
+// again) is measured by none of them until it is chosen again.
+TEST_F(Signals, ARemovedSignalLeavesTheMeasurementRowsAndThePulseWindow) {
+  Globals* g = panel();
+  ASSERT_TRUE(IsInstance(g));
+  SignalRec* c1 = C(g, 0);
+  SignalRec* f1 = file(g);
+  ASSERT_EQ(sgCreate(g, GRAPH_TIME, c1), 0);
+  ASSERT_EQ(sgCreate(g, GRAPH_TIME, f1), 0);
+  const ToolItem& measured = g->tbMsrParam[4];
+  const ToolItem& reference = g->tbMsrParam[6];
+  const auto shown = [](const ToolItem& picker) {
+    int i = -1;
+    std::string label;
+    ui::getCtrlIndex(picker.valuePanel, picker.valueCtrl, i);
+    ui::getLabelFromIndex(picker.valuePanel, picker.valueCtrl, i, label);
+    return label;
+  };
+  // The item of the signal (index 0 for none) chosen, as the ring's commit.
+  const auto chooseAt = [&](const ToolItem& picker, int i) {
+    ASSERT_EQ(ui::setCtrlIndex(picker.valuePanel, picker.valueCtrl, i), ui::UI_OK);
+    PADDCallback(picker.valuePanel, picker.valueCtrl, ui::EVENT_COMMIT, g, 0, 0);
+  };
+  const auto choose = [&](const ToolItem& picker, SignalRec* s) {
+    const int i = sgFindListIndex(g, picker.valuePanel, picker.valueCtrl, s, nullptr);
+    ASSERT_GE(i, 0);
+    chooseAt(picker, i);
+  };
+  const auto cell = [&](int column, int row) {
+    std::string v;
+    ui::getTableCellVal(g->msrPanel, gp_uir::MSR_TABLE, column, row, v);
+    return v;
+  };
+  const auto count = [&](int row) {
+    int v = -1;
+    ui::getTableCellVal(g->msrPanel, gp_uir::MSR_TABLE, 7, row, v);
+    return v;
+  };
+  // Rows 1 "C1", 2 "F1(C1)", 3 "F1", each with results; a new row's
+  // pickers show no signal.
+  struct Row {
+    SignalRec *meas, *ref;
+  };
+  const Row rows[] = {{c1, nullptr}, {f1, c1}, {f1, nullptr}};
+  for (int r = 1; r <= 3; ++r) {
+    MSRCallback(g->tbMsr[3].toolbar, g->tbMsr[3].position, ui::EVENT_COMMIT, g, 0, 0);
+    ASSERT_EQ(g->msrCurrentRow, r);
+    EXPECT_EQ(shown(measured), "") << r;
+    EXPECT_EQ(shown(reference), "") << r;
+    EXPECT_EQ(cell(2, r), "-");
+    choose(measured, rows[r - 1].meas);
+    if (rows[r - 1].ref) choose(reference, rows[r - 1].ref);
+    ui::setTableCellVal(g->msrPanel, gp_uir::MSR_TABLE, 3, r, std::string("1.0"));
+    ui::setTableCellVal(g->msrPanel, gp_uir::MSR_TABLE, 7, r, 4);
+  }
+  EXPECT_EQ(cell(2, 1), "C1");
+  EXPECT_EQ(cell(2, 2), "F1(C1)");
+  EXPECT_EQ(cell(2, 3), "F1");
+  EXPECT_EQ(shown(measured), "F1");
+  // The pulse window measures F1 against C1.
+  choose(g->tbPulse[3], f1);
+  choose(g->tbPulseMore[8], c1);
+  ASSERT_EQ(impMeasuredSignal(g), f1);
+
+  // F1 goes, and another file signal takes its place and name.
+  ASSERT_EQ(sgDelete(g, GRAPH_TIME, f1), 0);
+  SignalRec* again = file(g, "/data/b.wfm");
+  ASSERT_EQ(again, f1);
+  ASSERT_EQ(sgCreate(g, GRAPH_TIME, again), 0);
+  EXPECT_EQ(g->msrRows[2].measSignal, nullptr);
+  EXPECT_EQ(g->msrRows[2].refSignal, c1);
+  EXPECT_EQ(g->msrRows[3].measSignal, nullptr);
+  EXPECT_EQ(g->msrRows[1].measSignal, c1);
+  EXPECT_EQ(cell(2, 1), "C1");
+  EXPECT_EQ(cell(3, 1), "1.0") << "a row without F1 keeps its results";
+  EXPECT_EQ(cell(2, 2), "(C1)");
+  EXPECT_EQ(cell(2, 3), "-");
+  for (int r : {2, 3}) {
+    EXPECT_EQ(cell(3, r), "-") << r;
+    EXPECT_EQ(count(r), 0) << r;
+  }
+  EXPECT_EQ(shown(measured), "") << "the current row's picker lost F1";
+  EXPECT_EQ(impMeasuredSignal(g), nullptr);
+  EXPECT_EQ(impReferenceSignal(g), c1);
+
+  // C1 leaves and is shown again.
+  ASSERT_EQ(sgDelete(g, GRAPH_TIME, c1), 0);
+  ASSERT_EQ(sgCreate(g, GRAPH_TIME, c1), 0);
+  for (int r = 1; r <= 3; ++r) {
+    EXPECT_EQ(g->msrRows[r].measSignal, nullptr) << r;
+    EXPECT_EQ(g->msrRows[r].refSignal, nullptr) << r;
+    EXPECT_EQ(cell(2, r), "-") << r;
+  }
+  EXPECT_EQ(impReferenceSignal(g), nullptr);
+  // Choosing "no signal" leaves a row without one, too.
+  choose(measured, c1);
+  EXPECT_EQ(cell(2, 3), "C1");
+  chooseAt(measured, 0);
+  EXPECT_EQ(g->msrRows[3].measSignal, nullptr);
+  EXPECT_EQ(cell(2, 3), "-");
 }
 
 TEST_F(Signals, DraggingAPositionHandleMovesItsTraceByWholeSteps) {

@@ -5,6 +5,7 @@
 // small files; the edge cases of the real piece size run on it.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
@@ -531,6 +532,73 @@ TEST_F(Store, CloseDeletesTheFilesOfBothGroupsAndClearsTheirFlags) {
     EXPECT_EQ(f.valid + f.envValid, 0);
   }
   EXPECT_TRUE(fs::exists(other));
+}
+
+// The store keeps its files open and the values it last wrote in memory:
+// a file changed by another writer must read as it now is, whichever way
+// it was changed.
+TEST_F(Store, AFileChangedBehindTheStoreReadsAsItNowIs) {
+  const SampleFileRec& f = s->files[0];
+  const auto overwrite = [&](const char* how, const std::vector<double>& v) {
+    if (std::strcmp(how, "replaced") == 0) std::remove(f.dataPath);
+    std::FILE* out = std::fopen(f.dataPath, "wb");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(std::fwrite(v.data(), sizeof(double), v.size(), out), v.size());
+    std::fclose(out);
+  };
+  struct Case {
+    const char* how;
+    std::size_t n;  // samples the other writer writes
+  };
+  for (const Case& c : {Case{"replaced", 4000}, Case{"truncated", 3000}}) {
+    SCOPED_TRACE(c.how);
+    ASSERT_TRUE(put(0, ramp(4000)));
+    ASSERT_EQ(read(0, 0, 1000), 1);  // the store's copy in memory is read
+    ASSERT_EQ(got(), ramp(1000));
+    overwrite(c.how, ramp(c.n, -1.0));
+    ASSERT_EQ(read(0, 0, 1000), 1);
+    EXPECT_EQ(got(), ramp(1000, -1.0));
+    EXPECT_EQ(dtReadOne(g, s, 0, 1999), -1999.0);
+  }
+}
+
+TEST_F(Store, AStreamWritesOverTheFileInPlaceAndEndsItWhereItEnds) {
+  const SampleFileRec& f = s->files[0];
+  ASSERT_TRUE(put(0, ramp(3000)));
+  struct stat before {};
+  ASSERT_EQ(::stat(f.dataPath, &before), 0);
+  const std::vector<double> v = wave(2000);
+  std::FILE* out = dtStream(g, f.dataPath, v.size() * sizeof(double));
+  ASSERT_NE(out, nullptr);
+  ASSERT_EQ(std::fwrite(v.data(), sizeof(double), 1500, out), 1500u);
+  ASSERT_EQ(std::fwrite(v.data() + 1500, sizeof(double), 500, out), 500u);
+  ASSERT_EQ(std::fclose(out), 0);
+  struct stat after {};
+  ASSERT_EQ(::stat(f.dataPath, &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the same file";
+  EXPECT_EQ(fileValues(f.dataPath), v) << "no tail of the longer record";
+
+  // What the stream wrote reads back, shared as it is kept, or copied.
+  s->files[0].count = 2000;
+  std::uint32_t n = 2000;
+  double step = 0;
+  ValueRange range{};
+  const ui::PlotValues shared = dtReadShared(g, s, 0, 0, 0, &n, &step, &range);
+  ASSERT_TRUE(shared);
+  EXPECT_EQ(*shared, v);
+  EXPECT_EQ(step, 1.0);
+  EXPECT_EQ(range.lo, *std::min_element(v.begin(), v.end()));
+  EXPECT_EQ(range.hi, *std::max_element(v.begin(), v.end()));
+  n = 1000;
+  EXPECT_FALSE(dtReadShared(g, s, 0, 0, 0, &n, &step)) << "only the whole record is shared";
+  ASSERT_EQ(read(0, 500, 1000), 1);
+  EXPECT_EQ(got(), std::vector<double>(v.begin() + 500, v.begin() + 1500));
+
+  // A write while a plot shares the values leaves the shared ones alone.
+  ASSERT_TRUE(put(0, ramp(2000)));
+  EXPECT_EQ(*shared, v);
+  ASSERT_EQ(read(0, 0, 2000), 1);
+  EXPECT_EQ(got(), ramp(2000));
 }
 
 TEST_F(Store, PathsThatDoNotFitAreRefusedNotCut) {

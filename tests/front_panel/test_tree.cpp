@@ -109,7 +109,7 @@ TEST_F(Tree, ChildrenShareTheFreeSpaceByWeightAfterFixedSizesAndGaps) {
       {"stacked, equal", BP_STACKED, 600, 800, 0, {1, 1}, {299, 299}, {0, 301}},
       {"stacked, inset and a fixed child", BP_STACKED, 600, 800, 28, {1, -50, 1}, {259, 50, 259}, {28, 289, 341}},
       {"stacked, a tie rounds up", BP_STACKED, 301, 800, 0, {1, 1}, {150, 150}, {0, 152}},
-      {"stacked, over 1000 takes the whole height", BP_STACKED, 1500, 800, 0, {0.9, 0.1}, {1500, 150}, {0, 1502}},
+      {"stacked, over 1000 keeps its share", BP_STACKED, 1500, 800, 0, {0.9, 0.1}, {1348, 150}, {0, 1350}},
       {"stacked, a weight of 0 gives 1 pixel", BP_STACKED, 600, 800, 0, {1, 0}, {598, 1}, {0, 600}},
       {"side by side, equal", BP_SIDE_BY_SIDE, 600, 800, 0, {1, 1}, {399, 399}, {0, 401}},
       {"side by side, a fixed child", BP_SIDE_BY_SIDE, 600, 800, 0, {1, -120, 1}, {338, 120, 338}, {0, 340, 462}},
@@ -461,12 +461,24 @@ TEST_F(Tree, ShowingAWindowCallsItsOwnCallbackAtItsNewSize) {
   bp_setPosBP(root);
   heard().clear();
   bp_displayBP(win);
-  // Detached while laid out, the window hears only the call that follows.
-  ASSERT_EQ(heard().size(), 1u);
-  EXPECT_EQ(heard()[0].panel, "WIN");
-  EXPECT_EQ(heard()[0].event, EVENT_PANEL_SIZE);
-  EXPECT_EQ(heard()[0].width, 399);
-  EXPECT_EQ(heard()[0].data, win->uirCallbackData);
+  // Detached while laid out, the window hears its new size from its own
+  // callback, the tree's staying out.
+  ASSERT_FALSE(heard().empty());
+  for (const auto& h : heard()) {
+    EXPECT_EQ(h.panel, "WIN");
+    EXPECT_EQ(h.event, EVENT_PANEL_SIZE);
+    EXPECT_EQ(h.width, 399);
+    EXPECT_EQ(h.data, win->uirCallbackData);
+  }
+  // A neighbour opening narrows it: its callback hears that size too.
+  BasePanel* third = add(root, BP_SIDE_BY_SIDE, 1.0, 0, 0);
+  bp_setPosBP(root);
+  heard().clear();
+  bp_displayBP(third);
+  ASSERT_FALSE(heard().empty());
+  EXPECT_EQ(heard().front().panel, "WIN");
+  EXPECT_EQ(heard().front().width, panelOf(win).width);
+  EXPECT_LT(panelOf(win).width, 399);
 }
 
 TEST_F(Tree, APlainWindowHearsTheLayoutAsNoChangeAndASecondLayoutRaisesNothing) {

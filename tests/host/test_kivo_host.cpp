@@ -2,12 +2,17 @@
 // stand, in a folder whose path holds "%" and blanks: the front panel must
 // never take a path for a format, and leaves nothing behind.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -267,6 +272,63 @@ TEST_F(KivoHost, ActsAsADigitizerOfTheModulesInputs) {
   EXPECT_EQ(tempDirsLeft(), 0);
 }
 
+// kivo_host started headless as runScripted starts it, in its own folder,
+// without waiting for it: several run side by side.
+pid_t startScripted(const std::filesystem::path& folder) {
+  const std::string script = (folder / "operator.txt").string(), transcript = (folder / "transcript.txt").string(),
+                    report = (folder / "stand.txt").string(), config = (folder / "config").string();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(120);
+    setenv("KIVO_UI", "headless", 1);
+    setenv("KIVO_OPERATOR_SCRIPT", script.c_str(), 1);
+    setenv("KIVO_TRANSCRIPT", transcript.c_str(), 1);
+    setenv("KIVO_STAND_REPORT", report.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    execl(KIVO_HOST_EXE, "kivo_host", static_cast<char*>(nullptr));
+    _exit(121);
+  }
+  return pid;
+}
+
+// "Стоп" pressed at 40 moments of a continuous run of both channels, 3 to
+// 42 rounds of event processing into it (a round takes about a millisecond
+// while the panel waits for a record): in the wait, as a read begins,
+// during a transfer, in the processing. A stop is never a driver failure:
+// the run controls back at rest with continuous mode still chosen, and the
+// next "Пуск" runs again. The only popup a stop may bring is the driver's
+// warning of a transfer it aborted (the script expects no popup, so each
+// such one shows as the script's failure, and nothing else may). Five
+// panels share the moments, side by side.
+TEST_F(KivoHost, AStopAtAnyMomentOfAContinuousRunOfBothChannelsIsNoDriverFailure) {
+  constexpr int kPanels = 5;
+  const std::string aborted = "FAILURE popup nobody expected: message «КИВО» kivodrv_readWaveform: Передача данных прервана";
+  std::vector<std::pair<std::filesystem::path, pid_t>> panels;
+  for (int p = 0; p < kPanels; ++p) {
+    const std::filesystem::path folder = dir / ("panel " + std::to_string(p));
+    std::filesystem::create_directories(folder / "config");
+    std::string script = "press ARM CH:1\npress ARM CH:2\nedit ARM AUTO 1\n";
+    for (int rounds = 3 + p; rounds <= 42; rounds += kPanels)
+      script += "tool MAIN Пуск\nafter " + std::to_string(rounds) +
+                " tool MAIN Стоп\ncheck tool MAIN Пуск = shown\ncheck tool MAIN Цикл = on\n";
+    ASSERT_TRUE(util::writeFileAtomic(folder / "operator.txt", script + "press HOST CLOSE\npress HOST EXIT\n"));
+    panels.emplace_back(folder, startScripted(folder));
+  }
+  for (const auto& [folder, pid] : panels) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    const std::string transcript = util::readFile(folder / "transcript.txt").value_or("");
+    EXPECT_TRUE(WIFEXITED(status)) << folder;
+    EXPECT_EQ(transcript.find("Истекло время ожидания"), std::string::npos) << transcript;
+    for (std::size_t at = transcript.find("FAILURE"); at != std::string::npos; at = transcript.find("FAILURE", at + 1))
+      EXPECT_EQ(transcript.substr(at, transcript.find('\n', at) - at), aborted) << transcript;
+    EXPECT_NE(transcript.find("hide MAIN"), std::string::npos) << "the panel closed at the script's end\n" << transcript;
+    const std::string report = util::readFile(folder / "stand.txt").value_or("");
+    EXPECT_NE(report.find("open 0\n"), std::string::npos) << report;
+    EXPECT_NE(report.find(" channel 2 "), std::string::npos) << "both channels read: " << report;
+  }
+}
+
 // The time graph worked with the mouse and the keys: one record of C1
 // triggered on channel 1; a Ctrl-click at the graph's left edge halves the
 // visible window there and a Ctrl-right-click doubles it back; a click puts
@@ -317,10 +379,10 @@ TEST_F(KivoHost, BuildsTheSpectrumTheHistogramAndTheMeasurementTableOfARecord) {
                        "tool MSR Добавить\n"
                        "tool MSR Параметры измерения\n"
                        "choose PMSRP MSRP 8\n"
-                       "choose PADD:1 PADD 0\n"
+                       "choose PADD:1 PADD 1\n"
                        "tool MSR Добавить\n"
                        "choose PMSRP MSRP 16\n"
-                       "choose PADD:1 PADD 0\n"
+                       "choose PADD:1 PADD 1\n"
                        "press ARM GO\n"
                        "tool GP:2 Построить спектрограмму\n"
                        "tool GP:3 Построить гистограмму\n"
@@ -393,10 +455,10 @@ TEST_F(KivoHost, BuildsAComputedSignalFromATypedFormula) {
                        "tool MSR Добавить\n"
                        "tool MSR Параметры измерения\n"
                        "choose PMSRP MSRP 1\n"
-                       "choose PADD:1 PADD 0\n"
+                       "choose PADD:1 PADD 1\n"
                        "tool MSR Добавить\n"
                        "choose PMSRP MSRP 1\n"
-                       "choose PADD:1 PADD 1\n"
+                       "choose PADD:1 PADD 2\n"
                        "tool MSR Измерить\n"
                        "check MSR TABLE cell 2 1 = C1\n"
                        "check MSR TABLE cell 3 1 = -6.096E-3\n"
@@ -647,6 +709,114 @@ TEST_F(KivoHost, TheMainMenusFilesPrintingHelpChecksAndTemperatures) {
   const std::string transcript = read("transcript.txt");
   EXPECT_NE(transcript.find("«Результат самоконтроля» Самоконтроль: норма"), std::string::npos) << transcript;
   EXPECT_EQ(tempDirsLeft(), 0);
+}
+
+// SIGTERM, SIGINT and SIGHUP end the host as the panel's "Выход" answered
+// "Да" does: the panel's temporary folder goes and every session closes.
+TEST_F(KivoHost, AQuitSignalEndsThePanelAsItsExitDoes) {
+  util::writeFileAtomic(dir / "operator.txt",
+                        "check MAIN :shown = 1\n"
+                        "write ready.txt 1\n"
+                        "sleep 120\n"
+                        "press HOST EXIT\n");
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    std::filesystem::remove(dir / "ready.txt");
+    const pid_t pid =
+        testsupport::startScripted(KIVO_HOST_EXE, dir, {}, {{"XDG_CONFIG_HOME", (dir / "config").string()}});
+    ASSERT_TRUE(testsupport::waitForFile(dir / "ready.txt", 60));
+    EXPECT_EQ(tempDirsLeft(), 1) << "the panel runs with its temporary folder";
+    ::kill(pid, sig);
+    EXPECT_EQ(testsupport::waitScripted(pid, 60), 0);
+    EXPECT_EQ(tempDirsLeft(), 0);
+    const std::string report = read("stand.txt");
+    EXPECT_NE(report.find("open 0\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("calls kivodrv_close 1\n"), std::string::npos) << report;
+    EXPECT_NE(read("transcript.txt").find("quit signal\n"), std::string::npos);
+  }
+}
+
+// Names in the folder that are temporary files of a save or temporary
+// folders.
+std::vector<std::string> temporariesIn(const std::filesystem::path& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("tmp", 0) == 0 || name.find(".tmp") != std::string::npos) out.push_back(name);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// A host killed outright while it saves a long record leaves its temporary
+// folder and the save's temporary file; the next host started in the folder
+// removes them as it starts, and its own save leaves nothing either.
+TEST_F(KivoHost, WhatAHostKilledDuringASaveLeftGoesWithTheNextStart) {
+  const std::string wfm = (dir / "long.wfm").string();
+  const std::string save = "expect file Сохранить сигнал => " + wfm + "\n"
+                           "menu MSAVE MSAVE_CH_ALL\n";
+  const std::map<std::string, std::string> env = {{"XDG_CONFIG_HOME", (dir / "config").string()}};
+  // The kill lands as the save's temporary file appears; a save that was
+  // done before it is tried again.
+  bool killedInSave = false;
+  for (int attempt = 0; attempt < 5 && !killedInSave; ++attempt) {
+    util::writeFileAtomic(dir / "operator.txt",
+                          "press ARM CH:2\n"
+                          "tool MAIN Время измерения, с => 1e-3\n"
+                          "press ARM GO\n" +
+                              save + "sleep 120\n"
+                                     "press HOST EXIT\n");
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, dir.c_str(), IN_CREATE), 0);
+    const pid_t pid = testsupport::startScripted(KIVO_HOST_EXE, dir, {}, env);
+    alignas(struct inotify_event) char buffer[4096];
+    bool seen = false;
+    for (int waited = 0; !seen && waited < 60000; waited += 10) {
+      // Ended without a save: nothing to wait for.
+      siginfo_t info{};
+      if (::waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) break;
+      struct pollfd p {watch, POLLIN, 0};
+      if (::poll(&p, 1, 10) <= 0) continue;
+      const ssize_t n = ::read(watch, buffer, sizeof buffer);
+      for (char* at = buffer; n > 0 && at < buffer + n;) {
+        const auto* e = reinterpret_cast<const struct inotify_event*>(at);
+        if (e->len && std::string(e->name).find(".wfm.tmp.") != std::string::npos) seen = true;
+        at += sizeof(struct inotify_event) + e->len;
+      }
+    }
+    ::kill(pid, SIGKILL);
+    ::close(watch);
+    EXPECT_EQ(testsupport::waitScripted(pid, 60), -1);
+    const auto left = temporariesIn(dir);
+    killedInSave = std::any_of(left.begin(), left.end(),
+                               [](const std::string& n) { return n.find(".wfm.tmp.") != std::string::npos; });
+  }
+  ASSERT_TRUE(killedInSave);
+  const std::vector<std::string> dead = temporariesIn(dir);
+  ASSERT_GE(dead.size(), 2u) << "a temporary folder and the save's file";
+  for (const std::string& name : dead)
+    if (std::filesystem::is_directory(dir / name))
+      EXPECT_GT(std::distance(std::filesystem::directory_iterator(dir / name), std::filesystem::directory_iterator()), 1)
+          << "the dead host's folder holds its samples";
+
+  util::writeFileAtomic(dir / "operator.txt",
+                        "write started.txt 1\n"
+                        "press ARM CH:1\n"
+                        "press ARM GO\n" +
+                            save + "write saved.txt 1\n" + kCloseThePanel);
+  const pid_t pid = testsupport::startScripted(KIVO_HOST_EXE, dir, {}, env);
+  ASSERT_TRUE(testsupport::waitForFile(dir / "started.txt", 60));
+  // Only the new host's own temporary folder, still empty but for its lock
+  // (the dead one's held the samples of its record).
+  const std::vector<std::string> atStart = temporariesIn(dir);
+  ASSERT_EQ(atStart.size(), 1u) << atStart.size() << " temporaries at the start";
+  std::vector<std::string> inside;
+  for (const auto& e : std::filesystem::directory_iterator(dir / atStart[0])) inside.push_back(e.path().filename());
+  EXPECT_EQ(inside, std::vector<std::string>{".lock"});
+  EXPECT_EQ(testsupport::waitScripted(pid, 60), 0) << read("transcript.txt");
+  EXPECT_TRUE(temporariesIn(dir).empty());
+  EXPECT_GT(read("long.wfm").size(), 20u) << "the new save is there";
 }
 
 TEST_F(KivoHost, AnEmptyPositionIsNoModule) {

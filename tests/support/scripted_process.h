@@ -4,6 +4,7 @@
 #pragma once
 
 #include <sys/wait.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,12 +15,12 @@
 
 namespace testsupport {
 
-// Runs exe with args in dir, headless from dir/operator.txt, the transcript
-// to dir/transcript.txt and the stand's report to dir/stand.txt, with the
-// extra environment; returns its exit code (-1 when it did not exit).
-inline int runScripted(const std::filesystem::path& exe, const std::filesystem::path& dir,
-                       const std::vector<std::string>& args = {},
-                       const std::map<std::string, std::string>& env = {}) {
+// Starts exe with args in dir, headless from dir/operator.txt, the
+// transcript to dir/transcript.txt and the stand's report to dir/stand.txt,
+// with the extra environment; returns its process id.
+inline pid_t startScripted(const std::filesystem::path& exe, const std::filesystem::path& dir,
+                           const std::vector<std::string>& args = {},
+                           const std::map<std::string, std::string>& env = {}) {
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(120);
@@ -37,6 +38,40 @@ inline int runScripted(const std::filesystem::path& exe, const std::filesystem::
     execv(exe.c_str(), argv.data());
     _exit(121);
   }
+  return pid;
+}
+
+// Waits up to the seconds for the program started by startScripted to end:
+// its exit code, -1 when a signal ended it, -2 when it still ran (it is
+// then killed).
+inline int waitScripted(pid_t pid, double seconds) {
+  int status = 0;
+  for (double waited = 0; waited < seconds; waited += 0.01) {
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    usleep(10000);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  return -2;
+}
+
+// Waits up to the seconds for the file to be there.
+inline bool waitForFile(const std::filesystem::path& p, double seconds) {
+  for (double waited = 0; waited < seconds; waited += 0.01) {
+    std::error_code ec;
+    if (std::filesystem::exists(p, ec)) return true;
+    usleep(10000);
+  }
+  return false;
+}
+
+// Runs exe as startScripted does and waits for it to end; its exit code,
+// -1 when it did not exit.
+inline int runScripted(const std::filesystem::path& exe, const std::filesystem::path& dir,
+                       const std::vector<std::string>& args = {},
+                       const std::map<std::string, std::string>& env = {}) {
+  const pid_t pid = startScripted(exe, dir, args, env);
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -279,6 +279,67 @@ TEST_F(QtBackendTest, PanelBecomesAWindowWithTitleMenuBarAndNamedControls) {
   EXPECT_TRUE(log->isReadOnly());
 }
 
+// What a screen reader reads: a toolbar item's tool tip, a graph's window
+// title, a control's label or text, else its tool tip.
+TEST_F(QtBackendTest, ControlsAreNamedByWhatTheOperatorReads) {
+  const int tipped = ui::newCtrl(panel, ui::Kind::CommandButton, "", 200, 10);
+  ui::setCtrlAttribute(panel, tipped, ui::ATTR_TOOLTIP_TEXT, std::string("Сброс панели"));
+  const int labelled = ui::newCtrl(panel, ui::Kind::CommandButton, "  Пуск  ", 200, 60);
+  ui::setCtrlAttribute(panel, labelled, ui::ATTR_TOOLTIP_TEXT, std::string("Начать измерение"));
+  const int message = ui::newCtrl(panel, ui::Kind::TextMessage, "", 200, 120);
+  ui::setCtrlVal(panel, message, std::string("ЗАПУСК"));
+  const int toggle = ui::newCtrl(panel, ui::Kind::ToggleButton, "", 200, 200);
+  ui::setCtrlAttribute(panel, toggle, ui::ATTR_OFF_TEXT, std::string("ВЫКЛ"));
+  ui::setCtrlAttribute(panel, toggle, ui::ATTR_ON_TEXT, std::string("ВКЛ"));
+  const int graph = ui::newCtrl(panel, ui::Kind::Graph, "", 230, 10);
+  const int strip = ui::newPanel(panel, "", 0, 0, 24, 200);
+  ui::setPanelAttribute(strip, ui::ATTR_TOOLBAR_STRIP, 1);
+  const int item = ui::newCtrl(strip, ui::Kind::CommandButton, "Запуск:", 0, 0);
+  ui::setCtrlAttribute(strip, item, ui::ATTR_TOOLTIP_TEXT, std::string("Параметры запуска"));
+  struct Case {
+    int panel, ctrl;
+    QString name;
+  } cases[] = {{panel, tipped, "Сброс панели"}, {panel, labelled, "Пуск"},
+               {panel, message, "ЗАПУСК"},      {panel, toggle, "ВЫКЛ"},
+               {panel, graph, "Проверка модуля"}, {strip, item, "Параметры запуска"}};
+  for (const Case& c : cases) EXPECT_EQ(ui::qt::widgetForControl(c.panel, c.ctrl)->accessibleName(), c.name);
+  // The names follow the texts and the title.
+  ui::setCtrlVal(panel, toggle, 1);
+  ui::setPanelAttribute(panel, ui::ATTR_TITLE, std::string("Осциллограмма"));
+  EXPECT_EQ(ui::qt::widgetForControl(panel, toggle)->accessibleName(), QString("ВКЛ"));
+  EXPECT_EQ(ui::qt::widgetForControl(panel, graph)->accessibleName(), QString("Осциллограмма"));
+}
+
+// A window the window manager sizes or moves: the model takes the client
+// area's geometry below the menu band, the panel's callback hears of the
+// size, and the window stays where the window manager put it.
+TEST_F(QtBackendTest, AWindowSizedFromOutsideReachesTheModelAndItsCallback) {
+  dispatched();
+  window->setGeometry(100, 80, 640, 480);
+  QCoreApplication::processEvents();
+  int top = 0, left = 0, height = 0, width = 0;
+  ui::getPanelAttribute(panel, ui::ATTR_TOP, top);
+  ui::getPanelAttribute(panel, ui::ATTR_LEFT, left);
+  ui::getPanelAttribute(panel, ui::ATTR_HEIGHT, height);
+  ui::getPanelAttribute(panel, ui::ATTR_WIDTH, width);
+  EXPECT_EQ(top, 80);
+  EXPECT_EQ(left, 100);
+  EXPECT_EQ(height, 480 - 22);
+  EXPECT_EQ(width, 640);
+  const auto events = dispatched();
+  EXPECT_EQ(std::count(events.begin(), events.end(), Seen{"MAIN", ui::EVENT_PANEL_SIZE, 0, 0}), 1);
+  EXPECT_EQ(window->geometry(), QRect(100, 80, 640, 480));
+  // A move alone is no resize (move places the frame, around the client).
+  window->move(120, 90);
+  QCoreApplication::processEvents();
+  ui::getPanelAttribute(panel, ui::ATTR_LEFT, left);
+  ui::getPanelAttribute(panel, ui::ATTR_TOP, top);
+  EXPECT_EQ(QPoint(left, top), window->geometry().topLeft());
+  EXPECT_NE(left, 100);
+  const auto moved = dispatched();
+  EXPECT_EQ(std::count(moved.begin(), moved.end(), Seen{"MAIN", ui::EVENT_PANEL_SIZE, 0, 0}), 0);
+}
+
 TEST_F(QtBackendTest, ButtonClickRunsTheCallback) {
   QTest::mouseClick(widget<QPushButton>(START), Qt::LeftButton);
   EXPECT_EQ(dispatched(), (std::vector<Seen>{{"MAIN.2", ui::EVENT_COMMIT, 0, 0}}));
