@@ -12,6 +12,7 @@
 #include "data/assembly.h"
 #include "data/dialogs.h"
 #include "data/globals.h"
+#include "data/language.h"
 #include "data/toolbars.h"
 #include "drivers/kivodrv.h"
 #include "drivers/nestdrv.h"
@@ -147,11 +148,11 @@ void menuCheck(Globals* g, const std::string& name, const std::string& wait, con
     message[KIVODRV_TEXT_SIZE - 1] = '\0';
     g->drvStatus = status;
   } else {
-    std::snprintf(message, sizeof message, "%s", g->language ? "No session with the module" : "Нет сеанса связи с модулем");
+    std::snprintf(message, sizeof message, "%s", inLanguage(g, "Нет сеанса связи с модулем", "No session with the module"));
   }
   const bool failed = status < 0;
   ui::messagePopup(failed ? failTitle : passTitle, message);
-  WriteLOG(g, "%s  -  %s\n", name.c_str(), failed ? (g->language ? "FAIL" : "НЕ НОРМА") : (g->language ? "PASS" : "НОРМА"));
+  WriteLOG(g, "%s  -  %s\n", name.c_str(), failed ? (inLanguage(g, "НЕ НОРМА", "FAIL")) : (inLanguage(g, "НОРМА", "PASS")));
   hideWait();
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/dialogs.h"
+#include "data/language.h"
 #include "data/startup.h"
 #include "data/tool_tables.h"
 #include "data/toolbars.h"
@@ -63,7 +64,6 @@ int nodesMade = 0;
 
 const ToolItem* rowsOf(const char* table, int first = 0) { return toolTable(table).rows.data() + first; }
 
-std::string pick(const Globals* g, const char* ru, const char* en) { return g->language == 0 ? ru : en; }
 
 // A node of the instance's tree; nullptr when it cannot be made.
 BasePanel* makeNode(Globals* g, BasePanel* parent, int uirPanel, int kind, int height, int width, double weight,
@@ -263,7 +263,7 @@ int grLoad(Globals* g, int graph, BasePanel* parent, int kind, double weight, in
 
   // The graph's toolbar; its first item's tip is the window's title.
   n->toolbarPanel = loadStrips(g, gr.toolbar, "armgm_c", 20 * graph, 20, gp_uir::TOOL, gp, 0, 0, 0);
-  n->title = pick(g, gr.toolbar[0].tipRu.c_str(), gr.toolbar[0].tipEn.c_str());
+  n->title = inLanguage(g, gr.toolbar[0].tipRu.c_str(), gr.toolbar[0].tipEn.c_str());
   ui::setPanelAttribute(gp, ui::ATTR_TITLE, n->title);
   n->topInset = kGraphInset;
 
@@ -395,7 +395,7 @@ int gpLoadIMP(Globals* g, BasePanel* parent, int kind, double weight, int visibl
   g->bpImpExtra = loadParamWindow(g, g->bpImp, 98, 248, 40, 140, &g->impExtraPanel, g->tbPulseMore, "armid_c", 18,
                                   98, 204);
   if (!g->bpImpExtra) return -1;
-  g->bpImpExtra->title = pick(g, "Дополнительные измерения", "Additional measurements");
+  g->bpImpExtra->title = inLanguage(g, "Дополнительные измерения", "Additional measurements");
   ui::setPanelAttribute(g->impExtraPanel, ui::ATTR_TITLE, g->bpImpExtra->title);
   setFunctionWindow(g, 3, g->bpImp);
   return 0;
@@ -467,7 +467,7 @@ int chLoad(Globals* g) {
     g->panelTitle = "mez.No " + std::to_string(unsigned(d.position)) + " on " + g->carrierName;
     d.name = "KIVO " + g->panelTitle;
   }
-  ui::setPanelAttribute(g->mainPanel, ui::ATTR_TITLE, (g->language ? "KIVO " : "КИВО ") + g->panelTitle);
+  ui::setPanelAttribute(g->mainPanel, ui::ATTR_TITLE, (inLanguage(g, "КИВО ", "KIVO ")) + g->panelTitle);
 
   // 3. The master menus of the trigger and the reference frequency.
   struct Master {
@@ -485,7 +485,7 @@ int chLoad(Globals* g) {
   for (int d = 0; d < g->devCount; ++d) {
     DeviceEntry& dev = g->devices[d];
     char entry[300];
-    std::snprintf(entry, sizeof entry, "%s%d:%s", g->language ? "Mez" : "Мез", d + 1, dev.name.c_str());
+    std::snprintf(entry, sizeof entry, "%s%d:%s", inLanguage(g, "Мез", "Mez"), d + 1, dev.name.c_str());
     for (const Master& m : masters)
       if (m.menu > 0) ui::newMenuItem(m.bar, m.menu, entry, -1, m.callback, g);
     for (int input = 1; input <= 2; ++input) {
@@ -540,7 +540,7 @@ int CloseMainPanel(int panel, int event, void* callbackData, int, int) {
   if (event == ui::EVENT_PANEL_SIZE) {
     if (g->bpRoot) bp_setPosBP(g->bpRoot);
   } else if (event == ui::EVENT_CLOSE) {
-    if (MessageforOperator(g, "%s", g->language ? "Close panel?" : "Завершить работу?") == 0) {
+    if (MessageforOperator(g, "%s", inLanguage(g, "Завершить работу?", "Close panel?")) == 0) {
       g->quitRequest = 1;
       gpRemoveTempDir(g);
     }

@@ -19,6 +19,7 @@
 #include "analysis/analysis.h"
 #include "data/dialogs.h"
 #include "data/globals.h"
+#include "data/language.h"
 #include "data/progress.h"
 #include "data/record_queries.h"
 #include "data/str_format.h"
@@ -65,8 +66,6 @@ constexpr const char* kWindowDescriptionsEn[] = {
 constexpr int kWindowCodes = int(sizeof kWindowDescriptions / sizeof kWindowDescriptions[0]);
 static_assert(sizeof kWindowDescriptionsEn == sizeof kWindowDescriptions);
 
-const char* pick(const Globals* g, const char* ru, const char* en) { return g->language != 0 ? en : ru; }
-
 uint32_t recordLength(const Globals* g) { return static_cast<uint32_t>(g->config.axes[GRAPH_TIME].N); }
 
 // A text button shows the menu entry's name at the item's own width.
@@ -107,7 +106,7 @@ void toDecibels(std::span<double> values, double ref) {
 
 void memoryMessage(Globals* g) {
   MessageforOperatorOK(g, "%s",
-                       pick(g, "Невозможно построить спектр. Ошибка выделения памяти!",
+                       inLanguage(g, "Невозможно построить спектр. Ошибка выделения памяти!",
                             "It is impossible to build the spectrum. Allocating memory error!"));
 }
 
@@ -155,16 +154,16 @@ Built buildOne(Globals* g, SignalRec* s, std::string& unit) {
 
   const ToolItem* tb = fft.toolbar;
   switch (g->config.fftUnits) {
-    case 0: unit = pick(g, "В", "V"); break;
+    case 0: unit = inLanguage(g, "В", "V"); break;
     case 1:
       readBox(tb[kFftVoltBox], g->config.fftReference);
       toDecibels(values, g->config.fftReference);
-      unit = pick(g, "дБ", "dB");
+      unit = inLanguage(g, "дБ", "dB");
       break;
     case 2:
       readBox(tb[kFftLoadBox], g->config.fftReference);
       toDecibels(values, std::sqrt(g->config.fftReference * 0.001));
-      unit = pick(g, "дБм", "dBm");
+      unit = inLanguage(g, "дБм", "dBm");
       break;
     default: break;
   }
@@ -196,7 +195,7 @@ int BuildFFT(Globals* g, SignalRec* only) {
   const uint32_t N = recordLength(g);
   if (int64_t(N) >= ANALYSIS_LIMIT) {
     MessageforOperatorOK(g, "%s",
-                         pick(g, "Невозможно построить спектр для данного объема данных.",
+                         inLanguage(g, "Невозможно построить спектр для данного объема данных.",
                               "It is impossible to build the spectrum for this data size."));
     return 0;
   }

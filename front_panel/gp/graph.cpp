@@ -23,6 +23,7 @@
 #include "analysis/analysis.h"
 #include "bp.h"
 #include "data/globals.h"
+#include "data/language.h"
 #include "data/record_queries.h"
 #include "data/str_format.h"
 #include "gp/cursors.h"
@@ -292,7 +293,7 @@ int grRefreshOSC(Globals* g, SignalRec* s) {
   }
 
   deletePlot(panel, gp_uir::GP_GRAPH, gr.timeText);
-  const std::string timeText = strFormat(kFormatEngineering, &d, 3, g->language ? "s/seg" : "с/дел");
+  const std::string timeText = strFormat(kFormatEngineering, &d, 3, inLanguage(g, "с/дел", "s/seg"));
   const double bottom = (gr.yPos - gr.ySteps) * gr.yZoom * gr.yUnit;
   const int h = plotGraphText(g, panel, w.right, bottom, timeText, kWhite);
   gr.timeText = h > 0 ? h : 0;

@@ -13,6 +13,7 @@
 #include "analysis/analysis.h"
 #include "data/dialogs.h"
 #include "data/globals.h"
+#include "data/language.h"
 #include "data/progress.h"
 #include "data/str_format.h"
 #include "gp/analysis_inputs.h"
@@ -32,8 +33,6 @@ constexpr int kTimeGroup = 0;
 constexpr int kHistSegments = 12;
 // The most intervals a histogram has (the box's maximum).
 constexpr int kMaxHistBins = 100;
-
-const char* pick(const Globals* g, const char* ru, const char* en) { return g->language != 0 ? en : ru; }
 
 // The interval's sample indices i1, i2 (gpTimeIndex); false when either end
 // lies outside the record or is no number.
@@ -74,7 +73,7 @@ int BuildGST(Globals* g, SignalRec* only) {
   // An interval outside the record passes on: the redraw draws nothing of it.
   if (intervalIndices(g, gr.histInterval, &i1, &i2) && i2 - i1 >= ANALYSIS_LIMIT) {
     MessageforOperatorOK(g, "%s",
-                         pick(g, "Невозможно построить гистограмму для данного объема данных.",
+                         inLanguage(g, "Невозможно построить гистограмму для данного объема данных.",
                               "It is impossible to build the histogram for this data size."));
     return 0;
   }

@@ -20,6 +20,7 @@
 
 #include "bp.h"
 #include "data/globals.h"
+#include "data/language.h"
 #include "data/record_queries.h"
 #include "data/str_format.h"
 #include "gp/cursors.h"
@@ -306,7 +307,7 @@ std::string tipAt(const Globals* g, const std::vector<double>& xs, const std::ve
   const int bins = static_cast<int>(std::min<std::size_t>({xs.size(), ys.size(), std::size_t(kTipBins)}));
   if (bins < 2) return {};
   const double w = xs[1] - xs[0];
-  const char* volts = g->language ? "V" : "В";
+  const char* volts = inLanguage(g, "В", "V");
   for (int i = 0; i < bins; ++i) {
     const double l = xs[i] - w / 2 + w / 10, r = xs[i] + w / 2 - w / 10;
     double edge;

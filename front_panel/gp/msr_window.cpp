@@ -9,6 +9,7 @@
 
 #include "bp.h"
 #include "data/globals.h"
+#include "data/language.h"
 #include "data/record_queries.h"
 #include "data/progress.h"
 #include "gp/measure.h"
@@ -103,8 +104,8 @@ void applyInterval(Globals* g, int row) {
 // The reference picker shown for a phase row, the load box for the power
 // row, neither for any other measurement.
 void showRowsFor(Globals* g, const std::string& name, int row) {
-  const bool phase = name.find(g->language ? "Phase" : "Фаза") != std::string::npos;
-  const bool power = name.find(g->language ? "Power" : "Мощность") != std::string::npos;
+  const bool phase = name.find(inLanguage(g, "Фаза", "Phase")) != std::string::npos;
+  const bool power = name.find(inLanguage(g, "Мощность", "Power")) != std::string::npos;
   ToolItem* items = g->tbMsrParam;
   items[kRefLabel].shown = items[kRefPicker].shown = phase ? 1 : 0;
   items[kLoadLabel].shown = items[kLoadBox].shown = power ? 1 : 0;

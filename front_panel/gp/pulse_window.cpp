@@ -18,6 +18,7 @@
 #include "bp.h"
 #include "data/dialogs.h"
 #include "data/globals.h"
+#include "data/language.h"
 #include "data/one_at_a_time.h"
 #include "data/progress.h"
 #include "data/record_queries.h"
@@ -262,7 +263,7 @@ void fillTable(Globals* g, SignalRec* s, int capacity) {
     cell(7, row, kFormatEngineering, &p.overshootTime, 2);
     avg.overshootTime += p.overshootTime * share;
   }
-  ui::setTableRowLabel(panel, kTable, 1, g->language ? "Med." : "Ср.");
+  ui::setTableRowLabel(panel, kTable, 1, inLanguage(g, "Ср.", "Med."));
   ui::setTableRowMark(panel, kTable, 1, 1);
   cell(1, 1, kFormatDecimal, &avg.topLevel, 4);
   cell(2, 1, kFormatEngineering, &avg.width50, 3);

@@ -24,6 +24,7 @@
 
 #include "data/dialogs.h"
 #include "data/globals.h"
+#include "data/language.h"
 #include "data/one_at_a_time.h"
 #include "data/progress.h"
 #include "gp/graph.h"
@@ -121,7 +122,7 @@ void saveSignals(Globals* g, int menuItem, void* callbackData) {
     list.push_back(s);
   }
 
-  const char* writeError = g->language ? "Error writing data" : "Ошибка записи данных";
+  const char* writeError = inLanguage(g, "Ошибка записи данных", "Error writing data");
   const GraphAxis& ax = g->config.axes[GRAPH_TIME];
   const std::uint32_t n = tbPoints(ax);
   const double dt = ax.dt;
@@ -176,7 +177,7 @@ void saveSignals(Globals* g, int menuItem, void* callbackData) {
   bool ok = std::fwrite(head.data(), 1, head.size(), out) == head.size();
   const int units = static_cast<int>(std::min<std::uint32_t>(n, 0x7FFFFFFF));
   for (std::size_t i = 0; ok && i < sources.size(); ++i) {
-    procSTART(g, PROC_WRITE_FILE, units, g->language ? "Writing data to file" : "Запись данных в файл",
+    procSTART(g, PROC_WRITE_FILE, units, inLanguage(g, "Запись данных в файл", "Writing data to file"),
               sources[i].colour);
     std::string block;
     putF64(block, sources[i].range);
@@ -204,7 +205,7 @@ void loadSignals(Globals* g) {
   std::filesystem::path chosen;
   if (!chooseSignalFile(g, false, chosen)) return;
 
-  const char* badFile = g->language ? "Error data reading" : "Ошибка чтения данных";
+  const char* badFile = inLanguage(g, "Ошибка чтения данных", "Error data reading");
   struct stat st {};
   if (::stat(chosen.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) {
     MessageforOperatorOK(g, "%s", badFile);
@@ -264,7 +265,7 @@ void loadSignals(Globals* g) {
     s->colour = b.colour;
     s->recordGroup = 0;
     procSTART(g, PROC_READ_FILE, static_cast<int>(std::min<std::uint32_t>(tbPoints(ax), 0x7FFFFFFF)),
-              g->language ? "Reading data from file" : "Чтение данных из файла", b.colour);
+              inLanguage(g, "Чтение данных из файла", "Reading data from file"), b.colour);
     started = true;
     SampleFileRec& f = s->files[0];
     const bool withEnvelope = n >= storeChunk();
@@ -278,7 +279,7 @@ void loadSignals(Globals* g) {
     if (!ok) {
       dtClose(g, s);
       scDelete(g, s);
-      MessageforOperatorOK(g, "%s", g->language ? "Error reading data" : "Ошибка чтения данных");
+      MessageforOperatorOK(g, "%s", inLanguage(g, "Ошибка чтения данных", "Error reading data"));
       failed = true;
       break;
     }
