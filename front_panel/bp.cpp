@@ -183,8 +183,6 @@ void unlink(BasePanel* n) {
   list[--count] = nullptr;
 }
 
-// What the window's close control does: hide it and turn its "shown"
-// indicator off.
 // A function window hidden: the work arrays that only it needs go (the
 // next build makes them anew).
 void functionWindowHidden(int index) {
@@ -193,19 +191,6 @@ void functionWindowHidden(int index) {
     case FN_HISTOGRAM: gstReleaseWork(); break;
     case FN_PULSE: impReleaseWork(); break;
     default: break;
-  }
-}
-
-void closeWindow(Globals* g, BasePanel* n) {
-  bp_hideBP(n);
-  if (!bp_owner(n)) return;  // the window's callbacks may have ended the instance
-  for (int i = 0; i < kFunctionWindows; ++i) {
-    if (g->fnNode[i] != n) continue;
-    g->fnShown[i] = 0;
-    if (i == FN_MEASURE) msrReleaseWork(g);
-    if (g->mfuncMenuBar > 0)
-      ui::setMenuBarAttribute(g->mfuncMenuBar, kFirstFunctionItem + i, ui::ATTR_CHECKED, 0);
-    functionWindowHidden(i);
   }
 }
 
@@ -268,6 +253,20 @@ void dragged(BasePanel* n, const Geometry& now) {
 }  // namespace
 
 Globals* bp_owner(const void* node) { return GetNodeOwner(node); }
+
+void bp_closeWindow(Globals* g, BasePanel* n) {
+  bp_hideBP(n);
+  // The window's callbacks may have ended the instance.
+  if (!bp_owner(n) || !IsInstance(g)) return;
+  for (int i = 0; i < kFunctionWindows; ++i) {
+    if (g->fnNode[i] != n) continue;
+    g->fnShown[i] = 0;
+    if (i == FN_MEASURE) msrReleaseWork(g);
+    if (g->mfuncMenuBar > 0)
+      ui::setMenuBarAttribute(g->mfuncMenuBar, kFirstFunctionItem + i, ui::ATTR_CHECKED, 0);
+    functionWindowHidden(i);
+  }
+}
 void bp_useResource(const ui::Resource* res) { treeResource = res; }
 void bp_failNextCreate() { failNextCreate = true; }
 
@@ -606,7 +605,7 @@ int bp_pBaseCallback(int panel, int event, void* callbackData, int d1, int d2) {
       // the window as its close control does, and the record stays. The
       // main window's own callback decides what its close means.
       Globals* g = bp_owner(n);
-      if (g && n->parent) closeWindow(g, n);
+      if (g && n->parent) bp_closeWindow(g, n);
       return 0;
     }
     default: return 0;
@@ -618,7 +617,7 @@ int bp_ClosePanelCallback(int panel, int, int event, void* callbackData, int, in
   Globals* g = GetGlobals(nullptr, panel);
   BasePanel* n = liveNode(callbackData);
   if (!g || !n || n->owner != g) return 0;
-  closeWindow(g, n);
+  bp_closeWindow(g, n);
   return 0;
 }
 

@@ -84,6 +84,9 @@ void bp_setPosBP(BasePanel* node);
 // to it.
 void bp_setScrollBP(BasePanel* node);
 void bp_hideBP(BasePanel* node);
+// What a window's close control does: hides it and, when it is a function
+// window, turns its "shown" indicator and its check mark in MFUNC off.
+void bp_closeWindow(Globals* g, BasePanel* node);
 // Shows the window, lays out again and calls the window's own callback with
 // EVENT_PANEL_SIZE so it fits its contents to its new size.
 void bp_displayBP(BasePanel* node);

@@ -12,7 +12,7 @@
 #include "gp/interact.h"
 #include "gp/main_menu.h"
 #include "gp/measure.h"
-#include "gp/menus.h"
+#include "gp/analysis_menus.h"
 #include "gp/msr_window.h"
 #include "gp/fft.h"
 #include "gp/pulse_window.h"
@@ -21,6 +21,6 @@
 #include "gp/run.h"
 #include "gp/signals.h"
 #include "gp/timebase.h"
-#include "test/tst.h"
+#include "test.h"
 #include "kivo_util.h"
 

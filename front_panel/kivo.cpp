@@ -17,6 +17,7 @@
 #include "data/dialogs.h"
 #include "data/globals.h"
 #include "data/progress.h"
+#include "data/startup.h"
 #include "drivers/nestdrv.h"
 #include "gp/fft.h"
 #include "gp/gp.h"

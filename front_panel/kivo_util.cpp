@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "data/assembly.h"
 #include "data/dialogs.h"
 #include "data/globals.h"
+#include "data/language.h"
 #include "data/toolbars.h"
 #include "drivers/kivodrv.h"
 #include "drivers/nestdrv.h"
@@ -19,7 +21,7 @@
 #include "kivo_drv.h"
 #include "kivo_internal.h"
 #include "kivo_osc.h"
-#include "test/tst.h"
+#include "test.h"
 #include "ui/ui.h"
 #include "util/clock.h"
 #include "util/launch.h"
@@ -77,12 +79,6 @@ double ctrlNumber(int panel, int ctrl) {
 }
 
 ViSession rowSession(const Globals* g) { return g->devCount > 0 ? g->devices[0].session : 0; }
-
-// The instance the window assembly keeps on the main menu bar's fifth entry.
-Globals* menuInstance(int menuBar) {
-  void* data = ui::menuItemCallbackData(menuBar, gp_uir::MENU_FILE_PRINT);
-  return IsInstance(data) ? static_cast<Globals*>(data) : nullptr;
-}
 
 void toggle(int menuBar, int item, int32_t& flag) {
   int checked = 0;
@@ -152,11 +148,11 @@ void menuCheck(Globals* g, const std::string& name, const std::string& wait, con
     message[KIVODRV_TEXT_SIZE - 1] = '\0';
     g->drvStatus = status;
   } else {
-    std::snprintf(message, sizeof message, "%s", g->language ? "No session with the module" : "Нет сеанса связи с модулем");
+    std::snprintf(message, sizeof message, "%s", inLanguage(g, "Нет сеанса связи с модулем", "No session with the module"));
   }
   const bool failed = status < 0;
   ui::messagePopup(failed ? failTitle : passTitle, message);
-  WriteLOG(g, "%s  -  %s\n", name.c_str(), failed ? (g->language ? "FAIL" : "НЕ НОРМА") : (g->language ? "PASS" : "НОРМА"));
+  WriteLOG(g, "%s  -  %s\n", name.c_str(), failed ? (inLanguage(g, "НЕ НОРМА", "FAIL")) : (inLanguage(g, "НОРМА", "PASS")));
   hideWait();
 }
 

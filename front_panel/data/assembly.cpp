@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "data/dialogs.h"
+#include "data/language.h"
+#include "data/startup.h"
 #include "data/tool_tables.h"
 #include "data/toolbars.h"
 #include "gp/measure.h"
@@ -14,7 +16,7 @@
 #include "gp/signals.h"
 #include "gp/timebase.h"
 #include "gp_uir.h"
-#include "test/tst.h"
+#include "test.h"
 #include "toolbar/toolbar.h"
 #include "ui/graph.h"
 #include "ui/ui.h"
@@ -52,9 +54,6 @@ constexpr int kChannelButtonPitch = 20;
 // The cursor-binding window's height; its width is the one its panel is
 // laid out for (cursorWindowWidth).
 constexpr int kCursorWindowHeight = 133;
-// Menu items 3 to 10 of MFUNC stand for the function windows 0 to 7.
-constexpr int kFirstFunctionItem = 3;
-constexpr int kFunctionWindows = 8;
 // The time graph holds at most this many slots for a parameter window's
 // close to release its channel.
 constexpr int kQCloseSlotLimit = 6;
@@ -65,7 +64,6 @@ int nodesMade = 0;
 
 const ToolItem* rowsOf(const char* table, int first = 0) { return toolTable(table).rows.data() + first; }
 
-std::string pick(const Globals* g, const char* ru, const char* en) { return g->language == 0 ? ru : en; }
 
 // A node of the instance's tree; nullptr when it cannot be made.
 BasePanel* makeNode(Globals* g, BasePanel* parent, int uirPanel, int kind, int height, int width, double weight,
@@ -148,20 +146,6 @@ BasePanel* nodeOf(Globals* g, int panel) {
   return bp_owner(data) == g ? static_cast<BasePanel*>(data) : nullptr;
 }
 
-// What a window's close button does: hide it, and turn its "shown"
-// indicator off when it is a function window.
-void closeWindow(Globals* g, BasePanel* n) {
-  bp_hideBP(n);
-  if (!IsInstance(g)) return;
-  for (int i = 0; i < kFunctionWindows; ++i) {
-    if (g->fnNode[i] != n) continue;
-    g->fnShown[i] = 0;
-    if (i == FN_MEASURE) msrReleaseWork(g);
-    if (g->mfuncMenuBar > 0)
-      ui::setMenuBarAttribute(g->mfuncMenuBar, kFirstFunctionItem + i, ui::ATTR_CHECKED, 0);
-  }
-}
-
 // Hides a window of the tree through its node, any other panel directly.
 void hideWindow(Globals* g, int panel) {
   if (BasePanel* n = nodeOf(g, panel))
@@ -183,6 +167,11 @@ BasePanel* loadFunctionWindow(Globals* g, BasePanel* parent, int uirPanel, int k
 }  // namespace
 
 void gpFailNode(int node) { failingNode = node; }
+
+Globals* menuInstance(int menuBar) {
+  void* data = ui::menuItemCallbackData(menuBar, gp_uir::MENU_FILE_PRINT);
+  return IsInstance(data) ? static_cast<Globals*>(data) : nullptr;
+}
 
 int gpLoad(Globals* g) {
   if (!IsInstance(g) || g->bpRoot) return -1;
@@ -268,7 +257,7 @@ int grLoad(Globals* g, int graph, BasePanel* parent, int kind, double weight, in
 
   // The graph's toolbar; its first item's tip is the window's title.
   n->toolbarPanel = loadStrips(g, gr.toolbar, "armgm_c", 20 * graph, 20, gp_uir::TOOL, gp, 0, 0, 0);
-  n->title = pick(g, gr.toolbar[0].tipRu.c_str(), gr.toolbar[0].tipEn.c_str());
+  n->title = inLanguage(g, gr.toolbar[0].tipRu.c_str(), gr.toolbar[0].tipEn.c_str());
   ui::setPanelAttribute(gp, ui::ATTR_TITLE, n->title);
   n->topInset = kGraphInset;
 
@@ -400,7 +389,7 @@ int gpLoadIMP(Globals* g, BasePanel* parent, int kind, double weight, int visibl
   g->bpImpExtra = loadParamWindow(g, g->bpImp, 98, 248, 40, 140, &g->impExtraPanel, g->tbPulseMore, "armid_c", 18,
                                   98, 204);
   if (!g->bpImpExtra) return -1;
-  g->bpImpExtra->title = pick(g, "Дополнительные измерения", "Additional measurements");
+  g->bpImpExtra->title = inLanguage(g, "Дополнительные измерения", "Additional measurements");
   ui::setPanelAttribute(g->impExtraPanel, ui::ATTR_TITLE, g->bpImpExtra->title);
   setFunctionWindow(g, 3, g->bpImp);
   return 0;
@@ -472,7 +461,7 @@ int chLoad(Globals* g) {
     g->panelTitle = "mez.No " + std::to_string(unsigned(d.position)) + " on " + g->carrierName;
     d.name = "KIVO " + g->panelTitle;
   }
-  ui::setPanelAttribute(g->mainPanel, ui::ATTR_TITLE, (g->language ? "KIVO " : "КИВО ") + g->panelTitle);
+  ui::setPanelAttribute(g->mainPanel, ui::ATTR_TITLE, (inLanguage(g, "КИВО ", "KIVO ")) + g->panelTitle);
 
   // 3. The master menus of the trigger and the reference frequency.
   struct Master {
@@ -490,7 +479,7 @@ int chLoad(Globals* g) {
   for (int d = 0; d < g->devCount; ++d) {
     DeviceEntry& dev = g->devices[d];
     char entry[300];
-    std::snprintf(entry, sizeof entry, "%s%d:%s", g->language ? "Mez" : "Мез", d + 1, dev.name.c_str());
+    std::snprintf(entry, sizeof entry, "%s%d:%s", inLanguage(g, "Мез", "Mez"), d + 1, dev.name.c_str());
     for (const Master& m : masters)
       if (m.menu > 0) ui::newMenuItem(m.bar, m.menu, entry, -1, m.callback, g);
     for (int input = 1; input <= 2; ++input) {
@@ -532,7 +521,7 @@ int CloseGPanel(int panel, int event, void* callbackData, int, int) {
   } else if (event == ui::EVENT_CLOSE) {
     // As the close button: the tree gives the room to the other windows.
     if (BasePanel* n = nodeOf(g, panel))
-      closeWindow(g, n);
+      bp_closeWindow(g, n);
     else
       ui::hidePanel(panel);
   }
@@ -545,7 +534,7 @@ int CloseMainPanel(int panel, int event, void* callbackData, int, int) {
   if (event == ui::EVENT_PANEL_SIZE) {
     if (g->bpRoot) bp_setPosBP(g->bpRoot);
   } else if (event == ui::EVENT_CLOSE) {
-    if (MessageforOperator(g, "%s", g->language ? "Close panel?" : "Завершить работу?") == 0) {
+    if (MessageforOperator(g, "%s", inLanguage(g, "Завершить работу?", "Close panel?")) == 0) {
       g->quitRequest = 1;
       gpRemoveTempDir(g);
     }

@@ -49,6 +49,10 @@ int ClosePanel(int panel, int event, void* callbackData, int eventData1, int eve
 int CloseQPanel(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int ClosePCRSPanel(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 
+// The instance whose main menu bar this is: the assembly keeps it as the
+// callback data of the bar's entry "Печать". nullptr for any other bar.
+Globals* menuInstance(int menuBar);
+
 // For tests: in the next gpLoad the node-th node it makes (counted from 0)
 // cannot be made, as if memory ran out.
 void gpFailNode(int node);

@@ -29,7 +29,7 @@
 #include "data/toolbars.h"
 #include "gp/panel_config.h"
 
-struct TestNode;  // a node of the check window's tree (test/tst.h)
+struct TestNode;  // a node of the check window's tree (test.h)
 
 // Second 32-bit word of every instance.
 constexpr int32_t INSTANCE_MAGIC = 0x1039;
@@ -244,6 +244,10 @@ struct Globals {
   // wait in impDeferred for its end, as the search may still write them
   int32_t impBusy = 0;
   PulseStore impDeferred{&signalPool[0][0]};
+  // 1 while a save or load of signals runs, and while a run of checks runs
+  // (data/one_at_a_time.h)
+  int32_t fileBusy = 0;
+  int32_t checkBusy = 0;
 };
 
 // The instance record's first two words keep their places: the lookups of

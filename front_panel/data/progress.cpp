@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "data/language.h"
 #include "data/toolbars.h"
 #include "ui/ui.h"
 #include "util/clock.h"
@@ -55,7 +56,7 @@ void runControls(Globals* g, bool running) {
   if (g->armPanel > 0)
     if (const int go = ui::ctrlId(g->armPanel, "GO"); go > 0) {
       ui::setCtrlAttribute(g->armPanel, go, ui::ATTR_BACK_COLOR, running ? GO_RUNNING_COLOUR : GO_IDLE_COLOUR);
-      const char* label = running ? (g->language ? "STOP" : "СТОП") : (g->language ? "START" : "ПУСК");
+      const char* label = running ? (inLanguage(g, "СТОП", "STOP")) : (inLanguage(g, "ПУСК", "START"));
       ui::setCtrlAttribute(g->armPanel, go, ui::ATTR_LABEL_TEXT, std::string(label));
     }
   ui::processSystemEvents();

@@ -14,6 +14,7 @@
 #include "data/dialogs.h"
 #include "data/globals.h"
 #include "data/progress.h"
+#include "data/record_queries.h"
 #include "data/str_format.h"
 #include "gp/signals.h"
 #include "gp/store.h"
@@ -51,8 +52,6 @@ void trimKept(std::vector<double>& v) {
   if (v.capacity() > kKeptValues) std::vector<double>().swap(v);
 }
 
-bool hasBox(const ToolItem& it) { return it.valuePanel > 0 && it.valueCtrl > 0; }
-
 // The computed signal of slot k of the time graph on its home graph, or
 // nullptr.
 SignalRec* computedAt(Globals* g, int graph, int k) {
@@ -67,7 +66,7 @@ SignalRec* computedAt(Globals* g, int graph, int k) {
 std::string boxText(const GraphSlot& slot) {
   std::string text;
   const ToolItem& box = slot.slotToolbar[kRowFormula];
-  if (hasBox(box)) ui::getCtrlVal(box.valuePanel, box.valueCtrl, text);
+  if (hasValueBox(box)) ui::getCtrlVal(box.valuePanel, box.valueCtrl, text);
   return text;
 }
 
@@ -357,7 +356,7 @@ int fnFormWave(Globals* g, int graph, int k, int form) {
       std::snprintf(line, sizeof line, "%.2f*squ(2*Pi*%s*t+%s)", p.U, f0, p0);
     else
       std::snprintf(line, sizeof line, "%.2f*tri(2*Pi*%s*t+%s)", p.U, f0, p0);
-    if (hasBox(box)) ui::setCtrlVal(box.valuePanel, box.valueCtrl, std::string(line));
+    if (hasValueBox(box)) ui::setCtrlVal(box.valuePanel, box.valueCtrl, std::string(line));
   } else {
     // 2.
     if (!s->formula) return -1;
@@ -369,7 +368,7 @@ int fnFormWave(Globals* g, int graph, int k, int form) {
     }
   }
   // 3.
-  if (hasBox(box))
+  if (hasValueBox(box))
     ui::setCtrlAttribute(box.valuePanel, box.valueCtrl, ui::ATTR_BACK_COLOR,
                          form == FORM_FORMULA ? kFormulaBack : kGeneratedBack);
   if (clc2 > 0) ui::setCtrlAttribute(clc2, gp_uir::CLC2_D, ui::ATTR_VISIBLE, form == FORM_SQUARE ? 1 : 0);
@@ -548,7 +547,7 @@ int CLCCallback(int panel, int control, int event, void* callbackData, int, int)
   const int k = slotOfPanel(g, 0, panel);
   if (k < 0) return 0;
   const ToolItem& box = g->graphs[GRAPH_TIME].slots[k].slotToolbar[kRowFormula];
-  if (!hasBox(box)) return 0;
+  if (!hasValueBox(box)) return 0;
   // The ring inserts the value of its item, a key its label.
   std::string insert;
   if (control == gp_uir::CLC_F)

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "data/globals.h"
+#include "data/record_queries.h"
 #include "gp/graph.h"
 #include "gp/signals.h"
 #include "gp/store.h"
@@ -44,8 +45,6 @@ constexpr double kPhaseShift = 90;
 
 bool cursorGraph(int graph) { return graph == GRAPH_TIME || graph == GRAPH_SPECTRUM; }
 
-int slotsInUse(const GraphRec& gr) { return std::clamp(gr.slotCount, 0, SLOTS_PER_GRAPH); }
-
 
 // The time graph while the trigger comes from a module input or the
 // external input: its cursors work without the cursor tool.
@@ -63,8 +62,9 @@ View viewOf(const Globals* g, int graph) {
   const GraphRec& gr = g->graphs[graph];
   const GraphAxis& ax = g->config.axes[graph];
   View v;
-  v.left = gr.winStart * ax.dt - ax.pretrigger;
-  v.right = double(uint64_t(gr.winStart) + gr.winSpan) * ax.dt - ax.pretrigger;
+  const VisibleWindow x = visibleWindow(gr, ax);
+  v.left = x.left;
+  v.right = x.right;
   v.top = gr.yPos * gr.yZoom * gr.yUnit;
   v.bottom = (gr.yPos - gr.ySteps) * gr.yZoom * gr.yUnit;
   return v;

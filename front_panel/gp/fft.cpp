@@ -1,4 +1,4 @@
-// The spectrum and the histogram of the signals (see fft.h).
+// The spectrum of the signals (see fft.h).
 //
 // The spectrum build reads each record once into a buffer kept between
 // builds, windows it there, takes its amplitude spectrum into a second
@@ -13,17 +13,18 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <new>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "analysis/analysis.h"
 #include "data/dialogs.h"
 #include "data/globals.h"
+#include "data/language.h"
 #include "data/progress.h"
+#include "data/record_queries.h"
 #include "data/str_format.h"
 #include "data/toolbars.h"
+#include "gp/analysis_inputs.h"
 #include "gp/graph.h"
 #include "gp/signals.h"
 #include "gp/graph_geometry.h"
@@ -41,12 +42,8 @@ constexpr int kToolbarItems = 20;
 // Items of the spectrum graph's toolbar (rows 20 to 39 of the table).
 constexpr int kFftWindowMenu = 11, kFftUnitsMenu = 13;
 constexpr int kFftVoltLabel = 15, kFftVoltBox = 16, kFftLoadLabel = 17, kFftLoadBox = 18;
-// The interval-count box of the histogram graph's toolbar (row 52).
-constexpr int kHistSegments = 12;
 // The first entry of a value menu: entry n stands for the value n - 3.
 constexpr int kFirstMenuEntry = 3;
-// The most intervals a histogram has (the box's maximum).
-constexpr int kMaxHistBins = 100;
 
 constexpr const char* kWindowDescriptions[] = {
     "Нет никакой обработки",
@@ -69,35 +66,7 @@ constexpr const char* kWindowDescriptionsEn[] = {
 constexpr int kWindowCodes = int(sizeof kWindowDescriptions / sizeof kWindowDescriptions[0]);
 static_assert(sizeof kWindowDescriptionsEn == sizeof kWindowDescriptions);
 
-const char* pick(const Globals* g, const char* ru, const char* en) { return g->language != 0 ? en : ru; }
-
-int slotsInUse(const GraphRec& gr) { return std::clamp(gr.slotCount, 0, SLOTS_PER_GRAPH); }
-
-
-// The time record of the signal belongs to the current time base.
-bool matchesTimeBase(const Globals* g, const SampleFileRec& f) {
-  const GraphAxis& ax = g->config.axes[GRAPH_TIME];
-  return f.valid != 0 && f.step == ax.dt && f.count == ax.N;
-}
-
 uint32_t recordLength(const Globals* g) { return static_cast<uint32_t>(g->config.axes[GRAPH_TIME].N); }
-
-int clampInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
-
-// The interval's sample indices i1, i2 (gpTimeIndex); false when either end
-// lies outside the record or is no number.
-bool intervalIndices(const Globals* g, const IntervalRec& iv, int64_t* i1, int64_t* i2) {
-  return gpTimeIndex(g, iv.t1, i1) && gpTimeIndex(g, iv.t2, i2);
-}
-
-// A number box of a toolbar item; false (v untouched) when it has none.
-bool readBox(const ToolItem& it, double& v) {
-  if (it.valuePanel <= 0 || it.valueCtrl <= 0) return false;
-  double x = 0;
-  if (ui::getCtrlVal(it.valuePanel, it.valueCtrl, x) < 0) return false;
-  v = x;
-  return true;
-}
 
 // A text button shows the menu entry's name at the item's own width.
 void showChoice(const ToolItem& it, int menuBar, int menuItem) {
@@ -125,14 +94,6 @@ analysis::WorkBuffer& amplitudeBuffer() {
 
 // Sizes a work array; false when the memory cannot be had.
 bool sizeTo(analysis::WorkBuffer& v, std::size_t n) { return v.resize(n); }
-bool sizeTo(std::vector<double>& v, std::size_t n) {
-  try {
-    v.resize(n);
-    return true;
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-}
 
 // The values in place in the unit chosen: 20 log10(x / ref), an exact 0
 // staying 0 (its logarithm would be minus infinity).
@@ -145,7 +106,7 @@ void toDecibels(std::span<double> values, double ref) {
 
 void memoryMessage(Globals* g) {
   MessageforOperatorOK(g, "%s",
-                       pick(g, "Невозможно построить спектр. Ошибка выделения памяти!",
+                       inLanguage(g, "Невозможно построить спектр. Ошибка выделения памяти!",
                             "It is impossible to build the spectrum. Allocating memory error!"));
 }
 
@@ -193,16 +154,16 @@ Built buildOne(Globals* g, SignalRec* s, std::string& unit) {
 
   const ToolItem* tb = fft.toolbar;
   switch (g->config.fftUnits) {
-    case 0: unit = pick(g, "В", "V"); break;
+    case 0: unit = inLanguage(g, "В", "V"); break;
     case 1:
       readBox(tb[kFftVoltBox], g->config.fftReference);
       toDecibels(values, g->config.fftReference);
-      unit = pick(g, "дБ", "dB");
+      unit = inLanguage(g, "дБ", "dB");
       break;
     case 2:
       readBox(tb[kFftLoadBox], g->config.fftReference);
       toDecibels(values, std::sqrt(g->config.fftReference * 0.001));
-      unit = pick(g, "дБм", "dBm");
+      unit = inLanguage(g, "дБм", "dBm");
       break;
     default: break;
   }
@@ -223,19 +184,6 @@ Built buildOne(Globals* g, SignalRec* s, std::string& unit) {
 // another length are let go of when the length changes.
 uint32_t builtLength = 0;
 
-// ---- the histogram's working storage (grRefreshGST is not re-entrant) ----
-
-struct HistogramWork {
-  std::vector<int> counts;
-  std::vector<double> axis, frequencies;
-  // The samples of the interval, kept from record to record.
-  std::vector<double> samples;
-};
-HistogramWork& histogramWork() {
-  static HistogramWork w;
-  return w;
-}
-
 }  // namespace
 
 const char* fftWindowDescription(int code) { return code >= 0 && code < kWindowCodes ? kWindowDescriptions[code] : ""; }
@@ -247,7 +195,7 @@ int BuildFFT(Globals* g, SignalRec* only) {
   const uint32_t N = recordLength(g);
   if (int64_t(N) >= ANALYSIS_LIMIT) {
     MessageforOperatorOK(g, "%s",
-                         pick(g, "Невозможно построить спектр для данного объема данных.",
+                         inLanguage(g, "Невозможно построить спектр для данного объема данных.",
                               "It is impossible to build the spectrum for this data size."));
     return 0;
   }
@@ -292,11 +240,6 @@ void fftReleaseWork() {
   builtLength = 0;
 }
 
-void gstReleaseWork() {
-  HistogramWork& w = histogramWork();
-  w = HistogramWork{};
-}
-
 int FFTCallback(int panel, int, int event, void* callbackData, int, int) {
   if (event != ui::EVENT_COMMIT) return 0;
   Globals* g = GetGlobals(callbackData, panel);
@@ -335,116 +278,4 @@ void MFFTYCallback(int menuBar, int menuItem, void* callbackData, int panel) {
   tbSetNum(&tb[kFftLoadBox]);
   tbSetNum(&tb[kFftVoltBox]);
   tbSetPos(tb, kToolbarItems);
-}
-
-int BuildGST(Globals* g, SignalRec* only) {
-  if (!IsInstance(g)) return 0;
-  GraphRec& gr = g->graphs[GRAPH_HISTOGRAM];
-  if (gr.slotCount <= 0) return 0;
-  int64_t i1 = 0, i2 = 0;
-  // An interval outside the record passes on: the redraw draws nothing of it.
-  if (intervalIndices(g, gr.histInterval, &i1, &i2) && i2 - i1 >= ANALYSIS_LIMIT) {
-    MessageforOperatorOK(g, "%s",
-                         pick(g, "Невозможно построить гистограмму для данного объема данных.",
-                              "It is impossible to build the histogram for this data size."));
-    return 0;
-  }
-  grRefresh(g, GRAPH_HISTOGRAM, only);
-  return 0;
-}
-
-int GSTCallback(int panel, int, int event, void* callbackData, int, int) {
-  if (event != ui::EVENT_COMMIT) return 0;
-  Globals* g = GetGlobals(callbackData, panel);
-  if (!g) return 0;
-  BuildGST(g, nullptr);
-  procSTOP(g);
-  return 0;
-}
-
-int grRefreshGST(Globals* g, SignalRec* s) {
-  if (!IsInstance(g)) return -1;
-  const int k = sgSlotOf(g, GRAPH_HISTOGRAM, s);
-  if (k < 0) return -1;
-  GraphRec& gr = g->graphs[GRAPH_HISTOGRAM];
-  GraphSlot& slot = gr.slots[k];
-  const SampleFileRec& f = s->files[kTimeGroup];
-  if (!f.valid || !slot.plots[0].on) return 0;
-
-  double bins = g->config.histBins;
-  if (readBox(gr.toolbar[kHistSegments], bins)) g->config.histBins = static_cast<int32_t>(std::clamp(bins, -1e9, 1e9));
-  const int histBins = g->config.histBins;
-
-  int64_t i1 = 0, i2 = 0;
-  const bool inside = intervalIndices(g, gr.histInterval, &i1, &i2);
-  const int64_t count = inside ? i2 - i1 : 0;
-  char text[160];
-  if (g->language != 0) std::snprintf(text, sizeof text, "%s histogram building ", s->name);
-  else std::snprintf(text, sizeof text, "Построение гистограммы %s", s->name);
-  procSTART(g, PROC_HISTOGRAM, clampInt(count), text, s->colour);
-
-  // The record of the time base, an interval inside it and short enough to
-  // analyse (a full redraw of the graph reaches here without BuildGST's
-  // check), and an interval count the working storage holds.
-  if (!matchesTimeBase(g, f) || !inside || count <= 0 || count >= ANALYSIS_LIMIT || histBins < 1 ||
-      histBins > kMaxHistBins)
-    return 0;
-
-  HistogramWork& w = histogramWork();
-  std::vector<double>& samples = w.samples;
-  bool roomless = false;
-  auto room = [&](std::size_t n) -> double* {
-    if (!sizeTo(samples, n)) {
-      roomless = true;
-      return nullptr;
-    }
-    return samples.data();
-  };
-  // The interval's own samples, also where a short window is otherwise
-  // shown interpolated: the bars count samples, not points of a fit.
-  uint32_t m = static_cast<uint32_t>(count);
-  const bool read = dtReadSamples(g, s, kTimeGroup, static_cast<uint32_t>(i1), &m, room) != 0;
-  gr.readStep = 1.0;
-  if (!read || roomless || m == 0) return 0;
-  const std::span<const double> values(samples.data(), m);
-
-  double max = 0, min = 0;
-  std::size_t imax = 0, imin = 0;
-  if (analysis::MaxMin1D(values.data(), values.size(), &max, &imax, &min, &imin) != analysis::ANALYSIS_OK) return 0;
-  w.counts.assign(std::size_t(histBins), 0);
-  w.axis.assign(std::size_t(histBins), 0.0);
-  // The signal's own extremes bound its intervals; values that are no
-  // finite number leave it without a histogram.
-  if (analysis::Histogram(values, min, max, w.counts, w.axis) != analysis::ANALYSIS_OK) return 0;
-  gr.histXMax = std::max(gr.histXMax, max);
-  gr.histXMin = std::min(gr.histXMin, min);
-
-  w.frequencies.resize(std::size_t(histBins));
-  for (int i = 0; i < histBins; ++i) w.frequencies[std::size_t(i)] = double(w.counts[std::size_t(i)]) / double(m);
-
-  const int panel = gr.gpPanel;
-  const double pointFrequency = std::trunc((max - min) * histBins);
-  const int plot = ui::plotXY(panel, gp_uir::GP_GRAPH, w.axis.data(), w.frequencies.data(), std::size_t(histBins),
-                              ui::VAL_VERTICAL_BAR, ui::VAL_SOLID_SQUARE, ui::VAL_SOLID,
-                              static_cast<int>(std::clamp(pointFrequency, 0.0, double(INT_MAX))), s->colour);
-  int32_t& handle = slot.plots[0].plot;
-  if (handle > 0) ui::deleteGraphPlot(panel, gp_uir::GP_GRAPH, handle, ui::VAL_DELAYED_DRAW);
-  handle = plot > 0 ? plot : 0;
-
-  double fmax = 0, fmin = 0;
-  std::size_t jmax = 0, jmin = 0;
-  analysis::MaxMin1D(w.frequencies.data(), w.frequencies.size(), &fmax, &jmax, &fmin, &jmin);
-  if (fmax > gr.histYMax) gr.histYMax = fmax + 0.1;
-  gr.histYMin = 0;
-  ui::setAxisScalingMode(panel, gp_uir::GP_GRAPH, ui::VAL_LEFT_YAXIS, ui::VAL_MANUAL, gr.histYMin, gr.histYMax);
-  ui::setAxisScalingMode(panel, gp_uir::GP_GRAPH, ui::VAL_XAXIS, ui::VAL_MANUAL, gr.histXMin, gr.histXMax);
-
-  for (int i = 0; i < histBins; ++i) {
-    // The label stands at the interval's centre; its text is the centre
-    // rounded to one decimal.
-    double shown = w.axis[std::size_t(i)];
-    ui::insertAxisItem(panel, gp_uir::GP_GRAPH, ui::VAL_XAXIS, w.axis[std::size_t(i)],
-                       strFormat(kFormatEngineering, &shown, 1, nullptr));
-  }
-  return 0;
 }

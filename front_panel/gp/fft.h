@@ -9,7 +9,8 @@
 // signal's spectrum file group (group 1) and drawn from there by the
 // spectrum graph.  A histogram is drawn, never stored: the relative
 // frequency of each of `histBins` equal intervals between the least and the
-// greatest value of the histogram interval of the time record.
+// greatest value of the histogram interval of the time record.  The
+// spectrum is built in fft.cpp, the histogram in histogram.cpp.
 #pragma once
 
 #include <cstdint>

@@ -10,7 +10,7 @@
 // the time base and trigger, the ranges and the acquisition loop
 // (timebase.h, ranges.h, run.h), the spectrum and histogram, the
 // measurement table and the pulse window (fft.h, measure.h, msr_window.h,
-// pulse_window.h, menus.h), the signal files, the settings block, the main
+// pulse_window.h, analysis_menus.h), the signal files, the settings block, the main
 // menu and printing (signal_files.h, panel_config.h, main_menu.h,
 // print.h). The reading order and the rules the topics keep are in
 // front_panel/README.md.

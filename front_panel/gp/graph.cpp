@@ -23,6 +23,8 @@
 #include "analysis/analysis.h"
 #include "bp.h"
 #include "data/globals.h"
+#include "data/language.h"
+#include "data/record_queries.h"
 #include "data/str_format.h"
 #include "gp/cursors.h"
 #include "gp/graph_geometry.h"
@@ -62,19 +64,6 @@ constexpr double kHandleReach = 3000;
 // The time graph has 10 divisions.
 constexpr int kDivisions = 10;
 
-bool validGraph(int graph) { return graph >= GRAPH_TIME && graph <= GRAPH_HISTOGRAM; }
-
-int slotsInUse(const GraphRec& gr) { return std::clamp(gr.slotCount, 0, SLOTS_PER_GRAPH); }
-
-
-// Toward zero, into the int range (NaN gives 0).
-int truncInt(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= double(INT_MAX)) return INT_MAX;
-  if (v <= double(INT_MIN)) return INT_MIN;
-  return static_cast<int>(v);
-}
-
 // A range the trace can be scaled by: gain 1 / range, finite.
 bool drawableRange(double range) { return std::isfinite(range) && range > 0 && std::isfinite(1.0 / range); }
 
@@ -100,13 +89,8 @@ int plotGraphText(Globals* g, int panel, double x, double y, const std::string& 
 }
 
 // The visible window of graph g in its axis units.
-struct Window {
-  double left, right;
-};
-Window windowOf(const Globals* g, int graph) {
-  const GraphRec& gr = g->graphs[graph];
-  const GraphAxis& ax = g->config.axes[graph];
-  return {gr.winStart * ax.dt - ax.pretrigger, double(uint64_t(gr.winStart) + gr.winSpan) * ax.dt - ax.pretrigger};
+VisibleWindow windowOf(const Globals* g, int graph) {
+  return visibleWindow(g->graphs[graph], g->config.axes[graph]);
 }
 
 // The left Y axis over the vertical view.
@@ -275,7 +259,7 @@ int grRefreshOSC(Globals* g, SignalRec* s) {
   GraphSlot& slot = gr.slots[k];
   const GraphAxis& ax = g->config.axes[GRAPH_TIME];
   const int panel = gr.gpPanel;
-  const Window w = windowOf(g, GRAPH_TIME);
+  const VisibleWindow w = windowOf(g, GRAPH_TIME);
   double d = (w.right - w.left) / kDivisions;
 
   const SampleFileRec& f = s->files[kTimeGroup];
@@ -309,7 +293,7 @@ int grRefreshOSC(Globals* g, SignalRec* s) {
   }
 
   deletePlot(panel, gp_uir::GP_GRAPH, gr.timeText);
-  const std::string timeText = strFormat(kFormatEngineering, &d, 3, g->language ? "s/seg" : "с/дел");
+  const std::string timeText = strFormat(kFormatEngineering, &d, 3, inLanguage(g, "с/дел", "s/seg"));
   const double bottom = (gr.yPos - gr.ySteps) * gr.yZoom * gr.yUnit;
   const int h = plotGraphText(g, panel, w.right, bottom, timeText, kWhite);
   gr.timeText = h > 0 ? h : 0;
@@ -333,7 +317,7 @@ int grRefreshFFT(Globals* g, SignalRec* s) {
   scaleY(gr);
   // The X axis over the visible window, as the zooms and the scrolling
   // leave it: the whole spectrum at zoom 1.
-  const Window w = windowOf(g, GRAPH_SPECTRUM);
+  const VisibleWindow w = windowOf(g, GRAPH_SPECTRUM);
   ui::setAxisScalingMode(panel, gp_uir::GP_GRAPH, ui::VAL_XAXIS, ui::VAL_MANUAL, w.left, w.right);
   // Draw events only: a nested callback must not start a redraw inside
   // this one (the store's reads are not re-entrant).
@@ -349,7 +333,7 @@ int grRefreshFFT(Globals* g, SignalRec* s) {
     const ui::PlotValues trace = ui::shareValues(std::move(read));
     const double* values = trace->data();
     const double df = ax.dt;
-    const double x0 = gr.winStart * df - ax.pretrigger;
+    const double x0 = visibleWindow(gr, ax).left;
     const double dx = gr.readStep * df;
     keepPlot(panel, slot.plots[kTracePlot].plot,
              ui::plotSharedWaveform(panel, gp_uir::GP_GRAPH, trace, 1.0, 0.0, x0, dx, ui::VAL_THIN_LINE,
@@ -371,7 +355,6 @@ int grRefreshFFT(Globals* g, SignalRec* s) {
   gr.readStep = 1.0;
   return 0;
 }
-
 
 int grDelete(Globals* g, int graph, int slot) {
   if (!IsInstance(g) || !validGraph(graph)) return -1;

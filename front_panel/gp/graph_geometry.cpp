@@ -1,6 +1,5 @@
 // The graph windows' own layout, the visible window of a graph inside its
-// record, the function and parameter windows' sizes, the graphs' axes and
-// the start-up settings.
+// record, the function and parameter windows' sizes.
 #include "gp/graph_geometry.h"
 
 #include <algorithm>
@@ -11,11 +10,12 @@
 #include <string>
 
 #include "bp.h"
+#include "data/record_queries.h"
 #include "gp/cursors.h"
 #include "gp/fft.h"
 #include "gp/graph.h"
 #include "gp/interact.h"
-#include "gp/menus.h"
+#include "gp/analysis_menus.h"
 #include "gp/timebase.h"
 #include "gp_uir.h"
 #include "scrollbar.h"
@@ -33,13 +33,10 @@ constexpr int kComputedSignal = 2;
 // One line of the scale texts, pixels.
 constexpr int kScaleLine = 12;
 
-// Rows of the toolbar copies that the visible window re-ranges and the axis
-// set-up touches.
+// Rows of the toolbar copies that the visible window re-ranges.
 constexpr int kMsrParamBegin = 15, kMsrParamEnd = 17, kMsrParamInterval = 18;
 constexpr int kPulseDuration = 3, kPulseBegin = 11, kPulseEnd = 13, kPulseInterval = 14;
-constexpr int kHistBegin = 15, kHistEnd = 17, kHistInterval = 18, kHistSegments = 12;
-constexpr int kFftWindowMenu = 11, kFftUnitsMenu = 13;  // on the spectrum graph's toolbar
-constexpr int kTriggerCycle = 4;                        // "Цикл" on the trigger toolbar
+constexpr int kHistBegin = 15, kHistEnd = 17, kHistInterval = 18;
 // The first entry of a value menu (item n stands for the value n - 3).
 constexpr int kFirstMenuEntry = 3;
 // The averaging-points box of both formula panels of a computed signal.
@@ -48,17 +45,6 @@ constexpr int kFormulaPoints = 4;
 // function window.
 constexpr int kPqClose = 2;
 constexpr int kFunctionCtrl = 2;
-
-bool validGraph(int graph) { return graph >= GRAPH_TIME && graph <= GRAPH_HISTOGRAM; }
-
-// Toward zero, into the int range: a NaN gives 0, values past the range its
-// ends (a converted double outside int is undefined).
-int truncInt(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= double(INT_MAX)) return INT_MAX;
-  if (v <= double(INT_MIN)) return INT_MIN;
-  return static_cast<int>(v);
-}
 
 int insetOf(const GraphRec& gr) { return gr.windowNode ? gr.windowNode->topInset : 0; }
 
@@ -119,40 +105,18 @@ void rerangeIntervalBoxes(Globals* g, ToolItem* items, int begin, int end, int e
   if (items[pulldown].menuHandle > 0) MIMPCallback(items[pulldown].menuHandle, choice + kFirstMenuEntry, g, 0);
 }
 
-// Graph units per vertical step for a screen of S steps spanning 2 units;
-// 0 for a graph whose steps were never set.
-double unitOf(int steps) { return steps > 0 ? 2.0 / steps : 0.0; }
-
 // Steps per pixel of the plot area's height; 0 while the height is unknown.
 double stepsPerPixel(const GraphRec& gr) { return gr.plotHeight != 0 ? double(gr.ySteps) / gr.plotHeight : 0.0; }
 
-// The plot area the graph lays out now, in the graph's record.
-void readPlotArea(GraphRec& gr) {
+}  // namespace
+
+void grReadPlotArea(GraphRec& gr) {
   const int panel = gr.gpPanel;
   ui::getCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_PLOT_AREA_WIDTH, gr.plotWidth);
   ui::getCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_PLOT_AREA_HEIGHT, gr.plotHeight);
   ui::getCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_PLOT_AREA_LEFT, gr.plotLeft);
   ui::getCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_PLOT_AREA_TOP, gr.plotTop);
 }
-
-// A graph's axis names, both tick labels shown. The names and labels take
-// room from the plot area, which the record reads again: every pixel to
-// sample or step conversion goes by it.
-void nameAxes(Globals* g, int graph, const char* xRu, const char* yRu, const char* xEn, const char* yEn) {
-  const int panel = g->graphs[graph].gpPanel;
-  const bool en = g->language != 0;
-  ui::setCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_XNAME, std::string(en ? xEn : xRu));
-  ui::setCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_YNAME, std::string(en ? yEn : yRu));
-  ui::setCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_XLABEL_VISIBLE, 1);
-  ui::setCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_YLABEL_VISIBLE, 1);
-  readPlotArea(g->graphs[graph]);
-}
-
-void scaleAxis(Globals* g, int graph, int axis, int mode, double min, double max) {
-  ui::setAxisScalingMode(g->graphs[graph].gpPanel, gp_uir::GP_GRAPH, axis, mode, min, max);
-}
-
-}  // namespace
 
 void gpBuildDtRow() {
   dt_row[0] = 4e-10;
@@ -187,7 +151,7 @@ int grDrawScaleText(Globals* g, int k) {
   GraphSlot& s = gr.slots[k];
   if (!s.signal) return 0;
   const GraphAxis& ax = g->config.axes[GRAPH_TIME];
-  const double x = double(uint64_t(gr.winStart) + gr.winSpan) * ax.dt - ax.pretrigger;
+  const double x = visibleWindow(gr, ax).right;
   const double y = gr.yZoom * gr.yUnit * (gr.yPos - kScaleLine * (k + 2) * stepsPerPixel(gr));
   const int h = ui::plotText(gr.gpPanel, gp_uir::GP_GRAPH, x, y, grScaleText(g, *s.signal, gr.yZoom), GRAPH_FONT,
                              s.signal->colour, g->config.graphColour);
@@ -238,7 +202,7 @@ int grSize(Globals* g, int graph) {
   if (h - 2 > 0) ui::setCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_HEIGHT, h - 2);
 
   // The plot area the graph laid out for its new size.
-  readPlotArea(gr);
+  grReadPlotArea(gr);
   crRefresh(g, graph);
   return 0;
 }
@@ -382,119 +346,5 @@ int gpSetPQSize(Globals* g, int pqPanel, int hostPanel, int rows, int width, con
     ui::setPanelAttribute(pqPanel, ui::ATTR_TITLE, std::string(title));
   else
     ui::setPanelAttribute(pqPanel, ui::ATTR_TITLEBAR_VISIBLE, 0);
-  return 0;
-}
-
-int gpInitAxes(Globals* g, int graph) {
-  if (!IsInstance(g) || !validGraph(graph)) return -1;
-  GraphRec& gr = g->graphs[graph];
-  GraphAxis& ax = g->config.axes[graph];
-  gr.readStep = 1.0;
-  gr.xZoom = 1.0;
-  gr.yZoom = 1.0;
-  gr.winStart = 0;
-  gr.winSpan = static_cast<uint32_t>(ax.N);
-  grSetX(g, graph);
-  g->config.sampleWidth = kPcSampleWidth;
-
-  // The X axis over the visible window in its units first, then following
-  // what is plotted.
-  scaleAxis(g, graph, ui::VAL_LEFT_YAXIS, ui::VAL_MANUAL, -1, 1);
-  scaleAxis(g, graph, ui::VAL_XAXIS, ui::VAL_MANUAL, gr.winStart * ax.dt - ax.pretrigger,
-            double(uint64_t(gr.winStart) + gr.winSpan) * ax.dt - ax.pretrigger);
-  scaleAxis(g, graph, ui::VAL_XAXIS, ui::VAL_AUTOSCALE, 0, 0);
-
-  switch (graph) {
-    case GRAPH_HISTOGRAM: {
-      nameAxes(g, graph, "Напряжение, В", "Относит.частота варианты,W", "Voltage, V", "Relative variant frequency,W");
-      gr.histYMin = 0;
-      gr.histYMax = 0.1;
-      scaleAxis(g, graph, ui::VAL_LEFT_YAXIS, ui::VAL_MANUAL, gr.histYMin, gr.histYMax);
-      const ToolItem& segments = graphToolbar(g, GRAPH_HISTOGRAM)[kHistSegments];
-      if (segments.valuePanel > 0)
-        ui::setCtrlAttribute(segments.valuePanel, segments.valueCtrl, ui::ATTR_MAX_VALUE, 100.0);
-      crLvlmod();
-      break;
-    }
-    case GRAPH_SPECTRUM: {
-      gr.yMax = 1.0;
-      gr.yMin = -1.0;
-      gr.yUnit = unitOf(gr.ySteps);
-      gr.yPos = gr.yUnit > 0 ? static_cast<int32_t>(std::lround(1.0 / gr.yUnit)) : 0;
-      nameAxes(g, graph, "Частота, Гц", "дБм", "Frequency, Hz", "dBm");
-      ui::setCtrlAttribute(gr.gpPanel, gp_uir::GP_GRAPH, ui::ATTR_XYNAME_FONT, std::string(GRAPH_FONT));
-      g->config.fftWindow = kPcFftWindow;
-      g->config.fftUnits = kPcFftUnits;
-      const ToolItem* tb = graphToolbar(g, GRAPH_SPECTRUM);
-      MFFTWCallback(tb[kFftWindowMenu].menuHandle, g->config.fftWindow + kFirstMenuEntry, g, 0);
-      MFFTYCallback(tb[kFftUnitsMenu].menuHandle, g->config.fftUnits + kFirstMenuEntry, g, 0);
-      scaleAxis(g, graph, ui::VAL_LEFT_YAXIS, ui::VAL_MANUAL, 0, 1);
-      gr.histYMin = 0;
-      gr.histYMax = 1;
-      crLvlmod();
-      break;
-    }
-    case GRAPH_TIME: {
-      gr.yHome = 512;
-      gr.yPos = 512;
-      gr.yUnit = unitOf(gr.ySteps);
-      g->config.knobScale = kPcKnobScale;
-      nameAxes(g, graph, "Время, с", "Напряжение, В", "Time, s", "Voltage, V");
-      // The time slide reaches 0.419392 × the unsigned 32-bit image of
-      // -(1 / knobScale): with 1, 4294967295 × 0.419392.
-      const uint32_t span = static_cast<uint32_t>(-(1 / int32_t(g->config.knobScale)));
-      ui::setCtrlAttribute(g->armPanel, gp_uir::ARM_TIME, ui::ATTR_MIN_VALUE, 4.096e-7);
-      ui::setCtrlAttribute(g->armPanel, gp_uir::ARM_TIME, ui::ATTR_MAX_VALUE, 0.419392 * span);
-      gpBuildDtRow();
-      ax.N = kPcTimeAxisN;
-      gr.winSpan = kPcTimeAxisN;
-      break;
-    }
-  }
-  return 0;
-}
-
-int gpInit(Globals* g) {
-  if (!IsInstance(g)) return -1;
-  GraphRec& time = g->graphs[GRAPH_TIME];
-  const GraphAxis& ax = g->config.axes[GRAPH_TIME];
-  time.lastDt = ax.dt;
-  time.lastT = ax.T;
-  time.lastN = ax.N;
-  time.setPretrigger = ax.pretrigger;
-
-  PanelConfig& pc = g->config;
-  g->settingsDirty = 1;
-  pc.filterOn = 1;
-  pc.interpOn = 1;
-  // The levels of the last acquisition win over edited ones.
-  pc.level1 = pc.level1Applied;
-  pc.level2 = pc.level2Applied;
-  pc.syncOn = 0;
-  if (g->mainMenuBar > 0) {
-    ui::setMenuBarAttribute(g->mainMenuBar, gp_uir::MENU_INSTR_SNH, ui::ATTR_CHECKED, 0);
-    // The test mode comes with the settings: its item shows the mode the
-    // module will be set to.
-    ui::setMenuBarAttribute(g->mainMenuBar, gp_uir::MENU_INSTR_TEST, ui::ATTR_CHECKED, pc.testMode != 0 ? 1 : 0);
-  }
-  g->dataStale = 0;
-
-  setMaster(g);
-  setSource(g);
-  setMasteG(g);
-  setSourcG(g);
-  setTime(g);
-  for (int graph : {GRAPH_TIME, GRAPH_SPECTRUM, GRAPH_HISTOGRAM}) gpInitAxes(g, graph);
-
-  if (g->mainMenuBar > 0) {
-    ui::setMenuBarAttribute(g->mainMenuBar, gp_uir::MENU_SUBMENU_4_RUS, ui::ATTR_CHECKED, g->language == 0 ? 1 : 0);
-    ui::setMenuBarAttribute(g->mainMenuBar, gp_uir::MENU_SUBMENU_4_ENG, ui::ATTR_CHECKED, g->language != 0 ? 1 : 0);
-  }
-  if (g->armPanel > 0) {
-    ui::setCtrlVal(g->armPanel, gp_uir::ARM_AUTOTRIG, pc.autoTrigger);
-    ui::setCtrlVal(g->armPanel, gp_uir::ARM_AUTO, pc.cycleMode);
-  }
-  const ToolItem& cycle = g->tbTrigger[kTriggerCycle];
-  if (cycle.toolbar != 0) toolbar::setItemVal(cycle.toolbar, cycle.position, pc.cycleMode ? 1 : 0);
   return 0;
 }

@@ -1,7 +1,7 @@
 // The graph windows' own layout (graph, handle strip, scroll bars and their
 // arrow buttons, scale texts), the visible window of a graph inside its
-// record, the function windows' fitting, the parameter windows' size, the
-// graphs' axes and the start-up settings.
+// record, the function windows' fitting, the parameter windows' size. The
+// graphs' axes and the start-up settings are in data/startup.h.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +22,8 @@ void gpBuildDtRow();
 
 // Lays out a graph window after a size change.
 int grSize(Globals* g, int graph);
+// Reads the plot area the graph lays out now into the graph's record.
+void grReadPlotArea(GraphRec& gr);
 // Pixels from the top of the plot area down to the zero line of the slot's
 // trace: (P - vOffset / Z) × plotHeight / S.  0 when Z, S or plotHeight is
 // 0, so that a graph not yet measured puts its handles at the top.  The
@@ -62,6 +64,3 @@ int grSetXRange(Globals* g, int graph, int panel, int control);
 int mpSize(Globals* g, int panel);
 // Sizes a parameter window and its toolbar host for rows of items.
 int gpSetPQSize(Globals* g, int pqPanel, int hostPanel, int rows, int width, const char* title);
-// The axes of one graph; the start-up settings of the instance.
-int gpInitAxes(Globals* g, int graph);
-int gpInit(Globals* g);

@@ -20,6 +20,8 @@
 
 #include "bp.h"
 #include "data/globals.h"
+#include "data/language.h"
+#include "data/record_queries.h"
 #include "data/str_format.h"
 #include "gp/cursors.h"
 #include "gp/graph.h"
@@ -46,13 +48,6 @@ constexpr double kYZoomFloor = kYToolLimit / 2;
 // The hover tip reads at most this many bins of a histogram.
 constexpr int kTipBins = 100;
 
-int truncInt(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= double(INT_MAX)) return INT_MAX;
-  if (v <= double(INT_MIN)) return INT_MIN;
-  return static_cast<int>(v);
-}
-
 uint32_t recordLength(const Globals* g, int graph) { return static_cast<uint32_t>(g->config.axes[graph].N); }
 
 // The instance and graph of a graph window's panel; false when either is
@@ -69,8 +64,8 @@ struct View {
 View viewOf(const Globals* g, int graph) {
   const GraphRec& gr = g->graphs[graph];
   const GraphAxis& ax = g->config.axes[graph];
-  return {gr.winStart * ax.dt - ax.pretrigger, double(uint64_t(gr.winStart) + gr.winSpan) * ax.dt - ax.pretrigger,
-          (gr.yPos - gr.ySteps) * gr.yZoom * gr.yUnit, gr.yPos * gr.yZoom * gr.yUnit};
+  const VisibleWindow x = visibleWindow(gr, ax);
+  return {x.left, x.right, (gr.yPos - gr.ySteps) * gr.yZoom * gr.yUnit, gr.yPos * gr.yZoom * gr.yUnit};
 }
 
 // The mouse as the platform reports it on the graph control.
@@ -312,7 +307,7 @@ std::string tipAt(const Globals* g, const std::vector<double>& xs, const std::ve
   const int bins = static_cast<int>(std::min<std::size_t>({xs.size(), ys.size(), std::size_t(kTipBins)}));
   if (bins < 2) return {};
   const double w = xs[1] - xs[0];
-  const char* volts = g->language ? "V" : "В";
+  const char* volts = inLanguage(g, "В", "V");
   for (int i = 0; i < bins; ++i) {
     const double l = xs[i] - w / 2 + w / 10, r = xs[i] + w / 2 - w / 10;
     double edge;

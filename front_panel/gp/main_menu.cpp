@@ -8,8 +8,10 @@
 #include <string_view>
 
 #include "bp.h"
+#include "data/assembly.h"
 #include "data/dialogs.h"
 #include "data/globals.h"
+#include "data/startup.h"
 #include "gp/graph_geometry.h"
 #include "gp/panel_config.h"
 #include "gp/print.h"
@@ -20,11 +22,6 @@
 #include "util/leftovers.h"
 
 namespace {
-
-Globals* menuOwner(int menuBar) {
-  void* data = ui::menuItemCallbackData(menuBar, gp_uir::MENU_FILE_PRINT);
-  return IsInstance(data) ? static_cast<Globals*>(data) : nullptr;
-}
 
 // The file dialog of both directions: "*.cfg" in the last directory, which
 // it does not change.
@@ -109,7 +106,7 @@ void chooseLanguage(Globals* g, int next) {
 }  // namespace
 
 void RUXCallback(int menuBar, int menuItem, void*, int) {
-  Globals* g = menuOwner(menuBar);
+  Globals* g = menuInstance(menuBar);
   if (!g) return;
   switch (menuItem) {
     case gp_uir::MENU_FILE_OPEN:

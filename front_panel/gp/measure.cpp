@@ -17,6 +17,7 @@
 #include "analysis/analysis.h"
 #include "data/dialogs.h"
 #include "data/globals.h"
+#include "data/language.h"
 #include "data/progress.h"
 #include "data/str_format.h"
 #include "gp/graph_geometry.h"
@@ -460,7 +461,7 @@ double phase(Row& r, double f0) {
     if (r.endEvaluation) return nan();
     r.read.phases.emplace_back(ref, v);
   }
-  if (contains(r.name, r.g->language ? "deg" : "град")) v *= 180.0 / kPi;
+  if (contains(r.name, inLanguage(r.g, "град", "deg"))) v *= 180.0 / kPi;
   return v;
 }
 
@@ -595,7 +596,7 @@ int BuildMSR(Globals* g, int accumulate) {
     SignalRec* s = rec.measSignal;
     if (!s || s->homeGraph < 0 || s->homeGraph > 1 || !s->files[s->homeGraph].valid || !timeRecordUsable(s, dt0))
       continue;
-    if (contains(name, g->language ? "Phase" : "Фаза") && !rec.refSignal) continue;
+    if (contains(name, inLanguage(g, "Фаза", "Phase")) && !rec.refSignal) continue;
 
     double t1 = 0, t2 = 0;
     ui::getTableCellVal(panel, table, MSR_COL_T1, r, t1);

@@ -9,9 +9,11 @@
 
 #include "bp.h"
 #include "data/globals.h"
+#include "data/language.h"
+#include "data/record_queries.h"
 #include "data/progress.h"
 #include "gp/measure.h"
-#include "gp/menus.h"
+#include "gp/analysis_menus.h"
 #include "gp/signals.h"
 #include "gp_uir.h"
 #include "toolbar/toolbar.h"
@@ -41,9 +43,8 @@ constexpr int kLabelBand = 30, kRowHeight = 20;
 // The first item of the interval menu.
 constexpr int kFirstMenuItem = 3;
 
-bool hasBox(const ToolItem& it) { return it.valuePanel > 0 && it.valueCtrl > 0; }
 bool isBox(const ToolItem& it, int panel, int control) {
-  return hasBox(it) && it.valuePanel == panel && it.valueCtrl == control;
+  return hasValueBox(it) && it.valuePanel == panel && it.valueCtrl == control;
 }
 
 int activeRow(Globals* g) {
@@ -103,12 +104,12 @@ void applyInterval(Globals* g, int row) {
 // The reference picker shown for a phase row, the load box for the power
 // row, neither for any other measurement.
 void showRowsFor(Globals* g, const std::string& name, int row) {
-  const bool phase = name.find(g->language ? "Phase" : "Фаза") != std::string::npos;
-  const bool power = name.find(g->language ? "Power" : "Мощность") != std::string::npos;
+  const bool phase = name.find(inLanguage(g, "Фаза", "Phase")) != std::string::npos;
+  const bool power = name.find(inLanguage(g, "Мощность", "Power")) != std::string::npos;
   ToolItem* items = g->tbMsrParam;
   items[kRefLabel].shown = items[kRefPicker].shown = phase ? 1 : 0;
   items[kLoadLabel].shown = items[kLoadBox].shown = power ? 1 : 0;
-  if (power && hasBox(items[kLoadBox]) && row >= 1)
+  if (power && hasValueBox(items[kLoadBox]) && row >= 1)
     ui::setCtrlVal(items[kLoadBox].valuePanel, items[kLoadBox].valueCtrl, g->msrRows[row].loadR);
   for (int k : {kRefLabel, kRefPicker, kLoadLabel, kLoadBox})
     if (items[k].toolbar > 0) toolbar::activateItem(items[k].toolbar, items[k].position, items[k].shown, 1);
@@ -118,7 +119,7 @@ void showRowsFor(Globals* g, const std::string& name, int row) {
 
 // A picker shows the signal (its first item for none).
 void showSignal(Globals* g, const ToolItem& picker, const SignalRec* s) {
-  if (!hasBox(picker)) return;
+  if (!hasValueBox(picker)) return;
   const int i = s ? sgFindListIndex(g, picker.valuePanel, picker.valueCtrl, s, nullptr) : 0;
   int n = 0;
   ui::getNumListItems(picker.valuePanel, picker.valueCtrl, n);
@@ -150,8 +151,8 @@ void addRow(Globals* g) {
   // take.
   const ToolItem& format = g->tbMsrParam[kFormat];
   const ToolItem& precision = g->tbMsrParam[kPrecision];
-  if (hasBox(format)) ui::setCtrlIndex(format.valuePanel, format.valueCtrl, kNewFormat);
-  if (hasBox(precision)) ui::setCtrlVal(precision.valuePanel, precision.valueCtrl, kNewPrecision);
+  if (hasValueBox(format)) ui::setCtrlIndex(format.valuePanel, format.valueCtrl, kNewFormat);
+  if (hasValueBox(precision)) ui::setCtrlVal(precision.valuePanel, precision.valueCtrl, kNewPrecision);
   for (int column : {kColValue, kColAverage}) {
     ui::setTableCellAttribute(g->msrPanel, kTable, column, row, ui::CELL_ATTR_NUMBER_FORMAT,
                               ui::CELL_FORMAT_DECIMAL + kNewFormat);
@@ -209,7 +210,7 @@ void openParameters(Globals* g) {
   // The measurement.
   const ToolItem& ring = g->tbMsrParam[kRing];
   std::string name = cellText(g, kColName, row);
-  if (hasBox(ring)) {
+  if (hasValueBox(ring)) {
     int n = 0;
     ui::getNumListItems(ring.valuePanel, ring.valueCtrl, n);
     if (name.empty()) {
@@ -235,8 +236,8 @@ void openParameters(Globals* g) {
   ui::getTableCellAttribute(g->msrPanel, kTable, kColValue, row, ui::CELL_ATTR_PRECISION, precision);
   const ToolItem& formatRing = g->tbMsrParam[kFormat];
   const ToolItem& precisionBox = g->tbMsrParam[kPrecision];
-  if (hasBox(formatRing)) ui::setCtrlIndex(formatRing.valuePanel, formatRing.valueCtrl, format - ui::CELL_FORMAT_DECIMAL);
-  if (hasBox(precisionBox)) ui::setCtrlVal(precisionBox.valuePanel, precisionBox.valueCtrl, precision);
+  if (hasValueBox(formatRing)) ui::setCtrlIndex(formatRing.valuePanel, formatRing.valueCtrl, format - ui::CELL_FORMAT_DECIMAL);
+  if (hasValueBox(precisionBox)) ui::setCtrlVal(precisionBox.valuePanel, precisionBox.valueCtrl, precision);
   if (g->bpMsrParam) bp_displayBP(g->bpMsrParam);
 }
 
@@ -343,7 +344,7 @@ int PMSRRCallback(int panel, int, int event, void* callbackData, int, int) {
   Globals* g = GetGlobals(callbackData, panel);
   if (!g) return 0;
   const ToolItem& box = g->tbMsrParam[kLoadBox];
-  if (!msrRowEditable(g) || !hasBox(box)) return 0;
+  if (!msrRowEditable(g) || !hasValueBox(box)) return 0;
   const int row = g->msrCurrentRow;
   double load = 0;
   if (ui::getCtrlVal(box.valuePanel, box.valueCtrl, load) == ui::UI_OK) g->msrRows[row].loadR = load;

@@ -18,7 +18,10 @@
 #include "bp.h"
 #include "data/dialogs.h"
 #include "data/globals.h"
+#include "data/language.h"
+#include "data/one_at_a_time.h"
 #include "data/progress.h"
+#include "data/record_queries.h"
 #include "data/str_format.h"
 #include "gp/graph.h"
 #include "gp/graph_geometry.h"
@@ -98,15 +101,13 @@ bool usableRecord(const Globals* g, const SignalRec* s) {
   return f.valid && f.count >= 1 && f.step == g->config.axes[GRAPH_TIME].dt;
 }
 
-bool hasBox(const ToolItem& it) { return it.valuePanel > 0 && it.valueCtrl > 0; }
-
 double boxValue(const ToolItem& it) {
   double v = 0;
-  if (!hasBox(it) || ui::getCtrlVal(it.valuePanel, it.valueCtrl, v) < 0) return 0;
+  if (!hasValueBox(it) || ui::getCtrlVal(it.valuePanel, it.valueCtrl, v) < 0) return 0;
   return v;
 }
 void setBox(const ToolItem& it, double v) {
-  if (hasBox(it)) ui::setCtrlVal(it.valuePanel, it.valueCtrl, v);
+  if (hasValueBox(it)) ui::setCtrlVal(it.valuePanel, it.valueCtrl, v);
 }
 
 // The capacity in its box, held to 1 .. the box's maximum, and to what the
@@ -114,7 +115,7 @@ void setBox(const ToolItem& it, double v) {
 int capacityFromBox(Globals* g) {
   const ToolItem& it = g->tbPulseSearch[kCapacityBox];
   double v = boxValue(it), max = double(INT_MAX);
-  if (hasBox(it)) ui::getCtrlAttribute(it.valuePanel, it.valueCtrl, ui::ATTR_MAX_VALUE, max);
+  if (hasValueBox(it)) ui::getCtrlAttribute(it.valuePanel, it.valueCtrl, ui::ATTR_MAX_VALUE, max);
   max = std::min({std::isnan(max) ? 1.0 : max, double(ui::kMaxTableRows - 1), double(INT_MAX - 1)});
   if (!(v >= 1)) v = 1;
   v = std::min(v, std::max(1.0, max));
@@ -147,10 +148,9 @@ bool resizePulses(SignalRec* s, int n) {
 // and the releases that waited for its end, on every way out.
 class Run {
  public:
-  explicit Run(Globals* g) : g_(g) { g_->impBusy = 1; }
+  explicit Run(Globals* g) : g_(g), busy_(&g->impBusy) {}
   ~Run() {
     g_->graphs[GRAPH_TIME].readStep = 1.0;
-    g_->impBusy = 0;
     for (PulseRec* p : g_->impDeferred.waiting) std::free(p);
     g_->impDeferred.waiting.clear();
   }
@@ -159,6 +159,7 @@ class Run {
 
  private:
   Globals* g_;
+  OneAtATime busy_;
 };
 
 // The storage of the windows' values, kept from record to record (the
@@ -262,7 +263,7 @@ void fillTable(Globals* g, SignalRec* s, int capacity) {
     cell(7, row, kFormatEngineering, &p.overshootTime, 2);
     avg.overshootTime += p.overshootTime * share;
   }
-  ui::setTableRowLabel(panel, kTable, 1, g->language ? "Med." : "Ср.");
+  ui::setTableRowLabel(panel, kTable, 1, inLanguage(g, "Ср.", "Med."));
   ui::setTableRowMark(panel, kTable, 1, 1);
   cell(1, 1, kFormatDecimal, &avg.topLevel, 4);
   cell(2, 1, kFormatEngineering, &avg.width50, 3);
@@ -653,7 +654,7 @@ int PeakWave(Globals* g, int graph, int slot, const double* data, std::uint32_t 
   double gain = 1.0;
   if (graph == GRAPH_TIME && gs.signal && std::isfinite(gs.signal->range) && gs.signal->range != 0)
     gain = 1.0 / gs.signal->range;
-  const double left = gr.winStart * ax.dt - ax.pretrigger;
+  const double left = visibleWindow(gr, ax).left;
   const double dx = gr.readStep * ax.dt;
   const double y0 = grTraceBase(g, graph, gs);
   std::vector<double> xs(found), ys(found);

@@ -7,6 +7,7 @@
 
 #include "data/dialogs.h"
 #include "data/globals.h"
+#include "data/language.h"
 #include "gp/cursors.h"
 #include "gp/graph.h"
 #include "gp/msr_window.h"
@@ -243,7 +244,7 @@ int ExitCallback(int panel, int, int event, void* callbackData, int, int) {
   if (!isCommit(event)) return 0;
   Globals* g = GetGlobals(callbackData, panel);
   if (!g) return 0;
-  if (MessageforOperator(g, "%s", g->language ? "Close the panel?" : "Завершить работу?") == 0) g->quitRequest = 1;
+  if (MessageforOperator(g, "%s", inLanguage(g, "Завершить работу?", "Close the panel?")) == 0) g->quitRequest = 1;
   return 0;
 }
 

@@ -19,12 +19,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "data/dialogs.h"
 #include "data/globals.h"
+#include "data/language.h"
+#include "data/one_at_a_time.h"
 #include "data/progress.h"
 #include "gp/graph.h"
 #include "gp/ranges.h"
@@ -74,19 +75,6 @@ double getF64(const unsigned char* p) {
 
 bool sameStep(double a, double b) { return std::isfinite(a) && std::fabs(a - b) <= 1e-9 * std::fabs(b); }
 
-// One save or load at a time per instance: the copies process events, and
-// a second operation started from them would share the progress display
-// and the signals being copied.
-std::set<const Globals*> busyInstances;
-struct BusyGuard {
-  explicit BusyGuard(const Globals* g) : g(g), taken(busyInstances.insert(g).second) {}
-  ~BusyGuard() {
-    if (taken) busyInstances.erase(g);
-  }
-  const Globals* g;
-  bool taken;
-};
-
 std::FILE* openFile(const std::string& path, const char* mode) {
   return path.empty() ? nullptr : std::fopen(path.c_str(), mode);
 }
@@ -134,7 +122,7 @@ void saveSignals(Globals* g, int menuItem, void* callbackData) {
     list.push_back(s);
   }
 
-  const char* writeError = g->language ? "Error writing data" : "Ошибка записи данных";
+  const char* writeError = inLanguage(g, "Ошибка записи данных", "Error writing data");
   const GraphAxis& ax = g->config.axes[GRAPH_TIME];
   const std::uint32_t n = tbPoints(ax);
   const double dt = ax.dt;
@@ -189,7 +177,7 @@ void saveSignals(Globals* g, int menuItem, void* callbackData) {
   bool ok = std::fwrite(head.data(), 1, head.size(), out) == head.size();
   const int units = static_cast<int>(std::min<std::uint32_t>(n, 0x7FFFFFFF));
   for (std::size_t i = 0; ok && i < sources.size(); ++i) {
-    procSTART(g, PROC_WRITE_FILE, units, g->language ? "Writing data to file" : "Запись данных в файл",
+    procSTART(g, PROC_WRITE_FILE, units, inLanguage(g, "Запись данных в файл", "Writing data to file"),
               sources[i].colour);
     std::string block;
     putF64(block, sources[i].range);
@@ -217,7 +205,7 @@ void loadSignals(Globals* g) {
   std::filesystem::path chosen;
   if (!chooseSignalFile(g, false, chosen)) return;
 
-  const char* badFile = g->language ? "Error data reading" : "Ошибка чтения данных";
+  const char* badFile = inLanguage(g, "Ошибка чтения данных", "Error data reading");
   struct stat st {};
   if (::stat(chosen.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) {
     MessageforOperatorOK(g, "%s", badFile);
@@ -277,7 +265,7 @@ void loadSignals(Globals* g) {
     s->colour = b.colour;
     s->recordGroup = 0;
     procSTART(g, PROC_READ_FILE, static_cast<int>(std::min<std::uint32_t>(tbPoints(ax), 0x7FFFFFFF)),
-              g->language ? "Reading data from file" : "Чтение данных из файла", b.colour);
+              inLanguage(g, "Чтение данных из файла", "Reading data from file"), b.colour);
     started = true;
     SampleFileRec& f = s->files[0];
     const bool withEnvelope = n >= storeChunk();
@@ -291,7 +279,7 @@ void loadSignals(Globals* g) {
     if (!ok) {
       dtClose(g, s);
       scDelete(g, s);
-      MessageforOperatorOK(g, "%s", g->language ? "Error reading data" : "Ошибка чтения данных");
+      MessageforOperatorOK(g, "%s", inLanguage(g, "Ошибка чтения данных", "Error reading data"));
       failed = true;
       break;
     }
@@ -369,7 +357,10 @@ void MADDCallback(int menuBar, int menuItem, void* callbackData, int panel) {
       for (int k = gr.slotCount - 1; k >= 0; --k)
         if (k < SLOTS_PER_GRAPH && gr.slots[k].signal) sgDelete(g, GRAPH_TIME, gr.slots[k].signal);
     } else if (menuItem == gp_uir::MADD_CH_FL) {
-      BusyGuard busy(g);
+      // One save or load at a time: the copies process events, and a second
+      // operation started from them would share the progress display and
+      // the signals being copied.
+      OneAtATime busy(&g->fileBusy);
       if (busy.taken) loadSignals(g);
     }
     return;
@@ -392,7 +383,7 @@ void MSAVECallback(int menuBar, int menuItem, void* callbackData, int panel) {
   if (!callbackData) return;
   Globals* g = ownerOf(callbackData, menuBar, panel);
   if (!g || graphOfMenu(g, menuBar, panel, kSaveItem) != GRAPH_TIME) return;
-  BusyGuard busy(g);
+  OneAtATime busy(&g->fileBusy);
   if (busy.taken) saveSignals(g, menuItem, callbackData);
 }
 

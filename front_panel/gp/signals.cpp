@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "data/dialogs.h"
+#include "data/record_queries.h"
 #include "data/tool_tables.h"
 #include "data/toolbars.h"
 #include "gp/graph.h"
@@ -89,8 +90,6 @@ constexpr int kChannelsMenu = 2;
 constexpr int kAddItem = 3;
 constexpr int kSaveItem = 4;
 
-bool validGraph(int graph) { return graph >= GRAPH_TIME && graph <= GRAPH_HISTOGRAM; }
-
 // The characters of a UTF-8 text: the bytes that start one.
 bool startsCharacter(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
 
@@ -132,8 +131,6 @@ bool live(const Globals* g, const SignalRec* s) {
 bool comesBefore(const Globals* g, const SignalRec* a, const SignalRec* b) {
   return sgPoolIndex(g, a) < sgPoolIndex(g, b);
 }
-
-int slotsInUse(const GraphRec& gr) { return std::clamp(gr.slotCount, 0, SLOTS_PER_GRAPH); }
 
 // The slot of the signal on the graph, -1 when it has none there.
 int slotOf(const Globals* g, int graph, const SignalRec* s) {
@@ -836,8 +833,7 @@ int sgDrvrCallback(int panel, int control, int event, void* callbackData, int, i
     // The new level: the signal's name at the left of the visible window
     // and a line across it.
     const GraphAxis& ax = g->config.axes[GRAPH_TIME];
-    const double left = gr.winStart * ax.dt - ax.pretrigger;
-    const double right = double(uint64_t(gr.winStart) + gr.winSpan) * ax.dt - ax.pretrigger;
+    const auto [left, right] = visibleWindow(gr, ax);
     const double y = offset * gr.yUnit;
     const int text = ui::plotText(gp, gp_uir::GP_GRAPH, left, y, s->name, GRAPH_FONT, s->colour, g->config.graphColour);
     const int line = ui::plotLine(gp, gp_uir::GP_GRAPH, left, y, right, y, s->colour);

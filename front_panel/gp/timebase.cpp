@@ -11,6 +11,7 @@
 
 #include "bp.h"
 #include "data/globals.h"
+#include "data/record_queries.h"
 #include "data/toolbars.h"
 #include "gp/cursors.h"
 #include "gp/graph.h"
@@ -76,15 +77,13 @@ void ensureDtRow() {
 
 // ---- controls ----
 
-bool hasBox(const ToolItem& it) { return it.valuePanel > 0; }
-
 void showBox(const ToolItem& it, double v) {
-  if (hasBox(it)) ui::setCtrlVal(it.valuePanel, it.valueCtrl, v);
+  if (hasValuePanel(it)) ui::setCtrlVal(it.valuePanel, it.valueCtrl, v);
 }
 
 double readBox(const ToolItem& it, double fallback) {
   double v = fallback;
-  if (hasBox(it) && ui::getCtrlVal(it.valuePanel, it.valueCtrl, v) < 0) v = fallback;
+  if (hasValuePanel(it) && ui::getCtrlVal(it.valuePanel, it.valueCtrl, v) < 0) v = fallback;
   return v;
 }
 
@@ -96,7 +95,7 @@ void rangeCtrl(int panel, int ctrl, double min, double max, double incr) {
 }
 
 void rangeBox(const ToolItem& it, double min, double max, double incr) {
-  if (hasBox(it)) rangeCtrl(it.valuePanel, it.valueCtrl, min, max, incr);
+  if (hasValuePanel(it)) rangeCtrl(it.valuePanel, it.valueCtrl, min, max, incr);
 }
 
 void setArm(Globals* g, int ctrl, double v) {
@@ -126,7 +125,7 @@ void showText(const ToolItem& it, const std::string& text) {
 }
 
 bool isBox(const ToolItem& it, int panel, int control) {
-  return hasBox(it) && it.valuePanel == panel && it.valueCtrl == control;
+  return hasValuePanel(it) && it.valuePanel == panel && it.valueCtrl == control;
 }
 bool isItem(const ToolItem& it, int toolbar, int position) {
   return it.toolbar != 0 && it.toolbar == toolbar && it.position == position;

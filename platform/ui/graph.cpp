@@ -1,5 +1,6 @@
-// Graph controls, controls made and discarded at run time, and keys typed
-// into controls.
+// Graph controls: their attributes, axes, plots, cursors and annotations,
+// and controls made and discarded at run time. The plot area's layout is in
+// graph_layout.cpp, the mouse on a graph and the keys in graph_mouse.cpp.
 #include "ui/graph.h"
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "ui/graph_internal.h"
 #include "ui/model_internal.h"
 #include "util/minmax.h"
 
@@ -25,18 +27,12 @@ namespace ui {
 
 using namespace detail;
 
-namespace {
-
-int locateGraph(int panel, int ctrl, Panel*& p, Control*& c) {
+int detail::locateGraph(int panel, int ctrl, Panel*& p, Control*& c) {
   if (int rc = locate(panel, ctrl, p, c); rc < 0) return rc;
   return c->kind == Kind::Graph ? UI_OK : UI_ERR_CONTROL;
 }
 
-#define LOCATE_GRAPH(panel, ctrl) \
-  Panel* p = nullptr;             \
-  Control* c = nullptr;           \
-  if (int rc_ = locateGraph(panel, ctrl, p, c); rc_ < 0) return rc_; \
-  (void)p
+namespace {
 
 bool isRgb(int color) { return color >= 0 && color <= 0xFFFFFF; }
 bool isRgbOrTransparent(int color) { return isRgb(color) || color == VAL_TRANSPARENT; }
@@ -51,11 +47,12 @@ GraphAxis* axisOf(Graph& g, int axis) {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-// The least and the greatest of n values into lo and hi (which start as
-// they are passed), values that are no numbers left out: a comparison with
-// NaN is false, so `v < lo ? v : lo` keeps lo, as MINPD does.  Four vector
-// accumulators each way, so the comparisons do not wait on one another.
-void minMaxOf(const double* v, std::size_t n, double& lo, double& hi) {
+}  // namespace
+
+// A comparison with NaN is false, so `v < lo ? v : lo` keeps lo, as MINPD
+// does.  Four vector accumulators each way, so the comparisons do not wait
+// on one another.
+void detail::minMaxOf(const double* v, std::size_t n, double& lo, double& hi) {
   std::size_t i = 0;
 #if defined(__SSE2__)
   if (n >= 16) {
@@ -80,6 +77,8 @@ void minMaxOf(const double* v, std::size_t n, double& lo, double& hi) {
     hi = x > hi ? x : hi;
   }
 }
+
+namespace {
 
 // minMaxOf over the finite values only (infinities left out as well).
 void finiteMinMaxOf(const double* v, std::size_t n, double& lo, double& hi) {
@@ -267,10 +266,14 @@ int addPlot(int panel, int ctrl, GraphPlot plot) {
   return handle;
 }
 
-void clampToAxes(const Graph& g, double& x, double& y) {
+}  // namespace
+
+void detail::clampToAxes(const Graph& g, double& x, double& y) {
   x = std::clamp(x, std::min(g.xAxis.min, g.xAxis.max), std::max(g.xAxis.min, g.xAxis.max));
   y = std::clamp(y, std::min(g.yAxis.min, g.yAxis.max), std::max(g.yAxis.min, g.yAxis.max));
 }
+
+namespace {
 
 GraphCursor* cursorOf(Graph& g, int cursor) {
   return cursor == 1 || cursor == 2 ? &g.cursors[static_cast<std::size_t>(cursor - 1)] : nullptr;
@@ -419,265 +422,6 @@ int detail::getGraphAttr(const Control& c, int attr, Value& v) {
     case ATTR_PLOT_AREA_TOP: v = area.top; return UI_OK;
     default: return UI_ERR_ATTRIBUTE;
   }
-}
-
-// ---- geometry ----
-
-PlotArea plotAreaOf(const Graph& g, int width, int height) {
-  const bool xLabels = g.xAxis.labelsVisible, yLabels = g.yAxis.labelsVisible;
-  const int labelWidth = kGraphLabelChars * kGraphCharWidth;
-  int left = 0, right = 0, top = 0, bottom = 0;
-  if (!g.yAxis.name.empty()) left += kGraphTextHeight + kGraphTextGap;
-  if (yLabels) left += labelWidth + kGraphTextGap + kGraphTickLength;
-  if (xLabels) bottom += kGraphTickLength + kGraphTextGap + kGraphTextHeight;
-  if (!g.xAxis.name.empty()) bottom += kGraphTextGap + kGraphTextHeight;
-  // The end labels stand centred on the plot area's edges.
-  if (yLabels) {
-    top = kGraphTextHeight / 2;
-    bottom = std::max(bottom, kGraphTextHeight / 2);
-  }
-  if (xLabels) {
-    right = labelWidth / 2;
-    left = std::max(left, labelWidth / 2);
-  }
-  PlotArea a;
-  a.left = left;
-  a.top = top;
-  a.width = std::max(0, width - left - right);
-  a.height = std::max(0, height - top - bottom);
-  return a;
-}
-
-void graphToPixel(const Graph& g, const PlotArea& area, double x, double y, double& px, double& py) {
-  const double xs = g.xAxis.max - g.xAxis.min, ys = g.yAxis.max - g.yAxis.min;
-  px = area.left + (area.width > 1 && xs != 0 ? (x - g.xAxis.min) / xs * (area.width - 1) : 0);
-  py = area.top + (area.height > 1 && ys != 0 ? (g.yAxis.max - y) / ys * (area.height - 1) : 0);
-}
-
-void graphFromPixel(const Graph& g, const PlotArea& area, double px, double py, double& x, double& y) {
-  const double w = std::max(1, area.width - 1), h = std::max(1, area.height - 1);
-  x = g.xAxis.min + (px - area.left) / w * (g.xAxis.max - g.xAxis.min);
-  y = g.yAxis.max - (py - area.top) / h * (g.yAxis.max - g.yAxis.min);
-}
-
-std::vector<double> graphTicks(double min, double max, int pixels, int minSpacing, double& step) {
-  step = 0;
-  std::vector<double> out;
-  if (!(min < max) || !std::isfinite(max - min) || pixels <= 0 || minSpacing <= 0) return out;
-  const int most = std::max(1, pixels / minSpacing);
-  const double raw = (max - min) / most;
-  const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
-  for (double m : {1.0, 2.0, 5.0, 10.0}) {
-    step = m * magnitude;
-    if (step >= raw * (1 - 1e-12)) break;
-  }
-  const double eps = 1e-9;
-  const double first = std::ceil(min / step - eps), last = std::floor(max / step + eps);
-  for (double k = first; k <= last && out.size() <= static_cast<std::size_t>(most) + 1; ++k) {
-    double v = k * step;
-    if (std::abs(v) < step * eps) v = 0;
-    out.push_back(v);
-  }
-  return out;
-}
-
-std::string graphTickLabel(double value, double step) {
-  char buf[64];
-  if (value == 0 || !std::isfinite(value)) return value == 0 ? "0" : std::string();
-  const int decimals = step > 0 ? std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9))) : 0;
-  if (decimals <= 6) {
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-    if (std::string(buf).size() <= static_cast<std::size_t>(kGraphLabelChars)) return buf;
-  }
-  // Too long in plain digits: a mantissa with a short exponent ("-2e-7").
-  std::string s;
-  for (int precision = 2; precision >= 0; --precision) {
-    std::snprintf(buf, sizeof buf, "%.*e", precision, value);
-    s = buf;
-    const std::size_t e = s.find('e');
-    std::string mantissa = s.substr(0, e), exponent = s.substr(e + 1);
-    if (mantissa.find('.') != std::string::npos) {
-      while (mantissa.back() == '0') mantissa.pop_back();
-      if (mantissa.back() == '.') mantissa.pop_back();
-    }
-    const bool negative = exponent[0] == '-';
-    exponent.erase(0, 1);
-    exponent.erase(0, std::min(exponent.find_first_not_of('0'), exponent.size() - 1));
-    s = mantissa + "e" + (negative ? "-" : "") + exponent;
-    if (s.size() <= static_cast<std::size_t>(kGraphLabelChars)) return s;
-  }
-  return s.substr(0, kGraphLabelChars);
-}
-
-// ---- texts, captions and waveform columns, laid out for every view ----
-
-namespace {
-
-// Lines of a text and the characters (UTF-8 code points) of its longest line.
-void textExtent(const std::string& text, int& lines, int& chars) {
-  lines = 1, chars = 0;
-  int run = 0;
-  for (const unsigned char ch : text) {
-    if (ch == '\n') {
-      ++lines, run = 0;
-    } else if ((ch & 0xC0) != 0x80) {
-      chars = std::max(chars, ++run);
-    }
-  }
-}
-
-void sizeBox(const std::string& text, PlotArea& box) {
-  int lines = 0, chars = 0;
-  textExtent(text, lines, chars);
-  box.width = chars * kGraphCharWidth + 2;
-  box.height = lines * kGraphTextHeight;
-}
-
-// Moves the box inside the area; to the area's left or top where it is
-// wider or higher than the area.
-void keepInside(const PlotArea& area, PlotArea& box) {
-  box.left = std::max(area.left, std::min(box.left, area.left + area.width - box.width));
-  box.top = std::max(area.top, std::min(box.top, area.top + area.height - box.height));
-}
-
-// The pixel of a point in axis units, rounded; false when it is no number.
-// Far points are held a long way outside the control, where the int
-// arithmetic of the boxes cannot overflow.
-bool pixelOf(const Graph& g, const PlotArea& area, double x, double y, int& px, int& py) {
-  double fx = 0, fy = 0;
-  graphToPixel(g, area, x, y, fx, fy);
-  if (std::isnan(fx) || std::isnan(fy)) return false;
-  px = static_cast<int>(std::lround(std::clamp(fx, -1e8, 1e8)));
-  py = static_cast<int>(std::lround(std::clamp(fy, -1e8, 1e8)));
-  return true;
-}
-
-bool insideAxes(const Graph& g, double x, double y) {
-  return x >= std::min(g.xAxis.min, g.xAxis.max) && x <= std::max(g.xAxis.min, g.xAxis.max) &&
-         y >= std::min(g.yAxis.min, g.yAxis.max) && y <= std::max(g.yAxis.min, g.yAxis.max);
-}
-
-}  // namespace
-
-bool textBoxOf(const Graph& g, const PlotArea& area, const GraphPlot& text, PlotArea& box) {
-  if (text.type != GraphPlot::Type::Text || text.text.empty() || area.width <= 0 || area.height <= 0) return false;
-  int px = 0, py = 0;
-  if (!pixelOf(g, area, text.x1, text.y1, px, py)) return false;
-  PlotArea b;
-  sizeBox(text.text, b);
-  b.left = px;
-  b.top = py - b.height + 1;  // the anchor's row is the box's bottom row
-  keepInside(area, b);
-  box = b;
-  return true;
-}
-
-bool annotationBoxOf(const Graph& g, const PlotArea& area, const GraphAnnotation& note, PlotArea& box) {
-  if (!note.visible || note.caption.empty() || area.width <= 0 || area.height <= 0) return false;
-  if (!note.alwaysVisible && !insideAxes(g, note.x, note.y)) return false;
-  int px = 0, py = 0;
-  if (!pixelOf(g, area, note.x, note.y, px, py)) return false;
-  if (note.alwaysVisible) {
-    px = std::clamp(px, area.left, area.left + area.width - 1);
-    py = std::clamp(py, area.top, area.top + area.height - 1);
-  }
-  PlotArea b;
-  sizeBox(note.caption, b);
-  b.left = px + note.xOffset;
-  b.top = py + note.yOffset;
-  if (note.alwaysVisible) keepInside(area, b);
-  box = b;
-  return true;
-}
-
-void waveformVisible(const GraphPlot& w, double xMin, double xMax, std::size_t& first, std::size_t& count) {
-  first = count = 0;
-  const std::size_t n = w.count();
-  if (w.type != GraphPlot::Type::Waveform || n == 0 || !(xMin <= xMax) || !(w.x2 > 0)) return;
-  auto xOf = [&w](std::size_t j) { return w.x1 + static_cast<double>(j) * w.x2; };
-  // An index near x, within 0 .. n; then stepped to the exact bound.
-  auto near = [&](double x) -> std::size_t {
-    const double j = (x - w.x1) / w.x2;
-    if (!(j > 0)) return 0;
-    return j >= static_cast<double>(n) ? n : static_cast<std::size_t>(j);
-  };
-  std::size_t a = near(xMin), b = near(xMax);
-  while (a > 0 && xOf(a - 1) >= xMin) --a;
-  while (a < n && xOf(a) < xMin) ++a;
-  while (b > 0 && xOf(b - 1) > xMax) --b;
-  while (b < n && xOf(b) <= xMax) ++b;  // b: the first value past xMax
-  first = a;
-  count = b > a ? b - a : 0;
-}
-
-WaveformColumns waveformColumns(const GraphPlot& w, double xMin, double xMax, int columns) {
-  WaveformColumns out;
-  if (w.type != GraphPlot::Type::Waveform || columns < 1 || !std::isfinite(xMin) || !std::isfinite(xMax) ||
-      !(xMin < xMax))
-    return out;
-  const auto cols = static_cast<std::size_t>(columns);
-  out.min.assign(cols, 0);
-  out.max.assign(cols, 0);
-  out.filled.assign(cols, 0);
-  waveformVisible(w, xMin, xMax, out.first, out.count);
-  if (out.count == 0) return out;
-  const double* v = w.values->data();
-  const double span = xMax - xMin, scale = columns - 1;
-  auto xOf = [&w](std::size_t j) { return w.x1 + static_cast<double>(j) * w.x2; };
-  // The column of value j, as graphToPixel puts its x.
-  auto columnOf = [&](std::size_t j) {
-    return std::clamp(std::lround((xOf(j) - xMin) / span * scale), 0L, static_cast<long>(columns - 1));
-  };
-  const std::size_t end = out.first + out.count;
-  for (std::size_t j = out.first; j < end;) {
-    const long c = columnOf(j);
-    // One past the column's last value: estimated from the x where the
-    // next column begins, then stepped to the exact bound (columns only
-    // grow with j).
-    std::size_t e = end;
-    if (columns > 1) {
-      const double next = ((xMin + (c + 0.5) / scale * span) - w.x1) / w.x2;
-      e = next <= static_cast<double>(j) ? j + 1 : next >= static_cast<double>(end) ? end : static_cast<std::size_t>(next);
-      e = std::max(e, j + 1);
-      while (e < end && columnOf(e) == c) ++e;
-      while (e > j + 1 && columnOf(e - 1) != c) --e;
-    }
-    double lo = kInf, hi = -kInf;
-    minMaxOf(v + j, e - j, lo, hi);
-    if (lo <= hi) {
-      const double a = w.gain * lo + w.offset, b = w.gain * hi + w.offset;
-      const auto k = static_cast<std::size_t>(c);
-      out.min[k] = std::min(a, b);
-      out.max[k] = std::max(a, b);
-      out.filled[k] = 1;
-    }
-    j = e;
-  }
-  return out;
-}
-
-std::size_t GraphPlot::count() const {
-  switch (type) {
-    case Type::Waveform: return values ? values->size() : 0;
-    case Type::Points: return ys ? ys->size() : 0;
-    default: return 0;
-  }
-}
-
-namespace {
-bool sameValues(const PlotValues& a, const PlotValues& b) {
-  if (a == b) return true;
-  if (!a || !b) return (!a || a->empty()) && (!b || b->empty());
-  return *a == *b;
-}
-}  // namespace
-
-bool GraphPlot::operator==(const GraphPlot& o) const {
-  return handle == o.handle && type == o.type && x1 == o.x1 && y1 == o.y1 && x2 == o.x2 && y2 == o.y2 &&
-         color == o.color && fillColor == o.fillColor && text == o.text && font == o.font && gain == o.gain &&
-         offset == o.offset && plotStyle == o.plotStyle && pointStyle == o.pointStyle && lineStyle == o.lineStyle &&
-         pointFrequency == o.pointFrequency && xMin == o.xMin && xMax == o.xMax && yMin == o.yMin &&
-         yMax == o.yMax && sameValues(values, o.values) && sameValues(xs, o.xs) && sameValues(ys, o.ys);
 }
 
 // ---- storage of plots' values ----
@@ -1157,207 +901,6 @@ int getPlotPoints(int panel, int ctrl, int plot, std::vector<double>& xs, std::v
   }
 }
 
-
-// ---- the mouse on a graph ----
-
-namespace {
-
-constexpr int kLeftButton = 1, kRightButton = 2;
-
-// A mouse event to the graph's callback, the pointer in the panel's client
-// area: eventData1 vertical, eventData2 horizontal.
-void queueMouseEvent(int panel, int ctrl, int event, int x, int y) { queueCtrlEvent(panel, ctrl, event, y, x); }
-
-// A click whose button comes up by itself: armed as its event goes to the
-// callback; up when the program next processes events, or when the
-// callback returns without having done so.
-void queueClick(int panel, int ctrl, int event, int x, int y) {
-  queueCall([=] {
-    State& s = S();
-    if (s.click.pending) s.click.armed = true;
-    Panel* p = findPanel(panel);
-    Control* c = p ? p->control(ctrl) : nullptr;
-    if (c && c->callback) c->callback(panel, ctrl, event, c->callbackData, y, x);
-    if (S().click.armed) releaseClick();
-  });
-}
-
-// The active cursor at the point (axis units), inside the axes.
-void moveActiveCursor(int panel, Control& c, double x, double y) {
-  Graph& g = c.graph;
-  clampToAxes(g, x, y);
-  GraphCursor& k = g.cursors[static_cast<std::size_t>(std::clamp(g.activeCursor, 1, 2) - 1)];
-  k.x = x;
-  k.y = y;
-  notifyCtrl(panel, c.id, Change::Attribute);
-}
-
-void leftUp(int panel, int ctrl) {
-  Panel* p = findPanel(panel);
-  Control* c = p ? p->control(ctrl) : nullptr;
-  if (!c || c->kind != Kind::Graph || !c->graph.held) return;
-  c->graph.held = false;
-  queueCtrlEvent(panel, ctrl, EVENT_COMMIT);
-}
-
-// The mouse at (px, py) of the control, and at (x, y) in axis units.
-int graphMouse(int panel, int ctrl, GraphMouse what, double x, double y, double px, double py, int keys,
-               bool autoRelease) {
-  LOCATE_GRAPH(panel, ctrl);
-  State& s = S();
-  const int atX = c->intAttr(ATTR_LEFT) + static_cast<int>(std::lround(px));
-  const int atY = c->intAttr(ATTR_TOP) + static_cast<int>(std::lround(py));
-  const bool pressing = what == GraphMouse::Press || what == GraphMouse::RightPress ||
-                        what == GraphMouse::LeftDouble || what == GraphMouse::RightDouble;
-  if (what == GraphMouse::Release && !c->graph.held) return UI_ERR_STATE;
-  // A click still on its way comes up before the next one goes down.
-  if (pressing && s.click.pending) {
-    releaseClick();
-    // The release's callback may have taken the graph away.
-    if (int rc = locateGraph(panel, ctrl, p, c); rc < 0) return rc;
-  }
-  notePointer(panel, atX, atY);
-  State::Pointer& m = s.pointer;
-  if (pressing) {
-    m.keys = keys;
-    if (autoRelease) s.click = {true, false, panel, ctrl};
-  }
-  switch (what) {
-    case GraphMouse::Press:
-    case GraphMouse::LeftDouble:
-      m.buttons |= kLeftButton;
-      c->graph.held = true;
-      if (what == GraphMouse::Press) {
-        queueClick(panel, ctrl, EVENT_LEFT_CLICK, atX, atY);
-        moveActiveCursor(panel, *c, x, y);
-        queueCtrlEvent(panel, ctrl, EVENT_VAL_CHANGED);
-      } else {
-        queueClick(panel, ctrl, EVENT_LEFT_DOUBLE_CLICK, atX, atY);
-      }
-      break;
-    case GraphMouse::Move:
-      if (c->graph.held) {
-        moveActiveCursor(panel, *c, x, y);
-        queueCtrlEvent(panel, ctrl, EVENT_VAL_CHANGED);
-      } else {
-        queueMouseEvent(panel, ctrl, EVENT_MOUSE_POINTER_MOVE, atX, atY);
-      }
-      break;
-    case GraphMouse::Release:
-      m.buttons &= ~kLeftButton;
-      if (!m.buttons) m.keys = 0;
-      leftUp(panel, ctrl);
-      break;
-    case GraphMouse::RightPress:
-    case GraphMouse::RightDouble:
-      m.buttons |= kRightButton;
-      queueClick(panel, ctrl, what == GraphMouse::RightPress ? EVENT_RIGHT_CLICK : EVENT_RIGHT_DOUBLE_CLICK, atX,
-                 atY);
-      break;
-    case GraphMouse::RightRelease:
-      m.buttons &= ~kRightButton;
-      if (!m.buttons) m.keys = 0;
-      break;
-  }
-  return UI_OK;
-}
-
-// The control's pixel of an axis point.
-void pixelOfPoint(int panel, int ctrl, double x, double y, double& px, double& py) {
-  px = py = 0;
-  Panel* p = findPanel(panel);
-  Control* c = p ? p->control(ctrl) : nullptr;
-  if (!c || c->kind != Kind::Graph) return;
-  const PlotArea a = plotAreaOf(c->graph, c->intAttr(ATTR_WIDTH), c->intAttr(ATTR_HEIGHT));
-  graphToPixel(c->graph, a, x, y, px, py);
-  if (!std::isfinite(px)) px = 0;
-  if (!std::isfinite(py)) py = 0;
-}
-
-}  // namespace
-
-void detail::releaseClick() {
-  State& s = S();
-  const State::Click click = s.click;
-  s.click = {};
-  s.pointer.buttons = 0;
-  s.pointer.keys = 0;
-  if (click.panel > 0) leftUp(click.panel, click.ctrl);
-}
-
-bool mouseButtonHeld() { return S().pointer.buttons != 0 && !S().click.pending; }
-
-long mouseStateReads() { return S().pointer.reads; }
-
-void releaseMouseButtons() {
-  State& s = S();
-  if (s.click.pending) return releaseClick();
-  s.pointer.buttons = 0;
-  s.pointer.keys = 0;
-  for (int h : panelHandles())
-    if (Panel* p = findPanel(h))
-      for (Control& c : p->controls)
-        if (c.kind == Kind::Graph && c.graph.held) leftUp(h, c.id);
-}
-
-int operatorGraphMouse(int panel, int ctrl, GraphMouse what, double px, double py, int modifiers,
-                       bool autoRelease) {
-  LOCATE_GRAPH(panel, ctrl);
-  const PlotArea a = plotAreaOf(c->graph, c->intAttr(ATTR_WIDTH), c->intAttr(ATTR_HEIGHT));
-  double x = 0, y = 0;
-  graphFromPixel(c->graph, a, px, py, x, y);
-  return graphMouse(panel, ctrl, what, x, y, px, py, modifiers, autoRelease);
-}
-
-int operatorGraphPress(int panel, int ctrl, double x, double y) {
-  double px, py;
-  pixelOfPoint(panel, ctrl, x, y, px, py);
-  return graphMouse(panel, ctrl, GraphMouse::Press, x, y, px, py, 0, false);
-}
-
-int operatorGraphMove(int panel, int ctrl, double x, double y) {
-  const Graph* g = graphOf(panel, ctrl);
-  if (g && !g->held) return UI_ERR_STATE;
-  double px, py;
-  pixelOfPoint(panel, ctrl, x, y, px, py);
-  return graphMouse(panel, ctrl, GraphMouse::Move, x, y, px, py, 0, false);
-}
-
-int operatorGraphRelease(int panel, int ctrl) {
-  const State::Pointer m = S().pointer;
-  Panel* p = findPanel(panel);
-  Control* c = p ? p->control(ctrl) : nullptr;
-  const double px = c ? m.x - c->intAttr(ATTR_LEFT) : 0, py = c ? m.y - c->intAttr(ATTR_TOP) : 0;
-  return graphMouse(panel, ctrl, GraphMouse::Release, 0, 0, px, py, 0, false);
-}
-
-// An arrow key the graph's callback left: the active cursor one pixel that
-// way (inside the axes), then EVENT_COMMIT.
-static void graphArrowKey(int panel, int ctrl, int code) {
-  Panel* p = findPanel(panel);
-  Control* c = p ? p->control(ctrl) : nullptr;
-  if (!c || c->kind != Kind::Graph) return;
-  int dx = 0, dy = 0;
-  switch (code & ~(VAL_SHIFT_MODIFIER | VAL_MENUKEY_MODIFIER)) {
-    case VAL_LEFT_ARROW_VKEY: dx = -1; break;
-    case VAL_RIGHT_ARROW_VKEY: dx = 1; break;
-    case VAL_UP_ARROW_VKEY: dy = -1; break;
-    case VAL_DOWN_ARROW_VKEY: dy = 1; break;
-    default: return;
-  }
-  Graph& g = c->graph;
-  const PlotArea a = plotAreaOf(g, c->intAttr(ATTR_WIDTH), c->intAttr(ATTR_HEIGHT));
-  const GraphCursor& k = g.cursors[static_cast<std::size_t>(std::clamp(g.activeCursor, 1, 2) - 1)];
-  double px, py, x, y;
-  graphToPixel(g, a, k.x, k.y, px, py);
-  graphFromPixel(g, a, px + dx, py + dy, x, y);
-  // Only the axis the key moves along changes.
-  if (dx == 0) x = k.x;
-  if (dy == 0) y = k.y;
-  moveActiveCursor(panel, *c, x, y);
-  queueCtrlEvent(panel, ctrl, EVENT_COMMIT);
-}
-
 // ---- controls made at run time ----
 
 int newCtrl(int panel, Kind kind, std::string_view label, int top, int left) {
@@ -1391,32 +934,6 @@ int discardCtrl(int panel, int ctrl) {
   c->items.clear();
   c->lines.clear();
   return UI_OK;
-}
-
-// ---- keys ----
-
-int operatorKey(int panel, int ctrl, int code) {
-  LOCATE(panel, ctrl);
-  takeFocus(*p, ctrl);
-  int result = 0;
-  if (c->callback) result = c->callback(panel, ctrl, EVENT_KEYPRESS, c->callbackData, code, 0);
-  if (result == 1) return 1;
-  graphArrowKey(panel, ctrl, code);
-  if ((code & ~VAL_SHIFT_MODIFIER) == VAL_TAB_VKEY) {
-    // The keyboard goes on to the next (previous) control that takes input.
-    p = findPanel(panel);
-    if (!p) return 0;
-    const int n = static_cast<int>(p->controls.size());
-    const int step = code & VAL_SHIFT_MODIFIER ? -1 : 1;
-    for (int k = 1; k < n; ++k) {
-      const int id = ((ctrl - 2 + step * k) % n + n) % n + 2;
-      if (operable(panel, id)) {
-        takeFocus(*p, id);
-        break;
-      }
-    }
-  }
-  return 0;
 }
 
 }  // namespace ui

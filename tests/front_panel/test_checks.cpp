@@ -12,7 +12,7 @@
 #include "kivo_internal.h"
 #include "kivo_util.h"
 #include "sim/status_text.h"
-#include "test/tst.h"
+#include "test.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 
 #include "bp.h"
 #include "data/globals.h"
+#include "data/startup.h"
 #include "data/tool_tables.h"
 #include "data/toolbars.h"
 #include "gp/graph_geometry.h"

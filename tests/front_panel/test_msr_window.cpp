@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "gp/menus.h"
+#include "gp/analysis_menus.h"
 #include "gp/msr_window.h"
 #include "graph_work_fixture.h"
 #include "ui/table.h"

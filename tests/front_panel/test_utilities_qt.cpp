@@ -45,7 +45,7 @@
 #include "qt_panel_fixture.h"
 #include "shown_controls.h"
 #include "sim/stand_file.h"
-#include "test/tst.h"
+#include "test.h"
 #include "toolbar/toolbar.h"
 #include "ui/model.h"
 #include "ui/ui.h"

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "data/globals.h"
+#include "data/one_at_a_time.h"
 
 struct SignalRec;
 
@@ -81,14 +82,7 @@ int tstAskWiring(Globals* g, int check);
 // running checks. taken is false (and nothing may run) when a check run or
 // an acquisition of the instance is already going on; the utilities menu's
 // checks take it too.
-class CheckRun {
+class CheckRun : public OneAtATime {
  public:
   explicit CheckRun(Globals* g);
-  ~CheckRun();
-  CheckRun(const CheckRun&) = delete;
-  CheckRun& operator=(const CheckRun&) = delete;
-  const bool taken;
-
- private:
-  const Globals* g_;
 };

@@ -1,10 +1,9 @@
-#include "test/tst.h"
+#include "test.h"
 
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <new>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -84,9 +83,6 @@ const char* const kWiringTextEn[] = {
     "       - output \"PHASE\" and input \"KN2\".\n",
 };
 
-// Instances whose checks are running.
-std::set<const Globals*> runningChecks;
-
 void freeTree(TestNode* node) {
   if (!node) return;
   for (int i = 0; i < node->childCount; ++i) freeTree(node->children[i]);
@@ -144,11 +140,7 @@ void runDriverCheck(Globals* g, SignalRec* signal, TestNode* node, const char* p
 }  // namespace
 
 CheckRun::CheckRun(Globals* g)
-    : taken(IsInstance(g) && g->loopActive == 0 && g->runBusy == 0 && runningChecks.insert(g).second), g_(g) {}
-
-CheckRun::~CheckRun() {
-  if (taken) runningChecks.erase(g_);
-}
+    : OneAtATime(IsInstance(g) && g->loopActive == 0 && g->runBusy == 0 ? &g->checkBusy : nullptr) {}
 
 TestNode* tstRoot(Globals* g) { return IsInstance(g) ? g->checkTree.get() : nullptr; }
 

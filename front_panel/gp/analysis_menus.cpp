@@ -1,11 +1,12 @@
-// The analysis pull-down menus (see menus.h).
-#include "gp/menus.h"
+// The analysis pull-down menus (see analysis_menus.h).
+#include "gp/analysis_menus.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
 
 #include "data/globals.h"
+#include "data/record_queries.h"
 #include "formula/formula.h"
 #include "gp/graph_geometry.h"
 #include "gp/msr_window.h"
@@ -42,7 +43,6 @@ constexpr int kFormPictures[kForms] = {gp_uir::IMAGES_FSIN, gp_uir::IMAGES_FSQV,
                                        gp_uir::IMAGES_FORM};
 
 bool opens(const ToolItem& it, int menuBar) { return it.menuHandle > 0 && it.menuHandle == menuBar; }
-bool hasBox(const ToolItem& it) { return it.valuePanel > 0 && it.valueCtrl > 0; }
 
 // The common part: the check mark on the chosen item only, the chosen
 // item's name and picture on the pull-down button, the choice kept with it.
@@ -61,7 +61,7 @@ void showChoice(Globals* g, ToolItem& button, int menuBar, int item, int count, 
 }
 
 // The times of an interval of the given mode, from the stored ones for a
-// segment (see menus.h).
+// segment (see analysis_menus.h).
 void intervalTimes(const Globals* g, int mode, double& t1, double& t2) {
   const GraphAxis& ax = g->config.axes[GRAPH_TIME];
   const GraphRec& time = g->graphs[GRAPH_TIME];
@@ -75,8 +75,8 @@ void intervalTimes(const Globals* g, int mode, double& t1, double& t2) {
       t2 = double(end) * dt;
       break;
     case kModeScreen:
-      t1 = double(time.winStart) * dt - ax.pretrigger;
-      t2 = (double(time.winStart) + double(time.winSpan)) * dt - ax.pretrigger;
+      t1 = visibleWindow(time, ax).left;
+      t2 = visibleWindow(time, ax).right;
       break;
     case kModeCursors: {
       const double a = time.cursors[0].x, b = time.cursors[1].x;
@@ -96,18 +96,18 @@ void intervalTimes(const Globals* g, int mode, double& t1, double& t2) {
 // Writes the times to the begin and end boxes and reads them back as the
 // boxes hold them (a box keeps its value inside its range).
 void throughBoxes(const ToolItem& begin, const ToolItem& end, double& t1, double& t2) {
-  if (hasBox(begin)) {
+  if (hasValueBox(begin)) {
     ui::setCtrlVal(begin.valuePanel, begin.valueCtrl, t1);
     ui::getCtrlVal(begin.valuePanel, begin.valueCtrl, t1);
   }
-  if (hasBox(end)) {
+  if (hasValueBox(end)) {
     ui::setCtrlVal(end.valuePanel, end.valueCtrl, t2);
     ui::getCtrlVal(end.valuePanel, end.valueCtrl, t2);
   }
 }
 
 void setEditable(const ToolItem& box, bool editable) {
-  if (hasBox(box))
+  if (hasValueBox(box))
     ui::setCtrlAttribute(box.valuePanel, box.valueCtrl, ui::ATTR_CTRL_MODE, editable ? ui::VAL_HOT : ui::VAL_INDICATOR);
 }
 
@@ -164,8 +164,8 @@ void chooseInterval(Globals* g, int menuBar, int item, int panel) {
   } else if (current) {
     t1 = g->msrRows[current].t1, t2 = g->msrRows[current].t2;
   } else {
-    if (hasBox(*begin)) ui::getCtrlVal(begin->valuePanel, begin->valueCtrl, t1);
-    if (hasBox(*end)) ui::getCtrlVal(end->valuePanel, end->valueCtrl, t2);
+    if (hasValueBox(*begin)) ui::getCtrlVal(begin->valuePanel, begin->valueCtrl, t1);
+    if (hasValueBox(*end)) ui::getCtrlVal(end->valuePanel, end->valueCtrl, t2);
   }
   intervalTimes(g, mode, t1, t2);
   throughBoxes(*begin, *end, t1, t2);
@@ -203,7 +203,7 @@ void chooseForm(Globals* g, int menuBar, int item) {
     const int form = item - kFirstItem;
     const bool formula = form == kFormFormula;
     const ToolItem& box = slot.slotToolbar[kSlotFormula];
-    if (hasBox(box)) {
+    if (hasValueBox(box)) {
       ui::setCtrlAttribute(box.valuePanel, box.valueCtrl, ui::ATTR_CTRL_MODE, formula ? ui::VAL_HOT : ui::VAL_INDICATOR);
       ui::setCtrlAttribute(box.valuePanel, box.valueCtrl, ui::ATTR_BACK_COLOR, formula ? kFormulaBack : kGeneratedBack);
     }
@@ -211,7 +211,7 @@ void chooseForm(Globals* g, int menuBar, int item) {
     if (keypad > 0) formula ? ui::displayPanel(keypad) : ui::hidePanel(keypad);
     if (parameters > 0) formula ? ui::hidePanel(parameters) : ui::displayPanel(parameters);
     if (formula) {
-      if (hasBox(box)) ui::setCtrlVal(box.valuePanel, box.valueCtrl, std::string());
+      if (hasValueBox(box)) ui::setCtrlVal(box.valuePanel, box.valueCtrl, std::string());
     } else {
       fnFormWave(g, GRAPH_TIME, k, form);
     }
