@@ -80,7 +80,7 @@ Said driverLine() { return {true, nullptr, ""}; }
 
 // Items of the check tree, with their names and what their wiring
 // question asks for: a part of its text and the cable set to plug.
-enum Item { kGroup = 0, kSelfTest, kOkOffGroup, kOkOff1, kOkOff2, kOkOff3, kRam };
+enum Item { kFaultsGroup = 0, kSelfTest, kOkOffGroup, kOkOff1, kOkOff2, kOkOff3, kRam };
 struct CheckItem {
   const char* name;
   const char* asks;
@@ -377,7 +377,7 @@ class Faults : public CalibrSearchTest, public ::testing::WithParamInterface<Row
     switch (row.site) {
       case Site::Reopen: EXPECT_TRUE(pickMenu(uir::MNU_INSTR_SELECT)); break;
       case Site::Check:
-        for (int item : {int(kGroup), row.target >= kOkOff1 && row.target <= kOkOff3 ? int(kOkOffGroup) : row.target,
+        for (int item : {int(kFaultsGroup), row.target >= kOkOff1 && row.target <= kOkOff3 ? int(kOkOffGroup) : row.target,
                          row.target})
           ui::setTreeItemAttribute(MP, uir::MP_TEST, item, ui::ATTR_MARK_STATE, 1);
         // Two blocks of 1 K words.

@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr int kN = 1024;
-constexpr double kDt = 1e-6;
+constexpr int kFftN = 1024;
+constexpr double kFftDt = 1e-6;
 constexpr int kMenuFirst = 3;
 // Spectrum toolbar items (rows 31, 33, 35 to 38) and the histogram's
 // interval-count box (row 52).
@@ -39,7 +39,7 @@ class SpectrumTest : public GraphWorkTest {
  protected:
   void SetUp() override {
     GraphWorkTest::SetUp();
-    timeGraph(kN, kDt, 0, 0, kN);
+    timeGraph(kFftN, kFftDt, 0, 0, kFftN);
     setTimeFFT(g);
     g->config.interpOn = 0;
   }
@@ -75,7 +75,7 @@ class SpectrumTest : public GraphWorkTest {
     return v;
   }
   // The whole record as the histogram's interval.
-  void wholeInterval() { hist().histInterval = {0, 0.0, kN * kDt}; }
+  void wholeInterval() { hist().histInterval = {0, 0.0, kFftN * kFftDt}; }
   std::vector<double> barsX, barsY;
   bool bars(SignalRec* s) {
     const int plot = hist().slots[s->slotNo[GRAPH_HISTOGRAM] - 1].plots[0].plot;
@@ -87,7 +87,7 @@ class SpectrumTest : public GraphWorkTest {
 // ---- the spectrum ----
 
 TEST_F(SpectrumTest, SpectrumGroupOneHoldsTheBinsWithStepCountAndSpan) {
-  SignalRec* s = onGraph(0, binSine(kN, 16, 0.5), GRAPH_SPECTRUM);
+  SignalRec* s = onGraph(0, binSine(kFftN, 16, 0.5), GRAPH_SPECTRUM);
   pickWindow(0);
   pickUnits(0);
   fft().readStep = 7;
@@ -96,13 +96,13 @@ TEST_F(SpectrumTest, SpectrumGroupOneHoldsTheBinsWithStepCountAndSpan) {
   const GraphAxis& ax = g->config.axes[GRAPH_SPECTRUM];
   EXPECT_EQ(f.valid, 1);
   EXPECT_EQ(f.envValid, 1);
-  EXPECT_EQ(f.count, kN / 2);
-  EXPECT_DOUBLE_EQ(f.step, 1.0 / (kN * kDt));
+  EXPECT_EQ(f.count, kFftN / 2);
+  EXPECT_DOUBLE_EQ(f.step, 1.0 / (kFftN * kFftDt));
   EXPECT_DOUBLE_EQ(f.step, ax.dt);
   EXPECT_DOUBLE_EQ(f.span, ax.T);
   EXPECT_EQ(fft().readStep, 1.0);
   const std::vector<double> v = spectrum(s);
-  ASSERT_EQ(v.size(), std::size_t(kN / 2));
+  ASSERT_EQ(v.size(), std::size_t(kFftN / 2));
   EXPECT_NEAR(v[16], 0.5, 1e-9);
   EXPECT_NEAR(v[15], 0, 1e-9);
   EXPECT_EQ(model(GRAPH_SPECTRUM).yAxis.name, "В");
@@ -113,19 +113,19 @@ TEST_F(SpectrumTest, SpectrumGroupOneHoldsTheBinsWithStepCountAndSpan) {
 TEST_F(SpectrumTest, SpectrumLongRecordGetsAnEnvelope) {
   // Store chunks of 1,024 samples: a spectrum of 1,024 bins has an envelope.
   setStoreChunkForTests(1024);
-  timeGraph(2 * kN, kDt, 0, 0, 2 * kN);
+  timeGraph(2 * kFftN, kFftDt, 0, 0, 2 * kFftN);
   setTimeFFT(g);
   // A write of more than one chunk goes on only inside an operation.
-  procSTART(g, PROC_READ_RECORD, 2 * kN, "", 0);
-  SignalRec* s = onGraph(0, binSine(2 * kN, 8, 0.1), GRAPH_SPECTRUM);
+  procSTART(g, PROC_READ_RECORD, 2 * kFftN, "", 0);
+  SignalRec* s = onGraph(0, binSine(2 * kFftN, 8, 0.1), GRAPH_SPECTRUM);
   procSTOP(g);
   BuildFFT(g, nullptr);
   setStoreChunkForTests(0);
   EXPECT_EQ(s->files[1].valid, 1);
   EXPECT_EQ(s->files[1].envValid, 1);
   EXPECT_TRUE(std::filesystem::exists(s->files[1].envPath));
-  EXPECT_EQ(s->files[1].count, kN);
-  EXPECT_EQ(std::filesystem::file_size(s->files[1].envPath), sizeof(double) * (kN / ENVELOPE_BLOCK));
+  EXPECT_EQ(s->files[1].count, kFftN);
+  EXPECT_EQ(std::filesystem::file_size(s->files[1].envPath), sizeof(double) * (kFftN / ENVELOPE_BLOCK));
 }
 
 // dB against the voltage box and dBm into the load box; a bin of exactly 0
@@ -142,21 +142,21 @@ TEST_F(SpectrumTest, SpectrumUnitsDbAndDbmKeepExactZeros) {
       {2, 0.2236, 50, 20 * std::log10(0.2236 / std::sqrt(0.05)), "дБм"},
       {2, 1.0, 1000, 0.0, "дБм"},
   };
-  SignalRec* s = onGraph(0, std::vector<double>(kN, 0.0), GRAPH_SPECTRUM);
+  SignalRec* s = onGraph(0, std::vector<double>(kFftN, 0.0), GRAPH_SPECTRUM);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.units * 1000 + c.box);
-    record(s, binSine(kN, 32, c.rms));
+    record(s, binSine(kFftN, 32, c.rms));
     pickWindow(0);
     pickUnits(c.units);
     setBox(fftItem(c.units == 1 ? kVoltBox : kLoadBox), c.box);
     BuildFFT(g, nullptr);
     const std::vector<double> out = spectrum(s);
-    ASSERT_EQ(out.size(), std::size_t(kN / 2));
+    ASSERT_EQ(out.size(), std::size_t(kFftN / 2));
     EXPECT_NEAR(out[32], c.expected, 1e-6);
     EXPECT_DOUBLE_EQ(g->config.fftReference, c.box);
     EXPECT_EQ(model(GRAPH_SPECTRUM).yAxis.name, c.unit);
 
-    record(s, std::vector<double>(kN, 0.0));
+    record(s, std::vector<double>(kFftN, 0.0));
     BuildFFT(g, nullptr);
     for (double x : spectrum(s)) ASSERT_EQ(x, 0.0);
   }
@@ -165,7 +165,7 @@ TEST_F(SpectrumTest, SpectrumUnitsDbAndDbmKeepExactZeros) {
 TEST_F(SpectrumTest, SpectrumDbmNearZeroForTheRangeTop) {
   // 0.2236 V RMS into 50 Ω is 1 mW: about 0 dBm, under the start-up
   // window (Blackman) as well.
-  SignalRec* s = onGraph(0, binSine(kN, 64, 0.2236), GRAPH_SPECTRUM);
+  SignalRec* s = onGraph(0, binSine(kFftN, 64, 0.2236), GRAPH_SPECTRUM);
   pickWindow(5);
   pickUnits(2);
   BuildFFT(g, nullptr);
@@ -173,8 +173,8 @@ TEST_F(SpectrumTest, SpectrumDbmNearZeroForTheRangeTop) {
 }
 
 TEST_F(SpectrumTest, SpectrumStaleRecordSkippedSilently) {
-  SignalRec* fresh = onGraph(0, binSine(kN, 4, 0.1), GRAPH_SPECTRUM);
-  SignalRec* stale = onGraph(1, binSine(kN, 4, 0.1), GRAPH_SPECTRUM);
+  SignalRec* fresh = onGraph(0, binSine(kFftN, 4, 0.1), GRAPH_SPECTRUM);
+  SignalRec* stale = onGraph(1, binSine(kFftN, 4, 0.1), GRAPH_SPECTRUM);
   // A record made before the time base changed, and one of another length.
   SampleFileRec old = stale->files[1];
   old.valid = 1;
@@ -203,7 +203,7 @@ TEST_F(SpectrumTest, SpectrumStaleRecordSkippedSilently) {
 
 TEST_F(SpectrumTest, SpectrumRefusedAtTheAnalysisLimit) {
   EXPECT_EQ(ANALYSIS_LIMIT, 31 * 1048576);
-  SignalRec* s = onGraph(0, binSine(kN, 4, 0.1), GRAPH_SPECTRUM);
+  SignalRec* s = onGraph(0, binSine(kFftN, 4, 0.1), GRAPH_SPECTRUM);
   s->files[1].valid = 0;
   g->config.axes[GRAPH_TIME].N = int32_t(ANALYSIS_LIMIT);
   op.expectMessage("Невозможно построить спектр для данного объема данных.");
@@ -218,7 +218,7 @@ TEST_F(SpectrumTest, SpectrumRefusedAtTheAnalysisLimit) {
 }
 
 TEST_F(SpectrumTest, SpectrumBuildButtonBuildsAndEndsTheRun) {
-  SignalRec* s = onGraph(0, binSine(kN, 4, 0.1), GRAPH_SPECTRUM);
+  SignalRec* s = onGraph(0, binSine(kFftN, 4, 0.1), GRAPH_SPECTRUM);
   FFTCallback(fft().toolbar[2].toolbar, fft().toolbar[2].position, ui::EVENT_COMMIT, g, 0, 0);
   EXPECT_EQ(s->files[1].valid, 1);
   EXPECT_EQ(g->runBusy, 0);
@@ -302,8 +302,8 @@ class HistogramTest : public SpectrumTest {
   }
   // 768 samples of 0 and 256 of 1.
   static std::vector<double> threeZerosAndOne() {
-    std::vector<double> v(kN, 0.0);
-    for (int i = 3 * kN / 4; i < kN; ++i) v[i] = 1.0;
+    std::vector<double> v(kFftN, 0.0);
+    for (int i = 3 * kFftN / 4; i < kFftN; ++i) v[i] = 1.0;
     return v;
   }
 };
@@ -349,8 +349,8 @@ TEST_F(HistogramTest, HistogramRelativeFrequenciesAsBarsWithLabels) {
 }
 
 TEST_F(HistogramTest, HistogramTwoSignalsGatherTheXRange) {
-  std::vector<double> second(kN);
-  for (int i = 0; i < kN; ++i) second[i] = -2.0 + 2.5 * i / (kN - 1);  // -2 .. 0.5
+  std::vector<double> second(kFftN);
+  for (int i = 0; i < kFftN; ++i) second[i] = -2.0 + 2.5 * i / (kFftN - 1);  // -2 .. 0.5
   SignalRec* a = onGraph(0, threeZerosAndOne(), GRAPH_HISTOGRAM);
   SignalRec* b = onGraph(1, second, GRAPH_HISTOGRAM);
   GSTCallback(hist().toolbar[2].toolbar, hist().toolbar[2].position, ui::EVENT_COMMIT, g, 0, 0);
@@ -381,16 +381,16 @@ TEST_F(HistogramTest, HistogramIntervalOutsideTheRecordDrawsNothing) {
     bool drawn;
   };
   const Case cases[] = {
-      {0, kN * kDt, true},
-      {100 * kDt, 200 * kDt, true},
-      {200 * kDt, 100 * kDt, false},          // end before begin
-      {100 * kDt, 100 * kDt, false},          // empty
-      {-10 * kDt, 100 * kDt, false},          // begins before the record
-      {0, (kN + 1) * kDt, false},             // ends past it
+      {0, kFftN * kFftDt, true},
+      {100 * kFftDt, 200 * kFftDt, true},
+      {200 * kFftDt, 100 * kFftDt, false},          // end before begin
+      {100 * kFftDt, 100 * kFftDt, false},          // empty
+      {-10 * kFftDt, 100 * kFftDt, false},          // begins before the record
+      {0, (kFftN + 1) * kFftDt, false},             // ends past it
       {0, std::nan(""), false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.t1 / kDt * 10000 + c.t2 / kDt);
+    SCOPED_TRACE(c.t1 / kFftDt * 10000 + c.t2 / kFftDt);
     hist().histInterval = {3, c.t1, c.t2};
     BuildGST(g, nullptr);
     EXPECT_EQ(bars(s), c.drawn);
@@ -403,7 +403,7 @@ TEST_F(HistogramTest, HistogramRefusedAtTheAnalysisLimit) {
   // The record as long as the limit (only its first samples are stored).
   g->config.axes[GRAPH_TIME].N = int32_t(ANALYSIS_LIMIT);
   s->files[0].count = int32_t(ANALYSIS_LIMIT);
-  hist().histInterval = {0, 0.0, double(ANALYSIS_LIMIT) * kDt};
+  hist().histInterval = {0, 0.0, double(ANALYSIS_LIMIT) * kFftDt};
   // A full redraw draws nothing and says nothing; the build says why.
   grRefresh(g, GRAPH_HISTOGRAM, nullptr);
   EXPECT_FALSE(bars(s));
@@ -412,7 +412,7 @@ TEST_F(HistogramTest, HistogramRefusedAtTheAnalysisLimit) {
   EXPECT_EQ(op.pendingPopups(), 0u);
   EXPECT_FALSE(bars(s));
   // One point fewer is taken on.
-  hist().histInterval = {0, 0.0, double(ANALYSIS_LIMIT - 1) * kDt};
+  hist().histInterval = {0, 0.0, double(ANALYSIS_LIMIT - 1) * kFftDt};
   BuildGST(g, nullptr);
   EXPECT_TRUE(bars(s));
 }
@@ -428,7 +428,7 @@ TEST_F(HistogramTest, HistogramOfAShortIntervalCountsItsSamplesWithInterpolation
   };
   for (const Case& c : {Case{700, 1000, 68.0 / 300}, Case{760, 776, 0.5}, Case{256, 1024, 512.0 / 768}}) {
     SCOPED_TRACE(testing::Message() << c.from << ".." << c.to);
-    hist().histInterval = {3, c.from * kDt, c.to * kDt};
+    hist().histInterval = {3, c.from * kFftDt, c.to * kFftDt};
     BuildGST(g, nullptr);
     ASSERT_TRUE(bars(s));
     const std::vector<double> expected = {c.zeros, 0, 0, 0, 1 - c.zeros};
@@ -440,7 +440,7 @@ TEST_F(HistogramTest, HistogramOfAShortIntervalCountsItsSamplesWithInterpolation
 }
 
 TEST_F(HistogramTest, HistogramIntervalCountFromTheBox) {
-  SignalRec* s = onGraph(0, ramp(kN), GRAPH_HISTOGRAM);
+  SignalRec* s = onGraph(0, ramp(kFftN), GRAPH_HISTOGRAM);
   for (int bins : {1, 10, 100}) {
     setBox(hist().toolbar[kHistBox], bins);
     GSTCallback(hist().toolbar[kHistBox].valuePanel, hist().toolbar[kHistBox].valueCtrl, ui::EVENT_COMMIT, g, 0, 0);

@@ -20,9 +20,9 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kDt = 4e-10;
-constexpr int kN = 10240;
+constexpr double kFormulaPi = 3.141592653589793;
+constexpr double kFormulaDt = 4e-10;
+constexpr int kFormulaN = 10240;
 // The computed signal's toolbar: the waveform menu, "Построить сигнал",
 // the formula box.
 constexpr int kRowWaveform = 4, kRowBuild = 5, kRowFormula = 7;
@@ -42,7 +42,7 @@ class Formula : public GraphWorkTest {
   void SetUp() override {
     GraphWorkTest::SetUp();
     if (HasFatalFailure()) return;
-    plainRecord(kN, kDt);
+    plainRecord(kFormulaN, kFormulaDt);
   }
   void TearDown() override {
     setStoreChunkForTests(0);
@@ -117,19 +117,19 @@ TEST_F(Formula, GeneratorsContinueAcrossChunkBorders) {
     setStoreChunkForTests(1024);
     ASSERT_EQ(build(), 0);
     const std::vector<double> chunked = record();
-    ASSERT_EQ(chunked.size(), size_t(kN));
-    ASSERT_EQ(whole.size(), size_t(kN));
-    for (int i = 0; i < kN; ++i) ASSERT_NEAR(chunked[i], whole[i], 1e-9) << i;
+    ASSERT_EQ(chunked.size(), size_t(kFormulaN));
+    ASSERT_EQ(whole.size(), size_t(kFormulaN));
+    for (int i = 0; i < kFormulaN; ++i) ASSERT_NEAR(chunked[i], whole[i], 1e-9) << i;
     EXPECT_EQ(m1->files[0].valid, 1);
-    EXPECT_EQ(m1->files[0].count, kN);
-    EXPECT_DOUBLE_EQ(m1->files[0].step, kDt);
+    EXPECT_EQ(m1->files[0].count, kFormulaN);
+    EXPECT_DOUBLE_EQ(m1->files[0].step, kFormulaDt);
     // The envelope, written as the store writes a long record's.
     ASSERT_EQ(m1->files[0].envValid, 1);
-    std::vector<double> want(kN / ENVELOPE_BLOCK);
-    dtCreateObraz(g, chunked.data(), kN, want.data());
+    std::vector<double> want(kFormulaN / ENVELOPE_BLOCK);
+    dtCreateObraz(g, chunked.data(), kFormulaN, want.data());
     EXPECT_EQ(readAll(m1->files[0].envPath), want);
     if (f == FORM_SINE) {
-      for (int i = 0; i < kN; ++i) ASSERT_NEAR(chunked[i], std::sin(2 * kPi * 0.0004 * i + 30 * kPi / 180), 1e-9) << i;
+      for (int i = 0; i < kFormulaN; ++i) ASSERT_NEAR(chunked[i], std::sin(2 * kFormulaPi * 0.0004 * i + 30 * kFormulaPi / 180), 1e-9) << i;
     }
     if (f == FORM_SQUARE) {
       // Four whole periods of 2500 points.
@@ -154,8 +154,8 @@ TEST_F(Formula, MovingAverageCarriesItsHistoryAndNoiseIsScaledByU) {
   form(1.0, 1e6, 0, 2, 0, 4);
   ASSERT_EQ(build(), 0);
   const std::vector<double> averaged = record();
-  ASSERT_EQ(averaged.size(), size_t(kN));
-  for (int n = 0; n < kN; ++n) {
+  ASSERT_EQ(averaged.size(), size_t(kFormulaN));
+  for (int n = 0; n < kFormulaN; ++n) {
     double sum = 0;
     for (int j = n - 4; j < n; ++j) sum += j >= 0 ? clean[j] : 0.0;
     ASSERT_NEAR(averaged[n], sum / 4, 1e-12) << n;
@@ -167,7 +167,7 @@ TEST_F(Formula, MovingAverageCarriesItsHistoryAndNoiseIsScaledByU) {
   ASSERT_EQ(build(), 0);
   const std::vector<double> noisy = record();
   double largest = 0;
-  for (int n = 0; n < kN; ++n) largest = std::max(largest, std::abs(noisy[n] - clean[n]));
+  for (int n = 0; n < kFormulaN; ++n) largest = std::max(largest, std::abs(noisy[n] - clean[n]));
   EXPECT_LE(largest, 0.1);
   EXPECT_GT(largest, 0.05);
   // A formula's noise is scaled by the chunk's largest value.
@@ -176,7 +176,7 @@ TEST_F(Formula, MovingAverageCarriesItsHistoryAndNoiseIsScaledByU) {
   ui::setCtrlVal(keypad(), gp_uir::CLC_N, 10.0);
   ASSERT_EQ(build(), 0);
   const std::vector<double> five = record();
-  ASSERT_EQ(five.size(), size_t(kN));
+  ASSERT_EQ(five.size(), size_t(kFormulaN));
   largest = 0;
   for (double v : five) largest = std::max(largest, std::abs(v - 5));
   EXPECT_LE(largest, 0.5);
@@ -197,7 +197,7 @@ TEST_F(Formula, StopDuringBuildLeavesDataNotValidAndLabelUnchanged) {
   EXPECT_EQ(m1->files[0].valid, 0);
   EXPECT_EQ(m1->files[0].envValid, 0);
   EXPECT_EQ(std::string(m1->label), label);
-  EXPECT_LT(record().size(), size_t(kN));
+  EXPECT_LT(record().size(), size_t(kFormulaN));
 }
 
 // A costly formula is asked for a stop as it goes, the terms of its sums
@@ -205,7 +205,7 @@ TEST_F(Formula, StopDuringBuildLeavesDataNotValidAndLabelUnchanged) {
 // the events 15 or 16 times, and a stop at one of those polls ends the
 // build there, in its second point, with the record not valid.
 TEST_F(Formula, AStopReachesAFormulaInsideItsSums) {
-  plainRecord(1000000, kDt);
+  plainRecord(1000000, kFormulaDt);
   addM1(FORM_FORMULA);
   ui::setCtrlVal(box().valuePanel, box().valueCtrl, std::string("SUMj0:1000000(j)"));
   int rounds = 0;
@@ -219,7 +219,7 @@ TEST_F(Formula, AStopReachesAFormulaInsideItsSums) {
 // The operator's way: "Введите формулу", "C1*2+1" typed, "Построить
 // сигнал": M1's record is 2 C1 + 1, over several chunks, with its label.
 TEST_F(Formula, TypedFormulaOverAStoredChannel) {
-  SignalRec* c1 = channel(0, ramp(kN));
+  SignalRec* c1 = channel(0, ramp(kFormulaN));
   setStoreChunkForTests(1024);
   addM1(FORM_FORMULA);
   EXPECT_EQ(boxText(), "");
@@ -227,8 +227,8 @@ TEST_F(Formula, TypedFormulaOverAStoredChannel) {
   pressBuild();
   const std::vector<double> c = readAll(c1->files[0].dataPath);
   const std::vector<double> m = record();
-  ASSERT_EQ(m.size(), size_t(kN));
-  for (int i = 0; i < kN; ++i) ASSERT_DOUBLE_EQ(m[i], 2 * c[i] + 1) << i;
+  ASSERT_EQ(m.size(), size_t(kFormulaN));
+  for (int i = 0; i < kFormulaN; ++i) ASSERT_DOUBLE_EQ(m[i], 2 * c[i] + 1) << i;
   EXPECT_EQ(m1->files[0].valid, 1);
   EXPECT_STREQ(m1->label, "M1: f(x)=C1*2+1");
   EXPECT_STREQ(g->formulas[0].formulaText, "C1*2+1");
@@ -237,19 +237,19 @@ TEST_F(Formula, TypedFormulaOverAStoredChannel) {
 // t is the time of the point on the time axis, whatever part of the record
 // the graph shows.
 TEST_F(Formula, TimeIsThatOfThePointOnTheAxis) {
-  timeGraph(kN, kDt, 1e-6, 4096, 1024);
+  timeGraph(kFormulaN, kFormulaDt, 1e-6, 4096, 1024);
   addM1(FORM_FORMULA);
   ui::setCtrlVal(box().valuePanel, box().valueCtrl, std::string("t"));
   ASSERT_EQ(build(), 0);
   const std::vector<double> m = record();
-  ASSERT_EQ(m.size(), size_t(kN));
-  for (int i : {0, 1, 4096, kN - 1}) EXPECT_NEAR(m[i], i * kDt - 1e-6, 1e-18) << i;
+  ASSERT_EQ(m.size(), size_t(kFormulaN));
+  for (int i : {0, 1, 4096, kFormulaN - 1}) EXPECT_NEAR(m[i], i * kFormulaDt - 1e-6, 1e-18) << i;
 }
 
 // A refused formula: the popup "КИВО" with the engine's text, and the
 // signal holds no data.
 TEST_F(Formula, RefusedFormulaShowsThePopupAndLeavesNoData) {
-  channel(0, ramp(kN));
+  channel(0, ramp(kFormulaN));
   addM1(FORM_FORMULA);
   ui::setCtrlVal(box().valuePanel, box().valueCtrl, std::string("(t"));
   op.expectMessage(
@@ -270,9 +270,9 @@ TEST_F(Formula, FailingPointGivesZerosAfterIt) {
   op.expectMessage("Ошибка операции деления! Деление на ноль!\nM1", "КИВО");
   ASSERT_EQ(build(), 0);
   const std::vector<double> m = record();
-  ASSERT_EQ(m.size(), size_t(kN));
+  ASSERT_EQ(m.size(), size_t(kFormulaN));
   EXPECT_DOUBLE_EQ(m[2999], 1.0 / (2999 - 3000));
-  for (int i = 3000; i < kN; ++i) ASSERT_EQ(m[i], 0.0) << i;
+  for (int i = 3000; i < kFormulaN; ++i) ASSERT_EQ(m[i], 0.0) << i;
   EXPECT_EQ(m1->files[0].valid, 1);
 }
 

@@ -31,15 +31,15 @@ namespace {
 constexpr int kInset = 27;
 constexpr int kSize = 17;
 
-struct Box {
+struct GeomBox {
   int top, left, width, height;
-  bool operator==(const Box&) const = default;
+  bool operator==(const GeomBox&) const = default;
 };
 struct Spot {
   int top, left;
   bool operator==(const Spot&) const = default;
 };
-std::ostream& operator<<(std::ostream& os, const Box& b) {
+std::ostream& operator<<(std::ostream& os, const GeomBox& b) {
   return os << "{" << b.top << ", " << b.left << ", " << b.width << ", " << b.height << "}";
 }
 std::ostream& operator<<(std::ostream& os, const Spot& s) { return os << "{" << s.top << ", " << s.left << "}"; }
@@ -54,7 +54,7 @@ double dattr(int panel, int ctrl, int a) {
   ui::getCtrlAttribute(panel, ctrl, a, v);
   return v;
 }
-Box boxOf(int panel, int ctrl) {
+GeomBox geomBoxOf(int panel, int ctrl) {
   return {attr(panel, ctrl, ui::ATTR_TOP), attr(panel, ctrl, ui::ATTR_LEFT), attr(panel, ctrl, ui::ATTR_WIDTH),
           attr(panel, ctrl, ui::ATTR_HEIGHT)};
 }
@@ -131,8 +131,8 @@ TEST_F(GraphGeometry, AResizeLaysOutTheStripTheGraphBothScrollBarsAndTheirArrows
     double zoom;
     uint32_t span;
     int panelHeight;  // after the layout
-    Box strip, graph_;
-    Box vBar, hBar;   // width and height of the bars; {0, 0, 0, 0}: no bar
+    GeomBox strip, graph_;
+    GeomBox vBar, hBar;   // width and height of the bars; {0, 0, 0, 0}: no bar
     int vPage, hPage;
     Spot arrows[16];  // in the order of kArrows; unused without bars
   };
@@ -163,30 +163,30 @@ TEST_F(GraphGeometry, AResizeLaysOutTheStripTheGraphBothScrollBarsAndTheirArrows
     GraphRec& gr = g->graphs[c.graph];
     gr.yZoom = c.zoom;
     gr.winSpan = c.span;
-    std::vector<Box> arrowsBefore;
-    for (int a : kArrows) arrowsBefore.push_back(boxOf(p, a));
+    std::vector<GeomBox> arrowsBefore;
+    for (int a : kArrows) arrowsBefore.push_back(geomBoxOf(p, a));
 
     ASSERT_EQ(grSize(g, c.graph), 0);
     EXPECT_EQ(panelAttr(p, ui::ATTR_HEIGHT), c.panelHeight);
     EXPECT_EQ(panelAttr(p, ui::ATTR_WIDTH), c.width);
-    EXPECT_EQ(boxOf(p, gp_uir::GP_PCH), c.strip);
-    EXPECT_EQ(boxOf(p, gp_uir::GP_GRAPH), c.graph_);
+    EXPECT_EQ(geomBoxOf(p, gp_uir::GP_PCH), c.strip);
+    EXPECT_EQ(geomBoxOf(p, gp_uir::GP_GRAPH), c.graph_);
     if (c.vBar.width == 0) {
       EXPECT_EQ(gr.vScrollBar, 0);
       EXPECT_EQ(gr.hScrollBar, 0);
-      for (int i = 0; i < 16; ++i) EXPECT_EQ(boxOf(p, kArrows[i]), arrowsBefore[i]) << "arrow " << i;
+      for (int i = 0; i < 16; ++i) EXPECT_EQ(geomBoxOf(p, kArrows[i]), arrowsBefore[i]) << "arrow " << i;
     } else {
       ASSERT_GT(gr.vScrollBar, 0);
       ASSERT_GT(gr.hScrollBar, 0);
-      EXPECT_EQ(boxOf(p, gr.vScrollBar), c.vBar);
-      EXPECT_EQ(boxOf(p, gr.hScrollBar), c.hBar);
+      EXPECT_EQ(geomBoxOf(p, gr.vScrollBar), c.vBar);
+      EXPECT_EQ(geomBoxOf(p, gr.hScrollBar), c.hBar);
       EXPECT_EQ(barAttr(p, gr.vScrollBar, ATTR_SCROLLBAR_VERTICAL), 1);
       EXPECT_EQ(barAttr(p, gr.hScrollBar, ATTR_SCROLLBAR_VERTICAL), 0);
       EXPECT_EQ(barAttr(p, gr.vScrollBar, ATTR_SCROLLBAR_PAGE_SIZE), c.vPage);
       EXPECT_EQ(barAttr(p, gr.hScrollBar, ATTR_SCROLLBAR_PAGE_SIZE), c.hPage);
       EXPECT_EQ(barAttr(p, gr.hScrollBar, ATTR_SCROLLBAR_MAX), 1024) << "the record's length";
       for (int i = 0; i < 16; ++i) {
-        const Box b = boxOf(p, kArrows[i]);
+        const GeomBox b = geomBoxOf(p, kArrows[i]);
         EXPECT_EQ((Spot{b.top, b.left}), c.arrows[i]) << "arrow " << i;
       }
     }
@@ -196,11 +196,11 @@ TEST_F(GraphGeometry, AResizeLaysOutTheStripTheGraphBothScrollBarsAndTheirArrows
 
 TEST_F(GraphGeometry, AWindowAtItsInsetPlus16KeepsItsHeightAndTheGraphKeepsItsOwn) {
   const int p = window(GRAPH_TIME, kInset + 16, 640);
-  const Box before = boxOf(p, gp_uir::GP_GRAPH);
+  const GeomBox before = geomBoxOf(p, gp_uir::GP_GRAPH);
   grSize(g, GRAPH_TIME);
   EXPECT_EQ(panelAttr(p, ui::ATTR_HEIGHT), kInset + 16);
   // No room left under the bars: the graph moves but keeps its height.
-  EXPECT_EQ(boxOf(p, gp_uir::GP_GRAPH), (Box{28, 82, 542, before.height}));
+  EXPECT_EQ(geomBoxOf(p, gp_uir::GP_GRAPH), (GeomBox{28, 82, 542, before.height}));
 
   ui::setPanelSize(p, kInset + 15, 640);
   grSize(g, GRAPH_TIME);

@@ -33,7 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 using Type = ui::GraphPlot::Type;
 
-constexpr int kInset = 27;
+constexpr int kRenderInset = 27;
 constexpr int kBackground = 0x203040;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -92,7 +92,7 @@ class GraphRender : public HeadlessTest {
     GraphRec& gr = g->graphs[graph];
     gr.gpPanel = ui::loadPanel(0, gp_uir::resource(), gp_uir::GP);
     ASSERT_GT(gr.gpPanel, 0);
-    nodes[graph].topInset = kInset;
+    nodes[graph].topInset = kRenderInset;
     nodes[graph].panel = gr.gpPanel;
     gr.windowNode = &nodes[graph];
     ui::displayPanel(gr.gpPanel);
@@ -223,7 +223,7 @@ TEST_F(GraphRender, TheVerticalViewAndTheZeroLineFollowPositionZoomAndOffset) {
     EXPECT_DOUBLE_EQ(trace->offset, c.offset);
     EXPECT_EQ(trace->color, s->colour);
     // The handle at the zero line: (P - vOffset / Z) steps below the top.
-    const int want = kInset + int((c.P - c.vOffset / c.Z) * gr.plotHeight / 1024);
+    const int want = kRenderInset + int((c.P - c.vOffset / c.Z) * gr.plotHeight / 1024);
     EXPECT_EQ(ctrlAttr(GRAPH_TIME, gr.slots[0].posHandle, ui::ATTR_TOP), want);
     EXPECT_EQ(ctrlAttr(GRAPH_TIME, gr.slots[0].posHandle, ui::ATTR_VISIBLE), 1);
     EXPECT_EQ(gr.readStep, 1.0);

@@ -131,17 +131,17 @@ TEST_F(Init, WhatTheStandAnswersDecidesResultHandleAndMessage) {
 
 // Little-endian stores into a settings image.
 using Image = std::array<std::uint8_t, kPanelConfigSize>;
-void put(Image& im, std::size_t at, std::uint64_t v, std::size_t size) {
+void putLE(Image& im, std::size_t at, std::uint64_t v, std::size_t size) {
   for (std::size_t i = 0; i < size; ++i) im[at + i] = std::uint8_t(v >> (8 * i));
 }
 void putAxis(Image& im, std::size_t at, std::int32_t graph, std::int32_t flag) {
-  put(im, at, std::uint32_t(graph), 4);
-  put(im, at + 4, std::uint32_t(flag), 4);
-  put(im, at + 8, 1024, 4);
-  put(im, at + 12, 512, 4);
-  put(im, at + 16, std::bit_cast<std::uint64_t>(4e-10), 8);
-  put(im, at + 24, std::bit_cast<std::uint64_t>(4.096e-7), 8);
-  put(im, at + 32, 0, 8);
+  putLE(im, at, std::uint32_t(graph), 4);
+  putLE(im, at + 4, std::uint32_t(flag), 4);
+  putLE(im, at + 8, 1024, 4);
+  putLE(im, at + 12, 512, 4);
+  putLE(im, at + 16, std::bit_cast<std::uint64_t>(4e-10), 8);
+  putLE(im, at + 24, std::bit_cast<std::uint64_t>(4.096e-7), 8);
+  putLE(im, at + 32, 0, 8);
 }
 
 TEST_F(Init, TheInstanceHoldsTheModuleItsTitleOneDeviceRowAndTheInitialSettings) {

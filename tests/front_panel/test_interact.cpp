@@ -16,7 +16,7 @@
 namespace {
 
 constexpr int kCtrl = ui::VAL_MENUKEY_MODIFIER, kShift = ui::VAL_SHIFT_MODIFIER;
-constexpr double kDt = 1.0 / 1048576;
+constexpr double kInteractDt = 1.0 / 1048576;
 
 class Interact : public GraphWorkTest {
  protected:
@@ -43,7 +43,7 @@ class Interact : public GraphWorkTest {
 // ---- zoom ----
 
 TEST_F(Interact, AnXZoomClickKeepsTheSampleUnderThePointer) {
-  timeGraph(2000, kDt, 0, 100, 1000);
+  timeGraph(2000, kInteractDt, 0, 100, 1000);
   ASSERT_TRUE(mouse(M::Left, 250, 100, kCtrl));
   EXPECT_EQ(time().winSpan, 500u);
   EXPECT_EQ(time().winStart, 350u) << "sample 600 still at pixel 250";
@@ -80,7 +80,7 @@ TEST_F(Interact, XZoomStepsStayInsideTheRecordAndAboveOneSample) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    timeGraph(c.n, kDt, 0, 0, c.n);
+    timeGraph(c.n, kInteractDt, 0, 0, c.n);
     // Set as they are, not brought inside the record.
     time().winStart = c.start;
     time().winSpan = c.span;
@@ -93,7 +93,7 @@ TEST_F(Interact, XZoomStepsStayInsideTheRecordAndAboveOneSample) {
 }
 
 TEST_F(Interact, TheXToolSwitchesItselfOffBelowTenSamplesAndCtrlGoesOn) {
-  timeGraph(1000, kDt, 0, 0, 20);
+  timeGraph(1000, kInteractDt, 0, 0, 20);
   tool(TOOL_ZOOM_X, 1);
   ASSERT_EQ(time().tools[TOOL_ZOOM_X].value, 1);
   const struct {
@@ -127,7 +127,7 @@ TEST_F(Interact, AYZoomClickKeepsTheStepUnderThePointer) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    timeGraph(1000, kDt, 0, 0, 1000, 500, 600);
+    timeGraph(1000, kInteractDt, 0, 0, 1000, 500, 600);
     time().yPos = c.P;
     time().yZoom = c.Z;
     ASSERT_TRUE(mouse(c.click, 10, c.dy, kShift));
@@ -141,7 +141,7 @@ TEST_F(Interact, AYZoomClickKeepsTheStepUnderThePointer) {
 }
 
 TEST_F(Interact, TheYZoomStopsAtItsLimits) {
-  timeGraph(1000, kDt, 0, 0, 1000);
+  timeGraph(1000, kInteractDt, 0, 0, 1000);
   tool(TOOL_ZOOM_Y, 1);
   time().yZoom = 0.0016;
   ASSERT_TRUE(mouse(M::Left, 10, 0, 0));
@@ -177,7 +177,7 @@ TEST_F(Interact, ARubberBandZoomsIntoTheRectangleWhicheverWayItWasDrawn) {
   };
   for (const auto& b : bands) {
     SCOPED_TRACE(b.what);
-    timeGraph(2000, kDt, 0, 100, 1000);
+    timeGraph(2000, kInteractDt, 0, 100, 1000);
     tool(TOOL_ZOOM_RECT, 1);
     const double u = time().yUnit;
     ASSERT_TRUE(mouse(M::Press, b.x0, b.y0));
@@ -209,7 +209,7 @@ TEST_F(Interact, ARubberBandZoomsIntoTheRectangleWhicheverWayItWasDrawn) {
 TEST_F(Interact, ARubberBandWithoutWidthOrHeightChangesNothing) {
   for (int flat : {0, 1}) {
     SCOPED_TRACE(flat ? "no height" : "no width");
-    timeGraph(2000, kDt, 0, 100, 1000);
+    timeGraph(2000, kInteractDt, 0, 100, 1000);
     tool(TOOL_ZOOM_RECT, 1);
     ASSERT_TRUE(mouse(M::Press, 100, 100));
     ASSERT_TRUE(mouse(M::Drag, flat ? 300 : 100, flat ? 100 : 300));
@@ -225,7 +225,7 @@ TEST_F(Interact, ARubberBandWithoutWidthOrHeightChangesNothing) {
 // ---- cursors ----
 
 TEST_F(Interact, TheRightButtonCyclesTheActiveCursorsCrossHair) {
-  timeGraph(1000, kDt, 0, 0, 1000);
+  timeGraph(1000, kInteractDt, 0, 0, 1000);
   tool(TOOL_CURSORS, 1);
   for (int active : {1, 2}) {
     SCOPED_TRACE(active);
@@ -281,7 +281,7 @@ TEST_F(Interact, TheNearerCursorFollowsThePointerWhileTheButtonIsDown) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    timeGraph(1000, kDt, 0, 0, 1000);
+    timeGraph(1000, kInteractDt, 0, 0, 1000);
     tool(TOOL_CURSORS, 1);
     ASSERT_EQ(crXY(g, GRAPH_TIME, 0, xOf(100), 0, 1), 0);
     ASSERT_EQ(crXY(g, GRAPH_TIME, 1, xOf(300), 0, 1), 0);
@@ -318,7 +318,7 @@ TEST_F(Interact, TheNearerCursorFollowsThePointerWhileTheButtonIsDown) {
 // ---- scrolling ----
 
 TEST_F(Interact, TheVerticalJumpsGoToTheTopAndTheBottomOfTheRange) {
-  timeGraph(1000, kDt, 0, 0, 1000);
+  timeGraph(1000, kInteractDt, 0, 0, 1000);
   ASSERT_EQ(grRscr(g, GRAPH_TIME), 0);
   EXPECT_EQ(vBar(ATTR_SCROLLBAR_MAX), 1024);
   EXPECT_EQ(vBar(ATTR_SCROLLBAR_VALUE), 512);
@@ -338,7 +338,7 @@ TEST_F(Interact, TheHorizontalBarMovesTheWindowWhenItIsReleased) {
   } cases[] = {{2000, 1999, 1500}, {1600, 1600, 1500}, {1500, 1500, 1500}, {1499, 1499, 1499}, {0, 0, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
-    timeGraph(2000, kDt, 0, 700, 500);
+    timeGraph(2000, kInteractDt, 0, 700, 500);
     int value = c.value;
     ASSERT_EQ(ScrolW(gp, time().hScrollBar, SCROLL_END, nullptr, c.value, &value), 0);
     EXPECT_EQ(value, c.kept);
@@ -347,7 +347,7 @@ TEST_F(Interact, TheHorizontalBarMovesTheWindowWhenItIsReleased) {
     EXPECT_EQ(time().winSpan, 500u);
   }
   // Only the end of an interaction moves it.
-  timeGraph(2000, kDt, 0, 700, 500);
+  timeGraph(2000, kInteractDt, 0, 700, 500);
   int value = 100;
   ScrolW(gp, time().hScrollBar, SCROLL_SET, nullptr, 100, &value);
   EXPECT_EQ(time().winStart, 700u);
@@ -355,7 +355,7 @@ TEST_F(Interact, TheHorizontalBarMovesTheWindowWhenItIsReleased) {
 
 TEST_F(Interact, ScrollingRightAtTheEndOnlyAdvancesTheBarUntilItReachesTheEnd) {
   // 1000 samples on 300 pixels: p = 4 samples a step.
-  timeGraph(2000, kDt, 0, 1000, 1000, 300);
+  timeGraph(2000, kInteractDt, 0, 1000, 1000, 300);
   ASSERT_EQ(hBar(ATTR_SCROLLBAR_VALUE), 1000);
   time().scrollRun = 1;
   int steps = 0;
@@ -372,7 +372,7 @@ TEST_F(Interact, ScrollingRightAtTheEndOnlyAdvancesTheBarUntilItReachesTheEnd) {
 }
 
 TEST_F(Interact, AContinuousScrollDimsTheOtherTogglesWhileItRuns) {
-  timeGraph(2000, kDt, 0, 10, 1000);
+  timeGraph(2000, kInteractDt, 0, 10, 1000);
   const int toggles[] = {gp_uir::GP_STARTW2, gp_uir::GP_STARTH2, gp_uir::GP_ENDH2, gp_uir::GP_ENDW2};
   std::vector<int> during;
   op.afterCalls(1, [&] {

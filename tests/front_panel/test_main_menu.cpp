@@ -26,8 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 using Image = std::array<std::uint8_t, kPanelConfigSize>;
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kMenuInf = std::numeric_limits<double>::infinity();
+constexpr double kMenuNaN = std::numeric_limits<double>::quiet_NaN();
 
 Image imageOf(const PanelConfig& pc) {
   Image im;
@@ -223,13 +223,13 @@ TEST_F(MainMenu, ARefusedFileChangesNothing) {
       {"dt off the table", [](PanelConfig& p) { p.axes[0].dt = 5e-10; }},
       {"dt between two entries", [](PanelConfig& p) { p.axes[0].dt = 9.6e-9; }},
       {"dt past the table", [](PanelConfig& p) { p.axes[0].dt = 65531 * 6.4e-9; }},
-      {"dt NaN", [](PanelConfig& p) { p.axes[0].dt = kNaN; }},
-      {"level2 infinite", [](PanelConfig& p) { p.level2 = kInf; }},
-      {"level1Applied NaN", [](PanelConfig& p) { p.level1Applied = kNaN; }},
-      {"duration1 NaN", [](PanelConfig& p) { p.duration1 = kNaN; }},
-      {"T NaN", [](PanelConfig& p) { p.axes[0].T = kNaN; }},
+      {"dt NaN", [](PanelConfig& p) { p.axes[0].dt = kMenuNaN; }},
+      {"level2 infinite", [](PanelConfig& p) { p.level2 = kMenuInf; }},
+      {"level1Applied NaN", [](PanelConfig& p) { p.level1Applied = kMenuNaN; }},
+      {"duration1 NaN", [](PanelConfig& p) { p.duration1 = kMenuNaN; }},
+      {"T NaN", [](PanelConfig& p) { p.axes[0].T = kMenuNaN; }},
       {"T of 1023 steps", [](PanelConfig& p) { p.axes[0].T = 1023 * 8e-10; }},
-      {"pretrigger infinite", [](PanelConfig& p) { p.axes[0].pretrigger = -kInf; }},
+      {"pretrigger infinite", [](PanelConfig& p) { p.axes[0].pretrigger = -kMenuInf; }},
   };
   const Image start = imageOf(g->config);
   int n = 0;

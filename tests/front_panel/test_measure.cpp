@@ -27,8 +27,8 @@
 
 namespace {
 
-constexpr double kDt = 1e-6;
-constexpr int kN = 8192;
+constexpr double kMeasureDt = 1e-6;
+constexpr int kMeasureN = 8192;
 constexpr double kPi = 3.141592653589793;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -58,7 +58,7 @@ class Measure : public GraphWorkTest {
   void SetUp() override {
     GraphWorkTest::SetUp();
     if (HasFatalFailure()) return;
-    plainRecord(kN, kDt);
+    plainRecord(kMeasureN, kMeasureDt);
     msr = g->msrPanel;
     ASSERT_GT(msr, 0);
   }
@@ -89,7 +89,7 @@ class Measure : public GraphWorkTest {
   }
   // A row over samples [from, to) of the record.
   int addRow(const std::string& name, SignalRec* s, int from, int to, SignalRec* ref = nullptr) {
-    return addRowAt(name, s, from * kDt, to * kDt, ref);
+    return addRowAt(name, s, from * kMeasureDt, to * kMeasureDt, ref);
   }
   // An evaluation as its callers make it, who end the run state after it.
   int build(int accumulate) {
@@ -143,20 +143,20 @@ TEST_F(Measure, EveryMeasurementOnClosedFormRecords) {
   // The sine: 2 V peak, 64 samples a period (15625 Hz at 1 us), phase 0;
   // its reference lags by 30 degrees.  Over 4096 samples every tone below
   // sits on a bin; over 4112 the phase's window of 4096 holds whole periods.
-  const std::vector<double> sine = wave(kN, {{2, 1.0 / 64, 0}});
-  const std::vector<double> lagging = wave(kN, {{2, 1.0 / 64, 30}});
+  const std::vector<double> sine = wave(kMeasureN, {{2, 1.0 / 64, 0}});
+  const std::vector<double> lagging = wave(kMeasureN, {{2, 1.0 / 64, 30}});
   // 1 V at 1,000 samples: 1 ms.
-  const std::vector<double> one = constant(kN, 1.0);
+  const std::vector<double> one = constant(kMeasureN, 1.0);
   // A square wave of 64 samples a period: its third harmonic stands to its
   // fundamental as sin(pi/64) to sin(3 pi/64), its second is 0.
-  const std::vector<double> sq = square(kN, 64);
+  const std::vector<double> sq = square(kMeasureN, 64);
   // 1 V peak with 1 % of second harmonic and a 1 % tone at bin 300, which
   // is no harmonic: THD 1 %, THD+N 1.414 %, the largest spur 40 dB down.
-  const std::vector<double> distorted = wave(kN, {{1, 64.0 / 4096, 0}, {0.01, 128.0 / 4096, 0}, {0.01, 300.0 / 4096, 0}});
+  const std::vector<double> distorted = wave(kMeasureN, {{1, 64.0 / 4096, 0}, {0.01, 128.0 / 4096, 0}, {0.01, 300.0 / 4096, 0}});
   // 1 % three bins below the second harmonic: inside its bins.
-  const std::vector<double> nearSecond = wave(kN, {{1, 64.0 / 4096, 0}, {0.01, 125.0 / 4096, 0}});
+  const std::vector<double> nearSecond = wave(kMeasureN, {{1, 64.0 / 4096, 0}, {0.01, 125.0 / 4096, 0}});
   // 0.5 V with its minimum at sample 1099 and its maximum at 1500.
-  std::vector<double> spikes = constant(kN, 0.5);
+  std::vector<double> spikes = constant(kMeasureN, 0.5);
   spikes[1099] = -1;
   spikes[1500] = 3;
 
@@ -237,15 +237,15 @@ TEST_F(Measure, ThePhaseAgainstItsReference) {
     int refLength;
     double want, tolerance;
   } cases[] = {
-      {"30 degrees behind", "Фаза, град.", 64, 4112, 64, 30, kN, 30, 0.1},
-      {"30 degrees behind, radians", "Фаза, рад.", 64, 4112, 64, 30, kN, 0.5236, 0.002},
-      {"30 degrees ahead", "Фаза, град.", 64, 4112, 64, -30, kN, -30, 0.1},
+      {"30 degrees behind", "Фаза, град.", 64, 4112, 64, 30, kMeasureN, 30, 0.1},
+      {"30 degrees behind, radians", "Фаза, рад.", 64, 4112, 64, 30, kMeasureN, 0.5236, 0.002},
+      {"30 degrees ahead", "Фаза, град.", 64, 4112, 64, -30, kMeasureN, -30, 0.1},
       // The mean absolute value of 64 samples a period lies 0.08 % below 2/pi:
       // the ratio comes out 1.0016 and is taken as 1.
-      {"a quarter period behind", "Фаза, град.", 64, 4112, 64, 90, kN, 90, 1e-9},
+      {"a quarter period behind", "Фаза, град.", 64, 4112, 64, 90, kMeasureN, 90, 1e-9},
       // At 32 samples a period it comes out 1.0064: past the tolerance.
-      {"a quarter period behind at 32 samples a period", "Фаза, град.", 32, 4104, 32, 90, kN, kNaN, 0},
-      {"a reference 6 % slower", "Фаза, град.", 64, 4112, 60, 30, kN, kNaN, 0},
+      {"a quarter period behind at 32 samples a period", "Фаза, град.", 32, 4104, 32, 90, kMeasureN, kNaN, 0},
+      {"a reference 6 % slower", "Фаза, град.", 64, 4112, 60, 30, kMeasureN, kNaN, 0},
       // The reference is read from sample 16 for 4096 samples.
       {"a reference record of 4112 samples", "Фаза, град.", 64, 4112, 64, 30, 4112, 30, 0.1},
       {"a reference record one sample short", "Фаза, град.", 64, 4112, 64, 30, 4111, kNaN, 0},
@@ -255,7 +255,7 @@ TEST_F(Measure, ThePhaseAgainstItsReference) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     clearRows();
-    record(c1, wave(kN, {{2, 1.0 / c.period, 0}}));
+    record(c1, wave(kMeasureN, {{2, 1.0 / c.period, 0}}));
     record(c2, wave(c.refLength, {{1.5, 1.0 / c.refPeriod, c.lag}}));
     const int row = addRow(c.name, c1, 0, c.to, c2);
     ASSERT_EQ(build(1), 0);
@@ -266,19 +266,19 @@ TEST_F(Measure, ThePhaseAgainstItsReference) {
 // Rows that get no value show "-" in columns 3 and 4, keep a count of 0
 // and show no message; the rows around them are evaluated.
 TEST_F(Measure, RowsWithoutAValue) {
-  SignalRec* c1 = channel(0, wave(kN, {{1, 1.0 / 64, 0}}));
-  SignalRec* stale = channel(1, constant(kN, 1));
-  stale->files[0].step = 2 * kDt;
+  SignalRec* c1 = channel(0, wave(kMeasureN, {{1, 1.0 / 64, 0}}));
+  SignalRec* stale = channel(1, constant(kMeasureN, 1));
+  stale->files[0].step = 2 * kMeasureDt;
   SignalRec* empty = fileSignal({});
   empty->files[0].valid = 1;
-  empty->files[0].step = kDt;
+  empty->files[0].step = kMeasureDt;
   empty->files[0].count = 0;
   // A spectrum loaded as a signal: its home record is the spectrum.
   SignalRec* spectrumOnly = fileSignal({}, GRAPH_SPECTRUM);
   spectrumOnly->files[1].valid = 1;
   spectrumOnly->files[1].step = 1000;
   spectrumOnly->files[1].count = 4096;
-  SignalRec* invalidHome = fileSignal(constant(kN, 1), GRAPH_TIME, SIGNAL_COMPUTED);
+  SignalRec* invalidHome = fileSignal(constant(kMeasureN, 1), GRAPH_TIME, SIGNAL_COMPUTED);
   invalidHome->files[0].valid = 0;
 
   const struct {
@@ -288,35 +288,35 @@ TEST_F(Measure, RowsWithoutAValue) {
     double t1, t2;
     bool value;
   } cases[] = {
-      {"a measured row", "Средн.знач, В", c1, 0, 4096 * kDt, true},
-      {"no signal", "Средн.знач, В", nullptr, 0, 4096 * kDt, false},
-      {"a record of another time base", "Средн.знач, В", stale, 0, 4096 * kDt, false},
-      {"a record of no samples", "Средн.знач, В", empty, 0, 4096 * kDt, false},
-      {"only a spectrum record", "Средн.знач, В", spectrumOnly, 0, 4096 * kDt, false},
-      {"an invalid record", "Средн.знач, В", invalidHome, 0, 4096 * kDt, false},
-      {"an end before the begin", "Средн.знач, В", c1, 2000 * kDt, 1000 * kDt, false},
-      {"an empty interval", "Средн.знач, В", c1, 1000 * kDt, 1000 * kDt, false},
-      {"the whole record", "Средн.знач, В", c1, 0, kN * kDt, true},
-      {"an end past the record", "Средн.знач, В", c1, 0, (kN + 1) * kDt, false},
-      {"a begin before the record", "Средн.знач, В", c1, -kDt, 100 * kDt, false},
-      {"a begin that is no number", "Средн.знач, В", c1, kNaN, 100 * kDt, false},
+      {"a measured row", "Средн.знач, В", c1, 0, 4096 * kMeasureDt, true},
+      {"no signal", "Средн.знач, В", nullptr, 0, 4096 * kMeasureDt, false},
+      {"a record of another time base", "Средн.знач, В", stale, 0, 4096 * kMeasureDt, false},
+      {"a record of no samples", "Средн.знач, В", empty, 0, 4096 * kMeasureDt, false},
+      {"only a spectrum record", "Средн.знач, В", spectrumOnly, 0, 4096 * kMeasureDt, false},
+      {"an invalid record", "Средн.знач, В", invalidHome, 0, 4096 * kMeasureDt, false},
+      {"an end before the begin", "Средн.знач, В", c1, 2000 * kMeasureDt, 1000 * kMeasureDt, false},
+      {"an empty interval", "Средн.знач, В", c1, 1000 * kMeasureDt, 1000 * kMeasureDt, false},
+      {"the whole record", "Средн.знач, В", c1, 0, kMeasureN * kMeasureDt, true},
+      {"an end past the record", "Средн.знач, В", c1, 0, (kMeasureN + 1) * kMeasureDt, false},
+      {"a begin before the record", "Средн.знач, В", c1, -kMeasureDt, 100 * kMeasureDt, false},
+      {"a begin that is no number", "Средн.знач, В", c1, kNaN, 100 * kMeasureDt, false},
       {"an end that is infinite", "Средн.знач, В", c1, 0, kInf, false},
-      {"a name without a key", "-", c1, 0, 4096 * kDt, false},
-      {"a phase without reference", "Фаза, град.", c1, 0, 4096 * kDt, false},
-      {"a frequency of 3 values", "Частота, Гц", c1, 0, 3 * kDt, false},
-      {"a frequency of 4 values", "Частота, Гц", c1, 0, 4 * kDt, true},
-      {"a harmonic distortion of 3 values", "Коэф.гармоник, %", c1, 0, 3 * kDt, false},
-      {"a period of 3 values", "Период, с", c1, 0, 3 * kDt, false},
-      {"a phase of 3 values", "Фаза, рад.", c1, 0, 3 * kDt, false},
-      {"a spectral row of 25 values", "SINAD, дБ", c1, 0, 25 * kDt, false},
+      {"a name without a key", "-", c1, 0, 4096 * kMeasureDt, false},
+      {"a phase without reference", "Фаза, град.", c1, 0, 4096 * kMeasureDt, false},
+      {"a frequency of 3 values", "Частота, Гц", c1, 0, 3 * kMeasureDt, false},
+      {"a frequency of 4 values", "Частота, Гц", c1, 0, 4 * kMeasureDt, true},
+      {"a harmonic distortion of 3 values", "Коэф.гармоник, %", c1, 0, 3 * kMeasureDt, false},
+      {"a period of 3 values", "Период, с", c1, 0, 3 * kMeasureDt, false},
+      {"a phase of 3 values", "Фаза, рад.", c1, 0, 3 * kMeasureDt, false},
+      {"a spectral row of 25 values", "SINAD, дБ", c1, 0, 25 * kMeasureDt, false},
       // Of 13 bins, the zeroed ends leave only the fundamental's: 0 %.
-      {"a spectral row of 26 values", "SINAD, дБ", c1, 0, 26 * kDt, false},
-      {"a spectral row of 40 values", "SINAD, дБ", c1, 0, 40 * kDt, true},
-      {"an SFDR of 25 values", "SFDR, дб", c1, 0, 25 * kDt, false},
+      {"a spectral row of 26 values", "SINAD, дБ", c1, 0, 26 * kMeasureDt, false},
+      {"a spectral row of 40 values", "SINAD, дБ", c1, 0, 40 * kMeasureDt, true},
+      {"an SFDR of 25 values", "SFDR, дб", c1, 0, 25 * kMeasureDt, false},
   };
   std::vector<int> rows;
   for (const auto& c : cases) {
-    const bool phase = std::string(c.name).find("Фаза") != std::string::npos && c.t2 < 10 * kDt;
+    const bool phase = std::string(c.name).find("Фаза") != std::string::npos && c.t2 < 10 * kMeasureDt;
     rows.push_back(addRowAt(c.name, c.signal, c.t1, c.t2, phase ? c1 : nullptr));
   }
   // The power row with no load.
@@ -340,15 +340,15 @@ TEST_F(Measure, RowsWithoutAValue) {
 // samples have negative times, and a time before the record is outside.
 TEST_F(Measure, TimesCountFromTheTrigger) {
   g->config.triggerSource = 1;
-  timeGraph(kN, kDt, 100 * kDt, 0, kN);
-  SignalRec* c1 = channel(0, ramp(kN));
-  const int before = addRowAt("Средн.знач, В", c1, -100 * kDt, 0.0);
-  const int outside = addRowAt("Средн.знач, В", c1, -101 * kDt, 0.0);
-  const int after = addRowAt("X макс.знач, с", c1, 0.0, 100 * kDt);
+  timeGraph(kMeasureN, kMeasureDt, 100 * kMeasureDt, 0, kMeasureN);
+  SignalRec* c1 = channel(0, ramp(kMeasureN));
+  const int before = addRowAt("Средн.знач, В", c1, -100 * kMeasureDt, 0.0);
+  const int outside = addRowAt("Средн.знач, В", c1, -101 * kMeasureDt, 0.0);
+  const int after = addRowAt("X макс.знач, с", c1, 0.0, 100 * kMeasureDt);
   ASSERT_EQ(build(1), 0);
   EXPECT_NEAR(number(MSR_COL_CURRENT, before), 0.0495, 1e-12);  // samples 0 to 99
   EXPECT_EQ(text(MSR_COL_CURRENT, outside), "-");
-  EXPECT_NEAR(number(MSR_COL_CURRENT, after), 99 * kDt, 1e-15);  // t1 + 99 dt
+  EXPECT_NEAR(number(MSR_COL_CURRENT, after), 99 * kMeasureDt, 1e-15);  // t1 + 99 dt
 }
 
 // The average blends each new value half and half with the last; the count
@@ -409,11 +409,11 @@ TEST_F(Measure, ValuesThatAreNoFiniteNumber) {
       EXPECT_EQ(text(MSR_COL_CURRENT, row), "-");
       EXPECT_EQ(text(MSR_COL_AVERAGE, row), "-");
       EXPECT_EQ(count(row), 1);
-      EXPECT_DOUBLE_EQ(g->msrRows[row].average, row == area ? 2 * 1000 * kDt : 2.0);
+      EXPECT_DOUBLE_EQ(g->msrRows[row].average, row == area ? 2 * 1000 * kMeasureDt : 2.0);
     }
     EXPECT_EQ(text(MSR_COL_CURRENT, bad > 0 ? max : min), "-");
     EXPECT_DOUBLE_EQ(number(MSR_COL_CURRENT, bad > 0 ? min : max), 2.0);
-    EXPECT_NEAR(number(MSR_COL_CURRENT, xmax), bad > 0 ? 10 * kDt : 0.0, 1e-15);
+    EXPECT_NEAR(number(MSR_COL_CURRENT, xmax), bad > 0 ? 10 * kMeasureDt : 0.0, 1e-15);
   }
   // The next finite value blends with the average kept.
   record(c1, constant(1000, 4));
@@ -426,7 +426,7 @@ TEST_F(Measure, ValuesThatAreNoFiniteNumber) {
 // naming the measurement; the other rows are evaluated.
 TEST_F(Measure, AnIntervalAtTheAnalysisLimitIsRefused) {
   ASSERT_EQ(ANALYSIS_LIMIT, 32505856);
-  timeGraph(int(ANALYSIS_LIMIT), kDt, 0, 0, 1000);
+  timeGraph(int(ANALYSIS_LIMIT), kMeasureDt, 0, 0, 1000);
   SignalRec* c1 = channel(0, constant(1000, 0.5));
   for (int language : {0, 1}) {
     SCOPED_TRACE(language);
@@ -475,8 +475,8 @@ TEST_F(Measure, AFailedReadEndsTheEvaluation) {
   // The phase row's reference read fails the same way.
   clearRows();
   g->language = 0;
-  record(c1, wave(kN, {{1, 1.0 / 64, 0}}));
-  lost->files[0].count = kN;
+  record(c1, wave(kMeasureN, {{1, 1.0 / 64, 0}}));
+  lost->files[0].count = kMeasureN;
   const int phase = addRow("Фаза, град.", c1, 0, 4112, lost);
   const int after = addRow("Средн.знач, В", c1, 0, 1000);
   op.expectMessage("Невозможно измерить параметры. Ошибка выделения памяти!");
@@ -521,10 +521,10 @@ TEST_F(Measure, RowsThatShareTheirWorkGiveWhatEachGivesAlone) {
   };
   constexpr int kNames = int(sizeof names / sizeof names[0]);
   // Off-bin tones with harmonics, a DC part and a little noise.
-  std::vector<double> a = wave(kN, {{1.2, 100.3 / kN, 0}, {0.02, 200.6 / kN, 0}, {0.01, 300.9 / kN, 0}});
-  std::vector<double> b = wave(kN, {{0.9, 100.3 / kN, 30}, {0.03, 200.6 / kN, 10}});
+  std::vector<double> a = wave(kMeasureN, {{1.2, 100.3 / kMeasureN, 0}, {0.02, 200.6 / kMeasureN, 0}, {0.01, 300.9 / kMeasureN, 0}});
+  std::vector<double> b = wave(kMeasureN, {{0.9, 100.3 / kMeasureN, 30}, {0.03, 200.6 / kMeasureN, 10}});
   uint64_t seed = 7;
-  for (int i = 0; i < kN; ++i) {
+  for (int i = 0; i < kMeasureN; ++i) {
     seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
     a[i] += 0.25 + (double(seed >> 11) / 9007199254740992.0 - 0.5) * 1e-3;
     b[i] -= 0.1;
@@ -542,7 +542,7 @@ TEST_F(Measure, RowsThatShareTheirWorkGiveWhatEachGivesAlone) {
                           "Фаза, рад.", "Фаза, град.", "Частота, Гц", "Средн.знач, В"};
   std::vector<Spec> specs;
   for (int k = 0; k < kNames; ++k) {
-    specs.push_back({names[k], c1, c2, 0, kN});
+    specs.push_back({names[k], c1, c2, 0, kMeasureN});
     if (k < 9) specs.push_back({second[k], c2, c1, 96, 6000});
   }
   ASSERT_EQ(specs.size(), std::size_t(MSR_MAX_ROWS));
@@ -572,7 +572,7 @@ TEST_F(Measure, RowsThatShareTheirWorkGiveWhatEachGivesAlone) {
   EXPECT_EQ(finite, int(specs.size())) << "every measurement has a value here";
   // The next record is measured anew, not taken from the last one's reads.
   clearRows();
-  const int mean = addRow("Средн.знач, В", c1, 0, kN);
+  const int mean = addRow("Средн.знач, В", c1, 0, kMeasureN);
   ASSERT_EQ(build(1), 0);
   const double first = number(MSR_COL_CURRENT, mean);
   for (double& v : a) v += 1.0;
@@ -584,8 +584,8 @@ TEST_F(Measure, RowsThatShareTheirWorkGiveWhatEachGivesAlone) {
 // The table's arrays stay with the instance from one evaluation to the next
 // and go when the measurement window closes.
 TEST_F(Measure, TheWorkArraysGoWithTheWindow) {
-  SignalRec* c1 = channel(0, wave(kN, {{1, 100.3 / kN, 0}}));
-  addRow("Частота, Гц", c1, 0, kN);
+  SignalRec* c1 = channel(0, wave(kMeasureN, {{1, 100.3 / kMeasureN, 0}}));
+  addRow("Частота, Гц", c1, 0, kMeasureN);
   ASSERT_TRUE(op.pickMenu(g->mfuncMenuBar, gp_uir::MFUNC_1_MSR));
   ASSERT_TRUE(g->fnShown[FN_MEASURE]);
   ASSERT_EQ(build(1), 0);
@@ -609,18 +609,18 @@ TEST_F(Measure, ADistortionOfZeroPercentHasNoDecibelValue) {
     double cycles;
     bool sinad;  // SINAD gets a value
   } cases[] = {
-      {"off its bin", 2600.37 / kN, true},
-      {"on its bin", 2600.0 / kN, false},
+      {"off its bin", 2600.37 / kMeasureN, true},
+      {"on its bin", 2600.0 / kMeasureN, false},
   };
   SignalRec* c1 = channel(0, {});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     clearRows();
-    record(c1, wave(kN, {{1, c.cycles, 0}}));
-    const int thd = addRow("THD. дБ", c1, 0, kN);
-    const int sinad = addRow("SINAD, дБ", c1, 0, kN);
-    const int snr = addRow("SNR, дБ", c1, 0, kN);
-    const int sfdr = addRow("SFDR, дб", c1, 0, kN);
+    record(c1, wave(kMeasureN, {{1, c.cycles, 0}}));
+    const int thd = addRow("THD. дБ", c1, 0, kMeasureN);
+    const int sinad = addRow("SINAD, дБ", c1, 0, kMeasureN);
+    const int snr = addRow("SNR, дБ", c1, 0, kMeasureN);
+    const int sfdr = addRow("SFDR, дб", c1, 0, kMeasureN);
     ASSERT_EQ(build(1), 0);
     ASSERT_EQ(build(1), 0);
     for (int row : {thd, snr}) {
@@ -640,8 +640,8 @@ TEST_F(Measure, ADistortionOfZeroPercentHasNoDecibelValue) {
 // With English texts the English keys apply, "Freaquency" among them.
 TEST_F(Measure, EnglishNamesAreMeasuredByTheirKeys) {
   g->language = 1;
-  SignalRec* c1 = channel(0, wave(kN, {{2, 1.0 / 64, 0}}));
-  SignalRec* c2 = channel(1, wave(kN, {{2, 1.0 / 64, 30}}));
+  SignalRec* c1 = channel(0, wave(kMeasureN, {{2, 1.0 / 64, 0}}));
+  SignalRec* c2 = channel(1, wave(kMeasureN, {{2, 1.0 / 64, 30}}));
   const int freq = addRow("Freaquency, Hz", c1, 0, 4096);
   const int phaseDeg = addRow("Phase, deg.", c1, 0, 4112, c2);
   const int phaseRad = addRow("Phase, rad.", c1, 0, 4112, c2);

@@ -16,10 +16,10 @@
 
 namespace {
 
-constexpr int kTable = gp_uir::MSR_TABLE;
+constexpr int kMsrTable = gp_uir::MSR_TABLE;
 // A record of 10,240 samples at 0.8 ns, 1.6 µs of them before the trigger.
-constexpr int kN = 10240;
-constexpr double kDt = 0.8e-9, kPre = 1.6e-6;
+constexpr int kMsrN = 10240;
+constexpr double kMsrDt = 0.8e-9, kPre = 1.6e-6;
 constexpr double kWholeT1 = -1.6e-6, kWholeT2 = 6.592e-6;
 
 class MsrWindow : public GraphWorkTest {
@@ -28,10 +28,10 @@ class MsrWindow : public GraphWorkTest {
     GraphWorkTest::SetUp();
     if (HasFatalFailure()) return;
     g->config.triggerSource = 1;
-    timeGraph(kN, kDt, kPre, 1000, 2000);
+    timeGraph(kMsrN, kMsrDt, kPre, 1000, 2000);
     ASSERT_TRUE(op.pickMenu(g->mfuncMenuBar, gp_uir::MFUNC_1_MSR));
     ASSERT_GT(g->msrPanel, 0);
-    c1 = channel(0, std::vector<double>(kN, 0.5));
+    c1 = channel(0, std::vector<double>(kMsrN, 0.5));
   }
 
   bool pressItem(const ToolItem& item) {
@@ -43,31 +43,31 @@ class MsrWindow : public GraphWorkTest {
   bool add() { return press(3); }
   int rows() {
     int n = -1;
-    ui::getNumTableRows(g->msrPanel, kTable, n);
+    ui::getNumTableRows(g->msrPanel, kMsrTable, n);
     return n;
   }
   std::string text(int column, int row) {
     std::string v;
-    ui::getTableCellVal(g->msrPanel, kTable, column, row, v);
+    ui::getTableCellVal(g->msrPanel, kMsrTable, column, row, v);
     return v;
   }
   double number(int column, int row) {
     double v = -1;
-    ui::getTableCellVal(g->msrPanel, kTable, column, row, v);
+    ui::getTableCellVal(g->msrPanel, kMsrTable, column, row, v);
     return v;
   }
-  void setActive(int row) { ui::setActiveTableCell(g->msrPanel, kTable, 1, row); }
+  void setActive(int row) { ui::setActiveTableCell(g->msrPanel, kMsrTable, 1, row); }
   int active() {
     int c = 0, r = 0;
-    ui::getActiveTableCell(g->msrPanel, kTable, c, r);
+    ui::getActiveTableCell(g->msrPanel, kMsrTable, c, r);
     return r;
   }
   // Gives row r results and a signal of its own, as an evaluation would.
   void fill(int r, const char* signal, const char* value, double t1, int count) {
-    ui::setTableCellVal(g->msrPanel, kTable, 2, r, std::string(signal));
-    ui::setTableCellVal(g->msrPanel, kTable, 3, r, std::string(value));
-    ui::setTableCellVal(g->msrPanel, kTable, 5, r, t1);
-    ui::setTableCellVal(g->msrPanel, kTable, 7, r, count);
+    ui::setTableCellVal(g->msrPanel, kMsrTable, 2, r, std::string(signal));
+    ui::setTableCellVal(g->msrPanel, kMsrTable, 3, r, std::string(value));
+    ui::setTableCellVal(g->msrPanel, kMsrTable, 5, r, t1);
+    ui::setTableCellVal(g->msrPanel, kMsrTable, 7, r, count);
     g->msrRows[r].t1 = t1;
     g->msrRows[r].average = count;
     g->msrRows[r].measSignal = c1;
@@ -130,12 +130,12 @@ TEST_F(MsrWindow, AddOnAnEmptyTableMakesRowOneCurrentWithItsDefaults) {
   EXPECT_NEAR(number(6, 1), kWholeT2, 1e-15);
   EXPECT_NEAR(r.t2, kWholeT2, 1e-15);
   ui::TableRect sel;
-  ui::getTableSelection(g->msrPanel, kTable, sel);
+  ui::getTableSelection(g->msrPanel, kMsrTable, sel);
   EXPECT_EQ(sel, (ui::TableRect{1, 1, 1, 6}));
   EXPECT_EQ(ringIndex(11), 2);
   EXPECT_EQ(box(item(12)), 3.0);
   int format = -1;
-  ui::getTableCellAttribute(g->msrPanel, kTable, 3, 1, ui::CELL_ATTR_NUMBER_FORMAT, format);
+  ui::getTableCellAttribute(g->msrPanel, kMsrTable, 3, 1, ui::CELL_ATTR_NUMBER_FORMAT, format);
   EXPECT_EQ(format, ui::CELL_FORMAT_ENGINEERING) << "the results take the format the window shows";
   EXPECT_EQ(labelText(), "Параметр  1");
   for (int b : {4, 5, 6}) EXPECT_EQ(g->tbMsr[b].enabled, 1) << b;
@@ -212,7 +212,7 @@ TEST_F(MsrWindow, TheRingShowsTheLoadOrTheReferenceAsTheMeasurementNeeds) {
       {"Частота, Гц", false, false},
   };
   for (const auto& c : cases) {
-    ui::setTableCellVal(g->msrPanel, kTable, 3, 1, std::string("1.0"));
+    ui::setTableCellVal(g->msrPanel, kMsrTable, 3, 1, std::string("1.0"));
     ASSERT_TRUE(chooseMeasurement(c.name)) << c.name;
     EXPECT_EQ(item(5).shown == 1, c.reference) << c.name;
     EXPECT_EQ(item(6).shown == 1, c.reference) << c.name;
@@ -235,10 +235,10 @@ TEST_F(MsrWindow, TheRingShowsTheLoadOrTheReferenceAsTheMeasurementNeeds) {
 TEST_F(MsrWindow, TheParametersButtonShowsTheActiveRow) {
   ASSERT_TRUE(add());
   ASSERT_TRUE(add());
-  ui::setTableCellVal(g->msrPanel, kTable, 1, 1, std::string("Фаза, рад."));
-  ui::setTableCellAttribute(g->msrPanel, kTable, 3, 1, ui::CELL_ATTR_NUMBER_FORMAT, ui::CELL_FORMAT_SCIENTIFIC);
-  ui::setTableCellAttribute(g->msrPanel, kTable, 3, 1, ui::CELL_ATTR_PRECISION, 5);
-  ui::setTableCellVal(g->msrPanel, kTable, 1, 2, std::string());
+  ui::setTableCellVal(g->msrPanel, kMsrTable, 1, 1, std::string("Фаза, рад."));
+  ui::setTableCellAttribute(g->msrPanel, kMsrTable, 3, 1, ui::CELL_ATTR_NUMBER_FORMAT, ui::CELL_FORMAT_SCIENTIFIC);
+  ui::setTableCellAttribute(g->msrPanel, kMsrTable, 3, 1, ui::CELL_ATTR_PRECISION, 5);
+  ui::setTableCellVal(g->msrPanel, kMsrTable, 1, 2, std::string());
   setActive(1);
   ASSERT_TRUE(press(6));
   EXPECT_EQ(g->msrCurrentRow, 1);
@@ -250,7 +250,7 @@ TEST_F(MsrWindow, TheParametersButtonShowsTheActiveRow) {
   EXPECT_EQ(ringIndex(11), 1);
   EXPECT_EQ(box(item(12)), 5.0);
   ui::TableRect sel;
-  ui::getTableSelection(g->msrPanel, kTable, sel);
+  ui::getTableSelection(g->msrPanel, kMsrTable, sel);
   EXPECT_EQ(sel, (ui::TableRect{1, 1, 1, 7}));
   // An empty name takes the ring's first item.
   setActive(2);
@@ -264,28 +264,28 @@ TEST_F(MsrWindow, TheParametersButtonShowsTheActiveRow) {
 TEST_F(MsrWindow, AClickOnARowOpensItsParametersByItsHeight) {
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(add());
   int top = 0;
-  ui::getCtrlAttribute(g->msrPanel, kTable, ui::ATTR_TOP, top);
+  ui::getCtrlAttribute(g->msrPanel, kMsrTable, ui::ATTR_TOP, top);
   // 40 pixels down lies in row 0 ((40 - 30) / 20): nothing.
   setActive(3);
-  MSRTableCallback(g->msrPanel, kTable, ui::EVENT_LEFT_CLICK, g, top + 40, 10);
+  MSRTableCallback(g->msrPanel, kMsrTable, ui::EVENT_LEFT_CLICK, g, top + 40, 10);
   EXPECT_EQ(g->msrCurrentRow, 3);
   EXPECT_FALSE(shown(g->msrParamPanel));
   // 75 pixels down: (75 - 30) / 20 = 2.25, row 2.
-  MSRTableCallback(g->msrPanel, kTable, ui::EVENT_LEFT_CLICK, g, top + 75, 10);
+  MSRTableCallback(g->msrPanel, kMsrTable, ui::EVENT_LEFT_CLICK, g, top + 75, 10);
   EXPECT_EQ(g->msrCurrentRow, 2);
   EXPECT_EQ(active(), 2);
   EXPECT_TRUE(shown(g->msrParamPanel));
   EXPECT_EQ(labelText(), "Параметр  2");
   // Below the last row: nothing.
-  MSRTableCallback(g->msrPanel, kTable, ui::EVENT_LEFT_DOUBLE_CLICK, g, top + 30 + 4 * 20 + 5, 10);
+  MSRTableCallback(g->msrPanel, kMsrTable, ui::EVENT_LEFT_DOUBLE_CLICK, g, top + 30 + 4 * 20 + 5, 10);
   EXPECT_EQ(g->msrCurrentRow, 2);
   // A row label: the selection's top row, opened when it is one row high.
-  ui::setTableSelection(g->msrPanel, kTable, {3, 1, 1, 7});
-  MSRTableCallback(g->msrPanel, kTable, ui::EVENT_TABLE_ROW_COL_LABEL_CLICK, g, 0, 0);
+  ui::setTableSelection(g->msrPanel, kMsrTable, {3, 1, 1, 7});
+  MSRTableCallback(g->msrPanel, kMsrTable, ui::EVENT_TABLE_ROW_COL_LABEL_CLICK, g, 0, 0);
   EXPECT_EQ(g->msrCurrentRow, 3);
   EXPECT_EQ(labelText(), "Параметр  3");
-  ui::setTableSelection(g->msrPanel, kTable, {1, 1, 2, 7});
-  MSRTableCallback(g->msrPanel, kTable, ui::EVENT_TABLE_ROW_COL_LABEL_CLICK, g, 0, 0);
+  ui::setTableSelection(g->msrPanel, kMsrTable, {1, 1, 2, 7});
+  MSRTableCallback(g->msrPanel, kMsrTable, ui::EVENT_TABLE_ROW_COL_LABEL_CLICK, g, 0, 0);
   EXPECT_EQ(g->msrCurrentRow, 1);
   EXPECT_EQ(labelText(), "Параметр  3") << "two rows high: not opened";
 }
@@ -294,7 +294,7 @@ TEST_F(MsrWindow, ANewBeginRestartsTheRowAndTheBoxesOfTheOtherWindowsKeepTheirs)
   ASSERT_TRUE(add());
   ASSERT_TRUE(press(6));
   fill(1, "C1", "1.0", 0, 4);
-  ui::setTableCellVal(g->msrPanel, kTable, 4, 1, std::string("0.9"));
+  ui::setTableCellVal(g->msrPanel, kMsrTable, 4, 1, std::string("0.9"));
   ASSERT_TRUE(pickInterval(3));
   ASSERT_TRUE(op.edit(item(15).valuePanel, item(15).valueCtrl, 1e-6));
   EXPECT_EQ(number(5, 1), 1e-6);
@@ -360,7 +360,7 @@ TEST_F(MsrWindow, RowControlsDoNothingWithoutAnEditedRowInTheTable) {
   untouched("active row beyond the table");
   EXPECT_EQ(text(1, 1), "-");
   int format = -1;
-  ui::getTableCellAttribute(g->msrPanel, kTable, 3, 1, ui::CELL_ATTR_NUMBER_FORMAT, format);
+  ui::getTableCellAttribute(g->msrPanel, kMsrTable, 3, 1, ui::CELL_ATTR_NUMBER_FORMAT, format);
   EXPECT_EQ(format, ui::CELL_FORMAT_ENGINEERING);
   // The reset button, once the row is the table's, clears it.
   setActive(1);
@@ -416,7 +416,7 @@ TEST_F(Menus, EachIntervalModeGivesItsTimesToTheEditedRow) {
   // Cursor 2 left of cursor 1.
   time().cursors[0].x = 4e-6;
   time().cursors[1].x = 1e-6;
-  const double screenT1 = 1000 * kDt - kPre, screenT2 = 3000 * kDt - kPre;
+  const double screenT1 = 1000 * kMsrDt - kPre, screenT2 = 3000 * kMsrDt - kPre;
   const struct {
     int mode;
     double storedT1, storedT2, t1, t2;
@@ -472,11 +472,11 @@ TEST_F(Menus, ADirectCallRecomputesEveryRowByItsOwnMode) {
   }
   g->msrCurrentRow = 2;
   // The time base changed: a longer record, another screen.
-  timeGraph(2 * kN, kDt, kPre, 0, 500);
+  timeGraph(2 * kMsrN, kMsrDt, kPre, 0, 500);
   MIMPCallback(item(18).menuHandle, 3, g, 0);
-  EXPECT_NEAR(number(6, 1), (2 * kN - 2000) * kDt, 1e-15);
+  EXPECT_NEAR(number(6, 1), (2 * kMsrN - 2000) * kMsrDt, 1e-15);
   EXPECT_NEAR(number(5, 2), -kPre, 1e-15);
-  EXPECT_NEAR(number(6, 2), 500 * kDt - kPre, 1e-15);
+  EXPECT_NEAR(number(6, 2), 500 * kMsrDt - kPre, 1e-15);
   EXPECT_NEAR(number(5, 3), 1e-6, 1e-15);
   EXPECT_NEAR(number(6, 3), 2e-6, 1e-15);
   for (int r = 1; r <= 3; ++r) {
@@ -499,8 +499,8 @@ TEST_F(Menus, AChoiceWithoutAnEditedRowRecomputesEveryRowByItsOwnMode) {
   }
   g->msrCurrentRow = 0;
   ASSERT_TRUE(pickInterval(0));
-  EXPECT_NEAR(number(5, 1), 1000 * kDt - kPre, 1e-15);
-  EXPECT_NEAR(number(6, 1), 3000 * kDt - kPre, 1e-15);
+  EXPECT_NEAR(number(5, 1), 1000 * kMsrDt - kPre, 1e-15);
+  EXPECT_NEAR(number(6, 1), 3000 * kMsrDt - kPre, 1e-15);
   EXPECT_NEAR(number(5, 2), 1e-6, 1e-15);
   EXPECT_NEAR(number(6, 2), kWholeT2, 1e-15) << "the segment's end held inside the record";
   for (int r = 1; r <= 2; ++r) {
@@ -520,7 +520,7 @@ TEST_F(Menus, TheHistogramIntervalTakesTheModesTimes) {
   EXPECT_NEAR(in.t2, kWholeT2, 1e-15);
   ASSERT_TRUE(op.pickMenu(hist[18].menuHandle, 4));
   EXPECT_EQ(in.intervalMode, 1);
-  EXPECT_NEAR(in.t2, 3000 * kDt - kPre, 1e-15);
+  EXPECT_NEAR(in.t2, 3000 * kMsrDt - kPre, 1e-15);
   time().cursors[0].x = 2e-6;
   time().cursors[1].x = -1e-6;
   ASSERT_TRUE(op.pickMenu(hist[18].menuHandle, 5));

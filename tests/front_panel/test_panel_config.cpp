@@ -16,8 +16,8 @@ namespace {
 
 using Image = std::array<std::uint8_t, kPanelConfigSize>;
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kConfigInf = std::numeric_limits<double>::infinity();
+constexpr double kConfigNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Little-endian stores at a byte offset of the image.
 void put(Image& im, std::size_t at, std::uint64_t v, std::size_t size) {
@@ -202,7 +202,7 @@ TEST(PanelConfigCheck, RefusesWhatTheMenusAndDeviceRowsCannotTake) {
          p.interpOn = 5;
          p.syncOn = 7;
          p.axes[0].N = 0;
-         p.axes[1].dt = kNaN;
+         p.axes[1].dt = kConfigNaN;
          p.axes[2].T = -1.0;
          p.reserved26[0] = 0xFF;
          p.reserved132[3] = 0xFF;
@@ -231,19 +231,19 @@ TEST(PanelConfigCheck, RefusesWhatTheMenusAndDeviceRowsCannotTake) {
       {"trigger master -1", [](PanelConfig& p) { p.triggerMaster = -1; }, 1, false, "trigger master"},
       {"reference master without rows", [](PanelConfig& p) { p.refMaster = 1; }, 0, false, "reference frequency master"},
       // Values that are not finite.
-      {"level1 NaN", [](PanelConfig& p) { p.level1 = kNaN; }, 1, false, "first trigger level"},
-      {"level2 infinite", [](PanelConfig& p) { p.level2 = kInf; }, 1, false, "second trigger level"},
-      {"level1Applied -infinite", [](PanelConfig& p) { p.level1Applied = -kInf; }, 1, false, "last acquisition"},
-      {"level2Applied NaN", [](PanelConfig& p) { p.level2Applied = kNaN; }, 1, false, "last acquisition"},
-      {"duration1 NaN", [](PanelConfig& p) { p.duration1 = kNaN; }, 1, false, "first trigger duration"},
-      {"duration2 infinite", [](PanelConfig& p) { p.duration2 = kInf; }, 1, false, "second trigger duration"},
-      {"spectrum reference NaN", [](PanelConfig& p) { p.fftReference = kNaN; }, 1, false, "spectrum reference"},
+      {"level1 NaN", [](PanelConfig& p) { p.level1 = kConfigNaN; }, 1, false, "first trigger level"},
+      {"level2 infinite", [](PanelConfig& p) { p.level2 = kConfigInf; }, 1, false, "second trigger level"},
+      {"level1Applied -infinite", [](PanelConfig& p) { p.level1Applied = -kConfigInf; }, 1, false, "last acquisition"},
+      {"level2Applied NaN", [](PanelConfig& p) { p.level2Applied = kConfigNaN; }, 1, false, "last acquisition"},
+      {"duration1 NaN", [](PanelConfig& p) { p.duration1 = kConfigNaN; }, 1, false, "first trigger duration"},
+      {"duration2 infinite", [](PanelConfig& p) { p.duration2 = kConfigInf; }, 1, false, "second trigger duration"},
+      {"spectrum reference NaN", [](PanelConfig& p) { p.fftReference = kConfigNaN; }, 1, false, "spectrum reference"},
       // A time axis without a step or a span.
       {"dt 0", [](PanelConfig& p) { p.axes[0].dt = 0.0; }, 1, false, "sampling period"},
       {"dt negative", [](PanelConfig& p) { p.axes[0].dt = -4e-10; }, 1, false, "sampling period"},
-      {"dt NaN", [](PanelConfig& p) { p.axes[0].dt = kNaN; }, 1, false, "sampling period"},
+      {"dt NaN", [](PanelConfig& p) { p.axes[0].dt = kConfigNaN; }, 1, false, "sampling period"},
       {"T 0", [](PanelConfig& p) { p.axes[0].T = 0.0; }, 1, false, "span of the time axis"},
-      {"T infinite", [](PanelConfig& p) { p.axes[0].T = kInf; }, 1, false, "span of the time axis"},
+      {"T infinite", [](PanelConfig& p) { p.axes[0].T = kConfigInf; }, 1, false, "span of the time axis"},
       {"T 1023 periods", [](PanelConfig& p) { p.axes[0].T = 1023 * 4e-10; }, 1, false, "span of the time axis"},
       // A step a little below its table entry is taken as the entry: the
       // span must hold 1024 of the entry's periods, not of the file's step.

@@ -20,19 +20,19 @@
 
 namespace {
 
-constexpr double kDt = 1e-6;
-constexpr int kN = 2000;
+constexpr double kPulseDt = 1e-6;
+constexpr int kPulseN = 2000;
 constexpr int kPeriod = 100, kWidth = 40, kFirst = 50;
-constexpr int kTable = gp_uir::IMP_TABLE;
+constexpr int kPulseTable = gp_uir::IMP_TABLE;
 
 // `count` rectangular pulses of 1 V, kWidth samples wide, kPeriod apart,
 // the first rising at sample `first`; 0 V elsewhere.
 std::vector<double> train(int count, int first = kFirst) {
-  std::vector<double> v(kN, 0.0);
+  std::vector<double> v(kPulseN, 0.0);
   for (int p = 0; p < count; ++p)
     for (int i = 0; i < kWidth; ++i) {
       const int k = first + p * kPeriod + i;
-      if (k < kN) v[k] = 1.0;
+      if (k < kPulseN) v[k] = 1.0;
     }
   return v;
 }
@@ -42,9 +42,9 @@ class PulseWindow : public GraphWorkTest {
   void SetUp() override {
     GraphWorkTest::SetUp();
     if (HasFatalFailure()) return;
-    plainRecord(kN, kDt);
+    plainRecord(kPulseN, kPulseDt);
     ASSERT_GT(g->impPanel, 0);
-    g->impInterval = {0, 0.0, kN * kDt};
+    g->impInterval = {0, 0.0, kPulseN * kPulseDt};
     box(g->tbPulseSearch[1], 20);   // capacity
     box(g->tbPulseSearch[3], 0);    // minimum width
     box(g->tbPulseSearch[6], 0);    // zero level
@@ -82,15 +82,15 @@ class PulseWindow : public GraphWorkTest {
 
   int rows() {
     int n = -1;
-    ui::getNumTableRows(g->impPanel, kTable, n);
+    ui::getNumTableRows(g->impPanel, kPulseTable, n);
     return n;
   }
   std::string cell(int column, int row) {
     std::string s;
-    EXPECT_EQ(ui::getTableCellVal(g->impPanel, kTable, column, row, s), 0);
+    EXPECT_EQ(ui::getTableCellVal(g->impPanel, kPulseTable, column, row, s), 0);
     return s;
   }
-  const ui::Table& table() { return *ui::tableOf(g->impPanel, kTable); }
+  const ui::Table& table() { return *ui::tableOf(g->impPanel, kPulseTable); }
 };
 
 // Ten pulses in room for twenty: the average row and ten pulse rows filled,
@@ -110,7 +110,7 @@ TEST_F(PulseWindow, TenPulsesFillElevenRowsWithTheirAverage) {
     EXPECT_EQ(t.rowLabels[i], std::to_string(i));
     EXPECT_EQ(t.rowMarks[i], 0);
     for (int column = 1; column <= 7; ++column) EXPECT_FALSE(cell(column, i + 1).empty()) << column << " " << i;
-    EXPECT_NEAR(std::stod(cell(2, i + 1)), kWidth * kDt, 1e-9);
+    EXPECT_NEAR(std::stod(cell(2, i + 1)), kWidth * kPulseDt, 1e-9);
   }
   for (int r = 12; r <= 21; ++r) {
     EXPECT_EQ(t.rowLabels[r - 1], "");
@@ -118,9 +118,9 @@ TEST_F(PulseWindow, TenPulsesFillElevenRowsWithTheirAverage) {
   }
   // The average row: the mean top level and width; no leading-edge time.
   EXPECT_NEAR(std::stod(cell(1, 1)), 1.0, 1e-6);
-  EXPECT_NEAR(std::stod(cell(2, 1)), kWidth * kDt, 1e-9);
+  EXPECT_NEAR(std::stod(cell(2, 1)), kWidth * kPulseDt, 1e-9);
   EXPECT_EQ(cell(3, 1), "");
-  EXPECT_NEAR(period(), kPeriod * kDt, 1e-9);
+  EXPECT_NEAR(period(), kPeriod * kPulseDt, 1e-9);
   EXPECT_NEAR(duty(), double(kPeriod) / kWidth, 1e-6);
   EXPECT_EQ(g->impBusy, 0);
   EXPECT_EQ(time().readStep, 1.0);
@@ -152,7 +152,7 @@ TEST_F(PulseWindow, DelayAndPhaseAgainstTheReference) {
     SCOPED_TRACE(c.lag);
     record(c1, train(10, kFirst + c.lag));
     search();
-    EXPECT_NEAR(delay(), c.lag * kDt, 1e-9);
+    EXPECT_NEAR(delay(), c.lag * kPulseDt, 1e-9);
     EXPECT_NEAR(phase(), c.phase, 1e-6);
   }
 }
@@ -178,7 +178,7 @@ TEST_F(PulseWindow, EdgeButtonsSwitchOnlyTheirTwins) {
   // The reference's falling edge of its first pulse against the measured
   // rising edge that follows it.
   search();
-  EXPECT_NEAR(delay(), (kPeriod - kWidth) * kDt, 1e-9);
+  EXPECT_NEAR(delay(), (kPeriod - kWidth) * kPulseDt, 1e-9);
   press(more[13]);
   press(more[15]);
   EXPECT_EQ(active(12), 1);
@@ -187,7 +187,7 @@ TEST_F(PulseWindow, EdgeButtonsSwitchOnlyTheirTwins) {
   EXPECT_EQ(active(16), 1);
   // The reference's second rising edge against the next measured fall.
   search();
-  EXPECT_NEAR(delay(), kWidth * kDt, 1e-9);
+  EXPECT_NEAR(delay(), kWidth * kPulseDt, 1e-9);
 }
 
 // A ring item of a signal that is not on the time graph: no measured
@@ -229,11 +229,11 @@ TEST_F(PulseWindow, IntervalHeldToTheRecord) {
   }
   // A held window of the analyses' limit is refused before anything
   // changes.
-  g->impInterval = {0, 0.0, kN * kDt};
+  g->impInterval = {0, 0.0, kPulseN * kPulseDt};
   search();
   ASSERT_EQ(rows(), 21);
   c1->files[0].count = int32_t(ANALYSIS_LIMIT);
-  g->impInterval = {0, 0.0, double(ANALYSIS_LIMIT) * kDt};
+  g->impInterval = {0, 0.0, double(ANALYSIS_LIMIT) * kPulseDt};
   op.expectMessage("Невозможно измерить импульсы для данного объема данных.");
   search();
   EXPECT_EQ(rows(), 21);
@@ -254,9 +254,9 @@ TEST_F(PulseWindow, CapacityHeldToOne) {
 // The peak line of a trace with a pretrigger and a vertical offset lies on
 // the trace's peaks.
 TEST_F(PulseWindow, PeakLineLiesOnTheTracePeaks) {
-  timeGraph(kN, kDt, 300 * kDt, 0, kN);
-  std::vector<double> v(kN);
-  for (int i = 0; i < kN; ++i) v[i] = 0.8 * std::sin(2 * M_PI * (i - 25 + kPeriod / 4) / kPeriod);
+  timeGraph(kPulseN, kPulseDt, 300 * kPulseDt, 0, kPulseN);
+  std::vector<double> v(kPulseN);
+  for (int i = 0; i < kPulseN; ++i) v[i] = 0.8 * std::sin(2 * M_PI * (i - 25 + kPeriod / 4) / kPeriod);
   SignalRec* c1 = channel(0, v);
   GraphSlot& slot = time().slots[c1->slotNo[GRAPH_TIME] - 1];
   slot.vOffset = 2;
@@ -265,10 +265,10 @@ TEST_F(PulseWindow, PeakLineLiesOnTheTracePeaks) {
   ASSERT_GT(slot.plots[5].plot, 0);
   std::vector<double> xs, ys;
   ASSERT_EQ(ui::getPlotPoints(gp, gp_uir::GP_GRAPH, slot.plots[5].plot, xs, ys), 0);
-  ASSERT_EQ(xs.size(), size_t(kN / kPeriod));
+  ASSERT_EQ(xs.size(), size_t(kPulseN / kPeriod));
   const double base = grTraceBase(g, GRAPH_TIME, slot);
   for (size_t k = 0; k < xs.size(); ++k) {
-    EXPECT_NEAR(xs[k], xOf(25 + kPeriod * double(k)), 0.05 * kDt) << k;
+    EXPECT_NEAR(xs[k], xOf(25 + kPeriod * double(k)), 0.05 * kPulseDt) << k;
     EXPECT_NEAR(ys[k], 0.8 + base, 1e-3) << k;
   }
 }

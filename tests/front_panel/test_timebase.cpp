@@ -33,7 +33,7 @@
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kTimebaseNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // Rows of the toolbars (the template tables' numbering).
@@ -55,7 +55,7 @@ TEST(TimeBaseValues, ATypedPeriodBecomesTheNearestTableEntry) {
       {6.4e-9, 6.4e-9},    // an entry itself
       {1.2e-9, 1.6e-9},    // halfway between 8e-10 and 1.6e-9
       {1.0, 65530 * 6.4e-9},  // beyond the last entry
-      {kNaN, 4e-10},       // nothing that is a period: the first entry
+      {kTimebaseNaN, 4e-10},       // nothing that is a period: the first entry
       {-1e-9, 4e-10},
       {0.0, 4e-10},
       {kInf, 4e-10},
@@ -70,7 +70,7 @@ TEST(TimeBaseValues, ThePretriggerClampAndTheDurationSteps) {
   const double lo = 16 * 4e-10, hi = (4096 - 16) * 4e-10;
   const struct {
     double typed, kept;
-  } pretriggers[] = {{1e-9, 6.4e-9}, {2e-6, 1.632e-6}, {1e-6, 1e-6}, {1.0001e-7, 1.0001e-7}, {kNaN, lo}};
+  } pretriggers[] = {{1e-9, 6.4e-9}, {2e-6, 1.632e-6}, {1e-6, 1e-6}, {1.0001e-7, 1.0001e-7}, {kTimebaseNaN, lo}};
   for (const auto& c : pretriggers) EXPECT_DOUBLE_EQ(gpClampStep(c.typed, lo, lo, hi), c.kept) << c.typed;
 
   const struct {
@@ -78,7 +78,7 @@ TEST(TimeBaseValues, ThePretriggerClampAndTheDurationSteps) {
   } durations[] = {
       {5e-7, 5e-7, 2e-9},          {1e-6, 1e-6, 2e-9},        {1.2345e-6, 1.2e-6, 1e-7},
       {2.34567e-3, 2.3e-3, 1e-4},  {3.0, 1.0, 1e-4},          {-1e-3, 0.0, 2e-9},
-      {kNaN, 0.0, 1e-4},
+      {kTimebaseNaN, 0.0, 1e-4},
   };
   for (const auto& c : durations) {
     SCOPED_TRACE(c.typed);
@@ -100,7 +100,7 @@ TEST(TimeBaseValues, ThePointCountIsAWholeNumberOfBlocksFromOneToTheLargestRecor
       {"half a block", 4e-10, 512 * 4e-10, 1024},
       {"less than half a block", 4e-10, 1e-9, 1024},
       {"no time", 4e-10, 0.0, 1024},
-      {"a time that is no number", 4e-10, kNaN, 1024},
+      {"a time that is no number", 4e-10, kTimebaseNaN, 1024},
       {"the longest record", 6.4e-9, 4294966272.0 * 6.4e-9, 4294966272u},
       {"beyond the longest record", 6.4e-9, 1e9, 4294966272u},
   };
@@ -150,12 +150,12 @@ class TimeBase : public PanelTest {
   Globals* panel() { return panel(carrierWith({2})); }
 
   static double boxValue(const ToolItem& it) {
-    double v = kNaN;
+    double v = kTimebaseNaN;
     ui::getCtrlVal(it.valuePanel, it.valueCtrl, v);
     return v;
   }
   static double armValue(Globals* g, int ctrl) {
-    double v = kNaN;
+    double v = kTimebaseNaN;
     ui::getCtrlVal(g->armPanel, ctrl, v);
     return v;
   }
@@ -165,7 +165,7 @@ class TimeBase : public PanelTest {
     return v;
   }
   static double boxAttr(const ToolItem& it, int attr) {
-    double v = kNaN;
+    double v = kTimebaseNaN;
     ui::getCtrlAttribute(it.valuePanel, it.valueCtrl, attr, v);
     return v;
   }
@@ -438,7 +438,7 @@ TEST_F(TimeBase, TheTimeBoxesGiveAWholeNumberOfBlocksAndTheStaleStateEnablesUndo
 
   // A period that is no number: the first entry, where the same time holds
   // 32 blocks.
-  ASSERT_TRUE(typeInto(dtBox, kNaN));
+  ASSERT_TRUE(typeInto(dtBox, kTimebaseNaN));
   EXPECT_EQ(ax.dt, 4e-10);
   EXPECT_EQ(tbPoints(ax), 32768u);
 

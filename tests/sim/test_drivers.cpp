@@ -16,14 +16,14 @@ namespace {
 
 using sim::SessionKind;
 
-constexpr const char* kCarrier = "VXI0::1::INSTR";
+constexpr const char* kDriversCarrier = "VXI0::1::INSTR";
 constexpr const char* kOtherCarrier = "VXI0::2::INSTR";
 constexpr const char* kInstrument = "GPIB0::7::INSTR";
 
 // Carrier 1: КИВО at 2, a foreign module at 4. Carrier 2: КИВО at 1.
 sim::Stand driverStand() {
   sim::Stand s;
-  sim::Resource& c = s.addCarrier(kCarrier).putModule(2).putModule(4, 0x12);
+  sim::Resource& c = s.addCarrier(kDriversCarrier).putModule(2).putModule(4, 0x12);
   c.position(2).module.revision = "2.7";
   c.position(2).module.registers[10] = 0x0100;
   c.name = "Носитель 1";
@@ -32,7 +32,7 @@ sim::Stand driverStand() {
   return s;
 }
 
-ViSession openCarrier(const char* resource = kCarrier) {
+ViSession openCarrier(const char* resource = kDriversCarrier) {
   ViSession cs = VI_NULL;
   EXPECT_EQ(nestdrv_init(resource, 1, 1, &cs), VI_SUCCESS);
   return cs;
@@ -40,7 +40,7 @@ ViSession openCarrier(const char* resource = kCarrier) {
 
 ViSession openModule(ViSession cs, ViInt16 position = 2) {
   ViSession s = VI_NULL;
-  EXPECT_EQ(kivodrv_init(kCarrier, 1, 1, &s), VI_SUCCESS);
+  EXPECT_EQ(kivodrv_init(kDriversCarrier, 1, 1, &s), VI_SUCCESS);
   EXPECT_EQ(kivodrv_connect(s, cs, position, 1, 1), VI_SUCCESS);
   return s;
 }
@@ -64,14 +64,14 @@ TEST_F(CarrierDriver, InitRefusesWhatIsNoCarrierWithoutSideEffect) {
         << (resource ? resource : "NULL");
     EXPECT_EQ(cs, VI_NULL);
   }
-  EXPECT_EQ(nestdrv_init(kCarrier, 1, 1, nullptr), VI_ERROR_PARAMETER4);
+  EXPECT_EQ(nestdrv_init(kDriversCarrier, 1, 1, nullptr), VI_ERROR_PARAMETER4);
   EXPECT_EQ(st().openCount(), 0u);
 
   // A carrier that another session holds locked cannot be opened either.
   ViSession rm = VI_NULL, vi = VI_NULL, cs = 77;
   viOpenDefaultRM(&rm);
-  viOpen(rm, kCarrier, VI_EXCLUSIVE_LOCK, 0, &vi);
-  EXPECT_EQ(nestdrv_init(kCarrier, 1, 1, &cs), VI_ERROR_RSRC_LOCKED);
+  viOpen(rm, kDriversCarrier, VI_EXCLUSIVE_LOCK, 0, &vi);
+  EXPECT_EQ(nestdrv_init(kDriversCarrier, 1, 1, &cs), VI_ERROR_RSRC_LOCKED);
   EXPECT_EQ(st().openCount(SessionKind::Carrier), 0u);
 }
 
@@ -124,7 +124,7 @@ TEST_F(CarrierDriver, ModuleSideOperations) {
 
   // The carrier session is a VISA session on the carrier's resource.
   EXPECT_EQ(viGetAttribute(cs, VI_ATTR_RSRC_NAME, name), VI_SUCCESS);
-  EXPECT_STREQ(name, kCarrier);
+  EXPECT_STREQ(name, kDriversCarrier);
 
   char drv[sim::kDriverTextSize], instr[sim::kDriverTextSize] = "unchanged";
   EXPECT_EQ(nestdrv_revision_query(VI_NULL, drv, instr), VI_SUCCESS);
@@ -188,10 +188,10 @@ TEST_F(ModuleDriver, FailedConnectLeavesNoSession) {
   };
   for (const Case& c : cases) {
     install(driverStand());
-    const ViSession cs = openCarrier(c.otherCarrier ? kOtherCarrier : kCarrier);
+    const ViSession cs = openCarrier(c.otherCarrier ? kOtherCarrier : kDriversCarrier);
     if (c.closedCarrier) nestdrv_close(cs);
     ViSession s = VI_NULL;
-    ASSERT_EQ(kivodrv_init(kCarrier, 1, 1, &s), VI_SUCCESS) << c.name;
+    ASSERT_EQ(kivodrv_init(kDriversCarrier, 1, 1, &s), VI_SUCCESS) << c.name;
     EXPECT_EQ(kivodrv_connect(s, cs, c.position, 1, 1), c.expected) << c.name;
     EXPECT_EQ(st().openCount(SessionKind::Module), 0u) << c.name;
     EXPECT_EQ(kivodrv_close(s), VI_ERROR_INV_OBJECT) << c.name;
@@ -205,7 +205,7 @@ TEST_F(ModuleDriver, InitNeedsACarrierResource) {
   EXPECT_EQ(kivodrv_init(kInstrument, 1, 1, &s), DRV_ERROR_NOT_CARRIER);
   EXPECT_EQ(s, VI_NULL);
   // An opened but unbound session is good for nothing but closing.
-  ASSERT_EQ(kivodrv_init(kCarrier, 1, 1, &s), VI_SUCCESS);
+  ASSERT_EQ(kivodrv_init(kDriversCarrier, 1, 1, &s), VI_SUCCESS);
   EXPECT_EQ(kivodrv_reset(s), DRV_ERROR_NOT_CONNECTED);
   ViUInt16 value;
   EXPECT_EQ(nestdrv_m_in16(s, 10, &value), DRV_ERROR_NOT_CONNECTED);
@@ -246,15 +246,15 @@ TEST_F(ModuleDriver, InjectedFaults) {
 
   // A warning on connect: the module is bound all the same.
   ViSession first = VI_NULL;
-  ASSERT_EQ(kivodrv_init(kCarrier, 1, 1, &first), VI_SUCCESS);
+  ASSERT_EQ(kivodrv_init(kDriversCarrier, 1, 1, &first), VI_SUCCESS);
   EXPECT_EQ(kivodrv_connect(first, cs, 2, 1, 1), VI_INSTR_WARNING_OFFSET + 1);
   EXPECT_EQ(st().session(first)->position, 2);
 
   ViSession second = 77;
-  EXPECT_EQ(kivodrv_init(kCarrier, 1, 1, &second), VI_ERROR_TMO);
+  EXPECT_EQ(kivodrv_init(kDriversCarrier, 1, 1, &second), VI_ERROR_TMO);
   EXPECT_EQ(second, VI_NULL);
   ViSession third = VI_NULL;
-  ASSERT_EQ(kivodrv_init(kCarrier, 1, 1, &third), VI_SUCCESS);
+  ASSERT_EQ(kivodrv_init(kDriversCarrier, 1, 1, &third), VI_SUCCESS);
   EXPECT_EQ(kivodrv_connect(third, cs, 2, 1, 1), VI_ERROR_IO);
   EXPECT_EQ(st().openCount(SessionKind::Module), 1u);
 
@@ -268,11 +268,11 @@ TEST_F(ModuleDriver, AVanishedCarrierAnswersNothingButItsSessionsStillClose) {
   install(driverStand());
   ViSession rm = VI_NULL, vi = VI_NULL;
   ASSERT_EQ(viOpenDefaultRM(&rm), VI_SUCCESS);
-  ASSERT_EQ(viOpen(rm, kCarrier, VI_NULL, VI_NULL, &vi), VI_SUCCESS);
+  ASSERT_EQ(viOpen(rm, kDriversCarrier, VI_NULL, VI_NULL, &vi), VI_SUCCESS);
   const ViSession cs = openCarrier();
   const ViSession s = openModule(cs);
   // It goes between the module's two resets.
-  st().vanishOn("kivodrv_reset", 2, kCarrier);
+  st().vanishOn("kivodrv_reset", 2, kDriversCarrier);
   EXPECT_EQ(kivodrv_reset(s), VI_SUCCESS);
   EXPECT_EQ(kivodrv_reset(s), VI_ERROR_RSRC_NFOUND);
   ViInt16 presence = 0, type = 0;
@@ -283,8 +283,8 @@ TEST_F(ModuleDriver, AVanishedCarrierAnswersNothingButItsSessionsStillClose) {
   EXPECT_EQ(kivodrv_error_message(s, VI_ERROR_RSRC_NFOUND, text), VI_SUCCESS) << "texts need no module";
   // Nothing finds or opens it again; the other carrier stays.
   ViSession again = VI_NULL;
-  EXPECT_EQ(nestdrv_init(kCarrier, 1, 1, &again), VI_ERROR_RSRC_NFOUND);
-  EXPECT_EQ(viOpen(rm, kCarrier, VI_NULL, VI_NULL, &again), VI_ERROR_RSRC_NFOUND);
+  EXPECT_EQ(nestdrv_init(kDriversCarrier, 1, 1, &again), VI_ERROR_RSRC_NFOUND);
+  EXPECT_EQ(viOpen(rm, kDriversCarrier, VI_NULL, VI_NULL, &again), VI_ERROR_RSRC_NFOUND);
   ViFindList list = VI_NULL;
   ViUInt32 count = 0;
   char desc[VI_FIND_BUFLEN] = {};

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr const char* kCarrier = "VXI0::1::INSTR";
+constexpr const char* kModuleCarrier = "VXI0::1::INSTR";
 constexpr ViUInt32 kTopK = 4294966272u;  // the last 1 K words of the range
 
 class Module : public StandTest {
@@ -25,8 +25,8 @@ class Module : public StandTest {
     if (edit) edit(module(s));
     install(std::move(s));
     ViSession cs = VI_NULL, ms = VI_NULL;
-    EXPECT_EQ(nestdrv_init(kCarrier, 1, 1, &cs), VI_SUCCESS);
-    EXPECT_EQ(kivodrv_init(kCarrier, 1, 1, &ms), VI_SUCCESS);
+    EXPECT_EQ(nestdrv_init(kModuleCarrier, 1, 1, &cs), VI_SUCCESS);
+    EXPECT_EQ(kivodrv_init(kModuleCarrier, 1, 1, &ms), VI_SUCCESS);
     EXPECT_EQ(kivodrv_connect(ms, cs, 2, 1, 1), VI_SUCCESS);
     return ms;
   }
@@ -92,7 +92,7 @@ TEST_F(Module, TransfersRefuseBadArguments) {
   const ViSession s = open();
   ViUInt16 w[4] = {1, 2, 3, 4};
   ViSession unbound = VI_NULL;
-  ASSERT_EQ(kivodrv_init(kCarrier, 1, 1, &unbound), VI_SUCCESS);
+  ASSERT_EQ(kivodrv_init(kModuleCarrier, 1, 1, &unbound), VI_SUCCESS);
   struct Case {
     ViSession session;
     ViInt16 channel;

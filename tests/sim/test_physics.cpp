@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr const char* kCarrier = "VXI0::1::INSTR";
-constexpr int kSamples = 65536;
+constexpr const char* kPhysicsCarrier = "VXI0::1::INSTR";
+constexpr int kPhysicsSamples = 65536;
 
 struct Shot {
   std::vector<double> samples;
@@ -44,16 +44,16 @@ class Physics : public StandTest {
     s.resources[0].position(2).module.unit = unit;
     install(std::move(s));
     ViSession cs = VI_NULL;
-    EXPECT_EQ(nestdrv_init(kCarrier, 1, 1, &cs), VI_SUCCESS);
-    EXPECT_EQ(kivodrv_init(kCarrier, 1, 1, &s_), VI_SUCCESS);
+    EXPECT_EQ(nestdrv_init(kPhysicsCarrier, 1, 1, &cs), VI_SUCCESS);
+    EXPECT_EQ(kivodrv_init(kPhysicsCarrier, 1, 1, &s_), VI_SUCCESS);
     EXPECT_EQ(kivodrv_connect(s_, cs, 2, 1, 1), VI_SUCCESS);
     return s_;
   }
   static sim::ModuleState& state() { return sim::measuring(); }
 
-  // Path, input and a record of kSamples samples.
+  // Path, input and a record of kPhysicsSamples samples.
   void configure(int path, int channel, int level = 0, int filter = 0) {
-    double aux = 0, dt = sim::kBasePeriod, time = kSamples * sim::kBasePeriod;
+    double aux = 0, dt = sim::kBasePeriod, time = kPhysicsSamples * sim::kBasePeriod;
     ASSERT_EQ(kivodrv_configMode(s_, 0), VI_SUCCESS);
     ASSERT_EQ(kivodrv_configModeMeas(s_, ViInt16(path)), VI_SUCCESS);
     ASSERT_EQ(kivodrv_configInput(s_, ViInt16(channel), 1, 0, ViInt16(level),
@@ -90,18 +90,18 @@ class Physics : public StandTest {
     ViInt16 ready = 0;
     for (int i = 0; i < 100 && !ready; ++i) kivodrv_ready_Q(s_, &ready);
     EXPECT_EQ(ready, 1);
-    shot.samples.assign(kSamples, 0.0);
-    ViInt32 count = kSamples;
+    shot.samples.assign(kPhysicsSamples, 0.0);
+    ViInt32 count = kPhysicsSamples;
     EXPECT_EQ(kivodrv_readWaveform(s_, ViInt16(channel), -1, 0, &count, 1, 0,
                                    &shot.value, shot.samples.data(), nullptr,
                                    nullptr, nullptr),
               VI_SUCCESS);
-    EXPECT_EQ(count, kSamples);
+    EXPECT_EQ(count, kPhysicsSamples);
     double sum[2] = {0, 0};
     for (std::size_t j = 0; j < shot.samples.size(); ++j)
       sum[j % 2] += shot.samples[j];
-    shot.a = sum[1] / (kSamples / 2);
-    shot.b = sum[0] / (kSamples / 2);
+    shot.a = sum[1] / (kPhysicsSamples / 2);
+    shot.b = sum[0] / (kPhysicsSamples / 2);
     return shot;
   }
   ViUInt16 reg10() {
@@ -180,7 +180,7 @@ TEST_F(Setups, IdealCodesMakeBothCoresReadTrue) {
         const double slack =
             0.5 * offsetStep +
             0.5 * sim::kRangeStep * (std::fabs(target - pivot) + 1) +
-            6 * noise * lsb / std::sqrt(kSamples / 2.0);
+            6 * noise * lsb / std::sqrt(kPhysicsSamples / 2.0);
         const Shot shot = acquire(u.channel);
         EXPECT_NEAR(shot.a, target, slack) << "core A, range " << range;
         EXPECT_NEAR(shot.b, target, slack) << "core B, range " << range;
@@ -190,7 +190,7 @@ TEST_F(Setups, IdealCodesMakeBothCoresReadTrue) {
           double sq = 0;
           for (std::size_t j = 1; j < shot.samples.size(); j += 2)
             sq += std::pow(shot.samples[j] - shot.a, 2);
-          const double rms = std::sqrt(sq / (kSamples / 2));
+          const double rms = std::sqrt(sq / (kPhysicsSamples / 2));
           EXPECT_NEAR(rms, sim::kInputScale[std::size_t(u.level)] / 2048, 1e-5);
         }
       }
@@ -456,7 +456,7 @@ TEST_F(Physics, DesSubCoresFollowTheImageCodesAndValues) {
     const Shot shot = acquire(0);
     std::array<double, 4> mean{};
     for (std::size_t j = 0; j < shot.samples.size(); ++j)
-      mean[3 - j % 4] += shot.samples[j] / (kSamples / 4);
+      mean[3 - j % 4] += shot.samples[j] / (kPhysicsSamples / 4);
     return mean;
   };
   const auto base = subCores();
@@ -537,7 +537,7 @@ TEST_F(Physics, ReadWaveformNeverPassesTheAskedCount) {
   EXPECT_NEAR(whole.a - plain.a, 1000 * sim::kOffsetStepDigitizer[0], 1e-4);
   EXPECT_NEAR(whole.b, plain.b, 1e-4);
 
-  for (ViInt32 asked : {0, 1, 100, kSamples - 1}) {
+  for (ViInt32 asked : {0, 1, 100, kPhysicsSamples - 1}) {
     std::vector<double> buf(std::size_t(asked) + 8, -5.0);
     ViInt32 count = asked;
     double value = 0;
@@ -647,8 +647,8 @@ TEST_F(Physics, TimeBaseIsAdjustedToWhatTheModuleCanDo) {
   stand.resources[0].position(2).module.depth = 1 << 16;
   install(std::move(stand));
   ViSession cs = VI_NULL;
-  ASSERT_EQ(nestdrv_init(kCarrier, 1, 1, &cs), VI_SUCCESS);
-  ASSERT_EQ(kivodrv_init(kCarrier, 1, 1, &s_), VI_SUCCESS);
+  ASSERT_EQ(nestdrv_init(kPhysicsCarrier, 1, 1, &cs), VI_SUCCESS);
+  ASSERT_EQ(kivodrv_init(kPhysicsCarrier, 1, 1, &s_), VI_SUCCESS);
   ASSERT_EQ(kivodrv_connect(s_, cs, 2, 1, 1), VI_SUCCESS);
   double dt = 4e-10;
   time = 1e-3;
@@ -710,7 +710,7 @@ TEST_F(Physics, BadArgumentsFaultsAndSessionsAreRefusedWithoutEffect) {
   EXPECT_EQ(kivodrv_setRG_OFF(s, 1, 0x123), VI_SUCCESS);
   EXPECT_EQ(st().log("kivodrv_setRG_OFF").back().args, "1, 291");
   ViSession unbound = VI_NULL;
-  ASSERT_EQ(kivodrv_init(kCarrier, 1, 1, &unbound), VI_SUCCESS);
+  ASSERT_EQ(kivodrv_init(kPhysicsCarrier, 1, 1, &unbound), VI_SUCCESS);
   EXPECT_EQ(kivodrv_trigger(unbound), DRV_ERROR_NOT_CONNECTED);
   for (const sim::Call& call : st().log()) EXPECT_NE(call.status, -1);
 }

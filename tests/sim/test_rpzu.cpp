@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kCarrier = "VXI0::1::INSTR";
+constexpr const char* kRpzuCarrier = "VXI0::1::INSTR";
 
 // Every byte different from its neighbours and from the nominal image.
 sim::RpzuImage pattern(int seed) {
@@ -56,8 +56,8 @@ class Rpzu : public StandTest {
   }
   static ViSession connect() {
     ViSession cs = VI_NULL, ms = VI_NULL;
-    EXPECT_EQ(nestdrv_init(kCarrier, 1, 1, &cs), VI_SUCCESS);
-    EXPECT_EQ(kivodrv_init(kCarrier, 1, 1, &ms), VI_SUCCESS);
+    EXPECT_EQ(nestdrv_init(kRpzuCarrier, 1, 1, &cs), VI_SUCCESS);
+    EXPECT_EQ(kivodrv_init(kRpzuCarrier, 1, 1, &ms), VI_SUCCESS);
     EXPECT_EQ(kivodrv_connect(ms, cs, 2, 1, 1), VI_SUCCESS);
     return ms;
   }
@@ -193,7 +193,7 @@ TEST_F(Rpzu, TheDefaultStandKeepsItsMemoryInTheCurrentDirectory) {
   EXPECT_EQ(kivodrv_writeDataRPZU(s, written.bytes.data(), sim::kRpzuSize), VI_SUCCESS);
   fs::current_path(old);
   std::optional<sim::RpzuImage> stored;
-  ASSERT_TRUE(sim::readStateEntry(dir_ / "kivo_stand.nvm", kCarrier, 2, stored));
+  ASSERT_TRUE(sim::readStateEntry(dir_ / "kivo_stand.nvm", kRpzuCarrier, 2, stored));
   ASSERT_TRUE(stored);
   EXPECT_EQ(*stored, written);
 }
@@ -237,7 +237,7 @@ TEST_F(Rpzu, CallsThatCannotBeCarriedOut) {
   EXPECT_EQ(kivodrv_readDataRPZU(77, buffer.bytes.data(), sim::kRpzuSize), VI_ERROR_INV_OBJECT);
   // A session that was never bound to a position.
   ViSession unbound = VI_NULL;
-  ASSERT_EQ(kivodrv_init(kCarrier, 1, 1, &unbound), VI_SUCCESS);
+  ASSERT_EQ(kivodrv_init(kRpzuCarrier, 1, 1, &unbound), VI_SUCCESS);
   EXPECT_EQ(kivodrv_dataRPZU_Q(unbound, &image, &size), DRV_ERROR_NOT_CONNECTED);
   EXPECT_EQ(kivodrv_writeDataRPZU(unbound, buffer.bytes.data(), sim::kRpzuSize), DRV_ERROR_NOT_CONNECTED);
 }

@@ -12,9 +12,9 @@ using namespace analysis;
 
 namespace {
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kStatNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
-const double kPi = std::acos(-1.0);
+const double kStatPi = std::acos(-1.0);
 
 TEST(Statistics, MeanDeviationRmsAndAcDcInClosedForm) {
   const std::vector<double> x = {1, 2, 3, 4};
@@ -89,7 +89,7 @@ TEST(Histogram, CountsEdgesDegenerateRangesAndNonFiniteValues) {
       {"top in the last interval", {0, 0, 0, 1}, 0, 1, {3, 0, 0, 0, 1}, {0.1, 0.3, 0.5, 0.7, 0.9}},
       {"outside not counted", {-1, 0.25, 0.5, 2, 1.0000001}, 0, 1, {1, 1}, {0.25, 0.75}},
       {"top = base", {3, 3, 3}, 3, 3, {3, 0, 0, 0}, {3, 3, 3, 3}},
-      {"NaN and infinities not counted", {kNaN, kInf, -kInf, 0.2, kNaN}, 0, 1, {1, 0}, {0.25, 0.75}},
+      {"NaN and infinities not counted", {kStatNaN, kInf, -kInf, 0.2, kStatNaN}, 0, 1, {1, 0}, {0.25, 0.75}},
       {"inner edges", {0.25, 0.5, 0.75, 0.2499999}, 0, 1, {1, 1, 1, 1}, {0.125, 0.375, 0.625, 0.875}},
       // A quotient that rounds up to the count stays in the last interval.
       {"a rounding below the top", {std::nextafter(0.9, 0.0), 0.9}, 0, 0.9, {0, 0, 2}, {0.15, 0.45, 0.75}},
@@ -107,7 +107,7 @@ TEST(Histogram, CountsEdgesDegenerateRangesAndNonFiniteValues) {
   std::vector<int> counts(3);
   std::vector<double> axis(3);
   const std::vector<double> x = {1, 2};
-  EXPECT_EQ(Histogram(x, kNaN, 1, counts, axis), ANALYSIS_ERR_ARGUMENT);
+  EXPECT_EQ(Histogram(x, kStatNaN, 1, counts, axis), ANALYSIS_ERR_ARGUMENT);
   EXPECT_EQ(Histogram(x, -kInf, 1, counts, axis), ANALYSIS_ERR_ARGUMENT);
   EXPECT_EQ(Histogram(x, 0, kInf, counts, axis), ANALYSIS_ERR_ARGUMENT);
   EXPECT_EQ(Histogram(x, 2, 1, counts, axis), ANALYSIS_ERR_ARGUMENT);
@@ -153,7 +153,7 @@ TEST(PeakDetector, FindsTheVertexOfASampledParabola) {
 TEST(PeakDetector, CountsEveryPeakUpToTheRoomGivenAndChecksItsArguments) {
   // Four periods of a sine: peaks at 12.5 + 50 k, valleys at 37.5 + 50 k.
   std::vector<double> y(200);
-  for (std::size_t j = 0; j < y.size(); ++j) y[j] = std::sin(2 * kPi * (double(j) - 0.0) / 50.0);
+  for (std::size_t j = 0; j < y.size(); ++j) y[j] = std::sin(2 * kStatPi * (double(j) - 0.0) / 50.0);
   std::vector<double> loc(8), amp(8);
   std::size_t count = 0;
   ASSERT_EQ(PeakDetector(y, 0, 3, 0, loc, amp, &count), ANALYSIS_OK);
@@ -184,7 +184,7 @@ TEST(Generators, ShapesInClosedForm) {
   std::vector<double> out(n);
   double phase = 30;
   ASSERT_EQ(SineWave(out, a, f, &phase), ANALYSIS_OK);
-  for (std::size_t i = 0; i < n; ++i) EXPECT_NEAR(out[i], a * std::sin(2 * kPi * (30.0 + double(i)) / 360), 1e-12);
+  for (std::size_t i = 0; i < n; ++i) EXPECT_NEAR(out[i], a * std::sin(2 * kStatPi * (30.0 + double(i)) / 360), 1e-12);
   EXPECT_NEAR(phase, 30, 1e-9);
   // Triangle: 0 rising at 0 degrees, +a at 90, 0 at 180, -a at 270.
   phase = 0;
@@ -200,8 +200,8 @@ TEST(Generators, ShapesInClosedForm) {
   ASSERT_EQ(SquareWave(out, a, f, &phase, 25), ANALYSIS_OK);
   for (std::size_t i = 0; i < n; ++i) EXPECT_EQ(out[i], i < 90 ? a : -a) << i;
   EXPECT_EQ(SquareWave(out, a, f, &phase, 101), ANALYSIS_ERR_ARGUMENT);
-  EXPECT_EQ(SquareWave(out, a, f, &phase, kNaN), ANALYSIS_ERR_ARGUMENT);
-  EXPECT_EQ(SineWave(out, a, kNaN, &phase), ANALYSIS_ERR_ARGUMENT);
+  EXPECT_EQ(SquareWave(out, a, f, &phase, kStatNaN), ANALYSIS_ERR_ARGUMENT);
+  EXPECT_EQ(SineWave(out, a, kStatNaN, &phase), ANALYSIS_ERR_ARGUMENT);
   EXPECT_EQ(SineWave(out, a, f, nullptr), ANALYSIS_ERR_ARGUMENT);
 }
 

@@ -17,22 +17,22 @@ using namespace ui;
 namespace {
 
 // What a callback saw: the event and the control's value at that moment.
-struct Heard {
+struct StepHeard {
   int event;
   double value;
-  bool operator==(const Heard&) const = default;
+  bool operator==(const StepHeard&) const = default;
 };
-void PrintTo(const Heard& h, std::ostream* os) { *os << "event " << h.event << " at " << h.value; }
+void PrintTo(const StepHeard& h, std::ostream* os) { *os << "event " << h.event << " at " << h.value; }
 
-std::vector<Heard>& heard() {
-  static std::vector<Heard> h;
+std::vector<StepHeard>& stepHeard() {
+  static std::vector<StepHeard> h;
   return h;
 }
 int Hear(int panel, int ctrl, int event, void*, int, int) {
   if (event == EVENT_GOT_FOCUS || event == EVENT_LOST_FOCUS) return 0;
   double v = std::numeric_limits<double>::quiet_NaN();
   getCtrlVal(panel, ctrl, v);
-  heard().push_back({event, v});
+  stepHeard().push_back({event, v});
   return 0;
 }
 // Keeps the keys it hears: the control does not step.
@@ -41,9 +41,9 @@ int KeepKeys(int panel, int ctrl, int event, void* data, int d1, int d2) {
   return event == EVENT_KEYPRESS ? 1 : 0;
 }
 
-enum { COUNT = 2, PERIOD, KNOB, SOURCE, SWITCH, LABEL };
+enum { COUNT = 2, PERIOD, STEP_KNOB, SOURCE, SWITCH, LABEL };
 
-const Resource& resource() {
+const Resource& stepResource() {
   static const Resource res{
       .name = "steps.uir",
       .panels = {{.constant = "P",
@@ -77,8 +77,8 @@ const Resource& resource() {
 class UiSteps : public HeadlessTest {
  protected:
   void SetUp() override {
-    heard().clear();
-    p = loadPanel(0, resource(), "P");
+    stepHeard().clear();
+    p = loadPanel(0, stepResource(), "P");
     ASSERT_GT(p, 0);
     displayPanel(p);
   }
@@ -88,9 +88,9 @@ class UiSteps : public HeadlessTest {
     getCtrlVal(p, ctrl, v);
     return v;
   }
-  std::vector<Heard> take() {
-    std::vector<Heard> out;
-    out.swap(heard());
+  std::vector<StepHeard> take() {
+    std::vector<StepHeard> out;
+    out.swap(stepHeard());
     return out;
   }
   int p = 0;
@@ -98,7 +98,7 @@ class UiSteps : public HeadlessTest {
 
 TEST_F(UiSteps, AnArrowClickHoldsTheSteppedValueThroughTheClickThenCommits) {
   ASSERT_TRUE(op.arrow(p, COUNT, 1));
-  EXPECT_EQ(take(), (std::vector<Heard>{{EVENT_LEFT_CLICK, 7}, {EVENT_LEFT_CLICK_UP, 7}, {EVENT_VAL_CHANGED, 7},
+  EXPECT_EQ(take(), (std::vector<StepHeard>{{EVENT_LEFT_CLICK, 7}, {EVENT_LEFT_CLICK_UP, 7}, {EVENT_VAL_CHANGED, 7},
                                         {EVENT_COMMIT, 7}}));
   EXPECT_EQ(getActiveCtrl(p), COUNT);
   // At the top of the range the value stays: the click and its release
@@ -107,7 +107,7 @@ TEST_F(UiSteps, AnArrowClickHoldsTheSteppedValueThroughTheClickThenCommits) {
   EXPECT_EQ(value(COUNT), 9);
   take();
   ASSERT_TRUE(op.arrow(p, COUNT, 1));
-  EXPECT_EQ(take(), (std::vector<Heard>{{EVENT_LEFT_CLICK, 9}, {EVENT_LEFT_CLICK_UP, 9}}));
+  EXPECT_EQ(take(), (std::vector<StepHeard>{{EVENT_LEFT_CLICK, 9}, {EVENT_LEFT_CLICK_UP, 9}}));
   // Down twice: each click on its own.
   ASSERT_TRUE(op.arrow(p, COUNT, -2));
   EXPECT_EQ(value(COUNT), 5);
@@ -125,15 +125,15 @@ TEST_F(UiSteps, AnArrowClickHoldsTheSteppedValueThroughTheClickThenCommits) {
   setCtrlVal(p, PERIOD, 2.0);
   take();
   ASSERT_TRUE(op.arrow(p, PERIOD, -1));
-  const std::vector<Heard> got = take();
+  const std::vector<StepHeard> got = take();
   ASSERT_EQ(got.size(), 4u);
-  EXPECT_EQ(got[1], (Heard{EVENT_LEFT_CLICK_UP, 1.0})) << "the release sees the stepped value";
-  EXPECT_EQ(got[3], (Heard{EVENT_COMMIT, 8e-10}));
+  EXPECT_EQ(got[1], (StepHeard{EVENT_LEFT_CLICK_UP, 1.0})) << "the release sees the stepped value";
+  EXPECT_EQ(got[3], (StepHeard{EVENT_COMMIT, 8e-10}));
 
   // Boxes without arrows, and controls that have none, refuse the click.
   setCtrlAttribute(p, COUNT, ATTR_SHOW_INCDEC_ARROWS, 0);
   EXPECT_FALSE(op.arrow(p, COUNT, 1));
-  EXPECT_FALSE(op.arrow(p, KNOB, 1));
+  EXPECT_FALSE(op.arrow(p, STEP_KNOB, 1));
   EXPECT_FALSE(op.arrow(p, SOURCE, 1));
   EXPECT_TRUE(op.arrow(p, SWITCH, 1)) << "a selector without items is a number box";
   EXPECT_EQ(value(SWITCH), 1);
@@ -148,10 +148,10 @@ TEST_F(UiSteps, KeysStepKnobsSelectorsAndNumericsInsideTheirRange) {
     int key;
     double to;
   } cases[] = {
-      {KNOB, 0.5, VAL_UP_ARROW_VKEY, 0.75},      {KNOB, 0.5, VAL_RIGHT_ARROW_VKEY, 0.75},
-      {KNOB, 0.5, VAL_DOWN_ARROW_VKEY, 0.25},    {KNOB, 0.5, VAL_LEFT_ARROW_VKEY, 0.25},
-      {KNOB, 0.5, VAL_PAGE_UP_VKEY, 1.0},        {KNOB, -0.5, VAL_PAGE_DOWN_VKEY, -1.0},
-      {KNOB, 0.5, VAL_HOME_VKEY, -1.0},          {KNOB, -0.5, VAL_END_VKEY, 1.0},
+      {STEP_KNOB, 0.5, VAL_UP_ARROW_VKEY, 0.75},      {STEP_KNOB, 0.5, VAL_RIGHT_ARROW_VKEY, 0.75},
+      {STEP_KNOB, 0.5, VAL_DOWN_ARROW_VKEY, 0.25},    {STEP_KNOB, 0.5, VAL_LEFT_ARROW_VKEY, 0.25},
+      {STEP_KNOB, 0.5, VAL_PAGE_UP_VKEY, 1.0},        {STEP_KNOB, -0.5, VAL_PAGE_DOWN_VKEY, -1.0},
+      {STEP_KNOB, 0.5, VAL_HOME_VKEY, -1.0},          {STEP_KNOB, -0.5, VAL_END_VKEY, 1.0},
       {SOURCE, 1, VAL_UP_ARROW_VKEY, 2},         {SOURCE, 3, VAL_RIGHT_ARROW_VKEY, 3},
       {SOURCE, 2, VAL_HOME_VKEY, 0},             {SOURCE, 0, VAL_END_VKEY, 3},
       {COUNT, 5, VAL_UP_ARROW_VKEY, 7},          {COUNT, 5, VAL_PAGE_DOWN_VKEY, 0},
@@ -163,34 +163,34 @@ TEST_F(UiSteps, KeysStepKnobsSelectorsAndNumericsInsideTheirRange) {
     take();
     ASSERT_TRUE(op.key(p, c.ctrl, c.key));
     EXPECT_DOUBLE_EQ(value(c.ctrl), c.to);
-    std::vector<Heard> want{{EVENT_KEYPRESS, c.from}};
+    std::vector<StepHeard> want{{EVENT_KEYPRESS, c.from}};
     if (c.to != c.from) want.insert(want.end(), {{EVENT_VAL_CHANGED, c.to}, {EVENT_COMMIT, c.to}});
     EXPECT_EQ(take(), want);
   }
   // A callback that consumes the key keeps the control where it is.
-  installCtrlCallback(p, KNOB, KeepKeys, nullptr);
-  setCtrlVal(p, KNOB, 0.0);
+  installCtrlCallback(p, STEP_KNOB, KeepKeys, nullptr);
+  setCtrlVal(p, STEP_KNOB, 0.0);
   take();
-  ASSERT_TRUE(op.key(p, KNOB, VAL_UP_ARROW_VKEY));
-  EXPECT_EQ(value(KNOB), 0.0);
-  EXPECT_EQ(take(), (std::vector<Heard>{{EVENT_KEYPRESS, 0.0}}));
+  ASSERT_TRUE(op.key(p, STEP_KNOB, VAL_UP_ARROW_VKEY));
+  EXPECT_EQ(value(STEP_KNOB), 0.0);
+  EXPECT_EQ(take(), (std::vector<StepHeard>{{EVENT_KEYPRESS, 0.0}}));
 }
 
 TEST_F(UiSteps, AKnobTurnedWithTheMouseMovesOnWholeIncrementsAndCommitsOnRelease) {
   // The pointer passes 0.6 (0.5 on the scale's steps: no change), 0.9
   // (1.0) and beyond the end (still 1.0), then back to 0.2 (0.25).
-  ASSERT_TRUE(op.turn(p, KNOB, {0.6, 0.9, 7.0, 0.2}));
-  EXPECT_EQ(take(), (std::vector<Heard>{{EVENT_LEFT_CLICK, 0.5},
+  ASSERT_TRUE(op.turn(p, STEP_KNOB, {0.6, 0.9, 7.0, 0.2}));
+  EXPECT_EQ(take(), (std::vector<StepHeard>{{EVENT_LEFT_CLICK, 0.5},
                                         {EVENT_VAL_CHANGED, 1.0},
                                         {EVENT_VAL_CHANGED, 0.25},
                                         {EVENT_LEFT_CLICK_UP, 0.25},
                                         {EVENT_COMMIT, 0.25}}));
-  EXPECT_EQ(getActiveCtrl(p), KNOB);
+  EXPECT_EQ(getActiveCtrl(p), STEP_KNOB);
   // Turned and brought back: no commit; pressed and released: a click.
-  ASSERT_TRUE(op.turn(p, KNOB, {1.0, 0.25}));
+  ASSERT_TRUE(op.turn(p, STEP_KNOB, {1.0, 0.25}));
   EXPECT_EQ(take().back().event, EVENT_LEFT_CLICK_UP);
-  ASSERT_TRUE(op.turn(p, KNOB, {}));
-  EXPECT_EQ(take(), (std::vector<Heard>{{EVENT_LEFT_CLICK, 0.25}, {EVENT_LEFT_CLICK_UP, 0.25}}));
+  ASSERT_TRUE(op.turn(p, STEP_KNOB, {}));
+  EXPECT_EQ(take(), (std::vector<StepHeard>{{EVENT_LEFT_CLICK, 0.25}, {EVENT_LEFT_CLICK_UP, 0.25}}));
 
   // An integer knob stands on whole positions.
   const int whole = newCtrl(p, Kind::Slide, "", 10, 150, 100, 20);
@@ -203,12 +203,12 @@ TEST_F(UiSteps, AKnobTurnedWithTheMouseMovesOnWholeIncrementsAndCommitsOnRelease
   EXPECT_EQ(v, Value(3));
 
   // Moves and releases need the press on that knob; only slides are turned.
-  EXPECT_EQ(operatorSlideMove(p, KNOB, 0.0), UI_ERR_STATE);
-  EXPECT_EQ(operatorSlideRelease(p, KNOB, 0, 0), UI_ERR_STATE);
+  EXPECT_EQ(operatorSlideMove(p, STEP_KNOB, 0.0), UI_ERR_STATE);
+  EXPECT_EQ(operatorSlideRelease(p, STEP_KNOB, 0, 0), UI_ERR_STATE);
   EXPECT_EQ(operatorSlidePress(p, COUNT, 0, 0), UI_ERR_CONTROL);
   EXPECT_FALSE(op.turn(p, COUNT, {1}));
-  setCtrlAttribute(p, KNOB, ATTR_CTRL_MODE, VAL_INDICATOR);
-  EXPECT_FALSE(op.turn(p, KNOB, {0.0}));
+  setCtrlAttribute(p, STEP_KNOB, ATTR_CTRL_MODE, VAL_INDICATOR);
+  EXPECT_FALSE(op.turn(p, STEP_KNOB, {0.0}));
 }
 
 TEST_F(UiSteps, ASelectorWithItemsChoosesAmongThemAndOneWithoutHoldsANumber) {
@@ -220,7 +220,7 @@ TEST_F(UiSteps, ASelectorWithItemsChoosesAmongThemAndOneWithoutHoldsANumber) {
   EXPECT_EQ(value(SOURCE), 2);
   ASSERT_TRUE(op.choose(p, SOURCE, 3));
   EXPECT_EQ(value(SOURCE), 3);
-  EXPECT_EQ(take(), (std::vector<Heard>{{EVENT_VAL_CHANGED, 3}, {EVENT_COMMIT, 3}}));
+  EXPECT_EQ(take(), (std::vector<StepHeard>{{EVENT_VAL_CHANGED, 3}, {EVENT_COMMIT, 3}}));
   EXPECT_FALSE(op.choose(p, SOURCE, 4));
   EXPECT_EQ(numericText(*findPanel(p)->control(SOURCE)), "ЗАПУСК ВХ");
 
@@ -233,7 +233,7 @@ TEST_F(UiSteps, ASelectorWithItemsChoosesAmongThemAndOneWithoutHoldsANumber) {
   ASSERT_EQ(clearListCtrl(p, SWITCH), 0);
   ASSERT_TRUE(op.edit(p, SWITCH, 1));
   EXPECT_EQ(value(SWITCH), 1);
-  EXPECT_EQ(insertListItem(p, KNOB, -1, "x", 0), UI_ERR_CONTROL) << "a slide has no items";
+  EXPECT_EQ(insertListItem(p, STEP_KNOB, -1, "x", 0), UI_ERR_CONTROL) << "a slide has no items";
 }
 
 TEST(UiNumberText, TwoDigitsOrEngineeringNotationWhereTheyWouldHideTheValue) {
