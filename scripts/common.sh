@@ -51,7 +51,12 @@ build_in() {
   local dir="$1"
   shift
   step "configuring in $dir"
-  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" || fail "cmake configure in $dir"
+  # A machine that has ccache (a developer's, not a fresh one) rebuilds
+  # through it.
+  local launcher=()
+  command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@" \
+    || fail "cmake configure in $dir"
   step "building in $dir"
   cmake --build "$dir" -j "$(nproc)" || fail "build in $dir"
 }
