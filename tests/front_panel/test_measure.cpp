@@ -531,7 +531,7 @@ TEST_F(Measure, RowsThatShareTheirWorkGiveWhatEachGivesAlone) {
   }
   SignalRec* c1 = channel(0, a);
   SignalRec* c2 = channel(1, b);
-  struct Spec {
+  struct RowCase {
     const char* name;
     SignalRec *s, *ref;
     int from, to;
@@ -540,15 +540,15 @@ TEST_F(Measure, RowsThatShareTheirWorkGiveWhatEachGivesAlone) {
   // first nine on the first: 30 rows, the table's most.
   const char* second[] = {"THD. дБ",    "SINAD, дБ",   "SFDR, дб",    "SNR, дБ",      "Коэф.гармоник, %",
                           "Фаза, рад.", "Фаза, град.", "Частота, Гц", "Средн.знач, В"};
-  std::vector<Spec> specs;
+  std::vector<RowCase> rowCases;
   for (int k = 0; k < kNames; ++k) {
-    specs.push_back({names[k], c1, c2, 0, kMeasureN});
-    if (k < 9) specs.push_back({second[k], c2, c1, 96, 6000});
+    rowCases.push_back({names[k], c1, c2, 0, kMeasureN});
+    if (k < 9) rowCases.push_back({second[k], c2, c1, 96, 6000});
   }
-  ASSERT_EQ(specs.size(), std::size_t(MSR_MAX_ROWS));
-  const auto evaluateRows = [&](const std::vector<Spec>& rows) {
+  ASSERT_EQ(rowCases.size(), std::size_t(MSR_MAX_ROWS));
+  const auto evaluateRows = [&](const std::vector<RowCase>& rows) {
     clearRows();
-    for (const Spec& r : rows) addRow(r.name, r.s, r.from, r.to, r.ref);
+    for (const RowCase& r : rows) addRow(r.name, r.s, r.from, r.to, r.ref);
     std::vector<std::pair<int, double>> seen;
     seenValues = &seen;
     setMsrValueHookForTests(seeValue);
@@ -557,19 +557,19 @@ TEST_F(Measure, RowsThatShareTheirWorkGiveWhatEachGivesAlone) {
     seenValues = nullptr;
     return seen;
   };
-  const auto together = evaluateRows(specs);
-  ASSERT_EQ(together.size(), specs.size());
+  const auto together = evaluateRows(rowCases);
+  ASSERT_EQ(together.size(), rowCases.size());
   int finite = 0;
-  for (std::size_t i = 0; i < specs.size(); ++i) {
-    SCOPED_TRACE(std::string(specs[i].name) + (specs[i].s == c1 ? " C1" : " C2"));
+  for (std::size_t i = 0; i < rowCases.size(); ++i) {
+    SCOPED_TRACE(std::string(rowCases[i].name) + (rowCases[i].s == c1 ? " C1" : " C2"));
     ASSERT_EQ(together[i].first, int(i) + 1);
-    const auto alone = evaluateRows({specs[i]});
+    const auto alone = evaluateRows({rowCases[i]});
     ASSERT_EQ(alone.size(), 1u);
     const double x = together[i].second, y = alone[0].second;
     if (std::isfinite(x)) ++finite;
     EXPECT_TRUE(std::memcmp(&x, &y, sizeof x) == 0 || (std::isnan(x) && std::isnan(y))) << x << " alone " << y;
   }
-  EXPECT_EQ(finite, int(specs.size())) << "every measurement has a value here";
+  EXPECT_EQ(finite, int(rowCases.size())) << "every measurement has a value here";
   // The next record is measured anew, not taken from the last one's reads.
   clearRows();
   const int mean = addRow("Средн.знач, В", c1, 0, kMeasureN);

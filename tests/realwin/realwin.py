@@ -188,7 +188,7 @@ def docking(desk):
     open_function_window(desk, HISTOGRAM)
     open_function_window(desk, SPECTRUM)
     titles = (TIME_GRAPH, SPECTRUM, HISTOGRAM)
-    before = check_windows_filled(desk, titles, "kivo_spectrum_beside_histogram")
+    before = check_windows_filled(desk, titles, "kivo_fft_beside_histogram")
     check(right(before[SPECTRUM]) <= before[HISTOGRAM][0] + 4, f"the spectrum does not stand left of the histogram: {before}")
     # The border between the time graph and the spectrum window, dragged
     # down from the time graph's side and up from the spectrum's.
@@ -208,7 +208,7 @@ def docking(desk):
     top = after[SPECTRUM][1]
     desk.drag(x, top + 3, x, top - 60)
     desk.settle(1.0)
-    check_windows_filled(desk, titles, "kivo_spectrum_edge_dragged")
+    check_windows_filled(desk, titles, "kivo_fft_edge_dragged")
     del border
 
 
@@ -349,7 +349,7 @@ def spectrum_floor(desk):
     img = desk.screenshot()
     plot = plot_area(img, desk.extents(sp), (0, 0, 0))
     zoom_y(desk, sp, plot, 3, at=0.05)
-    img = desk.screenshot("kivo_spectrum_dbm_floor")
+    img = desk.screenshot("kivo_fft_dbm_floor")
     filled, traced = full_columns(img, plot)
     check(traced > 0, "the spectrum shows no trace")
     # A flank of the peak that rises from below the view to above it within
