@@ -586,7 +586,12 @@ int bp_pBaseCallback(int panel, int event, void* callbackData, int d1, int d2) {
       // A layout moving the window, or an event that changes nothing,
       // leaves the tree as it is.
       if (layoutDepth == 0 && !sameGeometry(n, now)) {
-        if (!n->parent || n->parent->nChildren <= 1) {
+        if (!n->parent && n->height == now.height && n->width == now.width) {
+          // The tree's window moved as a whole (the window manager placed
+          // it): its windows keep their places in it, and a drag of one of
+          // them that waits behind this event still counts.
+          takeGeometry(n, now);
+        } else if (!n->parent || n->parent->nChildren <= 1) {
           takeGeometry(n, now);
           bp_setPosBP(n->root);
         } else {

@@ -506,7 +506,7 @@ bool waitForOperator(double seconds) {
   const double timer = nextTimerIn();
   if (!s.backend->idle(timer >= 0) && timer < 0) return false;
   if (!s.queue.empty() || deferredPending()) return true;
-  util::delay(timer >= 0 ? std::min(seconds, timer) : seconds);
+  s.backend->pumpFor(timer >= 0 ? std::min(seconds, timer) : seconds);
   return true;
 }
 
@@ -524,6 +524,8 @@ void quitUserInterface(int code) {
   S().quit = true;
   S().quitCode = code;
 }
+
+void Backend::pumpFor(double seconds) { util::delay(seconds); }
 
 int runUserInterface() {
   State& s = S();
@@ -544,7 +546,7 @@ int runUserInterface() {
     if (timer >= 0) {
       // The backend may not block past the next tick.
       const double left = nextTimerIn();
-      if (left > 0) util::delay(std::min(left, 0.01));
+      if (left > 0) s.backend->pumpFor(std::min(left, 0.01));
     } else {
       s.backend->pump(true);
     }

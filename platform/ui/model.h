@@ -123,6 +123,9 @@ class Backend {
   // Hands pending window-system input to the model.  With wait set, blocks
   // until something arrives (or wake is called).
   virtual void pump(bool wait) = 0;
+  // The run loop's rest of at most seconds: a backend that can wait for
+  // input returns as soon as some arrives; this one sleeps it all.
+  virtual void pumpFor(double seconds);
   // Called from any thread when a deferred call was posted.
   virtual void wake() {}
   // The run loop has nothing queued and no quit was asked: the backend may

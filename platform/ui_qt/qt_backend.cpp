@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QTranslator>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <utility>
@@ -31,6 +32,7 @@
 
 #include "ui/quit_signals.h"
 #include "ui_qt/qt_view.h"
+#include "util/clock.h"
 
 namespace ui::qt {
 
@@ -421,11 +423,14 @@ void QtBackend::syncPanel(PanelView& v, Panel& p) {
       flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint;
     const Qt::WindowModality modality = v.modal ? Qt::ApplicationModal : Qt::NonModal;
     // Both take effect when the window is next shown; visibility is set
-    // again below.
-    if (flags != w->windowFlags() || modality != w->windowModality()) {
+    // again below. Only a real change hides the window: hiding and showing
+    // it again unmaps it, which loses what the window manager did to it
+    // (maximised, its place) and races the manager's framing of it.
+    if (flags != v.flags || modality != w->windowModality()) {
       w->hide();
       w->setWindowFlags(flags);
       w->setWindowModality(modality);
+      v.flags = flags;
     }
   }
   if (p.tabPage && w->parentWidget()) {
@@ -759,6 +764,23 @@ void QtBackend::pump(bool wait) {
   QTimer bound;
   bound.setSingleShot(true);
   bound.start(kWaitBoundMs);
+  QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+// The rest ends at its time or as soon as input comes (a click, a request of
+// the accessibility bus), which is then handled at once. A test's clock does
+// not move by itself: it is stepped as the model's own loop does.
+void QtBackend::pumpFor(double seconds) {
+  if (!QCoreApplication::instance() || !util::systemClockInUse()) {
+    Backend::pumpFor(seconds);
+    return;
+  }
+  if (!(seconds > 0)) return;
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QTimer bound;
+  bound.setSingleShot(true);
+  bound.setTimerType(Qt::PreciseTimer);
+  bound.start(static_cast<int>(std::ceil(std::min(seconds, 3600.0) * 1000)));
   QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -260,6 +261,10 @@ struct PanelView {
   std::map<int, QPointer<QAction>> actions;  // menu node id -> its action
   std::map<int, CtrlView> ctrls;
   bool modal = false;
+  // The window flags last asked of a top-level window. Qt reads back more
+  // than it was given (it adds the hints that go with them), so a change is
+  // told by these, not by windowFlags().
+  std::optional<Qt::WindowFlags> flags;
   // The model's geometry of the panel when the operator's drag began.
   int dragTop = 0, dragLeft = 0, dragHeight = 0, dragWidth = 0;
 };
@@ -274,6 +279,7 @@ class QtBackend final : public Backend {
   void menuBarChanged(int menuBar) override;
   void popupStackChanged() override;
   void pump(bool wait) override;
+  void pumpFor(double seconds) override;
   void wake() override;
   PopupReply popup(const PopupRequest& request) override;
   // The panel's window painted onto a PDF page (qt_print.cpp); a panel

@@ -94,6 +94,8 @@ Clock& clock() {
 
 void setClock(Clock* c) { current.store(c); }
 
+bool systemClockInUse() { return current.load() == nullptr; }
+
 FakeClock::FakeClock(int year, int month, int day, int hour, int minute,
                      int second) {
   setLocalTime(year, month, day, hour, minute, second);

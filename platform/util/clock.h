@@ -24,6 +24,8 @@ Clock& clock();
 // Installs c (not owned; it must outlive its use). nullptr restores the
 // system clock.
 void setClock(Clock* c);
+// True while no test clock is installed: time passes by itself.
+bool systemClockInUse();
 
 // A clock that moves only when told to. Wall time is kept as a plain local
 // calendar time (no time zone, no daylight saving), so advancing it by a

@@ -300,6 +300,51 @@ class Desk:
         self.key(*(["Down"] * index), "Return")
         self.settle(1.0)
 
+    def panel_window(self):
+        """The X window of the front panel's main window, once the window
+        manager has framed it (its parent is no longer the root)."""
+        def look():
+            r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^КИВО"], env=self.env,
+                               capture_output=True, text=True, timeout=30)
+            for wid in r.stdout.split():
+                tree = subprocess.run(["xwininfo", "-children", "-id", wid], env=self.env, capture_output=True,
+                                      text=True, timeout=30).stdout
+                if "Parent window id:" in tree and "(the root window)" not in tree.split("Parent window id:")[1]:
+                    return wid
+            return None
+        return self.wait_for(look, 60, "the window manager did not frame the front panel's window")
+
+    def active_window(self):
+        r = subprocess.run(["xdotool", "getactivewindow"], env=self.env, capture_output=True, text=True,
+                           timeout=30)
+        return r.stdout.strip()
+
+    def bring_panel_forward(self):
+        """Waits until the window manager has framed the front panel's
+        window and its place has settled, then gives it the focus by a click
+        on its title bar, so that the host's own small window, which opens
+        where the panel lies, is below it and the test's first click is not
+        spent on the focus. A busy machine frames windows late: a click
+        before that lands beside the title bar."""
+        wid = self.panel_window()
+        self.wait_for(lambda: self._steady(), 30, "the front panel's window did not come to rest")
+        main = self.extents(self.main_window())
+        for attempt in range(3):
+            self.click(main[0] + main[2] // 2, main[1] - 8)
+            try:
+                self.wait_for(lambda: self.active_window() == wid, 5, "")
+                break
+            except Failure:
+                # The window manager's own way, as a task bar asks it.
+                if attempt == 2:
+                    self.xdo("windowactivate", "--sync", wid)
+        self.settle(1.0)
+
+    def _steady(self):
+        a = self.extents(self.main_window())
+        time.sleep(0.5)
+        return a == self.extents(self.main_window())
+
     def windows_shown(self):
         r = subprocess.run(["xdotool", "search", "--onlyvisible", "--classname", "kivo"], env=self.env,
                            capture_output=True, text=True, timeout=30)
@@ -359,15 +404,19 @@ def run(tests):
     signal.signal(signal.SIGTERM, ended)
     try:
         desk.start()
-        main = desk.extents(desk.main_window())
-        # The window takes the focus from a click on its title bar, so that
-        # the test's first click is not spent on it.
-        desk.settle(1.0)
-        desk.click(main[0] + main[2] // 2, main[1] - 8)
-        desk.settle(1.0)
+        desk.bring_panel_forward()
         tests[name](desk)
     except Failure as f:
         print(f"FAILED: {f}", file=sys.stderr)
+        # What the screen showed when it failed, for whoever reads the log.
+        try:
+            desk.save(desk.screenshot(), f"failed_{name}")
+            tree = subprocess.run(["xwininfo", "-root", "-tree"], env=desk.env, capture_output=True, text=True,
+                                  timeout=30).stdout
+            print("windows:\n" + "\n".join(l for l in tree.splitlines() if "kivo" in l.lower() or "КИВО" in l),
+                  file=sys.stderr)
+        except Exception:
+            pass
         out = desk.host_output()
         if out:
             print("kivo_host said:\n" + out, file=sys.stderr)

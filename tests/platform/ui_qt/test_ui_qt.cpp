@@ -690,6 +690,36 @@ TEST_F(QtBackendTest, HidingInTheModelHidesOnScreen) {
   EXPECT_TRUE(window->isVisible());
 }
 
+// Counts the times a widget is hidden.
+struct HideCounter : QObject {
+  int hides = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Hide) ++hides;
+    return false;
+  }
+};
+
+// A shown window that is hidden and shown again is unmapped: the window
+// manager forgets it was maximised and may miss framing it. Only a change of
+// its window's kind (a title bar's buttons) may do that.
+TEST_F(QtBackendTest, AShownWindowStaysMappedWhileTheModelChangesIt) {
+  HideCounter counter;
+  window->installEventFilter(&counter);
+  ui::setPanelAttribute(panel, ui::ATTR_TITLE, std::string("Проверка модуля 2"));
+  ui::setPanelAttribute(panel, ui::ATTR_WIDTH, 500);
+  ui::setPanelAttribute(panel, ui::ATTR_DIMMED, 1);
+  ui::setPanelAttribute(panel, ui::ATTR_DIMMED, 0);
+  ui::displayPanel(panel);
+  EXPECT_EQ(counter.hides, 0);
+  EXPECT_TRUE(window->isVisible());
+  const bool closeBox = window->windowFlags() & Qt::WindowCloseButtonHint;
+  ui::setPanelAttribute(panel, ui::ATTR_CLOSE_ITEM_VISIBLE, closeBox ? 0 : 1);
+  EXPECT_EQ(counter.hides, 1);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_NE(bool(window->windowFlags() & Qt::WindowCloseButtonHint), closeBox);
+  window->removeEventFilter(&counter);
+}
+
 TEST_F(QtBackendTest, ClosingTheWindowAsksTheProgram) {
   window->close();
   EXPECT_TRUE(window->isVisible());
