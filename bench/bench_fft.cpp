@@ -8,8 +8,8 @@
 // one untimed build that makes the transform's plan and the work arrays;
 // against fftw_execute of a real-to-complex plan of the same length made
 // beforehand (FFTW_ESTIMATE) on arrays already touched, advised onto huge
-// pages as the analysis layer's own work array is; the least of two runs
-// of each.  The goal: at most 1.5 at each length.
+// pages as the analysis layer's own work array is; the median ratio of 5
+// interleaved pairs.  The goal: at most 1.5 at each length.
 //
 // "numpy rfft / spectrum build": np.abs(np.fft.rfft(x)) of the first record
 // in the system's python3, loaded from a raw file, the transform and the
@@ -49,6 +49,7 @@
 #include "data/str_format.h"
 #include "drivers/nestdrv.h"
 #include "fftw_bare.h"
+#include "paired.h"
 #include "gp/measure.h"
 #include "gp/fft.h"
 #include "gp/store.h"
@@ -134,16 +135,16 @@ std::vector<double> testSignal(uint32_t n, double a, double cycles, double lag) 
 // ---- the spectrum ----
 
 struct SpectrumTimes {
-  double build = -1, bare = -1;
+  double ratio = -1, build = -1, bare = -1;
 };
 
-// The build and the transform are each timed this many times, the least
-// time counting: one run of a second and more on a shared machine varies by
-// a tenth and more.
-constexpr int kTries = 2;
+// Pairs of a build and a bare transform, interleaved: a machine that gets
+// busier or quieter during the run moves both of a pair alike.
+constexpr int kPairs = 5;
 
-// Seconds of a warm BuildFFT of the signal and of the bare transform of the
-// same record, the least of kTries each; negative where it failed.
+// The median ratio of kPairs interleaved pairs of a warm BuildFFT of the
+// signal and the bare transform of the same record, and the medians of
+// each; negative where it failed.
 SpectrumTimes spectrumTimes(Globals* g, SignalRec* s, const std::vector<double>& x) {
   SpectrumTimes t;
   const uint32_t n = uint32_t(x.size());
@@ -152,17 +153,20 @@ SpectrumTimes spectrumTimes(Globals* g, SignalRec* s, const std::vector<double>&
   BuildFFT(g, s);  // the plan and the work arrays
   procSTOP(g);
   if (!built()) return t;
-  for (int i = 0; i < kTries; ++i) {
+  const auto build = [&] {
     s->files[1].valid = 0;
     const double t0 = now();
     BuildFFT(g, s);
     const double seconds = now() - t0;
     procSTOP(g);
-    if (!built()) return SpectrumTimes{};
-    t.build = i == 0 ? seconds : std::min(t.build, seconds);
-  }
-
-  t.bare = bench::bareFftwSeconds(x.data(), n, kTries);
+    return built() ? seconds : -1.0;
+  };
+  bench::BareR2c bare(x.data(), n);
+  const bench::Paired p = bench::interleaved(kPairs, build, [&] { return bare.run(); });
+  if (!p.ok) return t;
+  t.ratio = p.ratio;
+  t.build = p.path;
+  t.bare = p.reference;
   return t;
 }
 
@@ -302,13 +306,14 @@ int main(int argc, char** argv) {
       continue;
     }
     const SpectrumTimes t = spectrumTimes(g, c1, x);
-    if (t.build < 0 || t.bare <= 0) {
+    if (t.ratio < 0) {
       std::printf("%s: the build or the transform failed\n", what);
       allMet = false;
       continue;
     }
-    goal(what, t.build / t.bare, "<=", 1.5);
-    std::printf("  (the build %.3f s, the bare transform %.3f s)\n", t.build, t.bare);
+    goal(what, t.ratio, "<=", 1.5);
+    std::printf("  (medians of %d interleaved pairs: the build %.3f s, the bare transform %.3f s)\n", kPairs, t.build,
+                t.bare);
     if (k == 0) {
       const double np = numpySeconds(x, dir);
       if (np < 0) {
