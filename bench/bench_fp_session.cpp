@@ -25,8 +25,9 @@
 //    median time from the end of one record's processing to the next's)
 //    and the least work of its parts: the transfer of C1 and C2 alone, one
 //    bare real-to-complex transform of the record, one pass over it each
-//    for the histogram and the pulses, and the table's least work (a read
-//    of C1 and one of C2, six passes, four power spectra); at most 1.5.
+//    for the histogram and the pulses, and the table's least work as the
+//    table's own goal has it (msr_least_work.h: a read of C1 and one of C2,
+//    six passes, four power spectra); at most 1.5.
 //    The memory: a continuous run of 300 records with the four windows
 //    shown, the resident memory after the 300th at most 16 MiB above what
 //    it was after the 10th.
@@ -275,27 +276,20 @@ bool setUpPulses(Globals* g, SignalRec* c2, uint32_t n) {
 }
 
 // The least work of a record's parts, its arrays kept from record to record
-// as the panel keeps its own.
+// as the panel keeps its own: the table's least work (msr_least_work.h, the
+// reference of the table's own goal) reads the interval of C1 and the
+// window of C2 once, and the histogram's and the pulses' passes go over
+// what it read.
 struct LeastWork {
-  std::vector<double> x, y, bins;
+  bench::TableLeastWork table;
   std::vector<int> counts;
-  double* room(std::vector<double>& v, std::size_t n) {
-    if (v.size() < n) v.resize(n);
-    return v.data();
-  }
-  bool spectrum(std::span<const double> v) {
-    const std::size_t half = v.size() / 2;
-    room(bins, half + 1);
-    double df = 0;
-    return analysis::AutoPowerSpectrum(v, kDt, std::span<double>(bins.data(), half), &df) == 0;
-  }
 };
 
 // One pass over the values: the sum of those above zero (what a pass of
 // its own costs, as the compiler cannot leave it out).
-double pass(const double* v, std::size_t n) {
+double pass(std::span<const double> v) {
   double sum = 0;
-  for (std::size_t i = 0; i < n; ++i) sum += v[i] > 0 ? v[i] : 0;
+  for (const double x : v) sum += x > 0 ? x : 0;
   return sum;
 }
 volatile double sink = 0;
@@ -308,29 +302,16 @@ double leastWork(Globals* g, LeastWork& w, SignalRec* c1, SignalRec* c2, double 
     total += t;
   }
   const double t0 = bench::now();
-  uint32_t count = kMillion;
-  double spacing = 1;
-  if (!dtReadInto(g, c1, 0, 1, 0, &count, &spacing, [&](std::size_t k) { return w.room(w.x, k); }) ||
-      count != kMillion)
-    return -1;
-  uint32_t other = kMillion;
-  if (!dtReadInto(g, c2, 0, 1, 0, &other, &spacing, [&](std::size_t k) { return w.room(w.y, k); }) ||
-      other != kMillion)
-    return -1;
+  if (!w.table.run(g, c1, c2, kMillion, kDt)) return -1;
+  const std::span<const double> x = w.table.samples(), y = w.table.reference();
   // The histogram's pass: the extremes, then the counts of 100 intervals.
-  double lo = w.x[0], hi = w.x[0];
-  for (uint32_t i = 0; i < count; ++i) lo = std::min(lo, w.x[i]), hi = std::max(hi, w.x[i]);
+  double lo = x[0], hi = x[0];
+  for (const double v : x) lo = std::min(lo, v), hi = std::max(hi, v);
   w.counts.assign(100, 0);
   const double scale = hi > lo ? 100 / (hi - lo) : 0;
-  for (uint32_t i = 0; i < count; ++i) ++w.counts[std::min<std::size_t>(99, std::size_t((w.x[i] - lo) * scale))];
+  for (const double v : x) ++w.counts[std::min<std::size_t>(99, std::size_t((v - lo) * scale))];
   // The pulses' pass over C2.
-  sink = pass(w.y.data(), other);
-  // The table: six passes and four power spectra (plain and windowed of C1,
-  // the phase's pair of C1 and C2 at a shorter length).
-  for (int k = 0; k < 6; ++k) sink = pass(w.x.data(), count);
-  const std::span<const double> x(w.x.data(), count), y(w.y.data(), other);
-  if (!w.spectrum(x) || !w.spectrum(x) || !w.spectrum(x.first(count - 100)) || !w.spectrum(y.first(count - 100)))
-    return -1;
+  sink = pass(y);
   return total + (bench::now() - t0) + bareTransform;
 }
 

@@ -31,6 +31,7 @@ class TableLeastWork {
     double spacing = 1;
     if (!dtReadInto(g, s, 0, 1, 0, &count, &spacing, [&](std::size_t k) { return room(samples_, k); }) || count != n)
       return false;
+    samplesRead_ = n;
     const std::span<const double> x(samples_.data(), n);
     double a = 0, b = 0;
     std::size_t ia = 0, ib = 0;
@@ -53,8 +54,13 @@ class TableLeastWork {
     std::uint32_t got = m;
     if (!dtReadInto(g, ref, 0, 1, q, &got, &spacing, [&](std::size_t k) { return room(reference_, k); }) || got != m)
       return false;
+    referenceRead_ = m;
     return spectrum(std::span<const double>(reference_.data(), m), dt, &df) != 0;
   }
+
+  // The interval and the reference's window the last evaluation read.
+  std::span<const double> samples() const { return {samples_.data(), samplesRead_}; }
+  std::span<const double> reference() const { return {reference_.data(), referenceRead_}; }
 
  private:
   // Room for n doubles, kept; aligned for the transforms' vector code, as
@@ -85,6 +91,7 @@ class TableLeastWork {
   }
 
   Array samples_, work_, reference_, bins_;
+  std::size_t samplesRead_ = 0, referenceRead_ = 0;
 };
 
 }  // namespace bench
