@@ -1,7 +1,8 @@
 // A full calibration of the "ГНПТ", zero-offset and ADC zero-and-range pages
 // on the simulated module, with a fake clock so that only computation counts.
-// Prints the time per acquired sample of the whole run and of generating the
-// simulated records alone, and the ratio of the program's own work to that.
+// Prints the time per acquired sample of the whole run, and the ratio of the
+// program's own work to generating the simulated records alone: the median
+// of five interleaved pairs of a calibration and its records.
 #include <unistd.h>
 
 #include <chrono>
@@ -78,55 +79,89 @@ int main() {
   prot_file(0, 0, nullptr, 0);
   op.pickMenu(MNU, uir::MNU_Calibr);
 
-  const auto t0 = Clock::now();
-  const double cpu0 = bench::processorSeconds();
-  // "ГНПТ": the operator types the voltmeter's reading at every level.
-  for (int k = 0; k < 6; ++k)
-    op.when([k] { return sim::stand().calls("kivodrv_setGenerator") == unsigned(k + 1); },
-            [&op] { op.edit(pagePanel(0), uir::TBL5_kINPUT, sim::kalibrVolts()); });
-  runPage(op, 0);
-  op.expectYes("Отключите");
-  runPage(op, 1);
-  op.expectMessage("Отключите");
-  for (int i = 0; i < 2; ++i) {
-    op.expectYes("ZFRSC-42-S+");
-    op.expectYes("VAT-15+");
-  }
-  for (int i = 0; i < 2; ++i) {
-    op.expectYes("ZMSCQ-2-120+");
-    op.expectYes("ZFRSC-42-S+");
-  }
-  runPage(op, 2);
-  const double total = std::chrono::duration<double>(Clock::now() - t0).count();
-  const double cpuTotal = bench::processorSeconds() - cpu0;
-
+  // One calibration of the three pages as the operator runs it: its
+  // processor seconds and wall seconds, and how many records it read.
+  struct Run {
+    double cpu = -1, wall = 0;
+    unsigned reads = 0;
+  };
+  const auto calibrate = [&op] {
+    Run r;
+    const unsigned reads0 = sim::stand().calls("kivodrv_readWaveform");
+    const unsigned levels0 = sim::stand().calls("kivodrv_setGenerator");
+    const auto t0 = Clock::now();
+    const double cpu0 = bench::processorSeconds();
+    // "ГНПТ": the operator types the voltmeter's reading at every level.
+    for (int k = 0; k < 6; ++k)
+      op.when([k, levels0] { return sim::stand().calls("kivodrv_setGenerator") == levels0 + unsigned(k + 1); },
+              [&op] { op.edit(pagePanel(0), uir::TBL5_kINPUT, sim::kalibrVolts()); });
+    runPage(op, 0);
+    op.expectYes("Отключите");
+    runPage(op, 1);
+    op.expectMessage("Отключите");
+    for (int i = 0; i < 2; ++i) {
+      op.expectYes("ZFRSC-42-S+");
+      op.expectYes("VAT-15+");
+    }
+    for (int i = 0; i < 2; ++i) {
+      op.expectYes("ZMSCQ-2-120+");
+      op.expectYes("ZFRSC-42-S+");
+    }
+    runPage(op, 2);
+    r.wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    r.cpu = bench::processorSeconds() - cpu0;
+    r.reads = sim::stand().calls("kivodrv_readWaveform") - reads0;
+    return r;
+  };
   // The records alone: as many reads of the same length through the driver.
-  const unsigned reads = sim::stand().calls("kivodrv_readWaveform");
   const ViSession s = InstrTable[0].session;
   std::vector<double> buf(static_cast<std::size_t>(CalibState->nSamples) + 1024);
-  const auto t1 = Clock::now();
-  const double cpu1 = bench::processorSeconds();
-  for (unsigned i = 0; i < reads; ++i) {
-    kivodrv_config(s);
-    kivodrv_trigger(s);
-    ViInt16 ready = 0;
-    while (!(ready & 1)) kivodrv_ready_Q(s, &ready);
-    ViInt32 count = CalibState->nSamples;
-    ViReal64 value = 0;
-    kivodrv_readWaveform(s, 0, -1, 0, &count, 1, 0, &value, buf.data(), nullptr, nullptr, nullptr);
-  }
-  const double records = std::chrono::duration<double>(Clock::now() - t1).count();
-  const double cpuRecords = bench::processorSeconds() - cpu1;
+  const auto records = [&](unsigned reads) {
+    const double cpu1 = bench::processorSeconds();
+    for (unsigned i = 0; i < reads; ++i) {
+      kivodrv_config(s);
+      kivodrv_trigger(s);
+      ViInt16 ready = 0;
+      while (!(ready & 1)) kivodrv_ready_Q(s, &ready);
+      ViInt32 count = CalibState->nSamples;
+      ViReal64 value = 0;
+      kivodrv_readWaveform(s, 0, -1, 0, &count, 1, 0, &value, buf.data(), nullptr, nullptr, nullptr);
+    }
+    return bench::processorSeconds() - cpu1;
+  };
 
-  const double samples = double(reads) * CalibState->nSamples;
-  std::printf("records acquired: %u of %d samples\n", reads, CalibState->nSamples);
-  std::printf("whole calibration: %.3f s, %.2f ns per acquired sample\n", total, total / samples * 1e9);
-  std::printf("simulated records alone: %.3f s, %.2f ns per sample\n", records, records / samples * 1e9);
-  // The ratio in the process's own processor time: both sides run on
-  // this process alone, and other processes' load lengthens neither.
-  const double own = cpuTotal - cpuRecords;
-  std::printf("  (processor time: the calibration %.3f s, the records alone %.3f s)\n", cpuTotal, cpuRecords);
-  const bool met = bench::ratioLine("program's own work / generating the records", own / cpuRecords, 1);
+  // Pairs of a calibration and its records alone, interleaved; the ratio in
+  // the process's own processor time: both sides run on this process alone,
+  // and other processes' load lengthens neither.
+  std::vector<double> ratios, own, alone, walls;
+  unsigned reads = 0;
+  bool ran = true;
+  for (int i = 0; i < bench::kLeastPairs; ++i) {
+    const Run r = calibrate();
+    if (r.reads == 0) {
+      ran = false;
+      break;
+    }
+    const double cpuRecords = records(r.reads);
+    reads = r.reads;
+    own.push_back(r.cpu - cpuRecords);
+    alone.push_back(cpuRecords);
+    ratios.push_back((r.cpu - cpuRecords) / cpuRecords);
+    walls.push_back(r.wall);
+  }
+  bool met = ran;
+  if (ran) {
+    const double samples = double(reads) * CalibState->nSamples;
+    std::printf("records acquired: %u of %d samples a calibration\n", reads, CalibState->nSamples);
+    std::printf("whole calibration: %.3f s, %.2f ns per acquired sample (median)\n", bench::middle(walls),
+                bench::middle(walls) / samples * 1e9);
+    std::printf("  (medians of %d interleaved pairs, processor time: the program's own work %.3f s, the records "
+                "alone %.3f s)\n",
+                bench::kLeastPairs, bench::middle(own), bench::middle(alone));
+    met = bench::ratioLine("program's own work / generating the records", bench::middle(ratios), 1);
+  } else {
+    std::printf("program's own work / generating the records: the calibration read no record\n");
+  }
 
   ResetProgramState();
   sim::useClock(nullptr);

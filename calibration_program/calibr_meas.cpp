@@ -4,6 +4,7 @@
 // procedures build on it; it calls neither.
 #include "calibr_meas.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -165,8 +166,11 @@ int AcquireCalibrWave(int reconfigure) {
   return DrvStatus;
 }
 
-void SplitAdcCores(double* record) {
-  if (!CalibState || !record) return;
+namespace {
+
+// Splits the record into its cores' parts in parts (room for the record's
+// samples and 1024 more), and sets the cores' counts and means.
+void gatherCores(const double* record, double* parts, std::size_t room) {
   const int n = CalibState->nSamples;
   const int k = CalibState->page == 2 ? 2 : 4;
   const int partLen = n / k + 20;
@@ -177,29 +181,78 @@ void SplitAdcCores(double* record) {
     CalibState->coreMean[i] = 0.0;
   }
 
-  // Core by core, each from its own part of the record; the record is
-  // rearranged so, the tail of the last core falling off its end.  Sample j
-  // belongs to core (k - 1) - j mod k, so core c holds every k-th sample from
-  // sample k - 1 - c.  The scratch array is kept between records: a fresh
-  // half-megabyte array per record cost more than the record itself.
-  static std::vector<double> parts;
-  parts.assign(static_cast<std::size_t>(n) + 1024, 0.0);
-  for (int core = 0; core < k; ++core) {
-    double* out = parts.data() + static_cast<std::size_t>(core) * static_cast<std::size_t>(partLen);
-    double coreSum = 0.0;
-    int count = 0;
-    for (int j = k - 1 - core; j < n; j += k) {
-      out[count++] = record[j];
-      coreSum += record[j];
+  // Core by core, each in its own part; the tail of the last core falls off
+  // the record's end.  Sample j belongs to core (k - 1) - j mod k, so core c
+  // holds every k-th sample from sample k - 1 - c; the few places after a
+  // core's samples, up to the next core's part, read 0 (only those are
+  // cleared, not the whole array).
+  // The record is read once, a group of k samples at a time, each core's
+  // sum still taken in the order of its samples.
+  double* out[4] = {};
+  for (int core = 0; core < k; ++core)
+    out[core] = parts + static_cast<std::size_t>(core) * static_cast<std::size_t>(partLen);
+  const int groups = n / k;
+  if (k == 4) {
+    double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    for (int i = 0; i < groups; ++i) {
+      const double* r = record + 4 * static_cast<std::size_t>(i);
+      out[3][i] = r[0], s3 += r[0];
+      out[2][i] = r[1], s2 += r[1];
+      out[1][i] = r[2], s1 += r[2];
+      out[0][i] = r[3], s0 += r[3];
     }
-    sum[core] = coreSum;
+    sum[0] = s0, sum[1] = s1, sum[2] = s2, sum[3] = s3;
+  } else {
+    double s0 = 0, s1 = 0;
+    for (int i = 0; i < groups; ++i) {
+      const double* r = record + 2 * static_cast<std::size_t>(i);
+      out[1][i] = r[0], s1 += r[0];
+      out[0][i] = r[1], s0 += r[1];
+    }
+    sum[0] = s0, sum[1] = s1;
+  }
+  for (int core = 0; core < k; ++core) {
+    // The samples of an incomplete last group.
+    int count = groups;
+    for (int j = groups * k + (k - 1 - core); j < n; j += k) {
+      out[core][count++] = record[j];
+      sum[core] += record[j];
+    }
+    const std::size_t end = std::min(room, static_cast<std::size_t>(core + 1) * static_cast<std::size_t>(partLen));
+    const std::size_t from = static_cast<std::size_t>(out[core] - parts) + static_cast<std::size_t>(count);
+    if (from < end) std::fill(parts + from, parts + end, 0.0);
     CalibState->coreCount[core] = count;
   }
-  std::copy(parts.begin(), parts.begin() + n, record);
-
   // A core that got no samples (cores 2 and 3 with two cores) shows 0.
   for (int i = 0; i < 4; ++i)
     CalibState->coreMean[i] = CalibState->coreCount[i] > 0 ? sum[i] / CalibState->coreCount[i] : 0.0;
+}
+
+}  // namespace
+
+// The record is rearranged by core. The scratch array is kept between
+// records: a fresh half-megabyte array per record cost more than the record
+// itself.
+void SplitAdcCores(double* record) {
+  if (!CalibState || !record) return;
+  const std::size_t n = static_cast<std::size_t>(std::max(0, CalibState->nSamples));
+  static std::vector<double> parts;
+  if (parts.size() < n + 1024) parts.resize(n + 1024);
+  gatherCores(record, parts.data(), parts.size());
+  std::copy(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(n), record);
+}
+
+// As above, the rearranged record taking the scratch array's place instead
+// of being copied back; what lies past the record's samples stays as it was.
+void SplitAdcCores(std::vector<double>& record) {
+  if (!CalibState) return;
+  const std::size_t n = static_cast<std::size_t>(std::max(0, CalibState->nSamples));
+  if (record.size() < n + 1024) return SplitAdcCores(record.data());
+  static std::vector<double> spare;
+  spare.resize(record.size());
+  gatherCores(record.data(), spare.data(), spare.size());
+  std::copy(record.begin() + static_cast<std::ptrdiff_t>(n), record.end(), spare.begin() + static_cast<std::ptrdiff_t>(n));
+  record.swap(spare);
 }
 
 int IsCalibrStopped() {

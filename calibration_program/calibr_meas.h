@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // The selectors of the next calibration measurement, zero at program start.
 // They also index the arrays adcReg and zeroOfs of the calibration block.
@@ -44,6 +45,9 @@ int AcquireCalibrWave(int reconfigure);
 // Splits a record of the active page by ADC core (two on page 2, else
 // four) and averages each core into CalibState.
 void SplitAdcCores(double* record);
+// The same; a record with room for 1024 values past its samples (WaveBuf)
+// trades its storage with the split's scratch array instead of taking a copy.
+void SplitAdcCores(std::vector<double>& record);
 // 1 once the operator has switched kStart off.
 int IsCalibrStopped();
 // Moves *code by the rule `kind` from the measured value and writes the

@@ -415,7 +415,7 @@ int CalibrAdcZeroRange() {
             if (status < 0) return status;
             status = AcquireCalibrWave(1);
             if (status < 0) return status;
-            SplitAdcCores(WaveBuf.data());
+            SplitAdcCores(WaveBuf);
             ShowMeasResults(1);
 
             // Core B moves on even cycles, core A on odd ones.

@@ -91,7 +91,7 @@ int RunDesStep() {
   int status = ConfigCalibrMeas();
   if (status >= 0) status = AcquireCalibrWave(1);
   if (status >= 0) {
-    if (page == 3) SplitAdcCores(WaveBuf.data());
+    if (page == 3) SplitAdcCores(WaveBuf);
     ShowMeasResults(1);
   }
   return status;

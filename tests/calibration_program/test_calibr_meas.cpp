@@ -315,6 +315,30 @@ TEST_F(CalibrMeas, SelectorsOutsideTheBlockIndexNothing) {
 
 // ---- the split by ADC core ----
 
+// The split of a record that trades its storage with the scratch array
+// leaves the very values, counts and means the copying split does, record
+// after record, whatever the scratch array held before.
+TEST(CalibrSplit, TradingStorageSplitsAsCopyingDoes) {
+  for (const int page : {2, 3, 2}) {
+    SCOPED_TRACE(page);
+    CalibState = std::make_unique<CalibStateRecord>();
+    CalibState->page = page;
+    CalibState->nSamples = 65533;  // an incomplete last group of samples
+    std::vector<double> record(65533 + 1024, -7.0);
+    for (int j = 0; j < 65533; ++j) record[j] = std::sin(0.37 * j + page);
+    std::vector<double> copied = record;
+    SplitAdcCores(copied.data());
+    const CalibStateRecord byCopy = *CalibState;
+    SplitAdcCores(record);
+    EXPECT_EQ(record, copied);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(CalibState->coreCount[i], byCopy.coreCount[i]) << i;
+      EXPECT_EQ(CalibState->coreMean[i], byCopy.coreMean[i]) << i;
+    }
+    CalibState.reset();
+  }
+}
+
 TEST(CalibrSplit, SamplesGoToTheirCoresAndEmptyCoresShowZero) {
   struct Case {
     int page, cores, partLen;
