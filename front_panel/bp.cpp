@@ -9,6 +9,7 @@
 
 #include "data/dialogs.h"
 #include "data/globals.h"
+#include "data/language.h"
 #include "gp/fft.h"
 #include "gp/pulse_window.h"
 #include "data/toolbars.h"
@@ -701,7 +702,7 @@ int iniLoadfile(Globals* g, const std::filesystem::path& path) {
   const int got = read == ini::kOk ? file.getInt(kSection, kItem, value) : read;
   if (got < 0) {
     const std::string shown = path.string();
-    MessageforOperatorOK(g, g->language ? "Configuration file error %s" : "Ошибка файла конфигурации %s",
+    MessageforOperatorOK(g, inLanguage(g, "Ошибка файла конфигурации %s", "Configuration file error %s"),
                          shown.c_str());
     return -1;
   }

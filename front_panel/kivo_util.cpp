@@ -107,13 +107,15 @@ void showHelp(Globals* g) {
   const std::string path = helpFilePath();
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
-    MessageforOperatorOK(g, g->language ? "Help file not found: %s" : "Файл справки не найден: %s", path.c_str());
+    MessageforOperatorOK(g, inLanguage(g, "Файл справки не найден: %s", "Help file not found: %s"), path.c_str());
     return;
   }
   const std::string viewer = util::programSetting("KIVO_VIEWER", "xdg-open");
   std::string error;
   if (!util::launch(viewer, {path}, &error))
-    MessageforOperatorOK(g, g->language ? "Cannot start the viewer %s: %s" : "Не удалось запустить программу просмотра %s: %s",
+    MessageforOperatorOK(g,
+                         inLanguage(g, "Не удалось запустить программу просмотра %s: %s",
+                                    "Cannot start the viewer %s: %s"),
                          viewer.c_str(), error.c_str());
 }
 
@@ -159,23 +161,24 @@ void menuCheck(Globals* g, const std::string& name, const std::string& wait, con
 void menuSelfTest(Globals* g) {
   CheckRun run(g);
   if (!run.taken) return;
-  const bool en = g->language != 0;
-  menuCheck(g, en ? "\"Self-test\"" : "\"Самоконтроль\"", en ? "Wait, self-test in progress!" : "Ждите, идет самоконтроль!",
-            en ? "Self-test error" : "Ошибка самоконтроля", en ? "Self-test result" : "Результат самоконтроля",
+  menuCheck(g, inLanguage(g, "\"Самоконтроль\"", "\"Self-test\""),
+            inLanguage(g, "Ждите, идет самоконтроль!", "Wait, self-test in progress!"),
+            inLanguage(g, "Ошибка самоконтроля", "Self-test error"),
+            inLanguage(g, "Результат самоконтроля", "Self-test result"),
             [](ViSession s, ViInt16* r, ViChar* m) { return kivodrv_self_test(s, r, m); });
 }
 
 void menuOkOff(Globals* g, int check) {
   CheckRun run(g);
   if (!run.taken) return;
-  const bool en = g->language != 0;
-  const std::string name = (en ? "\"OK off " : "\"ОК отключен ") + std::to_string(check) + "\"";
+  const std::string name = inLanguage(g, "\"ОК отключен ", "\"OK off ") + std::to_string(check) + "\"";
   if (tstAskWiring(g, check) != 1) {
-    WriteLOG(g, en ? "%s skipped by the operator\n" : "%s пропущен оператором\n", name.c_str());
+    WriteLOG(g, inLanguage(g, "%s пропущен оператором\n", "%s skipped by the operator\n"), name.c_str());
     return;
   }
-  menuCheck(g, name, en ? "Wait, check " + name + " in progress!" : "Ждите, идет проверка " + name + "!",
-            (en ? "Check error " : "Ошибка проверки ") + name, (en ? "Check result " : "Результат проверки ") + name,
+  menuCheck(g, name, inLanguage(g, "Ждите, идет проверка " + name + "!", "Wait, check " + name + " in progress!"),
+            inLanguage(g, "Ошибка проверки ", "Check error ") + name,
+            inLanguage(g, "Результат проверки ", "Check result ") + name,
             [check](ViSession s, ViInt16* r, ViChar* m) {
               return check == 1 ? kivodrv_testOK_off1(s, r, m)
                                 : check == 2 ? kivodrv_testOK_off2(s, r, m) : kivodrv_testOK_off3(s, r, m);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "data/language.h"
 #include "data/record_queries.h"
 #include "gp/cursors.h"
 #include "gp/fft.h"
@@ -36,9 +37,8 @@ double unitOf(int steps) { return steps > 0 ? 2.0 / steps : 0.0; }
 // sample or step conversion goes by it.
 void nameAxes(Globals* g, int graph, const char* xRu, const char* yRu, const char* xEn, const char* yEn) {
   const int panel = g->graphs[graph].gpPanel;
-  const bool en = g->language != 0;
-  ui::setCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_XNAME, std::string(en ? xEn : xRu));
-  ui::setCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_YNAME, std::string(en ? yEn : yRu));
+  ui::setCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_XNAME, std::string(inLanguage(g, xRu, xEn)));
+  ui::setCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_YNAME, std::string(inLanguage(g, yRu, yEn)));
   ui::setCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_XLABEL_VISIBLE, 1);
   ui::setCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_YLABEL_VISIBLE, 1);
   grReadPlotArea(g->graphs[graph]);

@@ -13,6 +13,7 @@
 #include "analysis/analysis.h"
 #include "data/dialogs.h"
 #include "data/globals.h"
+#include "data/language.h"
 #include "data/progress.h"
 #include "data/record_queries.h"
 #include "data/str_format.h"
@@ -320,10 +321,7 @@ int fnFormDrw(Globals* g, int graph, int k) {
   if (boxText(slot).empty()) return 0;
   // 2.
   char text[128];
-  if (g->language != 0)
-    std::snprintf(text, sizeof text, "%s building", s->name);
-  else
-    std::snprintf(text, sizeof text, "Построение %s", s->name);
+  std::snprintf(text, sizeof text, inLanguage(g, "Построение %s", "%s building"), s->name);
   procSTART(g, PROC_FORMULA, std::max<std::int32_t>(g->config.axes[GRAPH_TIME].N, 0), text, s->colour);
   // 3. A refused formula builds nothing: the signal holds no data.
   const int form = std::clamp(slot.slotToolbar[kRowWaveform].menuChoice, 0, int(FORM_FORMULA));

@@ -205,8 +205,7 @@ int BuildFFT(Globals* g, SignalRec* only) {
     SignalRec* s = fft.slots[k].signal;
     if (!s || (only && s != only)) continue;
     char text[160];
-    if (g->language != 0) std::snprintf(text, sizeof text, "%s spectrum building ", s->name);
-    else std::snprintf(text, sizeof text, "Построение спектрограммы %s", s->name);
+    std::snprintf(text, sizeof text, inLanguage(g, "Построение спектрограммы %s", "%s spectrum building "), s->name);
     procSTART(g, PROC_SPECTRUM, clampInt(N), text, s->colour);
     std::string unit;
     const Built r = buildOne(g, s, unit);
@@ -258,7 +257,7 @@ void MFFTWCallback(int menuBar, int menuItem, void* callbackData, int panel) {
   const ToolItem& it = tb[kFftWindowMenu];
   if (it.toolbar != 0 && code >= 0 && code < kWindowCodes)
     toolbar::setItemAttribute(it.toolbar, it.position, toolbar::ITEM_ATTR_TOOLTIP,
-                              std::string(g->language ? kWindowDescriptionsEn[code] : kWindowDescriptions[code]));
+                              std::string(inLanguage(g, kWindowDescriptions[code], kWindowDescriptionsEn[code])));
   showChoice(it, menuBar, menuItem);
   tbSetPos(tb, kToolbarItems);
 }

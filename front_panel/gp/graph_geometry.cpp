@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bp.h"
+#include "data/language.h"
 #include "data/record_queries.h"
 #include "gp/cursors.h"
 #include "gp/fft.h"
@@ -127,14 +128,13 @@ void gpBuildDtRow() {
 }
 
 std::string grScaleText(const Globals* g, const SignalRec& signal, double zoom) {
-  const bool en = g->language != 0;
   const char* unit;
   if (g->workMode == 0)
-    unit = en ? "V/seg" : "В/дел ";
+    unit = inLanguage(g, "В/дел ", "V/seg");
   else if (signal.kind == kChannelSignal && signal.channel && signal.channel->input == 1)
-    unit = en ? "grad/seg" : "град/дел ";
+    unit = inLanguage(g, "град/дел ", "grad/seg");
   else
-    unit = en ? "dB/seg" : "дБ/дел    ";
+    unit = inLanguage(g, "дБ/дел    ", "dB/seg");
   char text[128];
   std::snprintf(text, sizeof text, "%.3f %s", signal.range / 5 * zoom, unit);
   return text;

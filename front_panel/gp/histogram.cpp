@@ -112,8 +112,7 @@ int grRefreshGST(Globals* g, SignalRec* s) {
   const bool inside = intervalIndices(g, gr.histInterval, &i1, &i2);
   const int64_t count = inside ? i2 - i1 : 0;
   char text[160];
-  if (g->language != 0) std::snprintf(text, sizeof text, "%s histogram building ", s->name);
-  else std::snprintf(text, sizeof text, "Построение гистограммы %s", s->name);
+  std::snprintf(text, sizeof text, inLanguage(g, "Построение гистограммы %s", "%s histogram building "), s->name);
   procSTART(g, PROC_HISTOGRAM, clampInt(count), text, s->colour);
 
   // The record of the time base, an interval inside it and short enough to

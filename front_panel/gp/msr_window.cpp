@@ -87,7 +87,7 @@ void showRowNumber(Globals* g, int row) {
   const ToolItem& it = g->tbMsrParam[kLabel];
   if (it.toolbar <= 0) return;
   char text[64];
-  std::snprintf(text, sizeof text, g->language ? "Parameter %2d" : "Параметр %2d", row);
+  std::snprintf(text, sizeof text, inLanguage(g, "Параметр %2d", "Parameter %2d"), row);
   toolbar::setItemAttribute(it.toolbar, it.position, toolbar::ITEM_ATTR_ON_TEXT, std::string(text));
   toolbar::setItemAttribute(it.toolbar, it.position, toolbar::ITEM_ATTR_OFF_TEXT, std::string(text));
 }

@@ -303,8 +303,8 @@ void measure(Globals* g) {
   }
   if (n >= ANALYSIS_LIMIT) {
     MessageforOperatorOK(g, "%s",
-                         g->language ? "It is impossible to execute pulse measurement for this data size."
-                                     : "Невозможно измерить импульсы для данного объема данных.");
+                         inLanguage(g, "Невозможно измерить импульсы для данного объема данных.",
+                                    "It is impossible to execute pulse measurement for this data size."));
     return;
   }
 
@@ -312,7 +312,7 @@ void measure(Globals* g) {
   if (g->impPanel > 0) ui::deleteTableRows(g->impPanel, kTable, 1, -1);
   Window w(0);
   if (n <= 0 || !readWindow(g, s, first, n, w)) {
-    MessageforOperatorOK(g, g->language ? "No data %s" : "Нет данных %s", s->name);
+    MessageforOperatorOK(g, inLanguage(g, "Нет данных %s", "No data %s"), s->name);
     return;
   }
   g->graphs[GRAPH_TIME].readStep = w.spacing;
@@ -327,8 +327,8 @@ void measure(Globals* g) {
   if (!resizePulses(s, capacity + 1)) return;
 
   // 5, 6. The first pass.
-  std::string text = g->language ? std::string(s->name) + " Pulse measurement executing"
-                                 : std::string("Измерение импульсов ") + s->name;
+  std::string text = inLanguage(g, std::string("Измерение импульсов ") + s->name,
+                                std::string(s->name) + " Pulse measurement executing");
   procSTART(g, PROC_PULSES, count, text.c_str(), s->colour);
   if (!findPulses(g, s, w, zero, capacity, 0)) return;
 
@@ -364,8 +364,8 @@ void measure(Globals* g) {
   if (!readWindow(g, ref, first, n, rw)) return;
   rw.t0 = t0;
   g->graphs[GRAPH_TIME].readStep = rw.spacing;
-  text = g->language ? std::string(ref->name) + " Pulse measurement executing"
-                     : std::string("Измерение импульсов ") + ref->name;
+  text = inLanguage(g, std::string("Измерение импульсов ") + ref->name,
+                    std::string(ref->name) + " Pulse measurement executing");
   procSTART(g, PROC_PULSES, int(rw.values.size()), text.c_str(), ref->colour);
   if (!resizePulses(ref, capacity + 1)) return;
   if (!findPulses(g, ref, rw, meanOf(rw), capacity2, 1)) return;

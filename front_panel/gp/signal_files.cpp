@@ -86,7 +86,7 @@ bool chooseSignalFile(const Globals* g, bool save, std::filesystem::path& chosen
   request.defaultDir = g->lastDir;
   request.defaultFile = "*.wfm";
   request.filter = "*.wfm";
-  request.title = g->language ? (save ? "Save signal" : "Open signal") : (save ? "Сохранить сигнал" : "Открыть сигнал");
+  request.title = save ? inLanguage(g, "Сохранить сигнал", "Save signal") : inLanguage(g, "Открыть сигнал", "Open signal");
   request.save = save;
   request.allowCancel = true;
   return ui::fileSelectPopup(request, chosen) > 0 && !chosen.empty();
@@ -241,9 +241,10 @@ void loadSignals(Globals* g) {
   GraphAxis& ax = g->config.axes[GRAPH_TIME];
   if (n != tbPoints(ax) || dt != ax.dt) {
     const char* question =
-        g->language ? "     ВНИМАНИЕ!\nOpening file changes panel parametrs:\n  - %s\n  - %s\n\nReading data continue?"
-                    : "     ВНИМАНИЕ!\nОткрытие файла приведет к изменению параметров панели:\n  - %s\n  - %s\n\n"
-                      "Продолжить чтение данных?";
+        inLanguage(g,
+                   "     ВНИМАНИЕ!\nОткрытие файла приведет к изменению параметров панели:\n  - %s\n  - %s\n\n"
+                   "Продолжить чтение данных?",
+                   "     ВНИМАНИЕ!\nOpening file changes panel parametrs:\n  - %s\n  - %s\n\nReading data continue?");
     if (MessageforOperatorTime(g, MSG_TIME_BASE, question, double(n) * dt, dt) != 0) return;
   }
 

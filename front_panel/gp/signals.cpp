@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "data/dialogs.h"
+#include "data/language.h"
 #include "data/record_queries.h"
 #include "data/tool_tables.h"
 #include "data/toolbars.h"
@@ -285,8 +286,8 @@ SignalRec* scCreate(Globals* g, int kind, int homeGraph, const char* description
   if (!IsInstance(g) || kind < 0 || kind > 2) return nullptr;
   if (g->kindCount[kind] >= SIGNALS_PER_KIND) {
     MessageforOperatorOK(g,
-                         g->language ? "Panel doesn't dispay more then %d signals of that type"
-                                     : "Ресурсы панели не позволяют отобразить более %d сигналов данного типа",
+                         inLanguage(g, "Ресурсы панели не позволяют отобразить более %d сигналов данного типа",
+                                    "Panel doesn't dispay more then %d signals of that type"),
                          SIGNALS_PER_KIND);
     return nullptr;
   }
