@@ -92,9 +92,6 @@ analysis::WorkBuffer& amplitudeBuffer() {
   return v;
 }
 
-// Sizes a work array; false when the memory cannot be had.
-bool sizeTo(analysis::WorkBuffer& v, std::size_t n) { return v.resize(n); }
-
 // The values in place in the unit chosen: 20 log10(x / ref), an exact 0
 // staying 0 (its logarithm would be minus infinity).
 void toDecibels(std::span<double> values, double ref) {
@@ -122,15 +119,8 @@ Built buildOne(Globals* g, SignalRec* s, std::string& unit) {
   analysis::WorkBuffer& samples = sampleBuffer();
   analysis::WorkBuffer& amp = amplitudeBuffer();
   bool roomless = false;
-  auto room = [&](std::size_t n) -> double* {
-    if (!sizeTo(samples, n)) {
-      roomless = true;
-      return nullptr;
-    }
-    return samples.data();
-  };
   uint32_t n = N;
-  if (!dtReadInto(g, s, kTimeGroup, 1, 0, &n, &fft.readStep, room))
+  if (!dtReadInto(g, s, kTimeGroup, 1, 0, &n, &fft.readStep, workRoom(samples, roomless)))
     return roomless ? Built::OutOfMemory : Built::Skipped;
   // A record shorter than its count says (a cut file) has no spectrum of
   // the record.

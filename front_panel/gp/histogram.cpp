@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <new>
 #include <span>
 #include <vector>
 
@@ -38,16 +37,6 @@ constexpr int kMaxHistBins = 100;
 // lies outside the record or is no number.
 bool intervalIndices(const Globals* g, const IntervalRec& iv, int64_t* i1, int64_t* i2) {
   return gpTimeIndex(g, iv.t1, i1) && gpTimeIndex(g, iv.t2, i2);
-}
-
-// Sizes a work array; false when the memory cannot be had.
-bool sizeTo(std::vector<double>& v, std::size_t n) {
-  try {
-    v.resize(n);
-    return true;
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
 }
 
 // ---- the histogram's working storage (grRefreshGST is not re-entrant) ----
@@ -125,17 +114,11 @@ int grRefreshGST(Globals* g, SignalRec* s) {
   HistogramWork& w = histogramWork();
   std::vector<double>& samples = w.samples;
   bool roomless = false;
-  auto room = [&](std::size_t n) -> double* {
-    if (!sizeTo(samples, n)) {
-      roomless = true;
-      return nullptr;
-    }
-    return samples.data();
-  };
   // The interval's own samples, also where a short window is otherwise
   // shown interpolated: the bars count samples, not points of a fit.
   uint32_t m = static_cast<uint32_t>(count);
-  const bool read = dtReadSamples(g, s, kTimeGroup, static_cast<uint32_t>(i1), &m, room) != 0;
+  const bool read =
+      dtReadSamples(g, s, kTimeGroup, static_cast<uint32_t>(i1), &m, workRoom(samples, roomless)) != 0;
   gr.readStep = 1.0;
   if (!read || roomless || m == 0) return 0;
   const std::span<const double> values(samples.data(), m);
