@@ -40,8 +40,6 @@ constexpr int kPullInside = 10;
 // Menu items 3 to 10 of MFUNC stand for the function windows 0 to 7.
 constexpr int kFirstFunctionItem = 3;
 constexpr int kFunctionWindows = 8;
-// The trigger toolbar's row of its "Сброс панели" item.
-constexpr int kResetPanelRow = 5;
 // The arrow buttons of ARM and its two widths.
 constexpr int kArmExpanded = 120;
 constexpr int kArmCollapsed = 10;
@@ -674,7 +672,7 @@ int MBPCallback(int toolbar, int item, int, void* callbackData, int, int) {
 
 int cfgBP(Globals* g, int, int item, int) {
   if (!IsInstance(g)) return 0;
-  const ToolItem& reset = g->tbTrigger[kResetPanelRow];
+  const ToolItem& reset = g->tbTrigger[TRG_RESET_PANEL];
   if (reset.position != 0 && item == reset.position)
     for (int graph = 0; graph < 3; ++graph) grDelete(g, graph, -1);
   return 0;

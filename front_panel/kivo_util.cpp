@@ -32,8 +32,6 @@ namespace {
 int subPanels[4] = {};
 constexpr int kSubPanelIds[4] = {0, gp_uir::GNR_GNPT, gp_uir::GNR_GIPF, gp_uir::GNR_GLN};
 
-// Rows of the generator toolbar (tbGnr).
-constexpr int kModeRow = 3, kConnectionRow = 4;
 
 constexpr const char* kSoftVersion = "1.0.6";
 
@@ -202,8 +200,8 @@ int MGnrCallback(int panel, int, int event, void* callbackData, int, int) {
   if (event != ui::EVENT_COMMIT) return 0;
   Globals* g = GetGlobals(callbackData, panel);
   if (!g) return 0;
-  const int mode = ringValue(g->tbGnr[kModeRow]);
-  const ToolItem& connection = g->tbGnr[kConnectionRow];
+  const int mode = ringValue(g->tbGnr[GNR_TB_MODE]);
+  const ToolItem& connection = g->tbGnr[GNR_TB_CONNECTION];
   if (connection.valuePanel > 0)
     ui::setCtrlAttribute(connection.valuePanel, connection.valueCtrl, ui::ATTR_DIMMED, mode == 0 ? 1 : 0);
   if (mode >= 1 && mode <= 3) {
@@ -229,7 +227,7 @@ int MGnrCallback(int panel, int, int event, void* callbackData, int, int) {
 int RstGnrCallback(int toolbar, int, int, void* callbackData, int, int) {
   Globals* g = GetTBarGlobals(callbackData, toolbar);
   if (!g) return 0;
-  const int mode = ringValue(g->tbGnr[kModeRow]);
+  const int mode = ringValue(g->tbGnr[GNR_TB_MODE]);
   const int sub = gnrSubPanel(g, mode);
   if (sub > 0) {
     if (mode == 1) {
@@ -248,8 +246,8 @@ int RstGnrCallback(int toolbar, int, int, void* callbackData, int, int) {
 int CGnrCallback(int toolbar, int, int, void* callbackData, int, int) {
   Globals* g = GetTBarGlobals(callbackData, toolbar);
   if (!g) return 0;
-  const int mode = ringValue(g->tbGnr[kModeRow]);
-  const int connection = ringValue(g->tbGnr[kConnectionRow]);
+  const int mode = ringValue(g->tbGnr[GNR_TB_MODE]);
+  const int connection = ringValue(g->tbGnr[GNR_TB_CONNECTION]);
   const int sub = gnrSubPanel(g, mode);
   // Without its sub-panel a mode has no values to send: nothing is sent
   // rather than zeros the operator never entered.

@@ -19,9 +19,6 @@
 
 namespace {
 
-// Rows of the toolbar copies the axis set-up touches.
-constexpr int kHistSegments = 12;
-constexpr int kFftWindowMenu = 11, kFftUnitsMenu = 13;  // on the spectrum graph's toolbar
 // The first entry of a value menu (item n stands for the value n - 3).
 constexpr int kFirstMenuEntry = 3;
 
@@ -75,7 +72,7 @@ int gpInitAxes(Globals* g, int graph) {
       gr.histYMin = 0;
       gr.histYMax = 0.1;
       scaleAxis(g, graph, ui::VAL_LEFT_YAXIS, ui::VAL_MANUAL, gr.histYMin, gr.histYMax);
-      const ToolItem& segments = graphToolbar(g, GRAPH_HISTOGRAM)[kHistSegments];
+      const ToolItem& segments = graphToolbar(g, GRAPH_HISTOGRAM)[GRAPH_TB_HIST_SEGMENTS];
       if (segments.valuePanel > 0)
         ui::setCtrlAttribute(segments.valuePanel, segments.valueCtrl, ui::ATTR_MAX_VALUE, 100.0);
       crLvlmod();
@@ -91,8 +88,8 @@ int gpInitAxes(Globals* g, int graph) {
       g->config.fftWindow = kPcFftWindow;
       g->config.fftUnits = kPcFftUnits;
       const ToolItem* tb = graphToolbar(g, GRAPH_SPECTRUM);
-      MFFTWCallback(tb[kFftWindowMenu].menuHandle, g->config.fftWindow + kFirstMenuEntry, g, 0);
-      MFFTYCallback(tb[kFftUnitsMenu].menuHandle, g->config.fftUnits + kFirstMenuEntry, g, 0);
+      MFFTWCallback(tb[GRAPH_TB_FFT_WINDOW].menuHandle, g->config.fftWindow + kFirstMenuEntry, g, 0);
+      MFFTYCallback(tb[GRAPH_TB_FFT_UNITS].menuHandle, g->config.fftUnits + kFirstMenuEntry, g, 0);
       scaleAxis(g, graph, ui::VAL_LEFT_YAXIS, ui::VAL_MANUAL, 0, 1);
       gr.histYMin = 0;
       gr.histYMax = 1;

@@ -38,10 +38,6 @@ namespace {
 
 constexpr int kTimeGroup = 0;
 constexpr int kSpectrumGroup = 1;
-constexpr int kToolbarItems = 20;
-// Items of the spectrum graph's toolbar (rows 20 to 39 of the table).
-constexpr int kFftWindowMenu = 11, kFftUnitsMenu = 13;
-constexpr int kFftVoltLabel = 15, kFftVoltBox = 16, kFftLoadLabel = 17, kFftLoadBox = 18;
 // The first entry of a value menu: entry n stands for the value n - 3.
 constexpr int kFirstMenuEntry = 3;
 
@@ -146,12 +142,12 @@ Built buildOne(Globals* g, SignalRec* s, std::string& unit) {
   switch (g->config.fftUnits) {
     case 0: unit = inLanguage(g, "В", "V"); break;
     case 1:
-      readBox(tb[kFftVoltBox], g->config.fftReference);
+      readBox(tb[GRAPH_TB_FFT_VOLT], g->config.fftReference);
       toDecibels(values, g->config.fftReference);
       unit = inLanguage(g, "дБ", "dB");
       break;
     case 2:
-      readBox(tb[kFftLoadBox], g->config.fftReference);
+      readBox(tb[GRAPH_TB_FFT_LOAD], g->config.fftReference);
       toDecibels(values, std::sqrt(g->config.fftReference * 0.001));
       unit = inLanguage(g, "дБм", "dBm");
       break;
@@ -244,12 +240,12 @@ void MFFTWCallback(int menuBar, int menuItem, void* callbackData, int panel) {
   const int code = menuItem - kFirstMenuEntry;
   g->config.fftWindow = static_cast<int16_t>(code);
   ToolItem* tb = g->graphs[GRAPH_SPECTRUM].toolbar;
-  const ToolItem& it = tb[kFftWindowMenu];
+  const ToolItem& it = tb[GRAPH_TB_FFT_WINDOW];
   if (it.toolbar != 0 && code >= 0 && code < kWindowCodes)
     toolbar::setItemAttribute(it.toolbar, it.position, toolbar::ITEM_ATTR_TOOLTIP,
                               std::string(inLanguage(g, kWindowDescriptions[code], kWindowDescriptionsEn[code])));
   showChoice(it, menuBar, menuItem);
-  tbSetPos(tb, kToolbarItems);
+  tbSetPos(tb, GRAPH_TB_ROWS);
 }
 
 void MFFTYCallback(int menuBar, int menuItem, void* callbackData, int panel) {
@@ -258,13 +254,13 @@ void MFFTYCallback(int menuBar, int menuItem, void* callbackData, int panel) {
   const int units = menuItem - kFirstMenuEntry;
   g->config.fftUnits = static_cast<int16_t>(units);
   ToolItem* tb = g->graphs[GRAPH_SPECTRUM].toolbar;
-  showChoice(tb[kFftUnitsMenu], menuBar, menuItem);
+  showChoice(tb[GRAPH_TB_FFT_UNITS], menuBar, menuItem);
   if (units >= 0 && units <= 2) {
     const int volts = units == 1 ? 1 : 0, load = units == 2 ? 1 : 0;
-    tb[kFftVoltLabel].shown = tb[kFftVoltBox].shown = volts;
-    tb[kFftLoadLabel].shown = tb[kFftLoadBox].shown = load;
+    tb[GRAPH_TB_FFT_VOLT_LABEL].shown = tb[GRAPH_TB_FFT_VOLT].shown = volts;
+    tb[GRAPH_TB_FFT_LOAD_LABEL].shown = tb[GRAPH_TB_FFT_LOAD].shown = load;
   }
-  tbSetNum(&tb[kFftLoadBox]);
-  tbSetNum(&tb[kFftVoltBox]);
-  tbSetPos(tb, kToolbarItems);
+  tbSetNum(&tb[GRAPH_TB_FFT_LOAD]);
+  tbSetNum(&tb[GRAPH_TB_FFT_VOLT]);
+  tbSetPos(tb, GRAPH_TB_ROWS);
 }

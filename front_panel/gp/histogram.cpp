@@ -28,8 +28,6 @@
 namespace {
 
 constexpr int kTimeGroup = 0;
-// The interval-count box of the histogram graph's toolbar (row 52).
-constexpr int kHistSegments = 12;
 // The most intervals a histogram has (the box's maximum).
 constexpr int kMaxHistBins = 100;
 
@@ -94,7 +92,8 @@ int grRefreshGST(Globals* g, SignalRec* s) {
   if (!f.valid || !slot.plots[0].on) return 0;
 
   double bins = g->config.histBins;
-  if (readBox(gr.toolbar[kHistSegments], bins)) g->config.histBins = static_cast<int32_t>(std::clamp(bins, -1e9, 1e9));
+  if (readBox(gr.toolbar[GRAPH_TB_HIST_SEGMENTS], bins))
+    g->config.histBins = static_cast<int32_t>(std::clamp(bins, -1e9, 1e9));
   const int histBins = g->config.histBins;
 
   int64_t i1 = 0, i2 = 0;

@@ -95,7 +95,8 @@ void chooseLanguage(Globals* g, int next) {
     // The stored choice stays as it was, and so does the one made before.
     g->nextLanguage = previous;
     const std::string shown = path.string();
-    MessageforOperatorOK(g, inLanguage(g, "Ошибка файла конфигурации %s", "Configuration file error %s"), shown.c_str());
+    MessageforOperatorOK(g, inLanguage(g, "Ошибка файла конфигурации %s", "Configuration file error %s"),
+                         shown.c_str());
     return;
   }
   if (g->nextLanguage != g->language)

@@ -38,13 +38,9 @@
 
 namespace {
 
-// The graph toolbar's "Добавить сигнал" and "Сохранить сигнал" items.
-constexpr int kAddItem = 3;
-constexpr int kSaveItem = 4;
-
 // The graph whose toolbar item `toolItem` opens this menu bar, or the graph
 // of the panel; -1 for none.
-int graphOfMenu(Globals* g, int menuBar, int panel, int toolItem = kAddItem) {
+int graphOfMenu(Globals* g, int menuBar, int panel, int toolItem = GRAPH_TB_ADD) {
   for (int graph = GRAPH_TIME; graph <= GRAPH_HISTOGRAM; ++graph)
     if (menuBar > 0 && g->graphs[graph].toolbar[toolItem].menuHandle == menuBar) return graph;
   return panel > 0 ? GetGraphs(g, panel) : -1;
@@ -86,7 +82,8 @@ bool chooseSignalFile(const Globals* g, bool save, std::filesystem::path& chosen
   request.defaultDir = g->lastDir;
   request.defaultFile = "*.wfm";
   request.filter = "*.wfm";
-  request.title = save ? inLanguage(g, "Сохранить сигнал", "Save signal") : inLanguage(g, "Открыть сигнал", "Open signal");
+  request.title =
+      save ? inLanguage(g, "Сохранить сигнал", "Save signal") : inLanguage(g, "Открыть сигнал", "Open signal");
   request.save = save;
   request.allowCancel = true;
   return ui::fileSelectPopup(request, chosen) > 0 && !chosen.empty();
@@ -383,7 +380,7 @@ void MADDCallback(int menuBar, int menuItem, void* callbackData, int panel) {
 void MSAVECallback(int menuBar, int menuItem, void* callbackData, int panel) {
   if (!callbackData) return;
   Globals* g = ownerOf(callbackData, menuBar, panel);
-  if (!g || graphOfMenu(g, menuBar, panel, kSaveItem) != GRAPH_TIME) return;
+  if (!g || graphOfMenu(g, menuBar, panel, GRAPH_TB_SAVE) != GRAPH_TIME) return;
   OneAtATime busy(&g->fileBusy);
   if (busy.taken) saveSignals(g, menuItem, callbackData);
 }
