@@ -9,6 +9,7 @@
 
 #include "data/dialogs.h"
 #include "data/globals.h"
+#include "data/language.h"
 #include "gp/fft.h"
 #include "gp/pulse_window.h"
 #include "data/toolbars.h"
@@ -39,8 +40,6 @@ constexpr int kPullInside = 10;
 // Menu items 3 to 10 of MFUNC stand for the function windows 0 to 7.
 constexpr int kFirstFunctionItem = 3;
 constexpr int kFunctionWindows = 8;
-// The trigger toolbar's row of its "Сброс панели" item.
-constexpr int kResetPanelRow = 5;
 // The arrow buttons of ARM and its two widths.
 constexpr int kArmExpanded = 120;
 constexpr int kArmCollapsed = 10;
@@ -673,7 +672,7 @@ int MBPCallback(int toolbar, int item, int, void* callbackData, int, int) {
 
 int cfgBP(Globals* g, int, int item, int) {
   if (!IsInstance(g)) return 0;
-  const ToolItem& reset = g->tbTrigger[kResetPanelRow];
+  const ToolItem& reset = g->tbTrigger[TRG_RESET_PANEL];
   if (reset.position != 0 && item == reset.position)
     for (int graph = 0; graph < 3; ++graph) grDelete(g, graph, -1);
   return 0;
@@ -701,7 +700,7 @@ int iniLoadfile(Globals* g, const std::filesystem::path& path) {
   const int got = read == ini::kOk ? file.getInt(kSection, kItem, value) : read;
   if (got < 0) {
     const std::string shown = path.string();
-    MessageforOperatorOK(g, g->language ? "Configuration file error %s" : "Ошибка файла конфигурации %s",
+    MessageforOperatorOK(g, inLanguage(g, "Ошибка файла конфигурации %s", "Configuration file error %s"),
                          shown.c_str());
     return -1;
   }

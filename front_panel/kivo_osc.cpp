@@ -17,6 +17,7 @@
 
 #include "analysis/analysis.h"
 #include "data/dialogs.h"
+#include "data/language.h"
 #include "data/progress.h"
 #include "gp/signals.h"
 #include "gp/store.h"
@@ -340,7 +341,7 @@ int32_t oscWait(Globals* g, int device) {
     group.valid = 0;
     sig->files[1].valid = 0;
     char text[64];
-    std::snprintf(text, sizeof text, g->language ? "%s data reading" : "Чтение данных %s", sig->name);
+    std::snprintf(text, sizeof text, inLanguage(g, "Чтение данных %s", "%s data reading"), sig->name);
     procSTART(g, PROC_READ_RECORD, N, text, sig->colour);
     // procSTART processed events: a stop that came there has stopped the
     // module, and a transfer from it could only time out. The operator's

@@ -32,8 +32,6 @@ namespace {
 int subPanels[4] = {};
 constexpr int kSubPanelIds[4] = {0, gp_uir::GNR_GNPT, gp_uir::GNR_GIPF, gp_uir::GNR_GLN};
 
-// Rows of the generator toolbar (tbGnr).
-constexpr int kModeRow = 3, kConnectionRow = 4;
 
 constexpr const char* kSoftVersion = "1.0.6";
 
@@ -107,13 +105,15 @@ void showHelp(Globals* g) {
   const std::string path = helpFilePath();
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
-    MessageforOperatorOK(g, g->language ? "Help file not found: %s" : "Файл справки не найден: %s", path.c_str());
+    MessageforOperatorOK(g, inLanguage(g, "Файл справки не найден: %s", "Help file not found: %s"), path.c_str());
     return;
   }
   const std::string viewer = util::programSetting("KIVO_VIEWER", "xdg-open");
   std::string error;
   if (!util::launch(viewer, {path}, &error))
-    MessageforOperatorOK(g, g->language ? "Cannot start the viewer %s: %s" : "Не удалось запустить программу просмотра %s: %s",
+    MessageforOperatorOK(g,
+                         inLanguage(g, "Не удалось запустить программу просмотра %s: %s",
+                                    "Cannot start the viewer %s: %s"),
                          viewer.c_str(), error.c_str());
 }
 
@@ -159,23 +159,24 @@ void menuCheck(Globals* g, const std::string& name, const std::string& wait, con
 void menuSelfTest(Globals* g) {
   CheckRun run(g);
   if (!run.taken) return;
-  const bool en = g->language != 0;
-  menuCheck(g, en ? "\"Self-test\"" : "\"Самоконтроль\"", en ? "Wait, self-test in progress!" : "Ждите, идет самоконтроль!",
-            en ? "Self-test error" : "Ошибка самоконтроля", en ? "Self-test result" : "Результат самоконтроля",
+  menuCheck(g, inLanguage(g, "\"Самоконтроль\"", "\"Self-test\""),
+            inLanguage(g, "Ждите, идет самоконтроль!", "Wait, self-test in progress!"),
+            inLanguage(g, "Ошибка самоконтроля", "Self-test error"),
+            inLanguage(g, "Результат самоконтроля", "Self-test result"),
             [](ViSession s, ViInt16* r, ViChar* m) { return kivodrv_self_test(s, r, m); });
 }
 
 void menuOkOff(Globals* g, int check) {
   CheckRun run(g);
   if (!run.taken) return;
-  const bool en = g->language != 0;
-  const std::string name = (en ? "\"OK off " : "\"ОК отключен ") + std::to_string(check) + "\"";
+  const std::string name = inLanguage(g, "\"ОК отключен ", "\"OK off ") + std::to_string(check) + "\"";
   if (tstAskWiring(g, check) != 1) {
-    WriteLOG(g, en ? "%s skipped by the operator\n" : "%s пропущен оператором\n", name.c_str());
+    WriteLOG(g, inLanguage(g, "%s пропущен оператором\n", "%s skipped by the operator\n"), name.c_str());
     return;
   }
-  menuCheck(g, name, en ? "Wait, check " + name + " in progress!" : "Ждите, идет проверка " + name + "!",
-            (en ? "Check error " : "Ошибка проверки ") + name, (en ? "Check result " : "Результат проверки ") + name,
+  menuCheck(g, name, inLanguage(g, "Ждите, идет проверка " + name + "!", "Wait, check " + name + " in progress!"),
+            inLanguage(g, "Ошибка проверки ", "Check error ") + name,
+            inLanguage(g, "Результат проверки ", "Check result ") + name,
             [check](ViSession s, ViInt16* r, ViChar* m) {
               return check == 1 ? kivodrv_testOK_off1(s, r, m)
                                 : check == 2 ? kivodrv_testOK_off2(s, r, m) : kivodrv_testOK_off3(s, r, m);
@@ -199,8 +200,8 @@ int MGnrCallback(int panel, int, int event, void* callbackData, int, int) {
   if (event != ui::EVENT_COMMIT) return 0;
   Globals* g = GetGlobals(callbackData, panel);
   if (!g) return 0;
-  const int mode = ringValue(g->tbGnr[kModeRow]);
-  const ToolItem& connection = g->tbGnr[kConnectionRow];
+  const int mode = ringValue(g->tbGnr[GNR_TB_MODE]);
+  const ToolItem& connection = g->tbGnr[GNR_TB_CONNECTION];
   if (connection.valuePanel > 0)
     ui::setCtrlAttribute(connection.valuePanel, connection.valueCtrl, ui::ATTR_DIMMED, mode == 0 ? 1 : 0);
   if (mode >= 1 && mode <= 3) {
@@ -226,7 +227,7 @@ int MGnrCallback(int panel, int, int event, void* callbackData, int, int) {
 int RstGnrCallback(int toolbar, int, int, void* callbackData, int, int) {
   Globals* g = GetTBarGlobals(callbackData, toolbar);
   if (!g) return 0;
-  const int mode = ringValue(g->tbGnr[kModeRow]);
+  const int mode = ringValue(g->tbGnr[GNR_TB_MODE]);
   const int sub = gnrSubPanel(g, mode);
   if (sub > 0) {
     if (mode == 1) {
@@ -245,8 +246,8 @@ int RstGnrCallback(int toolbar, int, int, void* callbackData, int, int) {
 int CGnrCallback(int toolbar, int, int, void* callbackData, int, int) {
   Globals* g = GetTBarGlobals(callbackData, toolbar);
   if (!g) return 0;
-  const int mode = ringValue(g->tbGnr[kModeRow]);
-  const int connection = ringValue(g->tbGnr[kConnectionRow]);
+  const int mode = ringValue(g->tbGnr[GNR_TB_MODE]);
+  const int connection = ringValue(g->tbGnr[GNR_TB_CONNECTION]);
   const int sub = gnrSubPanel(g, mode);
   // Without its sub-panel a mode has no values to send: nothing is sent
   // rather than zeros the operator never entered.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/dialogs.h"
+#include "data/language.h"
 #include "data/progress.h"
 #include "drivers/kivodrv.h"
 #include "gp/signals.h"
@@ -225,10 +226,10 @@ void goTest(Globals* g, TestNode* node) {
 void StopTestLog(Globals* g, TestNode* node) {
   if (!IsInstance(g) || !node) return;
   if (node->status == TEST_SKIPPED) {
-    WriteLOG(g, g->language ? "%s skipped by the operator\n" : "%s пропущен оператором\n", node->name);
+    WriteLOG(g, inLanguage(g, "%s пропущен оператором\n", "%s skipped by the operator\n"), node->name);
   } else {
     const bool passed = node->status == TEST_PASSED;
-    const char* verdict = g->language ? (passed ? "PASS" : "FAIL") : (passed ? "НОРМА" : "НЕ НОРМА");
+    const char* verdict = passed ? inLanguage(g, "НОРМА", "PASS") : inLanguage(g, "НЕ НОРМА", "FAIL");
     WriteLOG(g, "%s  -  %s * %s %s *\n", node->name, verdict, util::dateStr().c_str(),
              util::timeStr().c_str());
     if (g->tstPanel > 0)
@@ -302,9 +303,8 @@ int WriteLOG(Globals* g, const char* format, ...) {
 int tstAskWiring(Globals* g, int check) {
   if (!IsInstance(g) || check < 1 || check > 3) return 0;
   // "Да" has the focus; Enter answers "Нет"; there is no Escape button.
-  const bool en = g->language != 0;
-  const int answer = ui::genericMessagePopup(en ? kWiringTitleEn[check - 1] : kWiringTitle[check - 1],
-                                             en ? kWiringTextEn[check - 1] : kWiringText[check - 1],
-                                             en ? "Yes" : "Да", en ? "No" : "Нет", "", 1, 2, 0);
+  const int answer = ui::genericMessagePopup(inLanguage(g, kWiringTitle[check - 1], kWiringTitleEn[check - 1]),
+                                             inLanguage(g, kWiringText[check - 1], kWiringTextEn[check - 1]),
+                                             inLanguage(g, "Да", "Yes"), inLanguage(g, "Нет", "No"), "", 1, 2, 0);
   return answer == 1 ? 1 : 0;
 }

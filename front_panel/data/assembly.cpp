@@ -9,6 +9,7 @@
 #include "data/startup.h"
 #include "data/tool_tables.h"
 #include "data/toolbars.h"
+#include "gp/cursors.h"
 #include "gp/measure.h"
 #include "gp/gp.h"
 #include "gp/graph_geometry.h"
@@ -237,7 +238,8 @@ int gpLoad(Globals* g) {
 
   // 11. The time graph's toolbar host.
   GraphRec& time = g->graphs[GRAPH_TIME];
-  if (time.toolbar[3].toolbar > 0) toolbar::setAttribute(time.toolbar[3].toolbar, toolbar::TB_ATTR_MARK, 1);
+  if (time.toolbar[GRAPH_TB_ADD].toolbar > 0)
+    toolbar::setAttribute(time.toolbar[GRAPH_TB_ADD].toolbar, toolbar::TB_ATTR_MARK, 1);
   g->toolbarPanel0 = time.windowNode->toolbarPanel;
   ui::setPanelSize(g->toolbarPanel0, toolbar::STRIP_HEIGHT, kTimeToolbarWidth);
 
@@ -256,8 +258,9 @@ int grLoad(Globals* g, int graph, BasePanel* parent, int kind, double weight, in
   const int gp = gr.gpPanel;
 
   // The graph's toolbar; its first item's tip is the window's title.
-  n->toolbarPanel = loadStrips(g, gr.toolbar, "armgm_c", 20 * graph, 20, gp_uir::TOOL, gp, 0, 0, 0);
-  n->title = inLanguage(g, gr.toolbar[0].tipRu.c_str(), gr.toolbar[0].tipEn.c_str());
+  n->toolbarPanel =
+      loadStrips(g, gr.toolbar, "armgm_c", GRAPH_TB_ROWS * graph, GRAPH_TB_ROWS, gp_uir::TOOL, gp, 0, 0, 0);
+  n->title = inLanguage(g, gr.toolbar[GRAPH_TB_TITLE].tipRu.c_str(), gr.toolbar[GRAPH_TB_TITLE].tipEn.c_str());
   ui::setPanelAttribute(gp, ui::ATTR_TITLE, n->title);
   n->topInset = kGraphInset;
 
@@ -274,7 +277,7 @@ int grLoad(Globals* g, int graph, BasePanel* parent, int kind, double weight, in
     int plotColour = 0;
     if (ui::getCtrlAttribute(gp, gp_uir::GP_GRAPH, ui::ATTR_PLOT_BGCOLOR, plotColour) == 0)
       g->config.graphColour = plotColour;
-    g->mfuncMenuBar = gr.toolbar[12].menuHandle;
+    g->mfuncMenuBar = gr.toolbar[GRAPH_TB_FUNCTIONS].menuHandle;
     // The progress text and slide, in the toolbar band to the right of the
     // toolbar; they show while a long operation runs.
     const int left = kTimeToolbarWidth + 4;
@@ -293,12 +296,12 @@ int grLoad(Globals* g, int graph, BasePanel* parent, int kind, double weight, in
     // The spectrum's column has no "Отмена сдвига по Y" (its own copy; the
     // table stays as it is).
     std::vector<ToolItem> column(rowsOf("armgr_c"), rowsOf("armgr_c") + 8);
-    column[5].shown = 0;
+    column[TOOL_OFFSETS_RESET].shown = 0;
     const int host =
         tbLoad(g, gr.tools, column.data(), 8, kStripBackground, gp_uir::TOOL, gp, 165, 29, 2, kStripSize);
     ui::setPanelPos(host, kGraphInset, 0);
     setFunctionWindow(g, 0, n);
-    const ToolItem& range = gr.toolbar[7];
+    const ToolItem& range = gr.toolbar[GRAPH_TB_SPECTRUM_RANGE];
     ui::setCtrlAttribute(range.valuePanel, range.valueCtrl, ui::ATTR_NO_FOCUS, 1);
     ui::setCtrlAttribute(range.valuePanel, range.valueCtrl, ui::ATTR_SHOW_INCDEC_ARROWS, 0);
     ui::setCtrlAttribute(range.valuePanel, range.valueCtrl, ui::ATTR_MIN_VALUE, -kSpectrumRangeLimit);
@@ -362,15 +365,15 @@ int crLoad(Globals* g, int graph) {
 int gpLoadMSR(Globals* g, BasePanel* parent, int kind, double weight, int visible, int closeTemplate) {
   if (!IsInstance(g)) return -1;
   g->bpMsr = loadFunctionWindow(g, parent, gp_uir::MSR, kind, 0, 0, weight, visible, closeTemplate, &g->msrPanel,
-                                g->tbMsr, "armp_c", 7, gp_uir::TOOL, 0, 0);
+                                g->tbMsr, "armp_c", MSR_TB_ROWS, gp_uir::TOOL, 0, 0);
   if (!g->bpMsr) return -1;
-  g->bpMsrParam = loadParamWindow(g, g->bpMsr, 98, 248, 40, 100, &g->msrParamPanel, g->tbMsrParam, "armpq_c", 21,
-                                  98, 230);
+  g->bpMsrParam = loadParamWindow(g, g->bpMsr, 98, 248, 40, 100, &g->msrParamPanel, g->tbMsrParam, "armpq_c",
+                                  MSRP_TB_ROWS, 98, 230);
   if (!g->bpMsrParam) return -1;
   // The measured and the reference signal's pickers start with an empty
   // item, "no signal", which a row without a signal shows; the signals
   // come in after it.
-  for (int row : {4, 6}) {
+  for (int row : {MSRP_TB_MEASURED, MSRP_TB_REFERENCE}) {
     const ToolItem& it = g->tbMsrParam[row];
     if (it.valuePanel > 0 && it.valueCtrl > 0) ui::insertListItem(it.valuePanel, it.valueCtrl, 0, "", -1);
   }
@@ -381,13 +384,13 @@ int gpLoadMSR(Globals* g, BasePanel* parent, int kind, double weight, int visibl
 int gpLoadIMP(Globals* g, BasePanel* parent, int kind, double weight, int visible, int closeTemplate) {
   if (!IsInstance(g)) return -1;
   g->bpImp = loadFunctionWindow(g, parent, gp_uir::IMP, kind, 0, 0, weight, visible, closeTemplate, &g->impPanel,
-                                g->tbPulse, "armi_c", 10, gp_uir::TOOL, 23, 1000);
+                                g->tbPulse, "armi_c", PULSE_TB_ROWS, gp_uir::TOOL, 23, 1000);
   if (!g->bpImp) return -1;
   g->bpImpSearch = loadParamWindow(g, g->bpImp, 74, 248, 40, 100, &g->impSearchPanel, g->tbPulseSearch, "armip_c",
-                                   15, 74, 230);
+                                   PSEARCH_TB_ROWS, 74, 230);
   if (!g->bpImpSearch) return -1;
-  g->bpImpExtra = loadParamWindow(g, g->bpImp, 98, 248, 40, 140, &g->impExtraPanel, g->tbPulseMore, "armid_c", 18,
-                                  98, 204);
+  g->bpImpExtra = loadParamWindow(g, g->bpImp, 98, 248, 40, 140, &g->impExtraPanel, g->tbPulseMore, "armid_c",
+                                  PMORE_TB_ROWS, 98, 204);
   if (!g->bpImpExtra) return -1;
   g->bpImpExtra->title = inLanguage(g, "Дополнительные измерения", "Additional measurements");
   ui::setPanelAttribute(g->impExtraPanel, ui::ATTR_TITLE, g->bpImpExtra->title);
@@ -409,7 +412,7 @@ int gpLoadTMP(Globals* g, BasePanel* parent, int kind, double weight, int visibl
 int gpLoadGNR(Globals* g, BasePanel* parent, int kind, double weight, int visible, int closeTemplate) {
   if (!IsInstance(g)) return -1;
   g->bpGnr = loadFunctionWindow(g, parent, gp_uir::GNR, kind, 0, 0, weight, visible, closeTemplate, &g->gnrPanel,
-                                g->tbGnr, "armgnr_c", 8, gp_uir::TOOL2, 23, 1000);
+                                g->tbGnr, "armgnr_c", GNR_TB_ROWS, gp_uir::TOOL2, 23, 1000);
   if (!g->bpGnr) return -1;
   hideOwnExit(g->gnrPanel, gp_uir::GNR_EXIT);
   g->bpGnr->topInset = kGeneratorInset;
@@ -440,7 +443,7 @@ int gpLoadTRG(Globals* g, BasePanel* parent, int kind, double weight, int visibl
   if (!IsInstance(g)) return -1;
   // It keeps its own height: two strips until the time base sets it.
   g->bpTrg = loadFunctionWindow(g, parent, gp_uir::TOOL2, kind, 1, 1, weight, visible, closeTemplate, nullptr,
-                                g->tbTrigger, "armm_c", 35, gp_uir::TOOL, 100, 1200);
+                                g->tbTrigger, "armm_c", TRG_ROWS, gp_uir::TOOL, 100, 1200);
   if (!g->bpTrg) return -1;
   g->bpTrg->height = kTriggerHeight;
   bp_loadBP(g->bpTrg);
@@ -450,7 +453,7 @@ int gpLoadTRG(Globals* g, BasePanel* parent, int kind, double weight, int visibl
 int chLoad(Globals* g) {
   if (!IsInstance(g)) return -1;
   // 1. The submenu of the channel signals.
-  const int add = g->graphs[GRAPH_TIME].toolbar[3].menuHandle;
+  const int add = g->graphs[GRAPH_TIME].toolbar[GRAPH_TB_ADD].menuHandle;
   const int real = add > 0 ? ui::menuItemId(add, "MADD_CH_MT") : -1;
   const int channels = real > 0 ? ui::newSubMenu(add, real) : -1;
 
@@ -468,8 +471,8 @@ int chLoad(Globals* g) {
     int bar, menu;
     ui::MenuCallback callback;
   };
-  Master masters[2] = {{g->tbTrigger[8].menuHandle, 0, MMSTRCallback},
-                       {g->tbTrigger[14].menuHandle, 0, MMSTRGCallback}};
+  Master masters[2] = {{g->tbTrigger[TRG_MASTER].menuHandle, 0, MMSTRCallback},
+                       {g->tbTrigger[TRG_REF_MASTER].menuHandle, 0, MMSTRGCallback}};
   for (Master& m : masters) {
     m.menu = m.bar > 0 ? ui::menuItemId(m.bar, "MMSTR_MSTR") : -1;
     if (m.menu > 0) ui::newMenuItem(m.bar, m.menu, " -- ", -1, m.callback, g);

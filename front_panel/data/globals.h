@@ -57,6 +57,7 @@ enum TriggerRow {
   TRG_RUN = 2,             // "Пуск"
   TRG_STOP = 3,            // "Стоп"
   TRG_CYCLE = 4,           // "Цикл"
+  TRG_RESET_PANEL = 5,     // "Сброс панели"
   TRG_MASTER = 8,
   TRG_SOURCE = 9,
   TRG_IMPEDANCE_1M = 10,   // "Входное сопротивление 1 МОм"
@@ -77,8 +78,128 @@ enum TriggerRow {
   TRG_ROWS = 35,
 };
 
-// The time graph's toolbar row of "Вернуть время".
-constexpr int TIME_ROW_UNDO_TIME = 10;
+// Rows of a graph's toolbar (GraphRec::toolbar): the time, spectrum and
+// histogram graphs each load 20 rows of armgm_c from row 20 * graph on.
+enum GraphToolbarRow {
+  GRAPH_TB_TITLE = 0,  // its tip is the graph window's title
+  GRAPH_TB_ADD = 3,    // "Добавить сигнал"
+  GRAPH_TB_SAVE = 4,   // "Сохранить сигнал"
+  // the time graph
+  GRAPH_TB_TIME = 7,        // "Время измерения, с"
+  GRAPH_TB_DT = 9,          // "Период дискретизации, с"
+  GRAPH_TB_UNDO_TIME = 10,  // "Вернуть время"
+  GRAPH_TB_FUNCTIONS = 12,  // "Дополнительные функции"
+  // the spectrum graph
+  GRAPH_TB_SPECTRUM_RANGE = 7,   // "Диапазон спектра, Гц"
+  GRAPH_TB_SPECTRUM_STEP = 9,    // "Период дискретизации, Гц"
+  GRAPH_TB_FFT_WINDOW = 11,      // "Преобразование входного сигнала"
+  GRAPH_TB_FFT_UNITS = 13,       // "Режим шкалы Y"
+  GRAPH_TB_FFT_VOLT_LABEL = 15,  // "Опорное напряжение, В"
+  GRAPH_TB_FFT_VOLT = 16,
+  GRAPH_TB_FFT_LOAD_LABEL = 17,  // "Нагрузка опорной мощности 1 мВт, Ом"
+  GRAPH_TB_FFT_LOAD = 18,
+  // the histogram graph
+  GRAPH_TB_HIST_SEGMENTS = 12,  // "Число отрезков гистограммы"
+  GRAPH_TB_HIST_BEGIN = 15,     // "Начало измерения, с"
+  GRAPH_TB_HIST_END = 17,       // "Конец измерения, с"
+  GRAPH_TB_HIST_INTERVAL = 18,  // "Вся область"
+  GRAPH_TB_ROWS = 20,
+};
+static_assert(sizeof(GraphRec::toolbar) / sizeof(ToolItem) == GRAPH_TB_ROWS);
+
+// Rows of a signal's strip (GraphSlot::slotToolbar): 21 rows of armc_c
+// from row 21 * the signal's kind on.
+enum SlotToolbarRow {
+  SLOT_TB_NAME = 0,    // "Имя сигнала"
+  SLOT_TB_COLOUR = 1,  // "Цвет сигнала"
+  SLOT_TB_SHOWN = 2,   // "Отображение сигнала"
+  SLOT_TB_COMMON = 3,  // the rows above: all a signal shows away from its home graph
+  SLOT_TB_RANGE = 3,   // the range menu button
+  // a channel signal
+  SLOT_TB_CLOSED = 6,     // "Закрытый вход"
+  SLOT_TB_OPEN = 7,       // "Открытый вход"
+  SLOT_TB_BANDWIDTH = 8,  // the bandwidth menu button
+  // a computed signal
+  SLOT_TB_WAVEFORM = 4,  // the waveform menu button
+  SLOT_TB_BUILD = 5,     // "Построить сигнал"
+  SLOT_TB_FORMULA = 7,   // "Введите формулу"
+  SLOT_TB_EDITOR = 8,    // "Редактор формулы"
+  SLOT_TB_ROWS = 21,
+};
+static_assert(sizeof(GraphSlot::slotToolbar) / sizeof(ToolItem) == SLOT_TB_ROWS);
+
+// Rows of the measurement window's toolbar (tbMsr, armp_c).
+enum MsrToolbarRow {
+  MSR_TB_MEASURE = 2,     // "Измерить"
+  MSR_TB_ADD = 3,         // "Добавить"
+  MSR_TB_DELETE = 4,      // "Удалить"
+  MSR_TB_RESET = 5,       // "Сброс измерений"
+  MSR_TB_PARAMETERS = 6,  // "Параметры измерения"
+  MSR_TB_ROWS = 7,
+};
+
+// Rows of the measurement-parameter window (tbMsrParam, armpq_c).
+enum MsrParamRow {
+  MSRP_TB_LABEL = 0,       // "Параметр" (the row number once a row is chosen)
+  MSRP_TB_PARAMETER = 1,   // the parameter ring
+  MSRP_TB_MEASURED = 4,    // the measured signal's picker
+  MSRP_TB_REF_LABEL = 5,   // "Опорн."
+  MSRP_TB_REFERENCE = 6,   // the reference signal's picker
+  MSRP_TB_LOAD_LABEL = 7,  // "R,Ом"
+  MSRP_TB_LOAD = 8,        // "Сопротивление резистора, Ом"
+  MSRP_TB_FORMAT = 11,     // "Формат числа"
+  MSRP_TB_PRECISION = 12,  // "Точность числа"
+  MSRP_TB_BEGIN = 15,      // "Начало измерения, с"
+  MSRP_TB_END = 17,        // "Конец измерения, с"
+  MSRP_TB_INTERVAL = 18,   // "Вся область"
+  MSRP_TB_ROWS = 21,
+};
+
+// Rows of the pulse window's toolbar (tbPulse, armi_c).
+enum PulseToolbarRow {
+  PULSE_TB_SEARCH = 2,    // "Поиск импульсов"
+  PULSE_TB_SIGNAL = 3,    // the measured signal's picker
+  PULSE_TB_POLARITY = 4,  // "Положит.импульсы"
+  PULSE_TB_SETTINGS = 5,  // "Входные параметры поиска импульсов"
+  PULSE_TB_MARKS = 6,     // "Рисовать точки импульсов"
+  PULSE_TB_MORE = 8,      // "Дополнительные параметры измерения"
+  PULSE_TB_ROWS = 10,
+};
+
+// Rows of the pulse-search-parameter window (tbPulseSearch, armip_c).
+enum PulseSearchRow {
+  PSEARCH_TB_CAPACITY = 1,   // "Максим.число импульсов"
+  PSEARCH_TB_MIN_WIDTH = 3,  // "Порог длительности, с"
+  PSEARCH_TB_ZERO = 6,       // "Уровень нуля, В"
+  PSEARCH_TB_AMPLITUDE = 8,  // "Порог амплитуды, В"
+  PSEARCH_TB_BEGIN = 11,     // "Начало измерения, с"
+  PSEARCH_TB_END = 13,       // "Конец измерения, с"
+  PSEARCH_TB_INTERVAL = 14,  // "Вся область"
+  PSEARCH_TB_ROWS = 15,
+};
+
+// Rows of the additional pulse-measurement window (tbPulseMore, armid_c).
+enum PulseMoreRow {
+  PMORE_TB_PERIOD = 1,        // "Период сигнала, с"
+  PMORE_TB_DUTY = 4,          // "Скважность сигнала"
+  PMORE_TB_PHASE = 7,         // "Разница фаз измеряемого и опорного сигнала, град"
+  PMORE_TB_REFERENCE = 8,     // the reference signal's picker
+  PMORE_TB_PHASE_MARKS = 9,   // "Рисовать точки фазы"
+  PMORE_TB_REF_RISING = 12,   // "Фронт/Срез опорного сигнала"
+  PMORE_TB_REF_FALLING = 13,
+  PMORE_TB_DELAY = 14,        // "Задержка относительно опорного сигнала, с"
+  PMORE_TB_MEAS_RISING = 15,  // "Фронт/Срез сигнала"
+  PMORE_TB_MEAS_FALLING = 16,
+  PMORE_TB_DELAY_MARKS = 17,  // "Рисовать точки задержки"
+  PMORE_TB_ROWS = 18,
+};
+
+// Rows of the generator window's toolbar (tbGnr, armgnr_c).
+enum GeneratorRow {
+  GNR_TB_MODE = 3,        // "Режим генерации"
+  GNR_TB_CONNECTION = 4,  // "Коммутация"
+  GNR_TB_ROWS = 8,
+};
 
 // One row of the device table: one module on its carrier.
 struct DeviceEntry {
@@ -160,16 +281,16 @@ struct Globals {
   int32_t language = 0;
   int32_t nextLanguage = 0;
   // toolbar item copies, one array per strip group (rows of the template tables)
-  ToolItem tbTrigger[TRG_ROWS] = {};      // the trigger toolbar
-  ToolItem tbMsr[7] = {};           // the measurement window
-  ToolItem tbMsrParam[21] = {};     // its parameter window
-  ToolItem tbPulse[10] = {};        // the pulse window
-  ToolItem tbPulseSearch[15] = {};  // its search-parameter window
-  ToolItem tbPulseMore[18] = {};    // its additional window
-  ToolItem tbGnr[8] = {};           // the generator window
-  ToolItem tbTst[8] = {};           // the check window
-  ToolItem tbTmp[6] = {};           // the temperature window
-  ToolItem tbLog[5] = {};           // the check-log window
+  ToolItem tbTrigger[TRG_ROWS] = {};             // the trigger toolbar
+  ToolItem tbMsr[MSR_TB_ROWS] = {};              // the measurement window
+  ToolItem tbMsrParam[MSRP_TB_ROWS] = {};        // its parameter window
+  ToolItem tbPulse[PULSE_TB_ROWS] = {};          // the pulse window
+  ToolItem tbPulseSearch[PSEARCH_TB_ROWS] = {};  // its search-parameter window
+  ToolItem tbPulseMore[PMORE_TB_ROWS] = {};      // its additional window
+  ToolItem tbGnr[GNR_TB_ROWS] = {};              // the generator window
+  ToolItem tbTst[8] = {};                        // the check window
+  ToolItem tbTmp[6] = {};                        // the temperature window
+  ToolItem tbLog[5] = {};                        // the check-log window
   GraphRec graphs[4] = {};
   int32_t activeCursor = 0;  // 1 or 2: the cursor the mouse and keys move; 0 before the first graph event
   int32_t selGraph = 0, selSlot = 0;  // the selected slot, whose parameter window is shown

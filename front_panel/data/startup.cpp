@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "data/language.h"
 #include "data/record_queries.h"
 #include "gp/cursors.h"
 #include "gp/fft.h"
@@ -18,9 +19,6 @@
 
 namespace {
 
-// Rows of the toolbar copies the axis set-up touches.
-constexpr int kHistSegments = 12;
-constexpr int kFftWindowMenu = 11, kFftUnitsMenu = 13;  // on the spectrum graph's toolbar
 // The first entry of a value menu (item n stands for the value n - 3).
 constexpr int kFirstMenuEntry = 3;
 
@@ -36,9 +34,8 @@ double unitOf(int steps) { return steps > 0 ? 2.0 / steps : 0.0; }
 // sample or step conversion goes by it.
 void nameAxes(Globals* g, int graph, const char* xRu, const char* yRu, const char* xEn, const char* yEn) {
   const int panel = g->graphs[graph].gpPanel;
-  const bool en = g->language != 0;
-  ui::setCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_XNAME, std::string(en ? xEn : xRu));
-  ui::setCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_YNAME, std::string(en ? yEn : yRu));
+  ui::setCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_XNAME, std::string(inLanguage(g, xRu, xEn)));
+  ui::setCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_YNAME, std::string(inLanguage(g, yRu, yEn)));
   ui::setCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_XLABEL_VISIBLE, 1);
   ui::setCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_YLABEL_VISIBLE, 1);
   grReadPlotArea(g->graphs[graph]);
@@ -75,7 +72,7 @@ int gpInitAxes(Globals* g, int graph) {
       gr.histYMin = 0;
       gr.histYMax = 0.1;
       scaleAxis(g, graph, ui::VAL_LEFT_YAXIS, ui::VAL_MANUAL, gr.histYMin, gr.histYMax);
-      const ToolItem& segments = graphToolbar(g, GRAPH_HISTOGRAM)[kHistSegments];
+      const ToolItem& segments = graphToolbar(g, GRAPH_HISTOGRAM)[GRAPH_TB_HIST_SEGMENTS];
       if (segments.valuePanel > 0)
         ui::setCtrlAttribute(segments.valuePanel, segments.valueCtrl, ui::ATTR_MAX_VALUE, 100.0);
       crLvlmod();
@@ -91,8 +88,8 @@ int gpInitAxes(Globals* g, int graph) {
       g->config.fftWindow = kPcFftWindow;
       g->config.fftUnits = kPcFftUnits;
       const ToolItem* tb = graphToolbar(g, GRAPH_SPECTRUM);
-      MFFTWCallback(tb[kFftWindowMenu].menuHandle, g->config.fftWindow + kFirstMenuEntry, g, 0);
-      MFFTYCallback(tb[kFftUnitsMenu].menuHandle, g->config.fftUnits + kFirstMenuEntry, g, 0);
+      MFFTWCallback(tb[GRAPH_TB_FFT_WINDOW].menuHandle, g->config.fftWindow + kFirstMenuEntry, g, 0);
+      MFFTYCallback(tb[GRAPH_TB_FFT_UNITS].menuHandle, g->config.fftUnits + kFirstMenuEntry, g, 0);
       scaleAxis(g, graph, ui::VAL_LEFT_YAXIS, ui::VAL_MANUAL, 0, 1);
       gr.histYMin = 0;
       gr.histYMax = 1;

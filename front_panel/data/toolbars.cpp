@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/globals.h"
+#include "data/language.h"
 #include "gp_uir.h"
 #include "localize/localize.h"
 #include "toolbar/toolbar.h"
@@ -22,10 +23,6 @@ constexpr int kStripStyle = 0x10002;
 std::filesystem::path& languageOverride() {
   static std::filesystem::path p;
   return p;
-}
-
-const std::string& pickText(const Globals* g, const std::string& ru, const std::string& en) {
-  return g->language == 0 ? ru : en;
 }
 
 // The image name of an IMAGES control ("" when none).
@@ -128,7 +125,7 @@ int tbLoad(Globals* g, ToolItem* items, const ToolItem* templates, int count, in
       toolbar::setCallbackData(tb, g);
       position = 1;
     }
-    toolbar::insertItem(tb, -1, it.type, it.shown, pickText(g, it.tipRu, it.tipEn), it.callbackKind, it.callback, g);
+    toolbar::insertItem(tb, -1, it.type, it.shown, inLanguage(g, it.tipRu, it.tipEn), it.callbackKind, it.callback, g);
     it.toolbar = tb;
     it.hostPanel = host;
     it.position = position++;
@@ -139,7 +136,7 @@ int tbLoad(Globals* g, ToolItem* items, const ToolItem* templates, int count, in
     if (it.type == toolbar::ITEM_TEXT_BOX || it.type == toolbar::ITEM_TEXT_BUTTON) {
       toolbar::setItemAttribute(tb, it.position, toolbar::ITEM_ATTR_FONT, std::string(kMenuFont));
       toolbar::setItemAttribute(tb, it.position, toolbar::ITEM_ATTR_FONT_SIZE, size - 4);
-      const std::string& text = pickText(g, it.textRu, it.textEn);
+      const std::string text = inLanguage(g, it.textRu, it.textEn);
       if (it.type == toolbar::ITEM_TEXT_BOX) {
         // A text box that carries a number box or a copy shows a label and
         // takes no keyboard; one with a callback of its own and nothing

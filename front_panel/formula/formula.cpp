@@ -13,6 +13,7 @@
 #include "analysis/analysis.h"
 #include "data/dialogs.h"
 #include "data/globals.h"
+#include "data/language.h"
 #include "data/progress.h"
 #include "data/record_queries.h"
 #include "data/str_format.h"
@@ -23,9 +24,6 @@
 
 namespace {
 
-// Rows of a computed signal's toolbar: the waveform menu button (its
-// menuChoice is the form) and the formula box.
-constexpr int kRowWaveform = 4, kRowFormula = 7;
 // Formula box backgrounds: typed formula, generated text.
 constexpr int kFormulaBack = 0xFFFFFF, kGeneratedBack = 0xE0E0E0;
 constexpr std::size_t kSampleBytes = sizeof(double);
@@ -65,7 +63,7 @@ SignalRec* computedAt(Globals* g, int graph, int k) {
 
 std::string boxText(const GraphSlot& slot) {
   std::string text;
-  const ToolItem& box = slot.slotToolbar[kRowFormula];
+  const ToolItem& box = slot.slotToolbar[SLOT_TB_FORMULA];
   if (hasValueBox(box)) ui::getCtrlVal(box.valuePanel, box.valueCtrl, text);
   return text;
 }
@@ -320,13 +318,10 @@ int fnFormDrw(Globals* g, int graph, int k) {
   if (boxText(slot).empty()) return 0;
   // 2.
   char text[128];
-  if (g->language != 0)
-    std::snprintf(text, sizeof text, "%s building", s->name);
-  else
-    std::snprintf(text, sizeof text, "Построение %s", s->name);
+  std::snprintf(text, sizeof text, inLanguage(g, "Построение %s", "%s building"), s->name);
   procSTART(g, PROC_FORMULA, std::max<std::int32_t>(g->config.axes[GRAPH_TIME].N, 0), text, s->colour);
   // 3. A refused formula builds nothing: the signal holds no data.
-  const int form = std::clamp(slot.slotToolbar[kRowWaveform].menuChoice, 0, int(FORM_FORMULA));
+  const int form = std::clamp(slot.slotToolbar[SLOT_TB_WAVEFORM].menuChoice, 0, int(FORM_FORMULA));
   if (fnFormWave(g, graph, k, form) != 0) {
     for (SampleFileRec& f : s->files) f.valid = f.envValid = 0;
     return -1;
@@ -338,7 +333,7 @@ int fnFormWave(Globals* g, int graph, int k, int form) {
   SignalRec* s = computedAt(g, graph, k);
   if (!s || form < FORM_SINE || form > FORM_FORMULA) return -1;
   GraphSlot& slot = g->graphs[GRAPH_TIME].slots[k];
-  const ToolItem& box = slot.slotToolbar[kRowFormula];
+  const ToolItem& box = slot.slotToolbar[SLOT_TB_FORMULA];
   const int clc2 = slot.formulaPanels[1];
   int result = 0;
   if (form != FORM_FORMULA) {
@@ -546,7 +541,7 @@ int CLCCallback(int panel, int control, int event, void* callbackData, int, int)
   if (!g) return 0;
   const int k = slotOfPanel(g, 0, panel);
   if (k < 0) return 0;
-  const ToolItem& box = g->graphs[GRAPH_TIME].slots[k].slotToolbar[kRowFormula];
+  const ToolItem& box = g->graphs[GRAPH_TIME].slots[k].slotToolbar[SLOT_TB_FORMULA];
   if (!hasValueBox(box)) return 0;
   // The ring inserts the value of its item, a key its label.
   std::string insert;
@@ -576,7 +571,7 @@ int fnCLCallback(int panel, int control, int event, void* callbackData, int, int
   if (!g) return 0;
   const int k = slotOfPanel(g, 1, panel);
   if (k < 0) return 0;
-  const int form = g->graphs[GRAPH_TIME].slots[k].slotToolbar[kRowWaveform].menuChoice;
+  const int form = g->graphs[GRAPH_TIME].slots[k].slotToolbar[SLOT_TB_WAVEFORM].menuChoice;
   if (form >= FORM_SINE && form < FORM_FORMULA) fnFormWave(g, GRAPH_TIME, k, form);
   return 0;
 }

@@ -19,13 +19,6 @@ namespace {
 
 // The first item of each menu; its value is the item minus this.
 constexpr int kFirstItem = 3;
-// Rows of the toolbar copies that carry the menus' pull-down buttons and
-// the interval boxes beside them.
-constexpr int kPulsePolarityRow = 4;                                     // tbPulse
-constexpr int kMsrBegin = 15, kMsrEnd = 17, kMsrInterval = 18;           // tbMsrParam
-constexpr int kPulseBegin = 11, kPulseEnd = 13, kPulseInterval = 14;     // tbPulseSearch
-constexpr int kHistBegin = 15, kHistEnd = 17, kHistInterval = 18;        // the histogram graph's toolbar
-constexpr int kSlotWaveform = 4, kSlotFormula = 7;                       // a computed signal's toolbar
 // The interval modes.
 constexpr int kModeWhole = 0, kModeScreen = 1, kModeCursors = 2, kModeSegment = 3;
 constexpr int kModes = 4;
@@ -127,16 +120,16 @@ void chooseInterval(Globals* g, int menuBar, int item, int panel) {
   enum Window { MEASURE, PULSE, HISTOGRAM } window;
   ToolItem *button = nullptr, *begin = nullptr, *end = nullptr;
   ToolItem* hist = g->graphs[GRAPH_HISTOGRAM].toolbar;
-  if (opens(g->tbMsrParam[kMsrInterval], menuBar)) {
+  if (opens(g->tbMsrParam[MSRP_TB_INTERVAL], menuBar)) {
     window = MEASURE;
-    button = &g->tbMsrParam[kMsrInterval], begin = &g->tbMsrParam[kMsrBegin], end = &g->tbMsrParam[kMsrEnd];
-  } else if (opens(g->tbPulseSearch[kPulseInterval], menuBar)) {
+    button = &g->tbMsrParam[MSRP_TB_INTERVAL], begin = &g->tbMsrParam[MSRP_TB_BEGIN], end = &g->tbMsrParam[MSRP_TB_END];
+  } else if (opens(g->tbPulseSearch[PSEARCH_TB_INTERVAL], menuBar)) {
     window = PULSE;
-    button = &g->tbPulseSearch[kPulseInterval], begin = &g->tbPulseSearch[kPulseBegin];
-    end = &g->tbPulseSearch[kPulseEnd];
-  } else if (opens(hist[kHistInterval], menuBar)) {
+    button = &g->tbPulseSearch[PSEARCH_TB_INTERVAL], begin = &g->tbPulseSearch[PSEARCH_TB_BEGIN];
+    end = &g->tbPulseSearch[PSEARCH_TB_END];
+  } else if (opens(hist[GRAPH_TB_HIST_INTERVAL], menuBar)) {
     window = HISTOGRAM;
-    button = &hist[kHistInterval], begin = &hist[kHistBegin], end = &hist[kHistEnd];
+    button = &hist[GRAPH_TB_HIST_INTERVAL], begin = &hist[GRAPH_TB_HIST_BEGIN], end = &hist[GRAPH_TB_HIST_END];
   } else {
     return;
   }
@@ -196,13 +189,13 @@ void chooseForm(Globals* g, int menuBar, int item) {
   const int slots = std::clamp(time.slotCount, 0, SLOTS_PER_GRAPH);
   for (int k = 0; k < slots; ++k) {
     GraphSlot& slot = time.slots[k];
-    ToolItem& button = slot.slotToolbar[kSlotWaveform];
+    ToolItem& button = slot.slotToolbar[SLOT_TB_WAVEFORM];
     if (!opens(button, menuBar)) continue;
     if (item < kFirstItem || item >= kFirstItem + kForms) return;
     showChoice(g, button, menuBar, item, kForms, kFormPictures);
     const int form = item - kFirstItem;
     const bool formula = form == kFormFormula;
-    const ToolItem& box = slot.slotToolbar[kSlotFormula];
+    const ToolItem& box = slot.slotToolbar[SLOT_TB_FORMULA];
     if (hasValueBox(box)) {
       ui::setCtrlAttribute(box.valuePanel, box.valueCtrl, ui::ATTR_CTRL_MODE, formula ? ui::VAL_HOT : ui::VAL_INDICATOR);
       ui::setCtrlAttribute(box.valuePanel, box.valueCtrl, ui::ATTR_BACK_COLOR, formula ? kFormulaBack : kGeneratedBack);
@@ -224,7 +217,7 @@ void chooseForm(Globals* g, int menuBar, int item) {
 void MIMPCallback(int menuBar, int menuItem, void* callbackData, int panel) {
   if (!IsInstance(callbackData) || menuBar <= 0) return;
   Globals* g = static_cast<Globals*>(callbackData);
-  ToolItem& polarity = g->tbPulse[kPulsePolarityRow];
+  ToolItem& polarity = g->tbPulse[PULSE_TB_POLARITY];
   if (opens(polarity, menuBar)) {
     if (menuItem < kFirstItem || menuItem >= kFirstItem + kPolarities) return;
     showChoice(g, polarity, menuBar, menuItem, kPolarities, kPolarityPictures);

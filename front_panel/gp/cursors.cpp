@@ -136,7 +136,7 @@ void keep(int graph) {
 }  // namespace
 
 bool grToolPresent(const GraphRec& gr, int tool) {
-  return tool >= 0 && tool < 14 && gr.tools[tool].shown != 0 && gr.tools[tool].toolbar != 0;
+  return tool >= 0 && tool < int(std::size(gr.tools)) && gr.tools[tool].shown != 0 && gr.tools[tool].toolbar != 0;
 }
 
 bool grToolOn(const GraphRec& gr, int tool) { return grToolPresent(gr, tool) && gr.tools[tool].value != 0; }

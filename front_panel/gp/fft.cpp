@@ -38,10 +38,6 @@ namespace {
 
 constexpr int kTimeGroup = 0;
 constexpr int kSpectrumGroup = 1;
-constexpr int kToolbarItems = 20;
-// Items of the spectrum graph's toolbar (rows 20 to 39 of the table).
-constexpr int kFftWindowMenu = 11, kFftUnitsMenu = 13;
-constexpr int kFftVoltLabel = 15, kFftVoltBox = 16, kFftLoadLabel = 17, kFftLoadBox = 18;
 // The first entry of a value menu: entry n stands for the value n - 3.
 constexpr int kFirstMenuEntry = 3;
 
@@ -92,9 +88,6 @@ analysis::WorkBuffer& amplitudeBuffer() {
   return v;
 }
 
-// Sizes a work array; false when the memory cannot be had.
-bool sizeTo(analysis::WorkBuffer& v, std::size_t n) { return v.resize(n); }
-
 // The values in place in the unit chosen: 20 log10(x / ref), an exact 0
 // staying 0 (its logarithm would be minus infinity).
 void toDecibels(std::span<double> values, double ref) {
@@ -122,15 +115,8 @@ Built buildOne(Globals* g, SignalRec* s, std::string& unit) {
   analysis::WorkBuffer& samples = sampleBuffer();
   analysis::WorkBuffer& amp = amplitudeBuffer();
   bool roomless = false;
-  auto room = [&](std::size_t n) -> double* {
-    if (!sizeTo(samples, n)) {
-      roomless = true;
-      return nullptr;
-    }
-    return samples.data();
-  };
   uint32_t n = N;
-  if (!dtReadInto(g, s, kTimeGroup, 1, 0, &n, &fft.readStep, room))
+  if (!dtReadInto(g, s, kTimeGroup, 1, 0, &n, &fft.readStep, workRoom(samples, roomless)))
     return roomless ? Built::OutOfMemory : Built::Skipped;
   // A record shorter than its count says (a cut file) has no spectrum of
   // the record.
@@ -156,12 +142,12 @@ Built buildOne(Globals* g, SignalRec* s, std::string& unit) {
   switch (g->config.fftUnits) {
     case 0: unit = inLanguage(g, "В", "V"); break;
     case 1:
-      readBox(tb[kFftVoltBox], g->config.fftReference);
+      readBox(tb[GRAPH_TB_FFT_VOLT], g->config.fftReference);
       toDecibels(values, g->config.fftReference);
       unit = inLanguage(g, "дБ", "dB");
       break;
     case 2:
-      readBox(tb[kFftLoadBox], g->config.fftReference);
+      readBox(tb[GRAPH_TB_FFT_LOAD], g->config.fftReference);
       toDecibels(values, std::sqrt(g->config.fftReference * 0.001));
       unit = inLanguage(g, "дБм", "dBm");
       break;
@@ -205,8 +191,7 @@ int BuildFFT(Globals* g, SignalRec* only) {
     SignalRec* s = fft.slots[k].signal;
     if (!s || (only && s != only)) continue;
     char text[160];
-    if (g->language != 0) std::snprintf(text, sizeof text, "%s spectrum building ", s->name);
-    else std::snprintf(text, sizeof text, "Построение спектрограммы %s", s->name);
+    std::snprintf(text, sizeof text, inLanguage(g, "Построение спектрограммы %s", "%s spectrum building "), s->name);
     procSTART(g, PROC_SPECTRUM, clampInt(N), text, s->colour);
     std::string unit;
     const Built r = buildOne(g, s, unit);
@@ -255,12 +240,12 @@ void MFFTWCallback(int menuBar, int menuItem, void* callbackData, int panel) {
   const int code = menuItem - kFirstMenuEntry;
   g->config.fftWindow = static_cast<int16_t>(code);
   ToolItem* tb = g->graphs[GRAPH_SPECTRUM].toolbar;
-  const ToolItem& it = tb[kFftWindowMenu];
+  const ToolItem& it = tb[GRAPH_TB_FFT_WINDOW];
   if (it.toolbar != 0 && code >= 0 && code < kWindowCodes)
     toolbar::setItemAttribute(it.toolbar, it.position, toolbar::ITEM_ATTR_TOOLTIP,
-                              std::string(g->language ? kWindowDescriptionsEn[code] : kWindowDescriptions[code]));
+                              std::string(inLanguage(g, kWindowDescriptions[code], kWindowDescriptionsEn[code])));
   showChoice(it, menuBar, menuItem);
-  tbSetPos(tb, kToolbarItems);
+  tbSetPos(tb, GRAPH_TB_ROWS);
 }
 
 void MFFTYCallback(int menuBar, int menuItem, void* callbackData, int panel) {
@@ -269,13 +254,13 @@ void MFFTYCallback(int menuBar, int menuItem, void* callbackData, int panel) {
   const int units = menuItem - kFirstMenuEntry;
   g->config.fftUnits = static_cast<int16_t>(units);
   ToolItem* tb = g->graphs[GRAPH_SPECTRUM].toolbar;
-  showChoice(tb[kFftUnitsMenu], menuBar, menuItem);
+  showChoice(tb[GRAPH_TB_FFT_UNITS], menuBar, menuItem);
   if (units >= 0 && units <= 2) {
     const int volts = units == 1 ? 1 : 0, load = units == 2 ? 1 : 0;
-    tb[kFftVoltLabel].shown = tb[kFftVoltBox].shown = volts;
-    tb[kFftLoadLabel].shown = tb[kFftLoadBox].shown = load;
+    tb[GRAPH_TB_FFT_VOLT_LABEL].shown = tb[GRAPH_TB_FFT_VOLT].shown = volts;
+    tb[GRAPH_TB_FFT_LOAD_LABEL].shown = tb[GRAPH_TB_FFT_LOAD].shown = load;
   }
-  tbSetNum(&tb[kFftLoadBox]);
-  tbSetNum(&tb[kFftVoltBox]);
-  tbSetPos(tb, kToolbarItems);
+  tbSetNum(&tb[GRAPH_TB_FFT_LOAD]);
+  tbSetNum(&tb[GRAPH_TB_FFT_VOLT]);
+  tbSetPos(tb, GRAPH_TB_ROWS);
 }

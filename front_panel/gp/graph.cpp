@@ -169,9 +169,8 @@ void drawTimeTrace(Globals* g, SignalRec* s, int k, const ui::PlotValues& trace,
 // amplitude-and-phase mode.
 void drawReferenceValue(Globals* g, SignalRec* s, int k, double left) {
   GraphRec& gr = g->graphs[GRAPH_TIME];
-  const bool en = g->language != 0;
   const int input = s->channel->input;
-  const char* unit = input == 1 ? (en ? "grad" : "град ") : (en ? "dB" : "дБ    ");
+  const char* unit = input == 1 ? inLanguage(g, "град ", "grad") : inLanguage(g, "дБ    ", "dB");
   char text[128];
   std::snprintf(text, sizeof text, "%.3f %s", s->channel->measValue, unit);
   const double bottom = (gr.yPos - gr.ySteps) * gr.yZoom * gr.yUnit;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bp.h"
+#include "data/language.h"
 #include "data/record_queries.h"
 #include "gp/cursors.h"
 #include "gp/fft.h"
@@ -33,10 +34,6 @@ constexpr int kComputedSignal = 2;
 // One line of the scale texts, pixels.
 constexpr int kScaleLine = 12;
 
-// Rows of the toolbar copies that the visible window re-ranges.
-constexpr int kMsrParamBegin = 15, kMsrParamEnd = 17, kMsrParamInterval = 18;
-constexpr int kPulseDuration = 3, kPulseBegin = 11, kPulseEnd = 13, kPulseInterval = 14;
-constexpr int kHistBegin = 15, kHistEnd = 17, kHistInterval = 18;
 // The first entry of a value menu (item n stands for the value n - 3).
 constexpr int kFirstMenuEntry = 3;
 // The averaging-points box of both formula panels of a computed signal.
@@ -127,14 +124,13 @@ void gpBuildDtRow() {
 }
 
 std::string grScaleText(const Globals* g, const SignalRec& signal, double zoom) {
-  const bool en = g->language != 0;
   const char* unit;
   if (g->workMode == 0)
-    unit = en ? "V/seg" : "В/дел ";
+    unit = inLanguage(g, "В/дел ", "V/seg");
   else if (signal.kind == kChannelSignal && signal.channel && signal.channel->input == 1)
-    unit = en ? "grad/seg" : "град/дел ";
+    unit = inLanguage(g, "град/дел ", "grad/seg");
   else
-    unit = en ? "dB/seg" : "дБ/дел    ";
+    unit = inLanguage(g, "дБ/дел    ", "dB/seg");
   char text[128];
   std::snprintf(text, sizeof text, "%.3f %s", signal.range / 5 * zoom, unit);
   return text;
@@ -276,12 +272,12 @@ int grSetX(Globals* g, int graph) {
   }
   // The measurement and pulse windows' pull-downs keep their last interval
   // choice; the histogram keeps its own in its interval record.
-  rerangeIntervalBoxes(g, g->tbMsrParam, kMsrParamBegin, kMsrParamEnd, -1, kMsrParamInterval,
-                       g->tbMsrParam[kMsrParamInterval].menuChoice);
-  rerangeIntervalBoxes(g, g->tbPulseSearch, kPulseBegin, kPulseEnd, kPulseDuration, kPulseInterval,
-                       g->tbPulseSearch[kPulseInterval].menuChoice);
-  rerangeIntervalBoxes(g, graphToolbar(g, GRAPH_HISTOGRAM), kHistBegin, kHistEnd, -1, kHistInterval,
-                       g->graphs[GRAPH_HISTOGRAM].histInterval.intervalMode);
+  rerangeIntervalBoxes(g, g->tbMsrParam, MSRP_TB_BEGIN, MSRP_TB_END, -1, MSRP_TB_INTERVAL,
+                       g->tbMsrParam[MSRP_TB_INTERVAL].menuChoice);
+  rerangeIntervalBoxes(g, g->tbPulseSearch, PSEARCH_TB_BEGIN, PSEARCH_TB_END, PSEARCH_TB_MIN_WIDTH, PSEARCH_TB_INTERVAL,
+                       g->tbPulseSearch[PSEARCH_TB_INTERVAL].menuChoice);
+  rerangeIntervalBoxes(g, graphToolbar(g, GRAPH_HISTOGRAM), GRAPH_TB_HIST_BEGIN, GRAPH_TB_HIST_END, -1,
+                       GRAPH_TB_HIST_INTERVAL, g->graphs[GRAPH_HISTOGRAM].histInterval.intervalMode);
   return 0;
 }
 

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <new>
 #include <span>
 #include <vector>
 
@@ -29,8 +28,6 @@
 namespace {
 
 constexpr int kTimeGroup = 0;
-// The interval-count box of the histogram graph's toolbar (row 52).
-constexpr int kHistSegments = 12;
 // The most intervals a histogram has (the box's maximum).
 constexpr int kMaxHistBins = 100;
 
@@ -38,16 +35,6 @@ constexpr int kMaxHistBins = 100;
 // lies outside the record or is no number.
 bool intervalIndices(const Globals* g, const IntervalRec& iv, int64_t* i1, int64_t* i2) {
   return gpTimeIndex(g, iv.t1, i1) && gpTimeIndex(g, iv.t2, i2);
-}
-
-// Sizes a work array; false when the memory cannot be had.
-bool sizeTo(std::vector<double>& v, std::size_t n) {
-  try {
-    v.resize(n);
-    return true;
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
 }
 
 // ---- the histogram's working storage (grRefreshGST is not re-entrant) ----
@@ -105,15 +92,15 @@ int grRefreshGST(Globals* g, SignalRec* s) {
   if (!f.valid || !slot.plots[0].on) return 0;
 
   double bins = g->config.histBins;
-  if (readBox(gr.toolbar[kHistSegments], bins)) g->config.histBins = static_cast<int32_t>(std::clamp(bins, -1e9, 1e9));
+  if (readBox(gr.toolbar[GRAPH_TB_HIST_SEGMENTS], bins))
+    g->config.histBins = static_cast<int32_t>(std::clamp(bins, -1e9, 1e9));
   const int histBins = g->config.histBins;
 
   int64_t i1 = 0, i2 = 0;
   const bool inside = intervalIndices(g, gr.histInterval, &i1, &i2);
   const int64_t count = inside ? i2 - i1 : 0;
   char text[160];
-  if (g->language != 0) std::snprintf(text, sizeof text, "%s histogram building ", s->name);
-  else std::snprintf(text, sizeof text, "Построение гистограммы %s", s->name);
+  std::snprintf(text, sizeof text, inLanguage(g, "Построение гистограммы %s", "%s histogram building "), s->name);
   procSTART(g, PROC_HISTOGRAM, clampInt(count), text, s->colour);
 
   // The record of the time base, an interval inside it and short enough to
@@ -126,17 +113,11 @@ int grRefreshGST(Globals* g, SignalRec* s) {
   HistogramWork& w = histogramWork();
   std::vector<double>& samples = w.samples;
   bool roomless = false;
-  auto room = [&](std::size_t n) -> double* {
-    if (!sizeTo(samples, n)) {
-      roomless = true;
-      return nullptr;
-    }
-    return samples.data();
-  };
   // The interval's own samples, also where a short window is otherwise
   // shown interpolated: the bars count samples, not points of a fit.
   uint32_t m = static_cast<uint32_t>(count);
-  const bool read = dtReadSamples(g, s, kTimeGroup, static_cast<uint32_t>(i1), &m, room) != 0;
+  const bool read =
+      dtReadSamples(g, s, kTimeGroup, static_cast<uint32_t>(i1), &m, workRoom(samples, roomless)) != 0;
   gr.readStep = 1.0;
   if (!read || roomless || m == 0) return 0;
   const std::span<const double> values(samples.data(), m);

@@ -11,6 +11,7 @@
 #include "data/assembly.h"
 #include "data/dialogs.h"
 #include "data/globals.h"
+#include "data/language.h"
 #include "data/startup.h"
 #include "gp/graph_geometry.h"
 #include "gp/panel_config.h"
@@ -40,10 +41,10 @@ int selectConfigFile(Globals* g, bool save, const char* title, std::filesystem::
 bool namesConfigFile(const std::filesystem::path& path) { return path.string().find(".cfg") != std::string::npos; }
 
 void loadConfig(Globals* g) {
-  const bool en = g->language != 0;
-  const char* error = en ? "Error opening panel configuration" : "Ошибка открытия конфигурации панели";
+  const char* error = inLanguage(g, "Ошибка открытия конфигурации панели", "Error opening panel configuration");
   std::filesystem::path path;
-  const int chosen = selectConfigFile(g, false, en ? "Open panel configuration" : "Открыть конфигурацию панели", path);
+  const int chosen =
+      selectConfigFile(g, false, inLanguage(g, "Открыть конфигурацию панели", "Open panel configuration"), path);
   if (chosen < 0) {
     MessageforOperatorOK(g, "%s", error);
     return;
@@ -66,10 +67,11 @@ void loadConfig(Globals* g) {
 }
 
 void saveConfig(Globals* g) {
-  const bool en = g->language != 0;
   std::filesystem::path path;
-  if (selectConfigFile(g, true, en ? "Save panel configuration" : "Сохранить конфигурацию панели", path) <= 0) return;
-  const char* error = en ? "Error saving panel configuration to the file" : "Ошибка сохранения конфигурации панели";
+  if (selectConfigFile(g, true, inLanguage(g, "Сохранить конфигурацию панели", "Save panel configuration"), path) <= 0)
+    return;
+  const char* error =
+      inLanguage(g, "Ошибка сохранения конфигурации панели", "Error saving panel configuration to the file");
   if (!namesConfigFile(path)) {
     MessageforOperatorOK(g, "%s", error);
     return;
@@ -86,7 +88,6 @@ void saveConfig(Globals* g) {
 // The choice is stored for the next start; the texts and the check marks
 // keep showing the language in effect.
 void chooseLanguage(Globals* g, int next) {
-  const bool en = g->language != 0;
   const int previous = g->nextLanguage;
   g->nextLanguage = next;
   const std::filesystem::path path = LanguageFilePath();
@@ -94,13 +95,14 @@ void chooseLanguage(Globals* g, int next) {
     // The stored choice stays as it was, and so does the one made before.
     g->nextLanguage = previous;
     const std::string shown = path.string();
-    MessageforOperatorOK(g, en ? "Configuration file error %s" : "Ошибка файла конфигурации %s", shown.c_str());
+    MessageforOperatorOK(g, inLanguage(g, "Ошибка файла конфигурации %s", "Configuration file error %s"),
+                         shown.c_str());
     return;
   }
   if (g->nextLanguage != g->language)
     MessageforOperatorOK(g, "%s",
-                         en ? "Language changes after next panel load"
-                            : "Смена языка произойдет при следующем запуске панели");
+                         inLanguage(g, "Смена языка произойдет при следующем запуске панели",
+                                    "Language changes after next panel load"));
 }
 
 }  // namespace

@@ -272,8 +272,8 @@ struct Row {
 
 void memoryMessage(Globals* g) {
   MessageforOperatorOK(g, "%s",
-                       g->language ? "It is impossible to measure parameters. Allocating memory error!"
-                                   : "Невозможно измерить параметры. Ошибка выделения памяти!");
+                       inLanguage(g, "Невозможно измерить параметры. Ошибка выделения памяти!",
+                                  "It is impossible to measure parameters. Allocating memory error!"));
 }
 
 std::span<const double> values(const Row& r) { return {r.x, r.n}; }
@@ -607,14 +607,14 @@ int BuildMSR(Globals* g, int accumulate) {
     if (count <= 0) continue;
     if (count >= ANALYSIS_LIMIT) {
       MessageforOperatorOK(g,
-                           g->language ? "It is impossible to execute %s measurement for this data size."
-                                       : "Невозможно измерить %s для данного объема данных.",
+                           inLanguage(g, "Невозможно измерить %s для данного объема данных.",
+                                      "It is impossible to execute %s measurement for this data size."),
                            name.c_str());
       continue;
     }
 
-    const std::string text = g->language ? "\"" + name + "\" " + s->name + " measurement executing"
-                                         : "Измерение \"" + name + "\" " + s->name;
+    const std::string text = inLanguage(g, "Измерение \"" + name + "\" " + s->name,
+                                        "\"" + name + "\" " + s->name + " measurement executing");
     procSTART(g, PROC_MEASURE, int(count), text.c_str(), s->colour);
     if (procSTATUS(g)) return 0;
 

@@ -23,15 +23,6 @@
 namespace {
 
 constexpr int kTable = gp_uir::MSR_TABLE;
-// The measurement toolbar's buttons (rows of tbMsr).
-constexpr int kMeasure = 2, kAdd = 3, kDelete = 4, kReset = 5, kParameters = 6;
-// Rows of the parameter window's toolbar (tbMsrParam).
-constexpr int kLabel = 0, kRing = 1, kMeasured = 4, kRefLabel = 5, kRefPicker = 6, kLoadLabel = 7, kLoadBox = 8;
-constexpr int kFormat = 11, kPrecision = 12, kBegin = 15, kEnd = 17, kInterval = 18;
-// The pulse search window's boxes (tbPulseSearch) and the histogram
-// graph's (its toolbar copy).
-constexpr int kPulseBegin = 11, kPulseEnd = 13;
-constexpr int kHistBegin = 15, kHistEnd = 17;
 // Columns of the table.
 constexpr int kColName = 1, kColSignal = 2, kColValue = 3, kColAverage = 4, kColT1 = 5, kColT2 = 6, kColCount = 7;
 constexpr int kColumns = 7;
@@ -74,20 +65,20 @@ void setDimmed(ToolItem& it, bool dimmed) {
   if (it.toolbar > 0) toolbar::setItemAttribute(it.toolbar, it.position, toolbar::ITEM_ATTR_DIMMED, dimmed ? 1 : 0);
 }
 void dimRowButtons(Globals* g, bool dimmed) {
-  for (int k : {kDelete, kReset, kParameters}) setDimmed(g->tbMsr[k], dimmed);
+  for (int k : {MSR_TB_DELETE, MSR_TB_RESET, MSR_TB_PARAMETERS}) setDimmed(g->tbMsr[k], dimmed);
 }
 
 void setToggle(Globals* g, int on) {
-  const ToolItem& it = g->tbMsr[kParameters];
+  const ToolItem& it = g->tbMsr[MSR_TB_PARAMETERS];
   if (it.toolbar > 0) toolbar::setItemVal(it.toolbar, it.position, on);
 }
 
 // The parameter window's label: "Параметр %2d" with the row's number.
 void showRowNumber(Globals* g, int row) {
-  const ToolItem& it = g->tbMsrParam[kLabel];
+  const ToolItem& it = g->tbMsrParam[MSRP_TB_LABEL];
   if (it.toolbar <= 0) return;
   char text[64];
-  std::snprintf(text, sizeof text, g->language ? "Parameter %2d" : "Параметр %2d", row);
+  std::snprintf(text, sizeof text, inLanguage(g, "Параметр %2d", "Parameter %2d"), row);
   toolbar::setItemAttribute(it.toolbar, it.position, toolbar::ITEM_ATTR_ON_TEXT, std::string(text));
   toolbar::setItemAttribute(it.toolbar, it.position, toolbar::ITEM_ATTR_OFF_TEXT, std::string(text));
 }
@@ -95,7 +86,7 @@ void showRowNumber(Globals* g, int row) {
 // The row's interval mode applied again through the interval menu, for
 // the row being edited.
 void applyInterval(Globals* g, int row) {
-  const ToolItem& it = g->tbMsrParam[kInterval];
+  const ToolItem& it = g->tbMsrParam[MSRP_TB_INTERVAL];
   if (it.menuHandle <= 0) return;
   const int mode = std::clamp(g->msrRows[row].intervalMode, 0, 3);
   MIMPCallback(it.menuHandle, mode + kFirstMenuItem, g, g->msrParamPanel > 0 ? g->msrParamPanel : 1);
@@ -107,14 +98,14 @@ void showRowsFor(Globals* g, const std::string& name, int row) {
   const bool phase = name.find(inLanguage(g, "Фаза", "Phase")) != std::string::npos;
   const bool power = name.find(inLanguage(g, "Мощность", "Power")) != std::string::npos;
   ToolItem* items = g->tbMsrParam;
-  items[kRefLabel].shown = items[kRefPicker].shown = phase ? 1 : 0;
-  items[kLoadLabel].shown = items[kLoadBox].shown = power ? 1 : 0;
-  if (power && hasValueBox(items[kLoadBox]) && row >= 1)
-    ui::setCtrlVal(items[kLoadBox].valuePanel, items[kLoadBox].valueCtrl, g->msrRows[row].loadR);
-  for (int k : {kRefLabel, kRefPicker, kLoadLabel, kLoadBox})
+  items[MSRP_TB_REF_LABEL].shown = items[MSRP_TB_REFERENCE].shown = phase ? 1 : 0;
+  items[MSRP_TB_LOAD_LABEL].shown = items[MSRP_TB_LOAD].shown = power ? 1 : 0;
+  if (power && hasValueBox(items[MSRP_TB_LOAD]) && row >= 1)
+    ui::setCtrlVal(items[MSRP_TB_LOAD].valuePanel, items[MSRP_TB_LOAD].valueCtrl, g->msrRows[row].loadR);
+  for (int k : {MSRP_TB_REF_LABEL, MSRP_TB_REFERENCE, MSRP_TB_LOAD_LABEL, MSRP_TB_LOAD})
     if (items[k].toolbar > 0) toolbar::activateItem(items[k].toolbar, items[k].position, items[k].shown, 1);
-  tbSetNum(&items[kLoadBox]);
-  tbSetNum(&items[kRefPicker]);
+  tbSetNum(&items[MSRP_TB_LOAD]);
+  tbSetNum(&items[MSRP_TB_REFERENCE]);
 }
 
 // A picker shows the signal (its first item for none).
@@ -143,14 +134,14 @@ void addRow(Globals* g) {
   ui::setActiveTableCell(g->msrPanel, kTable, 1, row);
   g->msrCurrentRow = row;
   // The new row has no signal yet, and its pickers say so.
-  showSignal(g, g->tbMsrParam[kMeasured], nullptr);
-  showSignal(g, g->tbMsrParam[kRefPicker], nullptr);
+  showSignal(g, g->tbMsrParam[MSRP_TB_MEASURED], nullptr);
+  showSignal(g, g->tbMsrParam[MSRP_TB_REFERENCE], nullptr);
   dimRowButtons(g, false);
   applyInterval(g, row);
   // The format the window shows for the new row is the one its results
   // take.
-  const ToolItem& format = g->tbMsrParam[kFormat];
-  const ToolItem& precision = g->tbMsrParam[kPrecision];
+  const ToolItem& format = g->tbMsrParam[MSRP_TB_FORMAT];
+  const ToolItem& precision = g->tbMsrParam[MSRP_TB_PRECISION];
   if (hasValueBox(format)) ui::setCtrlIndex(format.valuePanel, format.valueCtrl, kNewFormat);
   if (hasValueBox(precision)) ui::setCtrlVal(precision.valuePanel, precision.valueCtrl, kNewPrecision);
   for (int column : {kColValue, kColAverage}) {
@@ -198,8 +189,8 @@ void openParameters(Globals* g) {
   // The signals.
   const MsrRow& r = g->msrRows[row];
   const std::string signal = cellText(g, kColSignal, row);
-  const ToolItem& measured = g->tbMsrParam[kMeasured];
-  const ToolItem& reference = g->tbMsrParam[kRefPicker];
+  const ToolItem& measured = g->tbMsrParam[MSRP_TB_MEASURED];
+  const ToolItem& reference = g->tbMsrParam[MSRP_TB_REFERENCE];
   if (signal == "-") {
     showSignal(g, measured, nullptr);
     showSignal(g, reference, nullptr);
@@ -208,7 +199,7 @@ void openParameters(Globals* g) {
     if (signal.find('(') != std::string::npos && r.refSignal) showSignal(g, reference, r.refSignal);
   }
   // The measurement.
-  const ToolItem& ring = g->tbMsrParam[kRing];
+  const ToolItem& ring = g->tbMsrParam[MSRP_TB_PARAMETER];
   std::string name = cellText(g, kColName, row);
   if (hasValueBox(ring)) {
     int n = 0;
@@ -234,8 +225,8 @@ void openParameters(Globals* g) {
   int format = ui::CELL_FORMAT_DECIMAL, precision = 0;
   ui::getTableCellAttribute(g->msrPanel, kTable, kColValue, row, ui::CELL_ATTR_NUMBER_FORMAT, format);
   ui::getTableCellAttribute(g->msrPanel, kTable, kColValue, row, ui::CELL_ATTR_PRECISION, precision);
-  const ToolItem& formatRing = g->tbMsrParam[kFormat];
-  const ToolItem& precisionBox = g->tbMsrParam[kPrecision];
+  const ToolItem& formatRing = g->tbMsrParam[MSRP_TB_FORMAT];
+  const ToolItem& precisionBox = g->tbMsrParam[MSRP_TB_PRECISION];
   if (hasValueBox(formatRing)) ui::setCtrlIndex(formatRing.valuePanel, formatRing.valueCtrl, format - ui::CELL_FORMAT_DECIMAL);
   if (hasValueBox(precisionBox)) ui::setCtrlVal(precisionBox.valuePanel, precisionBox.valueCtrl, precision);
   if (g->bpMsrParam) bp_displayBP(g->bpMsrParam);
@@ -243,7 +234,7 @@ void openParameters(Globals* g) {
 
 // The instance and button of a toolbar event: -1 for none of the five.
 int buttonOf(Globals* g, int toolbar, int position) {
-  for (int k = kMeasure; k <= kParameters; ++k)
+  for (int k = MSR_TB_MEASURE; k <= MSR_TB_PARAMETERS; ++k)
     if (g->tbMsr[k].toolbar > 0 && g->tbMsr[k].toolbar == toolbar && g->tbMsr[k].position == position) return k;
   return -1;
 }
@@ -276,14 +267,14 @@ int MSRCallback(int panel, int control, int event, void* callbackData, int, int)
   Globals* g = GetTBarGlobals(callbackData, panel);
   if (!g || g->msrPanel <= 0) return 0;
   switch (buttonOf(g, panel, control)) {
-    case kMeasure:
+    case MSR_TB_MEASURE:
       BuildMSR(g, 0);
       procSTOP(g);
       break;
-    case kAdd: addRow(g); break;
-    case kDelete: deleteRow(g); break;
-    case kReset: resetRow(g); break;
-    case kParameters: openParameters(g); break;
+    case MSR_TB_ADD: addRow(g); break;
+    case MSR_TB_DELETE: deleteRow(g); break;
+    case MSR_TB_RESET: resetRow(g); break;
+    case MSR_TB_PARAMETERS: openParameters(g); break;
     default: break;
   }
   return 0;
@@ -301,7 +292,7 @@ int MSRTableCallback(int panel, int control, int event, void* callbackData, int 
       if (sel.height == 1) {
         // The button opens the active cell's row: the clicked one.
         ui::setActiveTableCell(panel, control, 1, sel.top);
-        press(g, kParameters);
+        press(g, MSR_TB_PARAMETERS);
       }
       break;
     }
@@ -316,7 +307,7 @@ int MSRTableCallback(int panel, int control, int event, void* callbackData, int 
       g->msrCurrentRow = row;
       setToggle(g, 1);
       ui::setActiveTableCell(panel, control, 1, row);
-      press(g, kParameters);
+      press(g, MSR_TB_PARAMETERS);
       break;
     }
     default: break;
@@ -335,7 +326,7 @@ int MSRPCallback(int panel, int control, int event, void* callbackData, int, int
   if (ui::getCtrlIndex(panel, control, index) < 0 || ui::getLabelFromIndex(panel, control, index, name) < 0) return 0;
   showRowsFor(g, name, row);
   ui::setTableCellVal(g->msrPanel, kTable, kColName, row, name);
-  press(g, kReset);
+  press(g, MSR_TB_RESET);
   return 0;
 }
 
@@ -343,7 +334,7 @@ int PMSRRCallback(int panel, int, int event, void* callbackData, int, int) {
   if (event != ui::EVENT_VAL_CHANGED) return 0;
   Globals* g = GetGlobals(callbackData, panel);
   if (!g) return 0;
-  const ToolItem& box = g->tbMsrParam[kLoadBox];
+  const ToolItem& box = g->tbMsrParam[MSRP_TB_LOAD];
   if (!msrRowEditable(g) || !hasValueBox(box)) return 0;
   const int row = g->msrCurrentRow;
   double load = 0;
@@ -358,20 +349,20 @@ int MSRXCallback(int panel, int control, int event, void* callbackData, int, int
   double v = 0;
   if (ui::getCtrlVal(panel, control, v) < 0) return 0;
   const ToolItem* hist = g->graphs[GRAPH_HISTOGRAM].toolbar;
-  const bool msrBegin = isBox(g->tbMsrParam[kBegin], panel, control);
-  if (msrBegin || isBox(g->tbMsrParam[kEnd], panel, control)) {
+  const bool msrBegin = isBox(g->tbMsrParam[MSRP_TB_BEGIN], panel, control);
+  if (msrBegin || isBox(g->tbMsrParam[MSRP_TB_END], panel, control)) {
     if (!msrRowEditable(g)) return 0;
     const int row = g->msrCurrentRow;
     msrClearResults(g, row);
     (msrBegin ? g->msrRows[row].t1 : g->msrRows[row].t2) = v;
     ui::setTableCellVal(g->msrPanel, kTable, msrBegin ? kColT1 : kColT2, row, v);
-  } else if (isBox(g->tbPulseSearch[kPulseBegin], panel, control)) {
+  } else if (isBox(g->tbPulseSearch[PSEARCH_TB_BEGIN], panel, control)) {
     g->impInterval.t1 = v;
-  } else if (isBox(g->tbPulseSearch[kPulseEnd], panel, control)) {
+  } else if (isBox(g->tbPulseSearch[PSEARCH_TB_END], panel, control)) {
     g->impInterval.t2 = v;
-  } else if (isBox(hist[kHistBegin], panel, control)) {
+  } else if (isBox(hist[GRAPH_TB_HIST_BEGIN], panel, control)) {
     g->graphs[GRAPH_HISTOGRAM].histInterval.t1 = v;
-  } else if (isBox(hist[kHistEnd], panel, control)) {
+  } else if (isBox(hist[GRAPH_TB_HIST_END], panel, control)) {
     g->graphs[GRAPH_HISTOGRAM].histInterval.t2 = v;
   }
   return 0;

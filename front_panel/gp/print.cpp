@@ -10,13 +10,14 @@
 
 #include "data/dialogs.h"
 #include "data/globals.h"
+#include "data/language.h"
 #include "ui/ui.h"
 #include "util/launch.h"
 
 int gpPrintPanel(Globals* g, int panel) {
   if (!IsInstance(g)) return -1;
-  const bool en = g->language != 0;
-  const char* notPrepared = en ? "The window could not be prepared for printing" : "Не удалось подготовить окно к печати";
+  const char* notPrepared =
+      inLanguage(g, "Не удалось подготовить окно к печати", "The window could not be prepared for printing");
   // Each printout is a file of its own in the user's temporary folder, not
   // in the instance's, which goes with the panel: a print command still
   // reading it after the panel has closed keeps it. It is removed once the
@@ -43,7 +44,7 @@ int gpPrintPanel(Globals* g, int panel) {
         std::filesystem::remove(pdf, ignored);
       })) {
     std::filesystem::remove(pdf, ec);
-    MessageforOperatorOK(g, en ? "Cannot start printing \"%s\": %s" : "Не удалось запустить печать \"%s\": %s",
+    MessageforOperatorOK(g, inLanguage(g, "Не удалось запустить печать \"%s\": %s", "Cannot start printing \"%s\": %s"),
                          program.c_str(), error.c_str());
     return -1;
   }

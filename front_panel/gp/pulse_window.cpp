@@ -39,22 +39,8 @@
 
 namespace {
 
-// Rows of the measurement parameter window's toolbar (armpq_c): the
-// measured and the reference signal's rings.
-constexpr int kMeasuredRing = 4, kReferenceRing = 6;
-// The measurement window's "Сброс измерений" (armp_c row 5).
-constexpr int kResetButton = 5;
 // The measurement table's signal column.
 constexpr int kSignalColumn = 2;
-
-// Rows of the pulse window's toolbar (armi_c).
-constexpr int kSearch = 2, kPulseRing = 3, kShowSearch = 5, kPulseMarks = 6, kShowMore = 8;
-// Rows of the search-parameter window's toolbar (armip_c).
-constexpr int kCapacityBox = 1, kMinWidthBox = 3, kZeroBox = 6, kAmplitudeBox = 8;
-// Rows of the additional-measurement window's toolbar (armid_c).
-constexpr int kPeriodBox = 1, kDutyBox = 4, kPhaseBox = 7, kRefRing = 8, kPhaseMarks = 9;
-constexpr int kRefRising = 12, kRefFalling = 13, kDelayBox = 14, kMeasRising = 15, kMeasFalling = 16;
-constexpr int kDelayMarks = 17;
 
 // Plot records of a time-graph slot.
 constexpr int kPulsePlot = 2, kPhasePlot = 3, kDelayPlot = 4;
@@ -113,7 +99,7 @@ void setBox(const ToolItem& it, double v) {
 // The capacity in its box, held to 1 .. the box's maximum, and to what the
 // table and the finder can take (capacity + 1 rows and records).
 int capacityFromBox(Globals* g) {
-  const ToolItem& it = g->tbPulseSearch[kCapacityBox];
+  const ToolItem& it = g->tbPulseSearch[PSEARCH_TB_CAPACITY];
   double v = boxValue(it), max = double(INT_MAX);
   if (hasValueBox(it)) ui::getCtrlAttribute(it.valuePanel, it.valueCtrl, ui::ATTR_MAX_VALUE, max);
   max = std::min({std::isnan(max) ? 1.0 : max, double(ui::kMaxTableRows - 1), double(INT_MAX - 1)});
@@ -217,8 +203,8 @@ double meanOf(const Window& w) {
 bool findPulses(Globals* g, SignalRec* s, const Window& w, double zero, int capacity, int trace) {
   PulseRec* records = s->pulses;
   const double step = w.spacing * g->config.axes[GRAPH_TIME].dt;
-  const double minWidth = boxValue(g->tbPulseSearch[kMinWidthBox]);
-  const double amplitude = boxValue(g->tbPulseSearch[kAmplitudeBox]);
+  const double minWidth = boxValue(g->tbPulseSearch[PSEARCH_TB_MIN_WIDTH]);
+  const double amplitude = boxValue(g->tbPulseSearch[PSEARCH_TB_AMPLITUDE]);
   const int found = zul_AnalysPulse(g->impPolarity, w.values.data(), int(w.values.size()), step, w.t0,
                                     minWidth, zero, amplitude, records, capacity, trace, &g->stopFlag,
                                     [g] { procSTATUS(g); });
@@ -228,7 +214,7 @@ bool findPulses(Globals* g, SignalRec* s, const Window& w, double zero, int capa
 }
 
 void setResults(Globals* g, double v) {
-  for (int k : {kPeriodBox, kDutyBox, kPhaseBox, kDelayBox}) setBox(g->tbPulseMore[k], v);
+  for (int k : {PMORE_TB_PERIOD, PMORE_TB_DUTY, PMORE_TB_PHASE, PMORE_TB_DELAY}) setBox(g->tbPulseMore[k], v);
 }
 
 // The table's rows: the average in row 1, pulse i in row i + 1.
@@ -303,8 +289,8 @@ void measure(Globals* g) {
   }
   if (n >= ANALYSIS_LIMIT) {
     MessageforOperatorOK(g, "%s",
-                         g->language ? "It is impossible to execute pulse measurement for this data size."
-                                     : "Невозможно измерить импульсы для данного объема данных.");
+                         inLanguage(g, "Невозможно измерить импульсы для данного объема данных.",
+                                    "It is impossible to execute pulse measurement for this data size."));
     return;
   }
 
@@ -312,7 +298,7 @@ void measure(Globals* g) {
   if (g->impPanel > 0) ui::deleteTableRows(g->impPanel, kTable, 1, -1);
   Window w(0);
   if (n <= 0 || !readWindow(g, s, first, n, w)) {
-    MessageforOperatorOK(g, g->language ? "No data %s" : "Нет данных %s", s->name);
+    MessageforOperatorOK(g, inLanguage(g, "Нет данных %s", "No data %s"), s->name);
     return;
   }
   g->graphs[GRAPH_TIME].readStep = w.spacing;
@@ -323,12 +309,12 @@ void measure(Globals* g) {
 
   // 4. The search parameters and the records.
   const int capacity = capacityFromBox(g);
-  const double zero = boxValue(g->tbPulseSearch[kZeroBox]);
+  const double zero = boxValue(g->tbPulseSearch[PSEARCH_TB_ZERO]);
   if (!resizePulses(s, capacity + 1)) return;
 
   // 5, 6. The first pass.
-  std::string text = g->language ? std::string(s->name) + " Pulse measurement executing"
-                                 : std::string("Измерение импульсов ") + s->name;
+  std::string text = inLanguage(g, std::string("Измерение импульсов ") + s->name,
+                                std::string(s->name) + " Pulse measurement executing");
   procSTART(g, PROC_PULSES, count, text.c_str(), s->colour);
   if (!findPulses(g, s, w, zero, capacity, 0)) return;
 
@@ -348,8 +334,8 @@ void measure(Globals* g) {
     double sum = 0;
     for (int i = 1; i < pulses; ++i) sum += s->pulses[i].width50;
     const double width = sum / (pulses - 1);
-    setBox(g->tbPulseMore[kDutyBox], width != 0 ? P / width : nan());
-    setBox(g->tbPulseMore[kPeriodBox], P);
+    setBox(g->tbPulseMore[PMORE_TB_DUTY], width != 0 ? P / width : nan());
+    setBox(g->tbPulseMore[PMORE_TB_PERIOD], P);
   }
 
   // 12. The second pass, about the record's mean, with the starts traced.
@@ -364,8 +350,8 @@ void measure(Globals* g) {
   if (!readWindow(g, ref, first, n, rw)) return;
   rw.t0 = t0;
   g->graphs[GRAPH_TIME].readStep = rw.spacing;
-  text = g->language ? std::string(ref->name) + " Pulse measurement executing"
-                     : std::string("Измерение импульсов ") + ref->name;
+  text = inLanguage(g, std::string("Измерение импульсов ") + ref->name,
+                    std::string(ref->name) + " Pulse measurement executing");
   procSTART(g, PROC_PULSES, int(rw.values.size()), text.c_str(), ref->colour);
   if (!resizePulses(ref, capacity + 1)) return;
   if (!findPulses(g, ref, rw, meanOf(rw), capacity2, 1)) return;
@@ -375,7 +361,7 @@ void measure(Globals* g) {
   // 14, 15. The delay.
   const int refCount = ref->pulseCount;
   if (refCount <= 2) {
-    setBox(g->tbPulseMore[kDelayBox], nan());
+    setBox(g->tbPulseMore[PMORE_TB_DELAY], nan());
     return;
   }
   const bool refRising = g->impRefEdge == 0, measRising = g->impMeasEdge == 0;
@@ -387,7 +373,7 @@ void measure(Globals* g) {
     const PulseRec& p = s->pulses[k];
     const double edge = measRising ? p.tLead50 : p.tTrail50;
     if (edge >= refEdge) {
-      setBox(g->tbPulseMore[kDelayBox], edge - refEdge);
+      setBox(g->tbPulseMore[PMORE_TB_DELAY], edge - refEdge);
       g->impDelayMark[0] = k;
       g->impDelayMark[1] = measRising ? kLead50 : kTrail50;
       grRefreshIMP(g, s, 2);
@@ -400,7 +386,7 @@ void measure(Globals* g) {
   const double Pref = impPeriod(ref, g, g->impPolarity);
   int64_t whole = 1;
   if (std::fabs(Pref - P) < 0.02 * Pref && truncToIndex(Pref - P, &whole) && whole == 0) {
-    setBox(g->tbPulseMore[kPhaseBox], impPhase(g, s, ref, Pref, g->impPolarity));
+    setBox(g->tbPulseMore[PMORE_TB_PHASE], impPhase(g, s, ref, Pref, g->impPolarity));
     if (s != ref) grRefreshIMP(g, s, 1);
     grRefreshIMP(g, ref, 1);
   }
@@ -604,7 +590,7 @@ int grRefreshIMP(Globals* g, SignalRec* s, int mode) {
   const bool measured = s == g->impSignal, reference = s == g->impRefSignal;
   if (mode == 0 || mode == -1) {
     const int64_t count = s->pulses ? s->pulseCount : 0;
-    drawMarkers(g, s, kPulsePlot, g->tbPulse[kPulseMarks], 0, count, 0);
+    drawMarkers(g, s, kPulsePlot, g->tbPulse[PULSE_TB_MARKS], 0, count, 0);
   }
   // The phase and delay markers of a signal that is both the measured and
   // the reference one are not drawn.
@@ -613,7 +599,7 @@ int grRefreshIMP(Globals* g, SignalRec* s, int mode) {
     ptDelete(g, s, kPhasePlot);
     if (measured || reference) {
       const int64_t from = pulseIndex(g->impPhaseFirst[measured ? 0 : 1]);
-      drawMarkers(g, s, kPhasePlot, g->tbPulseMore[kPhaseMarks], from, s->pulseCount - from, kStart);
+      drawMarkers(g, s, kPhasePlot, g->tbPulseMore[PMORE_TB_PHASE_MARKS], from, s->pulseCount - from, kStart);
     }
   }
   if (mode == 2 || mode == -1) {
@@ -622,7 +608,7 @@ int grRefreshIMP(Globals* g, SignalRec* s, int mode) {
       const int64_t index = pulseIndex(g->impDelayMark[measured ? 0 : 2]);
       const int64_t point = pulseIndex(g->impDelayMark[measured ? 1 : 3]);
       if (index >= 0 && point >= 0 && point <= 13)
-        drawMarkers(g, s, kDelayPlot, g->tbPulseMore[kDelayMarks], index, 1, int(point));
+        drawMarkers(g, s, kDelayPlot, g->tbPulseMore[PMORE_TB_DELAY_MARKS], index, 1, int(point));
     }
   }
   return 0;
@@ -672,33 +658,34 @@ int IMPCallback(int toolbar, int position, int event, void* callbackData, int, i
   Globals* g = GetTBarGlobals(callbackData, toolbar);
   if (!g) return 0;
   ToolItem* more = g->tbPulseMore;
-  if (isItem(g->tbPulse[kSearch], toolbar, position)) {
+  if (isItem(g->tbPulse[PULSE_TB_SEARCH], toolbar, position)) {
     // A press while a measurement runs is ignored, and leaves its run
     // state alone.
     if (g->impBusy) return 0;
     BuildIMP(g);
     procSTOP(g);
-  } else if (isItem(g->tbPulse[kShowSearch], toolbar, position)) {
+  } else if (isItem(g->tbPulse[PULSE_TB_SETTINGS], toolbar, position)) {
     if (g->bpImpSearch) bp_displayBP(g->bpImpSearch);
-  } else if (isItem(g->tbPulse[kShowMore], toolbar, position)) {
+  } else if (isItem(g->tbPulse[PULSE_TB_MORE], toolbar, position)) {
     if (g->bpImpExtra) bp_displayBP(g->bpImpExtra);
-  } else if (isItem(more[kRefRising], toolbar, position)) {
-    swapEdge(more, kRefRising, kRefFalling);
+  } else if (isItem(more[PMORE_TB_REF_RISING], toolbar, position)) {
+    swapEdge(more, PMORE_TB_REF_RISING, PMORE_TB_REF_FALLING);
     g->impRefEdge = 1;
-  } else if (isItem(more[kRefFalling], toolbar, position)) {
-    swapEdge(more, kRefFalling, kRefRising);
+  } else if (isItem(more[PMORE_TB_REF_FALLING], toolbar, position)) {
+    swapEdge(more, PMORE_TB_REF_FALLING, PMORE_TB_REF_RISING);
     g->impRefEdge = 0;
-  } else if (isItem(more[kMeasRising], toolbar, position)) {
-    swapEdge(more, kMeasRising, kMeasFalling);
+  } else if (isItem(more[PMORE_TB_MEAS_RISING], toolbar, position)) {
+    swapEdge(more, PMORE_TB_MEAS_RISING, PMORE_TB_MEAS_FALLING);
     g->impMeasEdge = 1;
-  } else if (isItem(more[kMeasFalling], toolbar, position)) {
-    swapEdge(more, kMeasFalling, kMeasRising);
+  } else if (isItem(more[PMORE_TB_MEAS_FALLING], toolbar, position)) {
+    swapEdge(more, PMORE_TB_MEAS_FALLING, PMORE_TB_MEAS_RISING);
     g->impMeasEdge = 0;
-  } else if (isItem(g->tbPulse[kPulseMarks], toolbar, position)) {
+  } else if (isItem(g->tbPulse[PULSE_TB_MARKS], toolbar, position)) {
     grRefreshIMP(g, impMeasuredSignal(g), 0);
     redrawMarkers(g);
-  } else if (isItem(more[kPhaseMarks], toolbar, position) || isItem(more[kDelayMarks], toolbar, position)) {
-    const int mode = isItem(more[kPhaseMarks], toolbar, position) ? 1 : 2;
+  } else if (isItem(more[PMORE_TB_PHASE_MARKS], toolbar, position) ||
+             isItem(more[PMORE_TB_DELAY_MARKS], toolbar, position)) {
+    const int mode = isItem(more[PMORE_TB_PHASE_MARKS], toolbar, position) ? 1 : 2;
     grRefreshIMP(g, impMeasuredSignal(g), mode);
     grRefreshIMP(g, impReferenceSignal(g), mode);
     redrawMarkers(g);
@@ -728,8 +715,8 @@ int PADDCallback(int panel, int control, int event, void* callbackData, int, int
   Globals* g = GetGlobals(callbackData, panel);
   if (!g) return 0;
   // The pulse window's rings.
-  const bool pulseRing = isRing(g->tbPulse[kPulseRing], panel, control);
-  if (pulseRing || isRing(g->tbPulseMore[kRefRing], panel, control)) {
+  const bool pulseRing = isRing(g->tbPulse[PULSE_TB_SIGNAL], panel, control);
+  if (pulseRing || isRing(g->tbPulseMore[PMORE_TB_REFERENCE], panel, control)) {
     SignalRec*& chosen = pulseRing ? g->impSignal : g->impRefSignal;
     dropSignal(g, chosen);
     chosen = chosenSignal(g, panel, control);
@@ -737,15 +724,15 @@ int PADDCallback(int panel, int control, int event, void* callbackData, int, int
     return 0;
   }
   // The measurement parameter window's rings.
-  const bool measured = isRing(g->tbMsrParam[kMeasuredRing], panel, control);
-  const bool reference = isRing(g->tbMsrParam[kReferenceRing], panel, control);
+  const bool measured = isRing(g->tbMsrParam[MSRP_TB_MEASURED], panel, control);
+  const bool reference = isRing(g->tbMsrParam[MSRP_TB_REFERENCE], panel, control);
   if (!measured && !reference) return 0;
   const int row = g->msrCurrentRow;
   if (row < 1 || row > MSR_MAX_ROWS) return 0;
   MsrRow& r = g->msrRows[row];
   (measured ? r.measSignal : r.refSignal) = chosenSignal(g, panel, control);
   showRowSignals(g, row);
-  const ToolItem& reset = g->tbMsr[kResetButton];
+  const ToolItem& reset = g->tbMsr[MSR_TB_RESET];
   MSRCallback(reset.toolbar, reset.position, ui::EVENT_COMMIT, g, 0, 0);
   return 0;
 }

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int kSlotToolbarItems = 21;
 constexpr const char* kRangeTexts[RANGE_COUNT] = {"0 дБм", "10 дБм"};
 constexpr int kBandwidthCount = 2;
 constexpr const char* kBandwidthTexts[kBandwidthCount] = {"1 ГГц", "470 МГц"};
@@ -138,7 +137,7 @@ int setRange(Globals* g, int graph, int slot) {
     button.enabled = 0;
     if (g->armPanel > 0) ui::setCtrlVal(g->armPanel, gp_uir::ARM_VOLT, 1);
   }
-  tbSetPos(sl.slotToolbar, kSlotToolbarItems);
+  tbSetPos(sl.slotToolbar, SLOT_TB_ROWS);
   // The module is configured with the range at the next start.
   g->settingsDirty = 1;
 
@@ -162,7 +161,7 @@ int setFnc(Globals* g, int graph, int slot) {
   ch->bandwidth = static_cast<int16_t>(std::clamp<int>(ch->bandwidth, 0, kBandwidthCount - 1));
   const ToolItem& button = sl.slotToolbar[SLOT_TB_BANDWIDTH];
   showText(button, menuText(button, gp_uir::MFNC_RANG_0, ch->bandwidth, kBandwidthTexts[ch->bandwidth]));
-  tbSetPos(sl.slotToolbar, kSlotToolbarItems);
+  tbSetPos(sl.slotToolbar, SLOT_TB_ROWS);
   g->settingsDirty = 1;
   return 0;
 }
@@ -252,8 +251,8 @@ int FRMCallback(int panel, int control, int event, void* callbackData, int, int)
   if (event != ui::EVENT_VAL_CHANGED) return 0;
   Globals* g = GetGlobals(callbackData, panel);
   if (!g || g->msrPanel <= 0 || !msrRowEditable(g)) return 0;
-  const ToolItem& formatBox = g->tbMsrParam[11];
-  const ToolItem& precisionBox = g->tbMsrParam[12];
+  const ToolItem& formatBox = g->tbMsrParam[MSRP_TB_FORMAT];
+  const ToolItem& precisionBox = g->tbMsrParam[MSRP_TB_PRECISION];
   int attr = 0, value = 0;
   if (panel == formatBox.valuePanel && control == formatBox.valueCtrl) {
     attr = ui::CELL_ATTR_NUMBER_FORMAT;

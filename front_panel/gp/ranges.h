@@ -20,10 +20,6 @@ constexpr double RANGE_AMPLITUDE = 30.0;
 constexpr double RANGE_PHASE = 90.0;
 constexpr const char* RANGE_AP_TEXT = "10.0";
 
-// Rows of the per-signal toolbar that this module drives.
-constexpr int SLOT_TB_RANGE = 3;      // the range menu button
-constexpr int SLOT_TB_BANDWIDTH = 8;  // the bandwidth menu button (channels)
-
 // Indexes from outside (a menu, the control panel's ring, a loaded file)
 // brought into the table.
 int rangeIndexClamp(int index);

@@ -58,7 +58,7 @@ void noteLastRecord(Globals* g) {
   time.lastN = axis.N;
   time.lastDt = axis.dt;
   time.lastT = axis.T;
-  ToolItem& undo = time.toolbar[TIME_ROW_UNDO_TIME];
+  ToolItem& undo = time.toolbar[GRAPH_TB_UNDO_TIME];
   undo.enabled = 0;
   if (undo.toolbar != 0) tbSetPos(&undo, 1);
 }

@@ -38,13 +38,9 @@
 
 namespace {
 
-// The graph toolbar's "Добавить сигнал" and "Сохранить сигнал" items.
-constexpr int kAddItem = 3;
-constexpr int kSaveItem = 4;
-
 // The graph whose toolbar item `toolItem` opens this menu bar, or the graph
 // of the panel; -1 for none.
-int graphOfMenu(Globals* g, int menuBar, int panel, int toolItem = kAddItem) {
+int graphOfMenu(Globals* g, int menuBar, int panel, int toolItem = GRAPH_TB_ADD) {
   for (int graph = GRAPH_TIME; graph <= GRAPH_HISTOGRAM; ++graph)
     if (menuBar > 0 && g->graphs[graph].toolbar[toolItem].menuHandle == menuBar) return graph;
   return panel > 0 ? GetGraphs(g, panel) : -1;
@@ -86,7 +82,8 @@ bool chooseSignalFile(const Globals* g, bool save, std::filesystem::path& chosen
   request.defaultDir = g->lastDir;
   request.defaultFile = "*.wfm";
   request.filter = "*.wfm";
-  request.title = g->language ? (save ? "Save signal" : "Open signal") : (save ? "Сохранить сигнал" : "Открыть сигнал");
+  request.title =
+      save ? inLanguage(g, "Сохранить сигнал", "Save signal") : inLanguage(g, "Открыть сигнал", "Open signal");
   request.save = save;
   request.allowCancel = true;
   return ui::fileSelectPopup(request, chosen) > 0 && !chosen.empty();
@@ -241,9 +238,10 @@ void loadSignals(Globals* g) {
   GraphAxis& ax = g->config.axes[GRAPH_TIME];
   if (n != tbPoints(ax) || dt != ax.dt) {
     const char* question =
-        g->language ? "     ВНИМАНИЕ!\nOpening file changes panel parametrs:\n  - %s\n  - %s\n\nReading data continue?"
-                    : "     ВНИМАНИЕ!\nОткрытие файла приведет к изменению параметров панели:\n  - %s\n  - %s\n\n"
-                      "Продолжить чтение данных?";
+        inLanguage(g,
+                   "     ВНИМАНИЕ!\nОткрытие файла приведет к изменению параметров панели:\n  - %s\n  - %s\n\n"
+                   "Продолжить чтение данных?",
+                   "     ВНИМАНИЕ!\nOpening file changes panel parametrs:\n  - %s\n  - %s\n\nReading data continue?");
     if (MessageforOperatorTime(g, MSG_TIME_BASE, question, double(n) * dt, dt) != 0) return;
   }
 
@@ -382,7 +380,7 @@ void MADDCallback(int menuBar, int menuItem, void* callbackData, int panel) {
 void MSAVECallback(int menuBar, int menuItem, void* callbackData, int panel) {
   if (!callbackData) return;
   Globals* g = ownerOf(callbackData, menuBar, panel);
-  if (!g || graphOfMenu(g, menuBar, panel, kSaveItem) != GRAPH_TIME) return;
+  if (!g || graphOfMenu(g, menuBar, panel, GRAPH_TB_SAVE) != GRAPH_TIME) return;
   OneAtATime busy(&g->fileBusy);
   if (busy.taken) saveSignals(g, menuItem, callbackData);
 }

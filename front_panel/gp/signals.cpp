@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "data/dialogs.h"
+#include "data/language.h"
 #include "data/record_queries.h"
 #include "data/tool_tables.h"
 #include "data/toolbars.h"
@@ -38,18 +39,6 @@ constexpr int32_t kColour[3][SIGNALS_PER_KIND] = {
     {0xFFFF00, 0x00FF00}, {0xFFFFA0, 0xA0FFA0}, {0xFFFF99, 0x99FF99}};
 constexpr int kPoolSize = 3 * SIGNALS_PER_KIND;
 
-// The signal's toolbar: rows of armc_c per kind, and the rows every graph
-// shows (name, colour, display).
-constexpr int kToolRows = 21;
-constexpr int kCommonRows = 3;
-constexpr int kRowName = 0;
-constexpr int kRowColour = 1;
-constexpr int kRowShown = 2;
-constexpr int kRowClosed = 6;    // channel: "Закрытый вход"
-constexpr int kRowOpen = 7;      // channel: "Открытый вход"
-constexpr int kRowBuild = 5;     // computed: "Построить сигнал"
-constexpr int kRowWaveform = 4;  // computed: the waveform menu button
-constexpr int kRowEditor = 8;    // computed: "Редактор формулы"
 constexpr int kStripSize = 17;
 // Widths of PQ's toolbar: channel, file, computed on the home graph; any
 // signal elsewhere.
@@ -86,9 +75,6 @@ constexpr int kNoSlotColour = 0xC0C0C0;
 // The menu "Каналы" of every signal menu bar, and the last fixed item
 // before the signals' items.
 constexpr int kChannelsMenu = 2;
-// The graph toolbar's "Добавить сигнал" and "Сохранить сигнал".
-constexpr int kAddItem = 3;
-constexpr int kSaveItem = 4;
 
 // The characters of a UTF-8 text: the bytes that start one.
 bool startsCharacter(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
@@ -142,7 +128,7 @@ int slotOf(const Globals* g, int graph, const SignalRec* s) {
 
 bool hasSlot(const SignalRec* s) { return s->slotNo[0] || s->slotNo[1] || s->slotNo[2]; }
 
-const ToolItem* rowsOf(int kind) { return toolTable("armc_c").rows.data() + kToolRows * kind; }
+const ToolItem* rowsOf(int kind) { return toolTable("armc_c").rows.data() + SLOT_TB_ROWS * kind; }
 
 int itemValue(const ToolItem& it) {
   int v = 0;
@@ -164,11 +150,11 @@ void setButton(Globals* g, const SignalRec* s, int on) {
 }
 
 // The signal menu of a graph and its last fixed item.
-int addMenuBar(const Globals* g, int graph) { return g->graphs[graph].toolbar[kAddItem].menuHandle; }
+int addMenuBar(const Globals* g, int graph) { return g->graphs[graph].toolbar[GRAPH_TB_ADD].menuHandle; }
 int addMenuFixedEnd(int graph) {
   return graph == GRAPH_TIME ? int(gp_uir::MADD_CH_SEPARATOR) : int(gp_uir::MADD1_CH_SEPARATOR);
 }
-int saveMenuBar(const Globals* g) { return g->graphs[GRAPH_TIME].toolbar[kSaveItem].menuHandle; }
+int saveMenuBar(const Globals* g) { return g->graphs[GRAPH_TIME].toolbar[GRAPH_TB_SAVE].menuHandle; }
 // The time graph's submenu of the channel signals, made by the assembly.
 int realMenu(int bar) { return bar > 0 ? ui::menuItemId(bar, "MADD_CH_MT") : -1; }
 
@@ -177,7 +163,8 @@ int realMenu(int bar) { return bar > 0 ? ui::menuItemId(bar, "MADD_CH_MT") : -1;
 // box laid over its item.
 std::vector<ToolItem*> pickers(Globals* g) {
   std::vector<ToolItem*> out;
-  for (ToolItem* it : {&g->tbMsrParam[4], &g->tbMsrParam[6], &g->tbPulse[3], &g->tbPulseMore[8]})
+  for (ToolItem* it : {&g->tbMsrParam[MSRP_TB_MEASURED], &g->tbMsrParam[MSRP_TB_REFERENCE],
+                       &g->tbPulse[PULSE_TB_SIGNAL], &g->tbPulseMore[PMORE_TB_REFERENCE]})
     if (it->numberPanel != 0 && it->valuePanel > 0 && it->valuePanel != toolbar::stripPanel(it->toolbar))
       out.push_back(it);
   return out;
@@ -199,7 +186,7 @@ bool findToolSlot(Globals* g, int tb, int position, int& graph, int& slot, int& 
   for (graph = 0; graph <= GRAPH_HISTOGRAM; ++graph) {
     GraphRec& gr = g->graphs[graph];
     for (slot = 0; slot < slotsInUse(gr); ++slot)
-      for (row = 0; row < kToolRows; ++row) {
+      for (row = 0; row < SLOT_TB_ROWS; ++row) {
         const ToolItem& it = gr.slots[slot].slotToolbar[row];
         if (it.toolbar == tb && it.position == position && tb > 0) return true;
       }
@@ -210,9 +197,9 @@ bool findToolSlot(Globals* g, int tb, int position, int& graph, int& slot, int& 
 // The coupling pair shows the channel's coupling: the chosen button
 // inactive, the other one active.
 void showCoupling(GraphSlot& slot, int coupling) {
-  slot.slotToolbar[kRowClosed].shown = coupling == 0 ? 0 : 1;
-  slot.slotToolbar[kRowOpen].shown = coupling == 0 ? 1 : 0;
-  tbSetPos(slot.slotToolbar, kToolRows);
+  slot.slotToolbar[SLOT_TB_CLOSED].shown = coupling == 0 ? 0 : 1;
+  slot.slotToolbar[SLOT_TB_OPEN].shown = coupling == 0 ? 1 : 0;
+  tbSetPos(slot.slotToolbar, SLOT_TB_ROWS);
 }
 
 // Every slot of the signal shows its name and colour (with redraw: and its
@@ -285,8 +272,8 @@ SignalRec* scCreate(Globals* g, int kind, int homeGraph, const char* description
   if (!IsInstance(g) || kind < 0 || kind > 2) return nullptr;
   if (g->kindCount[kind] >= SIGNALS_PER_KIND) {
     MessageforOperatorOK(g,
-                         g->language ? "Panel doesn't dispay more then %d signals of that type"
-                                     : "Ресурсы панели не позволяют отобразить более %d сигналов данного типа",
+                         inLanguage(g, "Ресурсы панели не позволяют отобразить более %d сигналов данного типа",
+                                    "Panel doesn't dispay more then %d signals of that type"),
                          SIGNALS_PER_KIND);
     return nullptr;
   }
@@ -407,7 +394,7 @@ int sgLoadPCH(Globals* g, int graph, int k) {
   const int pq = LoadPanelInLanguage(g, gp, gp_uir::PQ);
   slot.paramPanel = pq > 0 ? pq : 0;
   if (pq <= 0) return -1;
-  const int rows = home ? kToolRows : kCommonRows;
+  const int rows = home ? SLOT_TB_ROWS : SLOT_TB_COMMON;
   const int host =
       tbLoad(g, slot.slotToolbar, rowsOf(s->kind), rows, gp_uir::IMAGES_OSN2, gp_uir::TOOL, pq, 0, 0, 0, kStripSize);
   if (host > 0) ui::setPanelPos(host, 0, 0);
@@ -433,7 +420,7 @@ int sgLoadPCH(Globals* g, int graph, int k) {
   // 5.
   ui::installPanelCallback(pq, ui::panelCallback(pq), g);
   if (host > 0) ui::displayPanel(host);
-  const ToolItem& shown = slot.slotToolbar[kRowShown];
+  const ToolItem& shown = slot.slotToolbar[SLOT_TB_SHOWN];
   if (shown.toolbar > 0) toolbar::setItemVal(shown.toolbar, shown.position, slot.shown);
   return 0;
 }
@@ -450,7 +437,7 @@ int sgSetPRM(Globals* g, int graph, int k) {
     setFnc(g, graph, k);
   } else if (s->kind == SIGNAL_COMPUTED) {
     // The waveform menu's first form, as if the operator chose it.
-    const ToolItem& form = slot.slotToolbar[kRowWaveform];
+    const ToolItem& form = slot.slotToolbar[SLOT_TB_WAVEFORM];
     std::vector<int> entries;
     ui::getMenuEntries(form.menuHandle, kChannelsMenu, entries);
     for (int e : entries)
@@ -487,9 +474,9 @@ int setNameX(Globals* g, SignalRec* s, int graph, int k, int redraw) {
     ui::setCtrlAttribute(gp, slot.nameTag, ui::ATTR_LABEL_TEXT, std::string(s->name));
     ui::setCtrlAttribute(gp, slot.nameTag, ui::ATTR_LABEL_COLOR, s->colour);
   }
-  const ToolItem& name = slot.slotToolbar[kRowName];
+  const ToolItem& name = slot.slotToolbar[SLOT_TB_NAME];
   if (name.toolbar > 0) ui::setCtrlVal(name.valuePanel, name.valueCtrl, std::string(s->name));
-  const ToolItem& colour = slot.slotToolbar[kRowColour];
+  const ToolItem& colour = slot.slotToolbar[SLOT_TB_COLOUR];
   if (colour.toolbar > 0) toolbar::setItemVal(colour.toolbar, colour.position, s->colour);
   if (s->kind == SIGNAL_CHANNEL && g->armPanel > 0 && s->chButton > 0)
     setCtrlColours(g, s->chButton, s->colour, s->colour | 0xC0C0C0);
@@ -649,8 +636,8 @@ int sgAddMenus(Globals* g, int graph, SignalRec* s) {
   if (s->kind == SIGNAL_CHANNEL) {
     // The generator's mode and connection boxes, both at 0, and the mode
     // applied again.
-    ToolItem& mode = g->tbGnr[3];
-    ToolItem& connection = g->tbGnr[4];
+    ToolItem& mode = g->tbGnr[GNR_TB_MODE];
+    ToolItem& connection = g->tbGnr[GNR_TB_CONNECTION];
     for (ToolItem* it : {&mode, &connection}) {
       it->enabled = 1;
       tbSetNum(it);
@@ -870,18 +857,18 @@ int ARMCCallback(int tb, int position, int event, void* callbackData, int, int) 
   if (!s) return 0;
   ToolItem& it = slot.slotToolbar[row];
   switch (row) {
-    case kRowName: {
+    case SLOT_TB_NAME: {
       std::string typed;
       ui::getCtrlVal(it.valuePanel, it.valueCtrl, typed);
       sgSetName(s, typed.c_str());
       showNameEverywhere(g, s, 0);
       return 0;
     }
-    case kRowColour:
+    case SLOT_TB_COLOUR:
       s->colour = itemValue(it) & 0xFFFFFF;
       showNameEverywhere(g, s, 1);
       return 0;
-    case kRowShown:
+    case SLOT_TB_SHOWN:
       it.value = itemValue(it) ? 1 : 0;
       slot.shown = it.value;
       slot.plots[0].on = it.value;
@@ -892,15 +879,15 @@ int ARMCCallback(int tb, int position, int event, void* callbackData, int, int) 
       return 0;
     default: break;
   }
-  if (s->kind == SIGNAL_CHANNEL && s->channel && (row == kRowClosed || row == kRowOpen)) {
-    s->channel->coupling = row == kRowClosed ? 0 : 1;
+  if (s->kind == SIGNAL_CHANNEL && s->channel && (row == SLOT_TB_CLOSED || row == SLOT_TB_OPEN)) {
+    s->channel->coupling = row == SLOT_TB_CLOSED ? 0 : 1;
     showCoupling(slot, s->channel->coupling);
     g->settingsDirty = 1;
-  } else if (s->kind == SIGNAL_COMPUTED && row == kRowEditor) {
+  } else if (s->kind == SIGNAL_COMPUTED && row == SLOT_TB_EDITOR) {
     it.value = itemValue(it) ? 1 : 0;
     if (slot.paramPanel > 0)
       ui::setPanelSize(slot.paramPanel, kEditorBaseHeight + kEditorRowsHeight * it.value, kEditorWidth);
-  } else if (s->kind == SIGNAL_COMPUTED && row == kRowBuild) {
+  } else if (s->kind == SIGNAL_COMPUTED && row == SLOT_TB_BUILD) {
     afterStart(g, s);
   }
   return 0;

@@ -26,13 +26,6 @@
 
 namespace {
 
-// Rows of the time graph's and the spectrum graph's toolbars.
-constexpr int kTimeBox = 7;   // "Время измерения, с"
-constexpr int kDtBox = 9;     // "Период дискретизации, с"
-constexpr int kSpectrumRangeBox = 7;  // "Диапазон спектра, Гц"
-constexpr int kSpectrumStepBox = 9;   // "Период дискретизации, Гц"
-constexpr int kGraphToolbarItems = 20;
-
 // Trigger sources, events and duration modes (positions in their menus).
 constexpr int kSourceProgram = 0;
 constexpr int kSourceExternal = 3;
@@ -176,7 +169,7 @@ void choosePretrigger(Globals* g, double value) {
 // The measuring time put into the time box, then applied.
 void applyTime(Globals* g, double T) {
   g->config.axes[GRAPH_TIME].T = T;
-  showBox(g->graphs[GRAPH_TIME].toolbar[kTimeBox], T);
+  showBox(g->graphs[GRAPH_TIME].toolbar[GRAPH_TB_TIME], T);
   setT(g);
 }
 
@@ -184,7 +177,7 @@ void applyTime(Globals* g, double T) {
 // and its box.
 void showSpectrumRange(Globals* g, double dt) {
   g->config.axes[GRAPH_SPECTRUM].T = 1.0 / (2 * dt);
-  showBox(g->graphs[GRAPH_SPECTRUM].toolbar[kSpectrumRangeBox], g->config.axes[GRAPH_SPECTRUM].T);
+  showBox(g->graphs[GRAPH_SPECTRUM].toolbar[GRAPH_TB_SPECTRUM_RANGE], g->config.axes[GRAPH_SPECTRUM].T);
 }
 
 // ---- the trigger toolbar ----
@@ -282,7 +275,7 @@ void turnTimeKnob(Globals* g, int delta) {
     T *= 2;
   }
   ax.dt = dt;
-  showBox(g->graphs[GRAPH_TIME].toolbar[kDtBox], dt);
+  showBox(g->graphs[GRAPH_TIME].toolbar[GRAPH_TB_DT], dt);
   applyTime(g, T);
 }
 
@@ -366,7 +359,7 @@ int setT(Globals* g) {
   if (!IsInstance(g)) return -1;
   GraphAxis& ax = g->config.axes[GRAPH_TIME];
   if (!(ax.dt > 0) || !std::isfinite(ax.dt)) ax.dt = dtRowNearest(ax.dt);
-  const ToolItem& box = g->graphs[GRAPH_TIME].toolbar[kTimeBox];
+  const ToolItem& box = g->graphs[GRAPH_TIME].toolbar[GRAPH_TB_TIME];
   const uint32_t n = pointsFor(readBox(box, ax.T), ax.dt);
   tbSetPoints(ax, n);
   ax.T = double(n) * ax.dt;
@@ -392,8 +385,8 @@ int setTimeOSC(Globals* g) {
     moveLevelCursor(g);
   }
   // 2, 3. The time graph's boxes and the pretrigger box.
-  showBox(time.toolbar[kDtBox], dt);
-  showBox(time.toolbar[kTimeBox], ax.T);
+  showBox(time.toolbar[GRAPH_TB_DT], dt);
+  showBox(time.toolbar[GRAPH_TB_TIME], ax.T);
   const ToolItem& pretrigger = g->tbTrigger[TRG_PRETRIGGER];
   rangeBox(pretrigger, lo, hi, lo);
   showBox(pretrigger, time.setPretrigger);
@@ -435,8 +428,8 @@ int setTimeFFT(Globals* g) {
   f.dt = measurable ? 1.0 / (double(n) * t.dt) : 0.0;
   f.T = double(n / 2) * f.dt;
   GraphRec& spectrum = g->graphs[GRAPH_SPECTRUM];
-  showBox(spectrum.toolbar[kSpectrumStepBox], f.dt);
-  showBox(spectrum.toolbar[kSpectrumRangeBox], f.T);
+  showBox(spectrum.toolbar[GRAPH_TB_SPECTRUM_STEP], f.dt);
+  showBox(spectrum.toolbar[GRAPH_TB_SPECTRUM_RANGE], f.T);
   if (spectrum.gpPanel > 0)
     ui::setAxisScalingMode(spectrum.gpPanel, gp_uir::GP_GRAPH, ui::VAL_XAXIS, ui::VAL_MANUAL, 0, f.T);
   spectrum.xZoom = 1.0;
@@ -456,7 +449,7 @@ int setTime(Globals* g) {
   const GraphAxis& ax = g->config.axes[GRAPH_TIME];
   const bool stale = tbPoints(ax) != static_cast<uint32_t>(time.lastN) || ax.dt != time.lastDt;
   g->dataStale = stale ? 1 : 0;
-  ToolItem& undo = time.toolbar[TIME_ROW_UNDO_TIME];
+  ToolItem& undo = time.toolbar[GRAPH_TB_UNDO_TIME];
   undo.enabled = stale ? 1 : 0;
   if (undo.toolbar != 0) tbSetPos(&undo, 1);
   if (stale) g->settingsDirty = 1;
@@ -557,8 +550,8 @@ int TimeCallback(int panel, int control, int event, void* callbackData, int, int
   PanelConfig& pc = g->config;
   GraphAxis& ax = pc.axes[GRAPH_TIME];
   GraphRec& time = g->graphs[GRAPH_TIME];
-  const ToolItem& dtBox = time.toolbar[kDtBox];
-  const ToolItem& timeBox = time.toolbar[kTimeBox];
+  const ToolItem& dtBox = time.toolbar[GRAPH_TB_DT];
+  const ToolItem& timeBox = time.toolbar[GRAPH_TB_TIME];
 
   if (isBox(dtBox, panel, control)) {
     if (event == ui::EVENT_LEFT_CLICK_UP) {
@@ -594,7 +587,7 @@ int TimeCallback(int panel, int control, int event, void* callbackData, int, int
     const double d = gpRoundStep(panel, control, v, 0, kDurationMax, tbDurationStep(v));
     (first ? pc.duration1 : pc.duration2) = d;
     showBox(box, d);
-  } else if (isItem(time.toolbar[TIME_ROW_UNDO_TIME], panel, control)) {
+  } else if (isItem(time.toolbar[GRAPH_TB_UNDO_TIME], panel, control)) {
     // The time base of the last record comes back.
     ax.T = time.lastT;
     ax.dt = time.lastDt;

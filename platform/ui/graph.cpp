@@ -15,10 +15,6 @@
 #include <sys/mman.h>
 #endif
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "ui/graph_internal.h"
 #include "ui/model_internal.h"
 #include "util/minmax.h"
@@ -46,50 +42,6 @@ GraphAxis* axisOf(Graph& g, int axis) {
 }
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-}  // namespace
-
-// A comparison with NaN is false, so `v < lo ? v : lo` keeps lo, as MINPD
-// does.  Four vector accumulators each way, so the comparisons do not wait
-// on one another.
-void detail::minMaxOf(const double* v, std::size_t n, double& lo, double& hi) {
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  if (n >= 16) {
-    __m128d l0 = _mm_set1_pd(lo), l1 = l0, l2 = l0, l3 = l0;
-    __m128d h0 = _mm_set1_pd(hi), h1 = h0, h2 = h0, h3 = h0;
-    for (; i + 8 <= n; i += 8) {
-      const __m128d a = _mm_loadu_pd(v + i), b = _mm_loadu_pd(v + i + 2);
-      const __m128d c = _mm_loadu_pd(v + i + 4), d = _mm_loadu_pd(v + i + 6);
-      l0 = _mm_min_pd(a, l0), l1 = _mm_min_pd(b, l1), l2 = _mm_min_pd(c, l2), l3 = _mm_min_pd(d, l3);
-      h0 = _mm_max_pd(a, h0), h1 = _mm_max_pd(b, h1), h2 = _mm_max_pd(c, h2), h3 = _mm_max_pd(d, h3);
-    }
-    double ls[2], hs[2];
-    _mm_storeu_pd(ls, _mm_min_pd(_mm_min_pd(l0, l1), _mm_min_pd(l2, l3)));
-    _mm_storeu_pd(hs, _mm_max_pd(_mm_max_pd(h0, h1), _mm_max_pd(h2, h3)));
-    lo = std::min(ls[0], ls[1]);
-    hi = std::max(hs[0], hs[1]);
-  }
-#endif
-  for (; i < n; ++i) {
-    const double x = v[i];
-    lo = x < lo ? x : lo;
-    hi = x > hi ? x : hi;
-  }
-}
-
-namespace {
-
-// minMaxOf over the finite values only (infinities left out as well).
-void finiteMinMaxOf(const double* v, std::size_t n, double& lo, double& hi) {
-  lo = kInf, hi = -kInf;
-  minMaxOf(v, n, lo, hi);
-  if (std::isfinite(lo) && std::isfinite(hi)) return;
-  // Rare: an infinity among the values; a second, careful pass.
-  lo = kInf, hi = -kInf;
-  for (std::size_t i = 0; i < n; ++i)
-    if (std::isfinite(v[i])) lo = std::min(lo, v[i]), hi = std::max(hi, v[i]);
-}
 
 // Fresh memory costs a page fault per 4 KiB page on its first write, which
 // on some machines takes longer than the copy itself; asking for huge pages
@@ -196,9 +148,9 @@ PlotValues copyValues(const double* v, std::size_t n, double& lo, double& hi) {
   for (std::size_t i = 0; i < n; i += kPiece) {
     const std::size_t m = std::min(kPiece, n - i);
     out.insert(out.end(), v + i, v + i + m);
-    minMaxOf(out.data() + i, m, lo, hi);
+    util::minMaxOf(out.data() + i, m, lo, hi);
   }
-  if (!std::isfinite(lo) || !std::isfinite(hi)) finiteMinMaxOf(out.data(), n, lo, hi);
+  if (!std::isfinite(lo) || !std::isfinite(hi)) util::finiteMinMaxOf(out.data(), n, lo, hi);
   return shareValues(std::move(out));
 }
 
@@ -364,12 +316,6 @@ int getAnnotation(int panel, int ctrl, int annotation, int attr, Value& v) {
 }
 
 }  // namespace
-
-ValueSpan finiteSpanOf(const double* values, std::size_t n) {
-  ValueSpan span{};
-  util::finiteMinMaxOf(values, n, span.lo, span.hi);
-  return span;
-}
 
 // ---- graph attributes, through setCtrlAttribute and getCtrlAttribute ----
 
@@ -591,7 +537,7 @@ int plotSharedWaveform(int panel, int ctrl, PlotValues values, double gain, doub
                      color))
     return UI_ERR_VALUE;
   double lo = 0, hi = 0;
-  finiteMinMaxOf(values->data(), values->size(), lo, hi);
+  util::finiteMinMaxOf(values->data(), values->size(), lo, hi);
   return addWaveform(panel, ctrl, std::move(values), lo, hi, gain, offset, initialX, incrementX, plotStyle,
                      pointStyle, lineStyle, pointFrequency, color);
 }

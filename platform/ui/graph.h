@@ -341,9 +341,6 @@ int plotSharedWaveform(int panel, int ctrl, PlotValues values, double gain, doub
 struct ValueSpan {
   double lo, hi;
 };
-// The span of n values, the finite ones only (lo > hi when there is none);
-// vectorised, for long traces and records.
-ValueSpan finiteSpanOf(const double* values, std::size_t n);
 // plotSharedWaveform of values whose span the caller already has (taken as
 // it read them, say), so that a long trace is not gone over again for it:
 // span must be what the values themselves span.

@@ -3,8 +3,6 @@
 // graph_mouse.cpp: the mouse and the keys) share inside the UI layer.
 #pragma once
 
-#include <cstddef>
-
 #include "ui/model_internal.h"
 
 namespace ui::detail {
@@ -12,10 +10,6 @@ namespace ui::detail {
 // The panel and the graph control of a handle pair: UI_OK, or the error of
 // the lookup (UI_ERR_CONTROL for a control that is no graph).
 int locateGraph(int panel, int ctrl, Panel*& p, Control*& c);
-
-// The least and the greatest of n values into lo and hi (which start as
-// they are passed), values that are no numbers left out.
-void minMaxOf(const double* v, std::size_t n, double& lo, double& hi);
 
 // A point (axis units) moved inside the graph's axes.
 void clampToAxes(const Graph& g, double& x, double& y);

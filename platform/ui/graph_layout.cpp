@@ -12,6 +12,7 @@
 #include "ui/graph.h"
 #include "ui/graph_internal.h"
 #include "ui/model_internal.h"
+#include "util/minmax.h"
 
 namespace ui {
 
@@ -243,7 +244,7 @@ WaveformColumns waveformColumns(const GraphPlot& w, double xMin, double xMax, in
       while (e > j + 1 && columnOf(e - 1) != c) --e;
     }
     double lo = kInf, hi = -kInf;
-    minMaxOf(v + j, e - j, lo, hi);
+    util::minMaxOf(v + j, e - j, lo, hi);
     if (lo <= hi) {
       const double a = w.gain * lo + w.offset, b = w.gain * hi + w.offset;
       const auto k = static_cast<std::size_t>(c);
