@@ -13,6 +13,7 @@
 #include <string>
 
 #include "P_kivo_uir.h"
+#include "adc_page_answers.h"
 #include "paired.h"
 #include "calibration.h"
 #include "common.h"
@@ -99,14 +100,7 @@ int main() {
     op.expectYes("Отключите");
     runPage(op, 1);
     op.expectMessage("Отключите");
-    for (int i = 0; i < 2; ++i) {
-      op.expectYes("ZFRSC-42-S+");
-      op.expectYes("VAT-15+");
-    }
-    for (int i = 0; i < 2; ++i) {
-      op.expectYes("ZMSCQ-2-120+");
-      op.expectYes("ZFRSC-42-S+");
-    }
+    expectAdcPageDevices(op);
     runPage(op, 2);
     r.wall = std::chrono::duration<double>(Clock::now() - t0).count();
     r.cpu = bench::processorSeconds() - cpu0;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "adc_page_answers.h"
 #include "calibr_meas.h"
 #include "drivers/kivodrv.h"
 #include "sim/physics.h"
@@ -335,14 +336,7 @@ TEST_P(AdcSeeds, AllStepsFindTheCoreWordsOfEverySetUp) {
   open(GetParam(), zeroCalibrated());
   select(2);
   op.expectMessage(kCablesOff, "Сообщение оператору");
-  for (int i = 0; i < 2; ++i) {
-    op.expectYes("ZFRSC-42-S+");
-    op.expectYes("VAT-15+");
-  }
-  for (int i = 0; i < 2; ++i) {
-    op.expectYes("ZMSCQ-2-120+");
-    op.expectYes("ZFRSC-42-S+");
-  }
+  expectAdcPageDevices(op);
   const CalibrationBlock image = *DriverBlock;
   start();
   const sim::UnitTruth t = sim::moduleTruth();
