@@ -15,8 +15,8 @@
 // main window side by side with the control panel, the stacked graphs, two
 // function windows of eight shown, the trigger toolbar), the main window
 // alternating between two sizes, against BM_TreeLayoutReference, the same
-// size and position calls made directly on panels of no tree. The goal:
-// at most 2.
+// size and position calls made directly on panels of no tree. The goal, as
+// the median of nine interleaved pairs of 2,000 of each: at most 2.
 //
 // The acquisition lines: records of 1 M and 32 M samples on the simulated
 // module drawn on the time graph and painted (bench_acquire.cpp).
@@ -214,6 +214,36 @@ void BM_TreeLayoutReference(benchmark::State& state) {
 
 BENCHMARK(BM_TreeLayout);
 BENCHMARK(BM_TreeLayoutReference);
+
+// The goal's line: 2,000 layouts at the two sizes against the same calls
+// made directly, the median of nine interleaved pairs.
+void treeLayoutLine() {
+  constexpr int kLayouts = 2000;
+  int k = 0;
+  const auto layouts = [&] {
+    const double t0 = util::timer();
+    for (int i = 0; i < kLayouts; ++i) {
+      k ^= 1;
+      treeRoot->height = treeSizes[k][0];
+      treeRoot->width = treeSizes[k][1];
+      bp_setPosBP(treeRoot);
+    }
+    return util::timer() - t0;
+  };
+  const auto direct = [&] {
+    const double t0 = util::timer();
+    for (int i = 0; i < kLayouts; ++i) {
+      k ^= 1;
+      for (const Placement& p : placements[k]) {
+        ui::setPanelSize(p.panel, p.height, p.width);
+        if (p.moves) ui::setPanelPos(p.panel, p.top, p.left);
+      }
+    }
+    return util::timer() - t0;
+  };
+  const bench::Paired p = bench::interleaved(9, layouts, direct);
+  std::printf("tree layout / the same calls made directly: %.2f (goal: at most 2)\n", p.ratio);
+}
 
 // BM_ScrollBarStep: one line step of a 400-px horizontal scroll bar through
 // its control callback (the Down key, then Up, alternately), the whole bar
@@ -541,6 +571,7 @@ int main(int argc, char** argv) {
                                                  "TreeLayoutReference|ScrollBarStep|ScrollBarStepReference|"
                                                  "MainResize)$");
     scrollBarLine();
+    treeLayoutLine();
     bp_delBP(treeRoot);
     oscFree(instance);
   }
@@ -568,8 +599,6 @@ int main(int argc, char** argv) {
   stopLine();
   reporter.printRatio("BM_procSTATUS_idle", "BM_copy_1024_doubles", "procSTATUS idle / copy of 1024 doubles",
                       "at most 1");
-  reporter.printRatio("BM_TreeLayout", "BM_TreeLayoutReference", "tree layout / the same calls made directly",
-                      "at most 2");
   reporter.printRatio("BM_MainResize", "BM_MainRepaint", "main window resize / its painting", "at most 0.5");
   idleLoop();
   nestdrv_close(carrier);

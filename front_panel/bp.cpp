@@ -105,8 +105,7 @@ bool hearsLayout(const BasePanel* n) {
 // Sizes and moves a panel without its callback hearing it, as the layout
 // does for windows that are not to hear it.
 void placeDetached(int panel, int height, int width, int top, int left) {
-  ui::setPanelSizeQuietly(panel, height, width);
-  ui::setPanelPosQuietly(panel, top, left);
+  ui::setPanelGeometryQuietly(panel, top, left, height, width);
 }
 // Sizes and moves the panel of a window whose callback hears the layout.
 // The tree's callback makes nothing of a layout's move of a docked window
@@ -117,7 +116,7 @@ void placeHeard(BasePanel* c, int height, int width) {
   ui::setPanelSize(c->panel, height, width);
   // The size event ran the callback, which may have done anything: the
   // panel's callback is read again.
-  if (!c->uirCallback && ui::panelCallback(c->panel) == bp_pBaseCallback && ui::panelCallbackData(c->panel) == c) {
+  if (!c->uirCallback && ui::panelCallbackIs(c->panel, bp_pBaseCallback, c)) {
     ui::setPanelPosQuietly(c->panel, c->top, c->left);
   } else {
     sizing = c;

@@ -727,6 +727,13 @@ int setPanelSizeQuietly(int panel, int height, int width) {
   return sizePanel(*p, panel, height, width, false);
 }
 
+int setPanelGeometryQuietly(int panel, int top, int left, int height, int width) {
+  Panel* p = findPanel(panel);
+  if (!p) return UI_ERR_PANEL;
+  const int sized = sizePanel(*p, panel, height, width, false);
+  return sized == UI_OK ? movePanel(*p, panel, top, left, false) : sized;
+}
+
 int getPanelGeometry(int panel, PanelGeometry& g) {
   const Panel* p = findPanel(panel);
   if (!p) return UI_ERR_PANEL;
@@ -759,6 +766,11 @@ PanelCallback panelCallback(int panel) {
 void* panelCallbackData(int panel) {
   Panel* p = findPanel(panel);
   return p ? p->callbackData : nullptr;
+}
+
+bool panelCallbackIs(int panel, PanelCallback cb, const void* data) {
+  const Panel* p = findPanel(panel);
+  return p && p->callback == cb && p->callbackData == data;
 }
 
 std::string panelConstant(int panel) {

@@ -236,6 +236,8 @@ int installPanelCallback(int panel, PanelCallback cb, void* callbackData);
 // The installed panel callback (nullptr when none) and its data.
 PanelCallback panelCallback(int panel);
 void* panelCallbackData(int panel);
+// The panel's callback is cb with its data data, at one look-up.
+bool panelCallbackIs(int panel, PanelCallback cb, const void* data);
 // The resource constant a panel was loaded from ("" for run-time panels).
 std::string panelConstant(int panel);
 // Visible on screen: displayed, and every parent displayed too.
@@ -253,6 +255,8 @@ int getPanelGeometry(int panel, PanelGeometry& g);
 // that its callback is not to take for the operator's.
 int setPanelSizeQuietly(int panel, int height, int width);
 int setPanelPosQuietly(int panel, int top, int left);
+// Both at once, in one look-up of the panel (a layout places many).
+int setPanelGeometryQuietly(int panel, int top, int left, int height, int width);
 // The panel's child panels (tab pages included), in the order they were made.
 int getChildPanels(int panel, std::vector<int>& children);
 
