@@ -326,19 +326,27 @@ double bareRecordTransform(Globals* g, SignalRec* c1) {
   return t;
 }
 
+// The 21 rows of the table over the whole record of C1 (the phases against
+// C2), the pulse window's search over C2, and the four windows shown; false
+// when the pulse window could not be set up.
+bool fourWindows(Globals* g, SignalRec* c1, SignalRec* c2) {
+  ui::deleteTableRows(g->msrPanel, gp_uir::MSR_TABLE, 1, -1);
+  for (int r = 0; r < bench::kRows; ++r) {
+    const bool phase = std::strstr(bench::kRowNames[r], "Фаза") != nullptr;
+    bench::addRow(g, bench::kRowNames[r], c1, phase ? c2 : nullptr, 0.0, kMillion * kDt);
+  }
+  if (!setUpPulses(g, c2, kMillion)) return false;
+  for (int item : kWindows) showWindow(g, item, true);
+  return true;
+}
+
 void sessionGoal(Globals* g, SignalRec* c1, SignalRec* c2) {
   const char* what = "continuous run of 1M records with four windows / the least work of its parts";
   timeBase(g, kMillion);
   if (sgCreate(g, GRAPH_HISTOGRAM, c1) != 0) return failedLine(what, "C1 could not be shown on the histogram graph");
   if (sgCreate(g, GRAPH_SPECTRUM, c1) != 0) return failedLine(what, "C1 could not be shown on the spectrum graph");
   g->graphs[GRAPH_HISTOGRAM].histInterval = {0, 0.0, kMillion * kDt};
-  ui::deleteTableRows(g->msrPanel, gp_uir::MSR_TABLE, 1, -1);
-  for (int r = 0; r < bench::kRows; ++r) {
-    const bool phase = std::strstr(bench::kRowNames[r], "Фаза") != nullptr;
-    bench::addRow(g, bench::kRowNames[r], c1, phase ? c2 : nullptr, 0.0, kMillion * kDt);
-  }
-  if (!setUpPulses(g, c2, kMillion)) return failedLine(what, "the pulse window could not be set up");
-  for (int item : kWindows) showWindow(g, item, true);
+  if (!fourWindows(g, c1, c2)) return failedLine(what, "the pulse window could not be set up");
 
   std::vector<double> spectrum, histogram, measurement, pulses;
   bool ran = true;
@@ -433,13 +441,7 @@ const RunSteps kPairedSteps = {BuildFFT, BuildGST, pairedMeasurement, lastPulses
 void tableInRunGoal(Globals* g, SignalRec* c1, SignalRec* c2) {
   const char* what = "measurement table in a continuous run / its least work";
   timeBase(g, kMillion);
-  ui::deleteTableRows(g->msrPanel, gp_uir::MSR_TABLE, 1, -1);
-  for (int r = 0; r < bench::kRows; ++r) {
-    const bool phase = std::strstr(bench::kRowNames[r], "Фаза") != nullptr;
-    bench::addRow(g, bench::kRowNames[r], c1, phase ? c2 : nullptr, 0.0, kMillion * kDt);
-  }
-  if (!setUpPulses(g, c2, kMillion)) return failedLine(what, "the pulse window could not be set up");
-  for (int item : kWindows) showWindow(g, item, true);
+  if (!fourWindows(g, c1, c2)) return failedLine(what, "the pulse window could not be set up");
   TablePairs pairs;
   pairs.c1 = c1, pairs.c2 = c2;
   pairs.stopAfter = 10;
