@@ -753,6 +753,19 @@ void QtBackend::operatorPick(int menuBar, int item, QAction* a) {
 
 // ---- the event pump ----
 
+namespace {
+
+// Handles what is pending, waiting for input first, at most ms.
+void waitForInput(int ms, Qt::TimerType type) {
+  QTimer bound;
+  bound.setSingleShot(true);
+  bound.setTimerType(type);
+  bound.start(ms);
+  QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+}  // namespace
+
 void QtBackend::pump(bool wait) {
   if (!QCoreApplication::instance()) return;
   // Nothing runs Qt's own loop, so objects handed to deleteLater go here.
@@ -761,10 +774,7 @@ void QtBackend::pump(bool wait) {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     return;
   }
-  QTimer bound;
-  bound.setSingleShot(true);
-  bound.start(kWaitBoundMs);
-  QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  waitForInput(kWaitBoundMs, Qt::CoarseTimer);
 }
 
 // The rest ends at its time or as soon as input comes (a click, a request of
@@ -777,11 +787,7 @@ void QtBackend::pumpFor(double seconds) {
   }
   if (!(seconds > 0)) return;
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QTimer bound;
-  bound.setSingleShot(true);
-  bound.setTimerType(Qt::PreciseTimer);
-  bound.start(static_cast<int>(std::ceil(std::min(seconds, 3600.0) * 1000)));
-  QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  waitForInput(static_cast<int>(std::ceil(std::min(seconds, 3600.0) * 1000)), Qt::PreciseTimer);
 }
 
 void QtBackend::wake() {
