@@ -475,9 +475,10 @@ void signalFilesGoal(Globals* g, ui::headless::Operator& op, const std::filesyst
 }  // namespace
 
 // With the argument "session" only the continuous run with four windows
-// (c) is measured.
+// (c) is measured, with "acquisition" only the acquisition to redraw (a).
 int main(int argc, char** argv) {
   const bool sessionOnly = argc > 1 && std::strcmp(argv[1], "session") == 0;
+  const bool acquisitionOnly = argc > 1 && std::strcmp(argv[1], "acquisition") == 0;
   sim::Stand stand = sim::defaultStand();
   const int carrierIndex = stand.resourceIndex("VXI0::1::INSTR");
   if (carrierIndex < 0) return 2;
@@ -497,14 +498,12 @@ int main(int argc, char** argv) {
     g->config.triggerSource = 0;
     SignalRec* c1 = bench::showChannel(g, 0);
     if (!c1) return 2;
-    if (!sessionOnly) {
-      acquisitionGoal(g, c1);
-      spectrumGoal(g, c1);
-    }
+    if (!sessionOnly) acquisitionGoal(g, c1);
+    if (!sessionOnly && !acquisitionOnly) spectrumGoal(g, c1);
     SignalRec* c2 = bench::showChannel(g, 1);
     if (!c2) return 2;
-    sessionGoal(g, c1, c2);
-    if (!sessionOnly) {
+    if (!acquisitionOnly) sessionGoal(g, c1, c2);
+    if (!sessionOnly && !acquisitionOnly) {
       tableInRunGoal(g, c1, c2);
       signalFilesGoal(g, op, dir, c1, c2);
     }

@@ -254,21 +254,29 @@ void noteWrite(KeptFile& k, std::uint64_t at, const void* data, std::size_t byte
     }
     k.recent = std::move(room);
   }
-  std::memcpy(reinterpret_cast<char*>(k.recent->data()) + at, data, bytes);
-  k.recentBytes = std::max<std::size_t>(k.recentBytes, std::size_t(end));
   // The range follows values appended whole at its end; any other write
   // leaves it to be taken anew.
   if (at == 0) {
     k.rangeValues = 0;
     k.recentRange = kNoRange;
   }
-  if (k.rangeValues == kNoValues) return;
-  if (at == k.rangeValues * kWidth && bytes % kWidth == 0) {
-    joinRange(k.recent->data() + k.rangeValues, bytes / kWidth, k.recentRange);
-    k.rangeValues += bytes / kWidth;
+  const bool appended = k.rangeValues != kNoValues && at == k.rangeValues * kWidth && bytes % kWidth == 0;
+  if (appended) {
+    // Copied and ranged in one pass: the piece is read once, while the
+    // writer's copy of it is still in the cache.
+    double* out = k.recent->data() + k.rangeValues;
+    const std::size_t n = bytes / kWidth;
+    double lo = kNoRange.lo, hi = kNoRange.hi;
+    util::copyMinMaxOf(out, static_cast<const double*>(data), n, lo, hi);
+    if (!std::isfinite(lo) || !std::isfinite(hi)) util::finiteMinMaxOf(out, n, lo, hi);
+    k.recentRange.lo = std::min(k.recentRange.lo, lo);
+    k.recentRange.hi = std::max(k.recentRange.hi, hi);
+    k.rangeValues += n;
   } else {
+    std::memcpy(reinterpret_cast<char*>(k.recent->data()) + at, data, bytes);
     k.rangeValues = kNoValues;
   }
+  k.recentBytes = std::max<std::size_t>(k.recentBytes, std::size_t(end));
 }
 
 // All `bytes` written at byte `at`; false on a write error.

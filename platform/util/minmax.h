@@ -11,6 +11,10 @@ namespace util {
 // start as they are passed). Values that are no numbers (NaN) are left out;
 // infinities count.
 void minMaxOf(const double* v, std::size_t n, double& lo, double& hi);
+// Copies n values to out (the two may not overlap) and joins their least
+// and greatest into lo and hi as minMaxOf does, in the same pass: each
+// value is read once.
+void copyMinMaxOf(double* out, const double* v, std::size_t n, double& lo, double& hi);
 // The least and the greatest finite value of n values into lo and hi
 // (whatever they held before): lo > hi when none of them is finite.
 void finiteMinMaxOf(const double* v, std::size_t n, double& lo, double& hi);
