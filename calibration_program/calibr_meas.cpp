@@ -5,9 +5,14 @@
 #include "calibr_meas.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "P_kivo_uir.h"
 #include "calibr_code.h"
@@ -168,6 +173,75 @@ int AcquireCalibrWave(int reconfigure) {
 
 namespace {
 
+// Groups of K samples, four groups at a time: each sample goes to its
+// core's part and into one of four partial sums of its core (one for each
+// group of the four), and the partial sums are joined pairwise; the groups
+// left over are added to the joined sums in order.  Four sums per core keep
+// the additions from waiting on one another (one running sum made the
+// split as slow as generating the record) and round no worse than one
+// running sum does.  Sample m of a group belongs to core K - 1 - m.
+template <int K>
+void splitGroups(const double* record, double* const* out, int groups, double* sum) {
+  static_assert(K == 2 || K == 4);
+  double part[K][4] = {};
+  int i = 0;
+#if defined(__SSE2__)
+  // Each group as K / 2 pairs of samples: the pair at sample 2j holds cores
+  // K - 1 - 2j and K - 2 - 2j, in this order, so its lanes add to those
+  // cores' sums.  The accumulators are named, so that they stay in
+  // registers.
+  const auto put = [&out, &i](int pair, __m128d g0, __m128d g1, __m128d g2, __m128d g3) {
+    double* first = out[K - 1 - 2 * pair] + i;
+    double* second = out[K - 2 - 2 * pair] + i;
+    _mm_storeu_pd(first, _mm_unpacklo_pd(g0, g1));
+    _mm_storeu_pd(second, _mm_unpackhi_pd(g0, g1));
+    _mm_storeu_pd(first + 2, _mm_unpacklo_pd(g2, g3));
+    _mm_storeu_pd(second + 2, _mm_unpackhi_pd(g2, g3));
+  };
+  const auto keep = [&part](int pair, __m128d a0, __m128d a1, __m128d a2, __m128d a3) {
+    const __m128d a[4] = {a0, a1, a2, a3};
+    for (int u = 0; u < 4; ++u) {
+      double lanes[2];
+      _mm_storeu_pd(lanes, a[u]);
+      part[K - 1 - 2 * pair][u] = lanes[0];
+      part[K - 2 - 2 * pair][u] = lanes[1];
+    }
+  };
+  __m128d a0 = _mm_setzero_pd(), a1 = a0, a2 = a0, a3 = a0;
+  __m128d b0 = a0, b1 = a0, b2 = a0, b3 = a0;
+  for (; i + 4 <= groups; i += 4) {
+    const double* r = record + static_cast<std::size_t>(K) * static_cast<std::size_t>(i);
+    const __m128d x0 = _mm_loadu_pd(r), x1 = _mm_loadu_pd(r + K);
+    const __m128d x2 = _mm_loadu_pd(r + 2 * K), x3 = _mm_loadu_pd(r + 3 * K);
+    a0 = _mm_add_pd(a0, x0), a1 = _mm_add_pd(a1, x1), a2 = _mm_add_pd(a2, x2), a3 = _mm_add_pd(a3, x3);
+    put(0, x0, x1, x2, x3);
+    if constexpr (K == 4) {
+      const __m128d y0 = _mm_loadu_pd(r + 2), y1 = _mm_loadu_pd(r + K + 2);
+      const __m128d y2 = _mm_loadu_pd(r + 2 * K + 2), y3 = _mm_loadu_pd(r + 3 * K + 2);
+      b0 = _mm_add_pd(b0, y0), b1 = _mm_add_pd(b1, y1), b2 = _mm_add_pd(b2, y2), b3 = _mm_add_pd(b3, y3);
+      put(1, y0, y1, y2, y3);
+    }
+  }
+  keep(0, a0, a1, a2, a3);
+  if constexpr (K == 4) keep(1, b0, b1, b2, b3);
+#else
+  for (; i + 4 <= groups; i += 4)
+    for (int u = 0; u < 4; ++u)
+      for (int m = 0; m < K; ++m) {
+        const double v = record[static_cast<std::size_t>(K) * static_cast<std::size_t>(i + u) + m];
+        out[K - 1 - m][i + u] = v;
+        part[K - 1 - m][u] += v;
+      }
+#endif
+  for (int core = 0; core < K; ++core) sum[core] = (part[core][0] + part[core][1]) + (part[core][2] + part[core][3]);
+  for (; i < groups; ++i)
+    for (int m = 0; m < K; ++m) {
+      const double v = record[static_cast<std::size_t>(K) * static_cast<std::size_t>(i) + m];
+      out[K - 1 - m][i] = v;
+      sum[K - 1 - m] += v;
+    }
+}
+
 // Splits the record into its cores' parts in parts (room for the record's
 // samples and 1024 more), and sets the cores' counts and means.
 void gatherCores(const double* record, double* parts, std::size_t room) {
@@ -185,32 +259,14 @@ void gatherCores(const double* record, double* parts, std::size_t room) {
   // the record's end.  Sample j belongs to core (k - 1) - j mod k, so core c
   // holds every k-th sample from sample k - 1 - c; the few places after a
   // core's samples, up to the next core's part, read 0 (only those are
-  // cleared, not the whole array).
-  // The record is read once, a group of k samples at a time, each core's
-  // sum still taken in the order of its samples.
+  // cleared, not the whole array).  The record is read once, a group of k
+  // samples at a time.
   double* out[4] = {};
   for (int core = 0; core < k; ++core)
     out[core] = parts + static_cast<std::size_t>(core) * static_cast<std::size_t>(partLen);
   const int groups = n / k;
-  if (k == 4) {
-    double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-    for (int i = 0; i < groups; ++i) {
-      const double* r = record + 4 * static_cast<std::size_t>(i);
-      out[3][i] = r[0], s3 += r[0];
-      out[2][i] = r[1], s2 += r[1];
-      out[1][i] = r[2], s1 += r[2];
-      out[0][i] = r[3], s0 += r[3];
-    }
-    sum[0] = s0, sum[1] = s1, sum[2] = s2, sum[3] = s3;
-  } else {
-    double s0 = 0, s1 = 0;
-    for (int i = 0; i < groups; ++i) {
-      const double* r = record + 2 * static_cast<std::size_t>(i);
-      out[1][i] = r[0], s1 += r[0];
-      out[0][i] = r[1], s0 += r[1];
-    }
-    sum[0] = s0, sum[1] = s1;
-  }
+  if (k == 4) splitGroups<4>(record, out, groups, sum);
+  else splitGroups<2>(record, out, groups, sum);
   for (int core = 0; core < k; ++core) {
     // The samples of an incomplete last group.
     int count = groups;

@@ -339,6 +339,43 @@ TEST(CalibrSplit, TradingStorageSplitsAsCopyingDoes) {
   }
 }
 
+// Records of every kind of length (a whole number of the split's blocks of
+// four groups, groups left over, an incomplete last group, too short for a
+// block): the record ends as the rule lays it out, built here plainly in a
+// zero-filled array, and each mean is within rounding of the exact mean.
+TEST(CalibrSplit, EveryLengthIsLaidOutByTheRuleAndAveragedClosely) {
+  for (const int page : {2, 3})
+    for (const int n : {65536, 65533, 65530, 1031, 13, 3}) {
+      SCOPED_TRACE(testing::Message() << "page " << page << " n " << n);
+      CalibState = std::make_unique<CalibStateRecord>();
+      CalibState->page = page;
+      CalibState->nSamples = n;
+      const int k = page == 2 ? 2 : 4;
+      std::vector<double> record(std::size_t(n) + 1024, -7.0);
+      for (int j = 0; j < n; ++j) record[j] = 0.25 + 1e-3 * std::sin(0.37 * j) + (j % 5 == 0 ? 1e6 : 0);
+      const int partLen = n / k + 20;
+      std::vector<double> laid(std::size_t(n) + 1024, 0.0);
+      long double exact[4] = {};
+      int count[4] = {};
+      for (int j = 0; j < n; ++j) {
+        const int core = (k - 1) - j % k;
+        const std::size_t at = std::size_t(core) * std::size_t(partLen) + std::size_t(count[core]++);
+        if (at < laid.size()) laid[at] = record[j];
+        exact[core] += record[j];
+      }
+      std::vector<double> want(laid.begin(), laid.begin() + n);
+      want.insert(want.end(), record.begin() + n, record.end());
+      SplitAdcCores(record.data());
+      EXPECT_EQ(record, want);
+      for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(CalibState->coreCount[i], count[i]) << i;
+        const double mean = count[i] ? double(exact[i] / count[i]) : 0.0;
+        EXPECT_NEAR(CalibState->coreMean[i], mean, 1e-13 * std::max(1.0, std::fabs(mean))) << i;
+      }
+      CalibState.reset();
+    }
+}
+
 TEST(CalibrSplit, SamplesGoToTheirCoresAndEmptyCoresShowZero) {
   struct Case {
     int page, cores, partLen;
