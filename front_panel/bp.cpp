@@ -103,9 +103,10 @@ bool hearsLayout(const BasePanel* n) {
 }
 
 // Sizes and moves a panel without its callback hearing it, as the layout
-// does for windows that are not to hear it.
-void placeDetached(int panel, int height, int width, int top, int left) {
-  ui::setPanelGeometryQuietly(panel, top, left, height, width);
+// does for windows that are not to hear it; was gets its geometry and
+// display before.  False when there is no such panel.
+bool placeDetached(int panel, int height, int width, int top, int left, ui::PanelGeometry& was) {
+  return ui::setPanelGeometryQuietly(panel, top, left, height, width, &was) == ui::UI_OK;
 }
 // Sizes and moves the panel of a window whose callback hears the layout.
 // The tree's callback makes nothing of a layout's move of a docked window
@@ -428,21 +429,21 @@ void layOut(BasePanel* n) {
       // hear it as no change of the tree, which already holds the new
       // geometry. A window already in place is left alone.
       ui::PanelGeometry p;
-      const bool found = ui::getPanelGeometry(c->panel, p) == ui::UI_OK;
-      const bool displayed = found && p.displayed;
-      if (found && (p.height != height || p.width != width || p.top != top || p.left != left)) {
-        const bool resized = p.height != height || p.width != width;
-        if (c->kind != BP_PLAIN || !hearsLayout(c)) {
-          placeDetached(c->panel, height, width, c->top, c->left);
-          // The tree's callback stays out of the layout, but the window's
-          // own one fits its contents to the size it was given, as when it
-          // is shown.
-          if (resized && c->uirCallback && c->kind != BP_FLOATING)
-            c->uirCallback(c->panel, ui::EVENT_PANEL_SIZE, c->uirCallbackData, 0, 0);
-        } else {
+      bool found = false;
+      if (c->kind != BP_PLAIN || !hearsLayout(c)) {
+        // Placed and read in one call: what it was tells whether it moved.
+        found = placeDetached(c->panel, height, width, top, left, p);
+        // The tree's callback stays out of the layout, but the window's
+        // own one fits its contents to the size it was given, as when it
+        // is shown.
+        if (found && (p.height != height || p.width != width) && c->uirCallback && c->kind != BP_FLOATING)
+          c->uirCallback(c->panel, ui::EVENT_PANEL_SIZE, c->uirCallbackData, 0, 0);
+      } else {
+        found = ui::getPanelGeometry(c->panel, p) == ui::UI_OK;
+        if (found && (p.height != height || p.width != width || p.top != top || p.left != left))
           placeHeard(c, height, width);
-        }
       }
+      const bool displayed = found && p.displayed;
       if (!displayed) ui::displayPanel(c->panel);
       if (c->nChildren > 0) layOut(c);
       if (c->closeButton != 0) bp_setScrollBP(c);

@@ -727,11 +727,15 @@ int setPanelSizeQuietly(int panel, int height, int width) {
   return sizePanel(*p, panel, height, width, false);
 }
 
-int setPanelGeometryQuietly(int panel, int top, int left, int height, int width) {
+int setPanelGeometryQuietly(int panel, int top, int left, int height, int width, PanelGeometry* before) {
   Panel* p = findPanel(panel);
   if (!p) return UI_ERR_PANEL;
-  const int sized = sizePanel(*p, panel, height, width, false);
-  return sized == UI_OK ? movePanel(*p, panel, top, left, false) : sized;
+  if (before) *before = {p->top, p->left, p->height, p->width, p->displayed};
+  if (height < 0 || width < 0) return UI_ERR_VALUE;
+  if (p->top == top && p->left == left && p->height == height && p->width == width) return UI_OK;
+  p->top = top, p->left = left, p->height = height, p->width = width;
+  notifyPanel(panel, Change::Geometry);
+  return UI_OK;
 }
 
 int getPanelGeometry(int panel, PanelGeometry& g) {

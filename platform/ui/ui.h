@@ -255,8 +255,11 @@ int getPanelGeometry(int panel, PanelGeometry& g);
 // that its callback is not to take for the operator's.
 int setPanelSizeQuietly(int panel, int height, int width);
 int setPanelPosQuietly(int panel, int top, int left);
-// Both at once, in one look-up of the panel (a layout places many).
-int setPanelGeometryQuietly(int panel, int top, int left, int height, int width);
+// Both at once, in one look-up of the panel and one notice to the view (a
+// layout places many); before, when given, gets the panel's geometry and
+// display as they were.
+int setPanelGeometryQuietly(int panel, int top, int left, int height, int width,
+                            PanelGeometry* before = nullptr);
 // The panel's child panels (tab pages included), in the order they were made.
 int getChildPanels(int panel, std::vector<int>& children);
 

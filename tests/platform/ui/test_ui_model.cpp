@@ -421,6 +421,21 @@ TEST(UiModelNotices, QuietSizesAndMovesReachTheViewAndNoCallback) {
   EXPECT_EQ(uitest::seen()[0].event, EVENT_PANEL_SIZE);
   EXPECT_EQ(notices[main], 3);
 
+  // Size and place at once: one notice, no callback, and what it was.
+  uitest::seen().clear();
+  PanelGeometry was;
+  EXPECT_EQ(setPanelGeometryQuietly(main, 7, 8, 320, 210, &was), 0);
+  EXPECT_EQ((std::vector<int>{was.top, was.left, was.height, was.width}), (std::vector<int>{5, 6, 310, 200}));
+  EXPECT_TRUE(was.displayed);
+  EXPECT_EQ(notices[main], 4);
+  EXPECT_EQ(setPanelGeometryQuietly(main, 7, 8, 320, 210), 0);  // unchanged: no notice
+  EXPECT_EQ(notices[main], 4);
+  EXPECT_TRUE(uitest::seen().empty());
+  getPanelGeometry(main, g);
+  EXPECT_EQ((std::vector<int>{g.top, g.left, g.height, g.width}), (std::vector<int>{7, 8, 320, 210}));
+  EXPECT_EQ(setPanelGeometryQuietly(main, 0, 0, -1, 5), UI_ERR_VALUE);
+  EXPECT_EQ(setPanelGeometryQuietly(9999, 0, 0, 1, 1), UI_ERR_PANEL);
+
   EXPECT_EQ(setPanelSizeQuietly(main, -1, 200), UI_ERR_VALUE);
   EXPECT_EQ(setPanelSizeQuietly(9999, 1, 1), UI_ERR_PANEL);
   EXPECT_EQ(setPanelPosQuietly(9999, 1, 1), UI_ERR_PANEL);
