@@ -79,11 +79,14 @@ class StoragePool {
     return v;
   }
 
-  // Room for n values, the vector itself empty: a copy appended into it
-  // writes each value once (a resize would zero a fresh buffer first).
+  // Room for n values: a recycled buffer as long as n values or longer
+  // comes back holding n (old) values, which a copy writes over; any other
+  // comes back empty, so that a copy appended into it writes each value
+  // once (a resize would zero a fresh buffer first).
   std::vector<double> takeRoom(std::size_t n) {
     std::vector<double> v = room(n);
-    v.clear();
+    if (v.size() >= n) v.resize(n);
+    else v.clear();
     return v;
   }
 
@@ -137,18 +140,24 @@ StoragePool& storagePool() {
   return *pool;
 }
 
-// A new shared vector with the n values: one copy, piece by piece, each
-// piece's least and greatest value taken while it is in the cache.  lo and
+// A new shared vector with the n values: one copy that takes their least
+// and greatest value in the same pass over recycled storage, or piece by
+// piece into new storage, each piece's range taken while it is in the cache.  lo and
 // hi get the least and greatest finite value (lo > hi: none).
 PlotValues copyValues(const double* v, std::size_t n, double& lo, double& hi) {
   lo = kInf, hi = -kInf;
   if (n == 0) return std::make_shared<const std::vector<double>>();
   std::vector<double> out = storagePool().takeRoom(n);
-  constexpr std::size_t kPiece = 8192;
-  for (std::size_t i = 0; i < n; i += kPiece) {
-    const std::size_t m = std::min(kPiece, n - i);
-    out.insert(out.end(), v + i, v + i + m);
-    util::minMaxOf(out.data() + i, m, lo, hi);
+  if (out.size() == n) {
+    // Recycled storage: written over and ranged in the same pass.
+    util::copyMinMaxOf(out.data(), v, n, lo, hi);
+  } else {
+    constexpr std::size_t kPiece = 8192;
+    for (std::size_t i = 0; i < n; i += kPiece) {
+      const std::size_t m = std::min(kPiece, n - i);
+      out.insert(out.end(), v + i, v + i + m);
+      util::minMaxOf(out.data() + i, m, lo, hi);
+    }
   }
   if (!std::isfinite(lo) || !std::isfinite(hi)) util::finiteMinMaxOf(out.data(), n, lo, hi);
   return shareValues(std::move(out));

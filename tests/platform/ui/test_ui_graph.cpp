@@ -805,6 +805,34 @@ TEST_F(UiGraph, LongPlotStorageIsReusedOnlyWhenNoPlotHoldsIt) {
   EXPECT_EQ(again.size(), n);
 }
 
+// A copied long waveform holds its values and spans their finite range
+// whether its storage is new or a deleted plot's, longer than it needs and
+// holding other values.
+TEST_F(UiGraph, ACopiedLongWaveformIsItsValuesInNewAndInRecycledStorage) {
+  const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+  for (const std::size_t n : {std::size_t(20000), std::size_t(19001), std::size_t(20000)}) {
+    SCOPED_TRACE(n);
+    std::vector<double> v(n);
+    for (std::size_t j = 0; j < n; ++j) v[j] = std::sin(0.01 * double(j + n));
+    v[n / 3] = nan;
+    v[n / 2] = n % 2 ? inf : -inf;
+    v[n - 1] = 3;
+    const int h = plotWaveform(panel, graph, v.data(), n, 2, 0, 0, 1, VAL_THIN_LINE, VAL_EMPTY_SQUARE, VAL_SOLID,
+                               1, 0x00FF00);
+    ASSERT_GT(h, 0);
+    const Graph* g = graphOf(panel, graph);
+    ASSERT_EQ(g->plots.size(), 1u);
+    ASSERT_EQ(g->plots[0].count(), n);
+    EXPECT_EQ(std::memcmp(g->plots[0].values->data(), v.data(), n * sizeof(double)), 0);
+    double lo = inf, hi = -inf;
+    for (double x : v)
+      if (std::isfinite(x)) lo = std::min(lo, x), hi = std::max(hi, x);
+    EXPECT_DOUBLE_EQ(g->plots[0].yMin, 2 * lo);
+    EXPECT_DOUBLE_EQ(g->plots[0].yMax, 6);
+    ASSERT_EQ(deleteGraphPlot(panel, graph, h, VAL_IMMEDIATE_DRAW), 0);
+  }
+}
+
 // Text boxes, laid out by the model with the fixed metrics for every view:
 // the bottom-left corner at the anchor, moved inside the plot area.
 TEST_F(UiGraph, ATextStandsOnItsAnchorInsideThePlotArea) {
