@@ -6,7 +6,8 @@
 // reads C1 from the sample store chunk by chunk, compiles and evaluates the
 // formula point by point and writes M1's record with its envelope; against
 // a loop over C1 in memory computing sin(2 pi t 1e6) C1 + 1 into an array
-// of its own.  The least of three runs of each.  The goal: at most 10.
+// of its own.  The median of five interleaved pairs (paired.h), so that
+// the goal holds on a busy machine.  The goal: at most 10.
 //
 // Headless, on the simulated stand.  The last line gives the ratio alone.
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "bench_panel.h"
+#include "paired.h"
 #include "data/globals.h"
 #include "data/progress.h"
 #include "drivers/nestdrv.h"
@@ -36,7 +38,6 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr std::uint32_t kN = 2097152;
 constexpr double kDt = 4e-10;
-constexpr int kTries = 3;
 const char* const kFormula = "sin(2*Pi*t*1e6)*C1+1";
 
 double now() { return util::timer(); }
@@ -96,27 +97,27 @@ int main() {
   const ToolItem& box = slot.slotToolbar[7];
   ui::setCtrlVal(box.valuePanel, box.valueCtrl, std::string(kFormula));
 
-  double build = -1;
-  for (int i = 0; i < kTries; ++i) {
+  bool failed = false;
+  const auto build = [&] {
     m1->files[0].valid = 0;
     const double t0 = now();
     const int r = fnFormDrw(g, GRAPH_TIME, k);
     const double seconds = now() - t0;
     procSTOP(g);
-    if (r != 0 || m1->files[0].valid != 1) {
-      std::printf("the formula build failed\n");
-      return 2;
-    }
-    build = i == 0 ? seconds : std::min(build, seconds);
-  }
+    if (r != 0 || m1->files[0].valid != 1) failed = true;
+    return failed ? -1.0 : seconds;
+  };
   // The build's record against the plain values.
   std::vector<double> plain(kN);
-  double bare = -1;
-  for (int i = 0; i < kTries; ++i) {
+  const auto bare = [&] {
     const double t0 = now();
     for (std::uint32_t n = 0; n < kN; ++n) plain[n] = std::sin(2 * kPi * (double(n) * kDt) * 1e6) * x[n] + 1;
-    const double seconds = now() - t0;
-    bare = i == 0 ? seconds : std::min(bare, seconds);
+    return now() - t0;
+  };
+  const bench::Paired p = bench::interleaved(bench::kLeastPairs, build, bare);
+  if (failed || !p.ok) {
+    std::printf("the formula build failed\n");
+    return 2;
   }
   double worst = 0;
   if (std::FILE* in = std::fopen(m1->files[0].dataPath, "rb")) {
@@ -126,9 +127,11 @@ int main() {
     if (n != kN) worst = INFINITY;
     for (std::size_t i = 0; i < n; ++i) worst = std::max(worst, std::abs(got[i] - plain[i]));
   }
-  const double ratio = bare > 0 ? build / bare : INFINITY;
-  std::printf("formula build / plain loop, %u points: %.2f (goal: at most 10)\n", unsigned(kN), ratio);
-  std::printf("  (the build %.3f s, the plain loop %.3f s; largest difference %.3g)\n", build, bare, worst);
-  std::printf("ratio formula_native %.2f\n", ratio);
-  return 0;
+  char what[64];
+  std::snprintf(what, sizeof what, "formula build / plain loop, %u points", unsigned(kN));
+  const bool met = bench::ratioLine(what, p.ratio, 10);
+  std::printf("  (medians: the build %.3f s, the plain loop %.3f s; largest difference %.3g)\n", p.path, p.reference,
+              worst);
+  std::printf("ratio formula_native %.2f\n", p.ratio);
+  return met ? 0 : 1;
 }

@@ -2,8 +2,8 @@
 //
 // BM_procSTATUS_idle: one procSTATUS with nothing pending, with the
 // instance's windows assembled, against BM_copy_1024_doubles, the copy of
-// 1,024 doubles that a long loop does between two polls. The goal: at
-// most 1.
+// 1,024 doubles that a long loop does between two polls. The goal, as the
+// median of nine interleaved pairs of 20,000 of each: at most 1.
 //
 // BM_MainResize: one operator resize of the assembled main window (its
 // size event, the tree laid out anew, the time graph fitted to its new
@@ -104,6 +104,29 @@ void BM_copy_1024_doubles(benchmark::State& state) {
 
 BENCHMARK(BM_procSTATUS_idle);
 BENCHMARK(BM_copy_1024_doubles);
+
+// The poll's goal: pairs of 20,000 polls and 20,000 copies, interleaved,
+// the median of the pairs' ratios (paired.h).
+void procStatusLine() {
+  constexpr int kCalls = 20000;
+  std::vector<double> from(1024, 0.5), to(1024);
+  const auto polls = [] {
+    const double t0 = bench::now();
+    for (int i = 0; i < kCalls; ++i) benchmark::DoNotOptimize(procSTATUS(instance));
+    return bench::now() - t0;
+  };
+  const auto copies = [&] {
+    const double t0 = bench::now();
+    for (int i = 0; i < kCalls; ++i) {
+      std::copy(from.begin(), from.end(), to.begin());
+      benchmark::DoNotOptimize(to.data());
+      benchmark::ClobberMemory();
+    }
+    return bench::now() - t0;
+  };
+  const bench::Paired p = bench::interleaved(9, polls, copies);
+  bench::ratioLine("procSTATUS idle / copy of 1024 doubles", p.ok ? p.ratio : -1, 1);
+}
 
 // The two sizes the operator drags the main window to.
 const int mainSizes[2][2] = {{800, 1280}, {700, 1100}};
@@ -572,6 +595,7 @@ int main(int argc, char** argv) {
                                                  "MainResize)$");
     scrollBarLine();
     treeLayoutLine();
+    procStatusLine();
     bp_delBP(treeRoot);
     oscFree(instance);
   }
@@ -597,8 +621,6 @@ int main(int argc, char** argv) {
   if (IsInstance(instance)) oscFree(instance);
   ui::resetAll();
   stopLine();
-  reporter.printRatio("BM_procSTATUS_idle", "BM_copy_1024_doubles", "procSTATUS idle / copy of 1024 doubles",
-                      "at most 1");
   reporter.printRatio("BM_MainResize", "BM_MainRepaint", "main window resize / its painting", "at most 0.5");
   idleLoop();
   nestdrv_close(carrier);

@@ -7,7 +7,8 @@
 // passes, the merge), the start trace on and an abort flag with an empty
 // yield, as the pulse window runs it; against a loop over the same array
 // that classes every sample once against the three levels 10, 50 and 90 %
-// of the amplitude.  The least of three runs of each.  The goal: at most 10.
+// of the amplitude.  The median of five interleaved pairs (paired.h), so
+// that the goal holds on a busy machine.  The goal: at most 10.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "paired.h"
 #include "zul_analys.h"
 
 namespace {
@@ -51,15 +53,10 @@ std::vector<double> makeRecord() {
 }
 
 template <class F>
-double leastSeconds(F&& f) {
-  double best = 1e300;
-  for (int r = 0; r < 3; ++r) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    const auto t1 = std::chrono::steady_clock::now();
-    best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
-  }
-  return best;
+double secondsOf(F&& f) {
+  const auto t0 = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 }  // namespace
@@ -71,27 +68,33 @@ int main() {
   const std::function<void()> yield = [] {};
 
   int found = 0;
-  const double finder = leastSeconds([&] {
-    found = zul_AnalysPulse(2, data.data(), kSamples, 1e-9, 0.0, 10e-9, 0.0, kAmplitude, records.data(),
-                            int(records.size()), 1, &stop, yield);
-  });
+  const auto finder = [&] {
+    return secondsOf([&] {
+      found = zul_AnalysPulse(2, data.data(), kSamples, 1e-9, 0.0, 10e-9, 0.0, kAmplitude, records.data(),
+                              int(records.size()), 1, &stop, yield);
+    });
+  };
 
   std::int64_t classes[4] = {};
   const double l10 = 0.1 * kAmplitude, l50 = 0.5 * kAmplitude, l90 = 0.9 * kAmplitude;
-  const double bare = leastSeconds([&] {
-    std::int64_t c[4] = {};
-    const double* p = data.data();
-    for (int i = 0; i < kSamples; ++i) {
-      const double x = p[i];
-      ++c[x <= l10 ? 0 : x <= l50 ? 1 : x <= l90 ? 2 : 3];
-    }
-    std::copy(std::begin(c), std::end(c), classes);
-  });
+  const auto bare = [&] {
+    return secondsOf([&] {
+      std::int64_t c[4] = {};
+      const double* p = data.data();
+      for (int i = 0; i < kSamples; ++i) {
+        const double x = p[i];
+        ++c[x <= l10 ? 0 : x <= l50 ? 1 : x <= l90 ? 2 : 3];
+      }
+      std::copy(std::begin(c), std::end(c), classes);
+    });
+  };
+  const bench::Paired p = bench::interleaved(bench::kLeastPairs, finder, bare);
 
   std::printf("pulses found: %d of %d\n", found, kPulses);
   std::printf("samples above 90 %%: %lld\n", static_cast<long long>(classes[3]));
-  std::printf("zul_AnalysPulse polarity 2: %.4f s\n", finder);
-  std::printf("bare three-level sweep:     %.4f s\n", bare);
-  std::printf("ratio pulses_sweep %.2f\n", finder / bare);
-  return found == kPulses ? 0 : 1;
+  std::printf("zul_AnalysPulse polarity 2: %.4f s (median)\n", p.path);
+  std::printf("bare three-level sweep:     %.4f s (median)\n", p.reference);
+  const bool met = bench::ratioLine("pulse finder / bare three-level sweep", p.ok ? p.ratio : -1, 10);
+  std::printf("ratio pulses_sweep %.2f\n", p.ratio);
+  return found == kPulses && met ? 0 : 1;
 }
