@@ -152,9 +152,12 @@ void acquisitionLines(Globals* g) {
     full.push_back(f);
     driver.push_back(d);
   }
+  // The ratio is the median of the pairs' own ratios.
+  std::vector<double> own;
+  for (std::size_t i = 0; i < full.size(); ++i) own.push_back((full[i] - driver[i]) / driver[i]);
   const double f = median(full), d = median(driver);
   std::printf("acquire 1M to redrawn graph: %.1f ms (goal: at most 30)\n", f * 1e3);
-  std::printf("program's own work / generating the record: %.2f (goal: at most 1)\n", (f - d) / d);
+  std::printf("program's own work / generating the record: %.2f (goal: at most 1)\n", median(own));
   std::printf("  (medians: arming %.1f ms, waiting and reading %.1f ms, redrawing and painting %.1f ms; "
               "the driver alone %.1f ms)\n",
               median(phases[0]) * 1e3, median(phases[1]) * 1e3, median(phases[2]) * 1e3, d * 1e3);

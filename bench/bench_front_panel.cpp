@@ -436,9 +436,14 @@ void loopLines(Globals* g) {
     std::printf("acquisition loop: a record failed (status %d)\n", int(g->drvStatus));
     return;
   }
-  const double f = bench::median(full), d = bench::median(driver);
+  // The ratio is the median of the pairs' own ratios, each record against
+  // the driver's record that followed it.
+  std::vector<double> own;
+  for (std::size_t i = 0; i < full.size(); ++i) own.push_back((full[i] - driver[i]) / driver[i]);
+  const double f = bench::median(full);
   std::printf("acquire 1M through the loop to redrawn graph: %.1f ms (goal: at most 30)\n", f * 1e3);
-  std::printf("program's own work through the loop / generating the record: %.2f (goal: at most 1)\n", (f - d) / d);
+  std::printf("program's own work through the loop / generating the record: %.2f (goal: at most 1)\n",
+              bench::median(own));
 }
 
 // "stop during a 32M transfer to idle": a continuous run of 33,554,432-
