@@ -93,6 +93,18 @@ bool zul_nextPulse(SearchState& st, double a, double b) {
     int prev = 0;
     bool found = false;
     for (; i < n; ++i) {
+      if (prev == 0) {
+        // A stretch below 10 % moves w0..w4 along with it: passed over in
+        // one tight loop, they take the index where it ends.
+        std::int32_t j = i;
+        while (j < n && st.x(j) <= up10) ++j;
+        if (j == n) {
+          for (int k = 0; k <= 4; ++k) st.w[k] = n - 1;
+          i = n;
+          break;
+        }
+        i = j;
+      }
       for (int k = prev; k <= 4; ++k) st.w[k] = i;
       const double v = st.x(i);
       if (v <= up10)
@@ -122,6 +134,17 @@ bool zul_nextPulse(SearchState& st, double a, double b) {
     prev = 5;
     found = false;
     for (; i < n; ++i) {
+      if (prev == 6 && !first) {
+        // A stretch of the top at or above 90 % moves w6..w8 along with it.
+        std::int32_t j = i;
+        while (j < n && st.x(j) >= down90) ++j;
+        if (j == n) {
+          for (int k = 6; k <= 8; ++k) st.w[k] = n - 1;
+          i = n;
+          break;
+        }
+        i = j;
+      }
       for (int k = prev; k <= 8; ++k) st.w[k] = i;
       const double v = st.x(i);
       if (first && v >= st.thr)
