@@ -37,7 +37,7 @@ CallScope::~CallScope() {
 ViStatus CallScope::finish(ViStatus status) {
   if (fault_ > 0 && status == VI_SUCCESS) status = fault_;
   if (!done_) {
-    stand_->record(Call{operation_, session_, args_, status});
+    stand_->record(Call{std::move(operation_), session_, std::move(args_), status});
     showVoltmeter(*stand_);
   }
   done_ = true;

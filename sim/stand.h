@@ -33,6 +33,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <deque>
 #include <vector>
 
 #include "drivers/drv_status.h"
@@ -261,7 +262,8 @@ class SIM_API Stand {
   std::size_t openCount() const;  // all kinds
   // Calls of an operation since the stand was installed (or clearLog).
   unsigned calls(std::string_view operation) const;
-  const std::vector<Call>& log() const { return log_; }
+  // A deque: a long session's log grows without moving what it holds.
+  const std::deque<Call>& log() const { return log_; }
   // The records read from the modules since the stand was installed (or
   // clearLog), one line each: "record <number> channel <1|2> samples <n>
   // period <s> trigger <program|event|forced>", with " stopped" after a
@@ -344,7 +346,7 @@ class SIM_API Stand {
   std::set<ViSession> used_;
   std::optional<ViSession> next_, nextModule_;
   std::map<std::string, unsigned, std::less<>> calls_;
-  std::vector<Call> log_;
+  std::deque<Call> log_;
   std::vector<std::string> records_;
   // By resource, position and channel.
   std::map<std::array<int, 3>, WordMemory> memories_;
