@@ -574,9 +574,13 @@ void scrollLines(Globals* g) {
     reads.push_back(t2 - t1);
   }
   time.scrollRun = 0;
-  const double step = bench::median(steps), read = bench::median(reads);
+  // The ratio is the median of the pairs' own ratios, each step against the
+  // reads that followed it.
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < steps.size(); ++i) ratios.push_back(steps[i] / reads[i]);
+  const double step = bench::median(steps);
   std::printf("scroll step, two traces of 1M visible samples: %.1f ms (goal: at most 33)\n", step * 1e3);
-  std::printf("scroll step / reading the same windows: %.2f (goal: at most 4)\n", step / read);
+  std::printf("scroll step / reading the same windows: %.2f (goal: at most 4)\n", bench::median(ratios));
 }
 }  // namespace
 

@@ -142,8 +142,8 @@ StoragePool& storagePool() {
 
 // A new shared vector with the n values: one copy that takes their least
 // and greatest value in the same pass over recycled storage, or piece by
-// piece into new storage, each piece's range taken while it is in the cache.  lo and
-// hi get the least and greatest finite value (lo > hi: none).
+// piece into new storage, each piece's range taken while it is in the
+// cache.  lo and hi get the least and greatest finite value (lo > hi: none).
 PlotValues copyValues(const double* v, std::size_t n, double& lo, double& hi) {
   lo = kInf, hi = -kInf;
   if (n == 0) return std::make_shared<const std::vector<double>>();
