@@ -30,6 +30,7 @@
 #include "kivo.h"
 #include "kivo_internal.h"
 #include "kivo_osc.h"
+#include "paired.h"
 #include "slot_fixture.h"
 #include "ui/graph.h"
 #include "ui/ui.h"
@@ -153,11 +154,10 @@ void acquisitionLines(Globals* g) {
     driver.push_back(d);
   }
   // The ratio is the median of the pairs' own ratios.
-  std::vector<double> own;
-  for (std::size_t i = 0; i < full.size(); ++i) own.push_back((full[i] - driver[i]) / driver[i]);
   const double f = median(full), d = median(driver);
   std::printf("acquire 1M to redrawn graph: %.1f ms (goal: at most 30)\n", f * 1e3);
-  std::printf("program's own work / generating the record: %.2f (goal: at most 1)\n", median(own));
+  std::printf("program's own work / generating the record: %.2f (goal: at most 1)\n",
+              bench::medianOfRatios(full, driver) - 1);
   std::printf("  (medians: arming %.1f ms, waiting and reading %.1f ms, redrawing and painting %.1f ms; "
               "the driver alone %.1f ms)\n",
               median(phases[0]) * 1e3, median(phases[1]) * 1e3, median(phases[2]) * 1e3, d * 1e3);

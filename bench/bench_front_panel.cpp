@@ -438,12 +438,10 @@ void loopLines(Globals* g) {
   }
   // The ratio is the median of the pairs' own ratios, each record against
   // the driver's record that followed it.
-  std::vector<double> own;
-  for (std::size_t i = 0; i < full.size(); ++i) own.push_back((full[i] - driver[i]) / driver[i]);
   const double f = bench::median(full);
   std::printf("acquire 1M through the loop to redrawn graph: %.1f ms (goal: at most 30)\n", f * 1e3);
   std::printf("program's own work through the loop / generating the record: %.2f (goal: at most 1)\n",
-              bench::median(own));
+              bench::medianOfRatios(full, driver) - 1);
 }
 
 // "stop during a 32M transfer to idle": a continuous run of 33,554,432-
@@ -576,11 +574,9 @@ void scrollLines(Globals* g) {
   time.scrollRun = 0;
   // The ratio is the median of the pairs' own ratios, each step against the
   // reads that followed it.
-  std::vector<double> ratios;
-  for (std::size_t i = 0; i < steps.size(); ++i) ratios.push_back(steps[i] / reads[i]);
   const double step = bench::median(steps);
   std::printf("scroll step, two traces of 1M visible samples: %.1f ms (goal: at most 33)\n", step * 1e3);
-  std::printf("scroll step / reading the same windows: %.2f (goal: at most 4)\n", bench::median(ratios));
+  std::printf("scroll step / reading the same windows: %.2f (goal: at most 4)\n", bench::medianOfRatios(steps, reads));
 }
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -51,6 +52,14 @@ Paired interleaved(int pairs, Path&& path, Reference&& reference) {
   p.reference = middle(b);
   p.ok = true;
   return p;
+}
+
+// The median of the ratios path[i] / reference[i] of pairs measured in turn
+// (0 for none).
+inline double medianOfRatios(const std::vector<double>& path, const std::vector<double>& reference) {
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < path.size() && i < reference.size(); ++i) ratios.push_back(path[i] / reference[i]);
+  return middle(std::move(ratios));
 }
 
 // The process's own processor time, user and system, in seconds.

@@ -76,6 +76,23 @@ void workingEdges(SearchState& st) {
   st.V[7] = st.w[7];
 }
 
+// Passes over the stretch from i on whose samples keep their class (stays
+// holds for them) in one tight loop: w[from..to] would take each index of
+// it in turn, so they take the index where it ends, which i becomes.  False
+// when it runs to the end of the data (i = n, w[from..to] = n - 1).
+template <class Stays>
+bool passStretch(SearchState& st, std::int32_t& i, int from, int to, Stays stays) {
+  std::int32_t j = i;
+  while (j < st.n && stays(st.x(j))) ++j;
+  if (j == st.n) {
+    for (int k = from; k <= to; ++k) st.w[k] = st.n - 1;
+    i = st.n;
+    return false;
+  }
+  i = j;
+  return true;
+}
+
 // The level-crossing search from the scan position with rising amplitude a
 // and falling amplitude b.  False when the scan reached the end of the data
 // (the pulse in hand is incomplete).  A pulse narrower than the minimum
@@ -93,18 +110,8 @@ bool zul_nextPulse(SearchState& st, double a, double b) {
     int prev = 0;
     bool found = false;
     for (; i < n; ++i) {
-      if (prev == 0) {
-        // A stretch below 10 % moves w0..w4 along with it: passed over in
-        // one tight loop, they take the index where it ends.
-        std::int32_t j = i;
-        while (j < n && st.x(j) <= up10) ++j;
-        if (j == n) {
-          for (int k = 0; k <= 4; ++k) st.w[k] = n - 1;
-          i = n;
-          break;
-        }
-        i = j;
-      }
+      // A stretch below 10 % moves w0..w4 along with it.
+      if (prev == 0 && !passStretch(st, i, 0, 4, [up10](double v) { return v <= up10; })) break;
       for (int k = prev; k <= 4; ++k) st.w[k] = i;
       const double v = st.x(i);
       if (v <= up10)
@@ -134,17 +141,8 @@ bool zul_nextPulse(SearchState& st, double a, double b) {
     prev = 5;
     found = false;
     for (; i < n; ++i) {
-      if (prev == 6 && !first) {
-        // A stretch of the top at or above 90 % moves w6..w8 along with it.
-        std::int32_t j = i;
-        while (j < n && st.x(j) >= down90) ++j;
-        if (j == n) {
-          for (int k = 6; k <= 8; ++k) st.w[k] = n - 1;
-          i = n;
-          break;
-        }
-        i = j;
-      }
+      // A stretch of the top at or above 90 % moves w6..w8 along with it.
+      if (prev == 6 && !first && !passStretch(st, i, 6, 8, [down90](double v) { return v >= down90; })) break;
       for (int k = prev; k <= 8; ++k) st.w[k] = i;
       const double v = st.x(i);
       if (first && v >= st.thr)
