@@ -4,6 +4,7 @@
 
 #include "P_kivo_uir.h"
 #include "calibration.h"
+#include "common.h"
 #include "data.h"
 #include "drivers/kivodrv.h"
 #include "ui/ui.h"
@@ -16,7 +17,6 @@ double GenAmplitudes[3] = {};
 int GenValueCount = 1;
 
 const char* const kGenErrorTitle = "Ошибка КИВО";
-constexpr int kGenErrTextChars = 256;
 
 // The generator controls are CALIBR's own, outside the tab control: they are
 // always addressed on CALIBR, never through the active page.
@@ -151,10 +151,7 @@ KIVO_CTRL_CALLBACK(CallbackStartGen) {
   }
   DrvStatus = status;
   if (status < -1) {
-    char text[kGenErrTextChars] = {};
-    kivodrv_error_message(VI_NULL, status, text);
-    text[kGenErrTextChars - 1] = '\0';
-    ui::messagePopup(kGenErrorTitle, text);
+    ui::messagePopup(kGenErrorTitle, DriverText(VI_NULL, status));
     DrvStatus = kivodrv_offGenerator(session);
     ui::setCtrlVal(CALIBR, uir::CALIBR_kSTARTG, 0);
   }

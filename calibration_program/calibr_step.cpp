@@ -5,6 +5,7 @@
 #include "calibr_step.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "P_kivo_uir.h"
@@ -170,9 +171,7 @@ int RunCalibrStep(int on) {
   }
 
   if (status < -1) {
-    std::memset(ErrText, 0, sizeof ErrText);
-    kivodrv_error_message(VI_NULL, status, ErrText);
-    ErrText[sizeof ErrText - 1] = '\0';
+    std::snprintf(ErrText, sizeof ErrText, "%s", DriverText(VI_NULL, status).c_str());
     ui::messagePopup(kErrorTitle, ErrText);
     startToggleOff();
   }

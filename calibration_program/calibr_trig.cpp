@@ -188,9 +188,7 @@ int CalibrTrigLevels() {
   if (DrvStatus < 0) {
     // A search cut short by the module leaves no generator running.
     if (generatorOn) kivodrv_offGenerator(session);
-    std::memset(ErrText, 0, sizeof ErrText);
-    kivodrv_error_message(VI_NULL, DrvStatus, ErrText);
-    ErrText[sizeof ErrText - 1] = '\0';
+    std::snprintf(ErrText, sizeof ErrText, "%s", DriverText(VI_NULL, DrvStatus).c_str());
     ui::messagePopup(kTitle, ErrText);
   }
   return DrvStatus;

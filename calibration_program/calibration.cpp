@@ -77,10 +77,7 @@ int CalibrDataRPZU(int op) {
   }
 
   if (DrvStatus != 0) {
-    char text[300] = {};
-    kivodrv_error_message(session, DrvStatus, text);
-    text[sizeof text - 1] = '\0';
-    ui::messagePopup(kOperatorTitle, text);
+    ui::messagePopup(kOperatorTitle, DriverText(session, DrvStatus));
   }
   return DrvStatus;
 }

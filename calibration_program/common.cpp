@@ -219,6 +219,17 @@ std::string DateDMY() {
 
 void OperatorMessage(const std::string& text) { ui::messagePopup(kProgramTitle, text); }
 
+std::string DriverText(std::uint32_t session, std::int32_t status) {
+  ViChar message[KIVODRV_TEXT_SIZE] = {};
+  const ViStatus asked = kivodrv_error_message(session, status, message);
+  message[KIVODRV_TEXT_SIZE - 1] = '\0';
+  if (asked >= 0 && message[0] != '\0') return message;
+  // No text: the status itself tells the engineer what failed.
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(status));
+  return hex;
+}
+
 CheckNode* AddCheckNode(CheckNode* parent, const CheckNode& templ, CheckProc proc) {
   auto node = std::make_unique<CheckNode>(templ);
   node->proc = proc;

@@ -49,6 +49,10 @@ std::string DateDMY();
 // A message popup for the operator (title of the main window).
 void OperatorMessage(const std::string& text);
 
+// The module driver's text for a status; the status in hexadecimal
+// ("0xBFFF0015") when the driver has no text for it.
+std::string DriverText(std::uint32_t session, std::int32_t status);
+
 using CheckProc = std::int32_t (*)(CheckNode* node);
 // Makes a node from a template under parent (a group when proc is none),
 // numbers it "Тест %i" or "%s.%i", and returns it.

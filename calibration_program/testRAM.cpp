@@ -289,10 +289,7 @@ std::int32_t RamTest(std::uint32_t session, std::string& report, std::int16_t ty
 
   progress.tick();
   if (status < -1) {
-    char text[KIVODRV_TEXT_SIZE] = "";
-    kivodrv_error_message(session, status, text);
-    text[KIVODRV_TEXT_SIZE - 1] = '\0';
-    setReport(report, text);
+    setReport(report, DriverText(session, status));
   }
   return status;
 }

@@ -77,6 +77,7 @@ struct Said {
 Said popup(const char* text, const char* title = kOperator) { return {false, text, title}; }
 Said driverPopup(const char* title) { return {false, nullptr, title}; }
 Said driverLine() { return {true, nullptr, ""}; }
+Said line(const char* text) { return {true, text, ""}; }
 
 // Items of the check tree, with their names and what their wiring
 // question asks for: a part of its text and the cable set to plug.
@@ -111,6 +112,7 @@ struct Row {
   bool reading = false;  // Step on page 0: the operator types the voltmeter's reading
   int opened = kBoth;  // StartUp, Reopen: the instruments open afterwards
   bool written = false;  // Write: the module's memory takes the new image
+  bool noText = false;   // the driver has no text for the status either
 };
 
 void PrintTo(const Row& r, std::ostream* os) { *os << r.name; }
@@ -166,6 +168,7 @@ const std::vector<Row> kRows = {
     {.name = "MemoryWriteFails", .site = Site::Check, .op = "kivodrv_writeCode", .status = VI_ERROR_IO, .said = {driverLine()}, .target = kRam},
     {.name = "MemoryWriteOfTheSecondBlockFails", .site = Site::Check, .op = "kivodrv_writeCode", .call = 2, .status = VI_ERROR_IO, .said = {driverLine()}, .target = kRam},
     {.name = "MemoryReadFails", .site = Site::Check, .op = "kivodrv_readCode", .said = {driverLine()}, .target = kRam},
+    {.name = "MemoryReadFailsWithoutText", .site = Site::Check, .op = "kivodrv_readCode", .said = {line("0xBFFF0015")}, .target = kRam, .noText = true},
     {.name = "MemoryReadOfTheSecondBlockFails", .site = Site::Check, .op = "kivodrv_readCode", .call = 2, .said = {driverLine()}, .target = kRam},
     {.name = "CarrierVanishesBeforeSelfTest", .site = Site::Check, .inject = Inject::Vanish, .said = {driverLine()}, .target = kSelfTest},
     {.name = "CarrierVanishesBeforeMemoryCheck", .site = Site::Check, .inject = Inject::Vanish, .said = {driverLine()}, .target = kRam},
@@ -175,6 +178,7 @@ const std::vector<Row> kRows = {
     // The first query leaves the size at 0: no image of this format, nothing moved.
     {.name = "OpeningImageQueryFails", .site = Site::PanelOpen, .op = "kivodrv_dataRPZU_Q", .said = {popup(kReadFailed)}},
     {.name = "OpeningResetFails", .site = Site::PanelOpen, .op = "kivodrv_reset", .status = VI_ERROR_IO, .said = {driverPopup(kOperator)}},
+    {.name = "OpeningResetFailsWithoutText", .site = Site::PanelOpen, .op = "kivodrv_reset", .status = VI_ERROR_IO, .said = {popup("0xBFFF003E")}, .noText = true},
     {.name = "OpeningReadFails", .site = Site::PanelOpen, .op = "kivodrv_readDataRPZU", .status = VI_ERROR_IO, .said = {popup(kReadFailed)}},
     {.name = "ReopeningResetFails", .site = Site::PanelOpen, .op = "kivodrv_reset", .call = 2, .status = VI_ERROR_IO, .said = {driverPopup(kOperator)}, .times = 2},
     {.name = "ReopeningReadFails", .site = Site::PanelOpen, .op = "kivodrv_readDataRPZU", .call = 2, .status = VI_ERROR_IO, .said = {popup(kReadFailed)}, .times = 2},
@@ -216,6 +220,7 @@ const std::vector<Row> kRows = {
     // A failing poll is polled again.
     {.name = "ReadyPollFails", .site = Site::Step, .op = "kivodrv_ready_Q", .target = 4, .box = uir::TBL4_kCHECK1},
     {.name = "WaveformReadFails", .site = Site::Step, .op = "kivodrv_readWaveform", .said = {driverPopup(kKivoError)}, .target = 4, .box = uir::TBL4_kCHECK1},
+    {.name = "WaveformReadFailsWithoutText", .site = Site::Step, .op = "kivodrv_readWaveform", .said = {popup("0xBFFF0015", kKivoError)}, .target = 4, .box = uir::TBL4_kCHECK1, .noText = true},
     {.name = "ModuleNeverReady", .site = Site::Step, .inject = Inject::NeverReady, .said = {driverPopup(kKivoError)}, .target = 4, .box = uir::TBL4_kCHECK1},
     // In cycle mode the second measurement fails: the cycle ends there.
     {.name = "ModeFailsInTheSecondCycle", .site = Site::Step, .op = "kivodrv_configMode", .call = 2, .said = {driverPopup(kKivoError)}, .target = 4, .box = uir::TBL4_kCHECK1, .cycle = true},
@@ -248,12 +253,14 @@ const std::vector<Row> kRows = {
     {.name = "TrigInputFails", .site = Site::Step, .op = "kivodrv_configInput", .call = 2, .said = {driverPopup(kTrigTitle), driverPopup(kKivoError)}, .target = 6},
     {.name = "TrigGeneratorFails", .site = Site::Step, .op = "kivodrv_setGenerator", .said = {driverPopup(kTrigTitle), driverPopup(kKivoError)}, .target = 6},
     {.name = "TrigLevelsFail", .site = Site::Step, .op = "kivodrv_configLevels", .said = {driverPopup(kTrigTitle), driverPopup(kKivoError)}, .target = 6},
+    {.name = "TrigLevelsFailWithoutText", .site = Site::Step, .op = "kivodrv_configLevels", .said = {popup("0xBFFF0015", kTrigTitle), popup("0xBFFF0015", kKivoError)}, .target = 6, .noText = true},
     {.name = "TrigComparatorUnread", .site = Site::Step, .op = "nestdrv_m_in16", .said = {driverPopup(kTrigTitle), driverPopup(kKivoError)}, .target = 6},
     {.name = "TrigComparatorUnreadInTheSecondSearch", .site = Site::Step, .op = "nestdrv_m_in16", .call = 13, .said = {driverPopup(kTrigTitle), driverPopup(kKivoError)}, .target = 6},
     {.name = "TrigGeneratorOffFails", .site = Site::Step, .op = "kivodrv_offGenerator", .said = {driverPopup(kTrigTitle), driverPopup(kKivoError)}, .target = 6},
 
     // ---- the manual generator ----
     {.name = "ManualGeneratorOnFails", .site = Site::GenOn, .op = "kivodrv_setGenerator", .said = {driverPopup(kKivoError)}},
+    {.name = "ManualGeneratorOnFailsWithoutText", .site = Site::GenOn, .op = "kivodrv_setGenerator", .said = {popup("0xBFFF0015", kKivoError)}, .noText = true},
     {.name = "ManualGeneratorOnFailsTheSecondTime", .site = Site::GenOn, .op = "kivodrv_setGenerator", .call = 2, .said = {driverPopup(kKivoError)}, .times = 2},
     {.name = "ManualGeneratorOffFails", .site = Site::GenOff, .op = "kivodrv_offGenerator", .said = {driverPopup(kKivoError)}},
 };
@@ -287,7 +294,10 @@ class Faults : public CalibrSearchTest, public ::testing::WithParamInterface<Row
   void inject(const Row& row) {
     sim::Stand& st = sim::stand();
     switch (row.inject) {
-      case Inject::Status: st.failOn(row.op, row.call, row.status); break;
+      case Inject::Status:
+        st.failOn(row.op, row.call, row.status);
+        if (row.noText) st.failAlways("kivodrv_error_message", VI_ERROR_TMO);
+        break;
       case Inject::Vanish:
         if (row.op)
           st.vanishOn(row.op, row.call, kCarrier);
