@@ -26,8 +26,17 @@ int runHeadless(const char* program, const char* prefix, const std::function<int
       std::fprintf(stderr, "%s: no display for the pictures of the windows\n", program);
       return 2;
     }
-    op.setView(std::move(view));
     const std::filesystem::path dir = pictures;
+    // The folder is made as asked, with its parents; a run whose pictures
+    // could not be kept says so before it starts.
+    std::error_code made;
+    std::filesystem::create_directories(dir, made);
+    if (made) {
+      std::fprintf(stderr, "%s: cannot make the folder for the pictures of the windows %s: %s\n", program,
+                   dir.string().c_str(), made.message().c_str());
+      return 2;
+    }
+    op.setView(std::move(view));
     const std::string p = prefix;
     op.onIdle([dir, p] { keepShownPanels(dir, p); });
   }

@@ -1,8 +1,11 @@
 // The real P_kivo binary in a folder of its own, run by a scripted operator
 // without windows, as a service engineer's session would go.
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +16,11 @@
 namespace {
 
 std::string read_source(const char* path) { return util::readFile(path).value_or(""); }
+
+const char* const kDemoRun =
+    "expect message Модуль КИВО не найден, панель запускается в демо режиме\n"
+    "press MP QUITBUTTON\n";
+const char* const kNoModule = "[DEFINES]\r\nNumOfInstrVXI=0\r\n";
 
 TEST_F(PkivoProcess, StartsInDemoModeAndQuitsCleanly) {
   write("vux.ini", util::utf8ToCp1251("[DEFINES]\r\nNumOfInstrVXI=0\r\n; стенд без модуля\r\n"));
@@ -98,6 +106,36 @@ TEST_F(PkivoProcess, AQuitSignalEndsTheProgramAsItsExitDoes) {
     EXPECT_NE(report.find("open 0\n"), std::string::npos) << report;
     EXPECT_TRUE(std::filesystem::exists(dir / "vux.log"));
   }
+}
+
+// A folder for the pictures that is not there yet is made, with its
+// parents; one that cannot be made is named on stderr with the reason, and
+// the run does not start.
+TEST_F(PkivoProcess, ThePicturesFolderIsMadeOrTheReasonIsSaid) {
+  write("vux.ini", kNoModule);
+  const std::filesystem::path made = dir / "new" / "pictures";
+  EXPECT_EQ(run(kDemoRun, {{"KIVO_PICTURES", made.string()}, {"QT_QPA_PLATFORM", "offscreen"}}), 0);
+  EXPECT_TRUE(std::filesystem::exists(made / "P_kivo_MP.png"));
+
+  write("taken", "a file where the folder would go");
+  std::filesystem::remove(dir / "transcript.txt");
+  const std::filesystem::path blocked = dir / "taken" / "pictures";
+  // The program's stderr into a file of the folder.
+  std::fflush(stderr);
+  const int saved = ::dup(2);
+  const int errors = ::open((dir / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(errors, 0);
+  ::dup2(errors, 2);
+  ::close(errors);
+  const int rc = run(kDemoRun, {{"KIVO_PICTURES", blocked.string()}, {"QT_QPA_PLATFORM", "offscreen"}});
+  ::dup2(saved, 2);
+  ::close(saved);
+  EXPECT_EQ(rc, 2);
+  const std::string said = read("stderr.txt");
+  const auto reason = said.find(blocked.string() + ": ");
+  ASSERT_NE(reason, std::string::npos) << said;
+  EXPECT_GT(said.find('\n', reason), reason + blocked.string().size() + 2) << "and why: " << said;
+  EXPECT_FALSE(std::filesystem::exists(dir / "transcript.txt")) << "the run did not start";
 }
 
 TEST_F(PkivoProcess, AFaultyConfigurationEndsWithMinusOne) {
