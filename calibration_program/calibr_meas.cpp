@@ -35,6 +35,7 @@ double WaveValue = 0.0;
 double MeasAux = 0.0;
 char CalibLine[kCalibLineChars] = {};
 char ErrText[kErrTextChars] = {};
+CoreSumOrder CoreSums = CoreSumOrder::Partial;
 
 namespace {
 
@@ -69,6 +70,7 @@ void ResetCalibrMeas() {
   MeasAux = 0.0;
   std::memset(CalibLine, 0, sizeof CalibLine);
   std::memset(ErrText, 0, sizeof ErrText);
+  CoreSums = CoreSumOrder::Partial;
 }
 
 // ---- set-up and acquisition ----
@@ -278,6 +280,12 @@ void gatherCores(const double* record, double* parts, std::size_t room) {
     const std::size_t from = static_cast<std::size_t>(out[core] - parts) + static_cast<std::size_t>(count);
     if (from < end) std::fill(parts + from, parts + end, 0.0);
     CalibState->coreCount[core] = count;
+    if (CoreSums == CoreSumOrder::Plain) {
+      // The core's part holds its samples in sample order.
+      double plain = 0.0;
+      for (int j = 0; j < count; ++j) plain += out[core][j];
+      sum[core] = plain;
+    }
   }
   // A core that got no samples (cores 2 and 3 with two cores) shows 0.
   for (int i = 0; i < 4; ++i)

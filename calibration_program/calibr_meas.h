@@ -42,6 +42,13 @@ int ConfigCalibrMeas();
 // and loads the set-up. A record that does not come within kRecordWait
 // gives VI_ERROR_TMO.
 int AcquireCalibrWave(int reconfigure);
+// How the split adds up each core's samples for its mean: in four partial
+// sums joined pairwise (the program's order, which keeps the split from
+// waiting on one running sum), or in one running sum in sample order. The
+// two means differ in their last bits; the codes a calibration finds do
+// not. Partial at program start.
+enum class CoreSumOrder { Partial, Plain };
+extern CoreSumOrder CoreSums;
 // Splits a record of the active page by ADC core (two on page 2, else
 // four) and averages each core into CalibState.
 void SplitAdcCores(double* record);

@@ -376,6 +376,44 @@ TEST(CalibrSplit, EveryLengthIsLaidOutByTheRuleAndAveragedClosely) {
     }
 }
 
+// In the plain order each core's mean is its one running sum in sample
+// order over its count, to the bit; the program's partial sums round
+// otherwise on such a record.
+TEST(CalibrSplit, ThePlainOrderIsOneRunningSumInSampleOrder) {
+  for (const int page : {2, 3})
+    for (const int n : {65533, 13}) {
+      SCOPED_TRACE(testing::Message() << "page " << page << " n " << n);
+      CalibState = std::make_unique<CalibStateRecord>();
+      CalibState->page = page;
+      CalibState->nSamples = n;
+      const int k = page == 2 ? 2 : 4;
+      std::vector<double> record(std::size_t(n) + 1024, 0.0);
+      for (int j = 0; j < n; ++j) record[j] = 0.1 + 1e-3 * std::sin(0.37 * j) + (j % 7 == 0 ? 3e5 : 0);
+      double running[4] = {};
+      int count[4] = {};
+      for (int j = 0; j < n; ++j) {
+        running[(k - 1) - j % k] += record[j];
+        ++count[(k - 1) - j % k];
+      }
+      std::vector<double> partial = record;
+      SplitAdcCores(partial.data());
+      const CalibStateRecord byParts = *CalibState;
+      CoreSums = CoreSumOrder::Plain;
+      SplitAdcCores(record.data());
+      CoreSums = CoreSumOrder::Partial;
+      EXPECT_EQ(record, partial) << "the same layout";
+      bool differs = false;
+      for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(CalibState->coreMean[i], count[i] ? running[i] / count[i] : 0.0) << i;
+        differs = differs || CalibState->coreMean[i] != byParts.coreMean[i];
+      }
+      if (n > 1000) {
+        EXPECT_TRUE(differs) << "the record tells the orders apart";
+      }
+      CalibState.reset();
+    }
+}
+
 TEST(CalibrSplit, SamplesGoToTheirCoresAndEmptyCoresShowZero) {
   struct Case {
     int page, cores, partLen;

@@ -353,6 +353,43 @@ TEST_P(AdcSeeds, AllStepsFindTheCoreWordsOfEverySetUp) {
 
 INSTANTIATE_TEST_SUITE_P(Units, AdcSeeds, ::testing::Values(1u, 77u, 0xC0FFEEu));
 
+// The split's means differ in their last bits with the order it adds each
+// core's samples in; the words the page finds do not. On units of many
+// seeds, the page's calibration in the program's partial sums and again,
+// on a fresh stand, in one running sum in sample order finds every word
+// alike.
+class AdcSumOrderSeeds : public CalibrProcsTest, public ::testing::WithParamInterface<std::uint32_t> {
+ protected:
+  // The page's words after all its steps, the split adding in that order.
+  void calibrate(CoreSumOrder order, std::uint16_t (&words)[8][2][2][2]) {
+    open(GetParam(), zeroCalibrated());
+    select(2);
+    op.expectMessage(kCablesOff, "Сообщение оператору");
+    expectAdcPageDevices(op);
+    CoreSums = order;
+    start();
+    EXPECT_EQ(op.pendingPopups(), 0u);
+    std::memcpy(words, WorkBlock->adcReg, sizeof words);
+  }
+};
+
+TEST_P(AdcSumOrderSeeds, ThePlainSumFindsTheSameWords) {
+  std::uint16_t partial[8][2][2][2] = {}, plain[8][2][2][2] = {};
+  calibrate(CoreSumOrder::Partial, partial);
+  // A fresh start: the unit's noise from its beginning again.
+  TearDown();
+  SetUp();
+  calibrate(CoreSumOrder::Plain, plain);
+  for (int w = 0; w < 8; ++w)
+    for (int ch = 0; ch < 2; ++ch)
+      for (int lvl = 0; lvl < 2; ++lvl)
+        for (int path = 0; path < 2; ++path)
+          EXPECT_EQ(partial[w][ch][lvl][path], plain[w][ch][lvl][path]) << "word " << w << ch << lvl << path;
+  EXPECT_NE(std::memcmp(partial, zeroCalibrated().adcReg, sizeof partial), 0) << "the page found words";
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, AdcSumOrderSeeds, ::testing::Range(1u, 11u));
+
 TEST_F(CalibrProcsTest, AdcFirstCycleMovesOnlyCoreB) {
   open(4, zeroCalibrated());
   select(2, uir::TBL2_kCHECK12);
