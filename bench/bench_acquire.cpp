@@ -134,20 +134,20 @@ using namespace bench;
 void acquisitionLines(Globals* g) {
   SignalRec* c1 = addChannelSignalForTest(g, 0);
   if (!c1 || !c1->files[0].dataPath[0]) {
-    std::printf("acquisition: no channel signal\n");
+    unmeasured("acquisition: no channel signal\n");
     return;
   }
   constexpr uint32_t kMillion = 1048576;
   setRecord(g, kMillion, 4e-10);
   if (acquireAndPaint(g) < 0) {  // the first record configures the module
-    std::printf("acquisition: the record failed (status %d)\n", int(g->drvStatus));
+    unmeasured("acquisition: the record failed (status %d)\n", int(g->drvStatus));
     return;
   }
   std::vector<double> full, driver;
   for (int i = 0; i < 31; ++i) {
     const double f = acquireAndPaint(g), d = driverRecord(g, c1, kMillion);
     if (f < 0 || d < 0) {
-      std::printf("acquisition: a record failed (status %d)\n", int(g->drvStatus));
+      unmeasured("acquisition: a record failed (status %d)\n", int(g->drvStatus));
       return;
     }
     full.push_back(f);
@@ -155,9 +155,9 @@ void acquisitionLines(Globals* g) {
   }
   // The ratio is the median of the pairs' own ratios.
   const double f = median(full), d = median(driver);
-  std::printf("acquire 1M to redrawn graph: %.1f ms (goal: at most 30)\n", f * 1e3);
-  std::printf("program's own work / generating the record: %.2f (goal: at most 1)\n",
-              bench::medianOfRatios(full, driver) - 1);
+  goal(f * 1e3 <= 30, "acquire 1M to redrawn graph: %.1f ms (goal: at most 30)\n", f * 1e3);
+  const double own = bench::medianOfRatios(full, driver) - 1;
+  goal(own <= 1, "program's own work / generating the record: %.2f (goal: at most 1)\n", own);
   std::printf("  (medians: arming %.1f ms, waiting and reading %.1f ms, redrawing and painting %.1f ms; "
               "the driver alone %.1f ms)\n",
               median(phases[0]) * 1e3, median(phases[1]) * 1e3, median(phases[2]) * 1e3, d * 1e3);
@@ -165,7 +165,7 @@ void acquisitionLines(Globals* g) {
   constexpr uint32_t k32M = 33554432;
   setRecord(g, k32M, 4e-10);
   if (oscStart(g) != 0 || oscWait(g, -1) != 0) {
-    std::printf("every sample / envelope, 32M record: the record failed\n");
+    unmeasured("every sample / envelope, 32M record: the record failed\n");
     return;
   }
   std::vector<double> envelope, whole;
@@ -182,7 +182,7 @@ void acquisitionLines(Globals* g) {
     double spacing = 1;
     double* values = nullptr;
     if (!dtRead(g, c1, 0, 1, 0, &count, &spacing, &values)) {
-      std::printf("every sample / envelope, 32M record: the whole read failed\n");
+      unmeasured("every sample / envelope, 32M record: the whole read failed\n");
       return;
     }
     ui::deleteGraphPlot(gr.gpPanel, gp_uir::GP_GRAPH, -1, ui::VAL_NO_DRAW);
@@ -193,5 +193,6 @@ void acquisitionLines(Globals* g) {
     paintGraph(g);
     whole.push_back(now() - t0);
   }
-  std::printf("every sample / envelope, 32M record: %.1f (goal: at least 10)\n", median(whole) / median(envelope));
+  const double gain = median(whole) / median(envelope);
+  goal(gain >= 10, "every sample / envelope, 32M record: %.1f (goal: at least 10)\n", gain);
 }

@@ -154,7 +154,7 @@ int main() {
                 bench::kLeastPairs, bench::middle(own), bench::middle(alone));
     met = bench::ratioLine("program's own work / generating the records", bench::middle(ratios), 1);
   } else {
-    std::printf("program's own work / generating the records: the calibration read no record\n");
+    bench::unmeasured("program's own work / generating the records: the calibration read no record\n");
   }
 
   ResetProgramState();

@@ -286,8 +286,8 @@ int main(int argc, char** argv) {
 
   bool allMet = true;
   const auto goal = [&](const char* what, double value, const char* relation, double bound) {
-    std::printf("%s: ratio %.2f (goal %s %g)\n", what, value, relation, bound);
     const bool met = relation[0] == '<' ? value <= bound : value >= bound;
+    bench::goal(met, "%s: ratio %.2f (goal %s %g)\n", what, value, relation, bound);
     if (!met) allMet = false;
   };
   const uint32_t lengths[] = {32504832, 32502784};

@@ -87,12 +87,13 @@ bool allMet = true;
 // A goal's line, "<what>: ratio <value> (goal <= <goal>)", or with the
 // value in milliseconds; a miss is noted.
 void goalLine(const char* what, double value, double goal, bool millis = false) {
-  if (millis) std::printf("%s: %.1f ms (goal <= %g ms)\n", what, value, goal);
-  else std::printf("%s: ratio %.2f (goal <= %g)\n", what, value, goal);
-  if (!(value <= goal)) allMet = false;
+  const bool met = value <= goal;
+  if (millis) bench::goal(met, "%s: %.1f ms (goal <= %g ms)\n", what, value, goal);
+  else bench::goal(met, "%s: ratio %.2f (goal <= %g)\n", what, value, goal);
+  if (!met) allMet = false;
 }
 void failedLine(const char* what, const std::string& why) {
-  std::printf("%s: %s\n", what, why.c_str());
+  bench::unmeasured("%s: %s\n", what, why.c_str());
   allMet = false;
 }
 

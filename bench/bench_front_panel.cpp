@@ -33,6 +33,14 @@
 // The idle loop: a built panel's own event loop (events, 20 ms rest) in
 // offscreen windows for two seconds; the processor time it takes, as a
 // share of the wall time. The goal: under 2 %.
+//
+// Google Benchmark's flags hold for the whole program: --benchmark_format
+// forms the benchmarks' report, and --benchmark_filter selects the
+// benchmarks and the timed parts, which go by these names: "procSTATUS
+// idle", "tree layout", "scroll-bar line step", "acquisition", "acquisition
+// loop", "scroll step", "stop during a 32M transfer" and "idle loop" (the
+// resize's ratio to the painting comes when both its benchmarks ran). The
+// exit code is 1 when a goal printed was missed or could not be measured.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -66,8 +74,8 @@
 #include "kivo.h"
 #include "kivo_internal.h"
 #include "kivo_osc.h"
-#include "ratio_reporter.h"
 #include "paired.h"
+#include "ratio_reporter.h"
 #include "scrollbar.h"
 #include "slot_fixture.h"
 #include "sim/stand.h"
@@ -265,7 +273,7 @@ void treeLayoutLine() {
     return util::timer() - t0;
   };
   const bench::Paired p = bench::interleaved(9, layouts, direct);
-  std::printf("tree layout / the same calls made directly: %.2f (goal: at most 2)\n", p.ratio);
+  bench::goal(p.ok && p.ratio <= 2, "tree layout / the same calls made directly: %.2f (goal: at most 2)\n", p.ratio);
 }
 
 // BM_ScrollBarStep: one line step of a 400-px horizontal scroll bar through
@@ -358,12 +366,12 @@ double cpuSeconds() { return bench::processorSeconds(); }
 void idleLoop() {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   if (!ui::qt::install()) {
-    std::printf("idle loop: no offscreen windows\n");
+    bench::unmeasured("idle loop: no offscreen windows\n");
     return;
   }
   Globals* g = openInstance();
   if (!g) {
-    std::printf("idle loop: no instance\n");
+    bench::unmeasured("idle loop: no instance\n");
     return;
   }
   constexpr double kSeconds = 2.0;
@@ -385,8 +393,8 @@ void idleLoop() {
   });
   kivo_display(g);
   closer.join();
-  std::printf("idle loop: %.2f %% of a processor over %.1f s (goal: under 2 %%)\n",
-              100.0 * (cpu1 - cpu0) / (wall1 - wall0), wall1 - wall0);
+  const double share = 100.0 * (cpu1 - cpu0) / (wall1 - wall0);
+  bench::goal(share < 2, "idle loop: %.2f %% of a processor over %.1f s (goal: under 2 %%)\n", share, wall1 - wall0);
 }
 
 // ---- The acquisition loop ----
@@ -411,7 +419,7 @@ void loopLines(Globals* g) {
   GraphRec& time = g->graphs[0];
   SignalRec* c1 = time.slotCount > 0 ? time.slots[0].signal : addChannelSignalForTest(g, 0);
   if (!c1) {
-    std::printf("acquisition loop: no channel signal\n");
+    bench::unmeasured("acquisition loop: no channel signal\n");
     return;
   }
   constexpr uint32_t kMillion = 1048576;
@@ -433,15 +441,15 @@ void loopLines(Globals* g) {
     driver.push_back(d);
   }
   if (full.size() < 31) {
-    std::printf("acquisition loop: a record failed (status %d)\n", int(g->drvStatus));
+    bench::unmeasured("acquisition loop: a record failed (status %d)\n", int(g->drvStatus));
     return;
   }
   // The ratio is the median of the pairs' own ratios, each record against
   // the driver's record that followed it.
   const double f = bench::median(full);
-  std::printf("acquire 1M through the loop to redrawn graph: %.1f ms (goal: at most 30)\n", f * 1e3);
-  std::printf("program's own work through the loop / generating the record: %.2f (goal: at most 1)\n",
-              bench::medianOfRatios(full, driver) - 1);
+  bench::goal(f * 1e3 <= 30, "acquire 1M through the loop to redrawn graph: %.1f ms (goal: at most 30)\n", f * 1e3);
+  const double own = bench::medianOfRatios(full, driver) - 1;
+  bench::goal(own <= 1, "program's own work through the loop / generating the record: %.2f (goal: at most 1)\n", own);
 }
 
 // "stop during a 32M transfer to idle": a continuous run of 33,554,432-
@@ -452,13 +460,13 @@ void stopLine() {
   ui::headless::Operator op;
   Globals* g = openInstance();
   if (!g || kivoStartPanel(g) != 0) {
-    std::printf("stop during a 32M transfer: no instance\n");
+    bench::unmeasured("stop during a 32M transfer: no instance\n");
     return;
   }
   constexpr uint32_t k32M = 33554432;
   SignalRec* c1 = addChannelSignalForTest(g, 0);
   if (!c1) {
-    std::printf("stop during a 32M transfer: no channel signal\n");
+    bench::unmeasured("stop during a 32M transfer: no channel signal\n");
     oscFree(g);
     return;
   }
@@ -486,13 +494,14 @@ void stopLine() {
     pressGo(g);
     const double idle = bench::now();
     if (pressed < 0 || gpLoopActive(g) || g->runBusy != 0 || op.pendingPopups() != 0) {
-      std::printf("stop during a 32M transfer: the run did not stop as expected\n");
+      bench::unmeasured("stop during a 32M transfer: the run did not stop as expected\n");
       oscFree(g);
       return;
     }
     stops.push_back(idle - pressed);
   }
-  std::printf("stop during a 32M transfer to idle: %.1f ms (goal: at most 50)\n", bench::median(stops) * 1e3);
+  const double stop = bench::median(stops) * 1e3;
+  bench::goal(stop <= 50, "stop during a 32M transfer to idle: %.1f ms (goal: at most 50)\n", stop);
   oscFree(g);
 }
 
@@ -510,7 +519,7 @@ void scrollLines(Globals* g) {
   SignalRec* c1 = time.slotCount > 0 ? time.slots[0].signal : nullptr;
   SignalRec* c2 = c1 ? addChannelSignalForTest(g, 1) : nullptr;
   if (!c1 || !c2 || !c2->files[0].dataPath[0]) {
-    std::printf("scroll step: no channel signals\n");
+    bench::unmeasured("scroll step: no channel signals\n");
     return;
   }
   constexpr uint32_t k32M = 33554432, kMillion = 1048576;
@@ -522,7 +531,7 @@ void scrollLines(Globals* g) {
   SignalRec* signals[2] = {c1, c2};
   for (SignalRec* s : signals)
     if (!taken || s->files[0].count != int32_t(k32M) || !s->files[0].envValid) {
-      std::printf("scroll step: the records failed (status %d)\n", int(g->drvStatus));
+      bench::unmeasured("scroll step: the records failed (status %d)\n", int(g->drvStatus));
       return;
     }
   // The window a quarter into the record, as a zoom in X leaves it.
@@ -549,8 +558,8 @@ void scrollLines(Globals* g) {
     const double t1 = bench::now();
     if (time.winStart <= before || time.winStart - before > kMillion / 100 || time.winSpan != kMillion ||
         time.readCount != kMillion) {
-      std::printf("scroll step: the window did not move one step (start %u, span %u, read %u)\n", unsigned(time.winStart),
-                  unsigned(time.winSpan), unsigned(time.readCount));
+      bench::unmeasured("scroll step: the window did not move one step (start %u, span %u, read %u)\n",
+                        unsigned(time.winStart), unsigned(time.winSpan), unsigned(time.readCount));
       return;
     }
     for (int k = 0; k < 2; ++k) {
@@ -562,7 +571,7 @@ void scrollLines(Globals* g) {
         return b.data();
       };
       if (!dtReadInto(g, signals[k], 0, 0, time.winStart, &count, &spacing, room) || count != kMillion) {
-        std::printf("scroll step: the window's read failed\n");
+        bench::unmeasured("scroll step: the window's read failed\n");
         return;
       }
       benchmark::DoNotOptimize(b.data());
@@ -575,60 +584,75 @@ void scrollLines(Globals* g) {
   // The ratio is the median of the pairs' own ratios, each step against the
   // reads that followed it.
   const double step = bench::median(steps);
-  std::printf("scroll step, two traces of 1M visible samples: %.1f ms (goal: at most 33)\n", step * 1e3);
-  std::printf("scroll step / reading the same windows: %.2f (goal: at most 4)\n", bench::medianOfRatios(steps, reads));
+  bench::goal(step * 1e3 <= 33, "scroll step, two traces of 1M visible samples: %.1f ms (goal: at most 33)\n", step * 1e3);
+  const double toReads = bench::medianOfRatios(steps, reads);
+  bench::goal(toReads <= 4, "scroll step / reading the same windows: %.2f (goal: at most 4)\n", toReads);
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  bench::initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  // What --benchmark_filter selects: the benchmarks of the headless
+  // instance, the painting in offscreen widgets, and the timed parts by the
+  // names of their lines.
+  const std::string headlessSpec =
+      bench::selectedSpec({"BM_procSTATUS_idle", "BM_copy_1024_doubles", "BM_TreeLayout", "BM_TreeLayoutReference",
+                           "BM_ScrollBarStep", "BM_ScrollBarStepReference", "BM_MainResize"});
+  const std::string paintSpec = bench::selectedSpec({"BM_MainRepaint"});
+  const bool scrollBar = bench::timed("scroll-bar line step"), treeLayout = bench::timed("tree layout"),
+             poll = bench::timed("procSTATUS idle"), acquisition = bench::timed("acquisition"),
+             loop = bench::timed("acquisition loop"), scroll = bench::timed("scroll step"),
+             stop = bench::timed("stop during a 32M transfer"), idle = bench::timed("idle loop");
   // Input 1 of the module at position 2 carries a 1 MHz sine of 0.8 V,
   // input 2 a 3 MHz sine of 0.5 V.
   if (!bench::installTwoSineStand()) return 2;
   RatioReporter reporter;
   if (nestdrv_init("VXI0::1::INSTR", VI_FALSE, VI_FALSE, &carrier) < 0) return 2;
-  {
+  if (!headlessSpec.empty() || scrollBar || treeLayout || poll) {
     ui::headless::Operator op;
     instance = openInstance();
     if (!instance || gpLoad(instance) != 0) return 2;
     instance->panelState = 1;  // its teardown discards the windows
     buildTree(instance);
     makeBar();
-    benchmark::RunSpecifiedBenchmarks(&reporter, "^BM_(procSTATUS_idle|copy_1024_doubles|TreeLayout|"
-                                                 "TreeLayoutReference|ScrollBarStep|ScrollBarStepReference|"
-                                                 "MainResize)$");
-    scrollBarLine();
-    treeLayoutLine();
-    procStatusLine();
+    if (!headlessSpec.empty()) benchmark::RunSpecifiedBenchmarks(&reporter, headlessSpec);
+    if (scrollBar) scrollBarLine();
+    if (treeLayout) treeLayoutLine();
+    if (poll) procStatusLine();
     bp_delBP(treeRoot);
     oscFree(instance);
   }
   // The same window in offscreen Qt widgets.
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  if (ui::qt::install()) {
-    instance = openInstance();
-    // The first display's start, without its event loop.
-    if (instance && kivoStartPanel(instance) == 0) {
-      ui::processDrawEvents();
-      paintedWindow = ui::qt::widgetForPanel(instance->mainPanel);
+  instance = nullptr;
+  if (!paintSpec.empty() || acquisition || loop || scroll) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (ui::qt::install()) {
+      instance = openInstance();
+      // The first display's start, without its event loop.
+      if (instance && kivoStartPanel(instance) == 0) {
+        ui::processDrawEvents();
+        paintedWindow = ui::qt::widgetForPanel(instance->mainPanel);
+      }
     }
+    if (!paintSpec.empty()) benchmark::RunSpecifiedBenchmarks(&reporter, paintSpec);
+    paintedWindow = nullptr;
+    if (IsInstance(instance) && instance->mainPanel > 0) {
+      instance->runBusy = 1;  // as inside the acquisition loop
+      if (acquisition) acquisitionLines(instance);
+      instance->runBusy = 0;
+      if (loop) loopLines(instance);
+      if (scroll) scrollLines(instance);
+    } else if (acquisition || loop || scroll) {
+      bench::unmeasured("acquisition: no instance in offscreen windows\n");
+    }
+    if (IsInstance(instance)) oscFree(instance);
   }
-  benchmark::RunSpecifiedBenchmarks(&reporter, "^BM_MainRepaint$");
-  paintedWindow = nullptr;
-  if (IsInstance(instance) && instance->mainPanel > 0) {
-    instance->runBusy = 1;  // as inside the acquisition loop
-    acquisitionLines(instance);
-    instance->runBusy = 0;
-    loopLines(instance);
-    scrollLines(instance);
-  }
-  if (IsInstance(instance)) oscFree(instance);
   ui::resetAll();
-  stopLine();
-  reporter.printRatio("BM_MainResize", "BM_MainRepaint", "main window resize / its painting", "at most 0.5");
-  idleLoop();
+  if (stop) stopLine();
+  reporter.printRatio("BM_MainResize", "BM_MainRepaint", "main window resize / its painting", 0.5);
+  if (idle) idleLoop();
   nestdrv_close(carrier);
   benchmark::Shutdown();
-  return 0;
+  return bench::goalsExitCode();
 }

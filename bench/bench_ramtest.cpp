@@ -109,16 +109,25 @@ BENCHMARK(BM_BareLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  // Google Benchmark's runs of BM_RamTest and BM_BareLoop come only when
+  // one of its flags is given; --benchmark_filter also selects the goal's
+  // line, "RamTest / bare loop".
+  const bool flagged = argc > 1;
+  bench::initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   setUp();
-  std::printf("range %u K words, block %u K words, all %d types\n", kRangeK, kBlockK, kRamTypes);
-  if (argc > 1) {
+  const std::string spec = bench::selectedSpec({"BM_RamTest/iterations:3", "BM_BareLoop/iterations:3"});
+  const bool goalLine = bench::timed("RamTest / bare loop");
+  if (goalLine || !spec.empty())
+    std::printf("range %u K words, block %u K words, all %d types\n", kRangeK, kBlockK, kRamTypes);
+  if (flagged && !spec.empty()) {
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks(&reporter, spec);
   }
-  const bench::Paired p = bench::interleaved(bench::kLeastPairs, ramTestOnce, bareLoopOnce);
-  const bool met = bench::ratioLine("RamTest / bare loop", p.ok ? p.ratio : -1, 2);
-  std::printf("  (medians: RamTest %.3f s, the bare loop %.3f s)\n", p.path, p.reference);
-  return met ? 0 : 1;
+  if (goalLine) {
+    const bench::Paired p = bench::interleaved(bench::kLeastPairs, ramTestOnce, bareLoopOnce);
+    bench::ratioLine("RamTest / bare loop", p.ok ? p.ratio : -1, 2);
+    std::printf("  (medians: RamTest %.3f s, the bare loop %.3f s)\n", p.path, p.reference);
+  }
+  return bench::goalsExitCode();
 }

@@ -90,7 +90,7 @@ BENCHMARK(BM_PaintWaveform)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  bench::initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   if (!ui::qt::install()) return 2;
@@ -102,7 +102,12 @@ int main(int argc, char** argv) {
   ui::setAxisRange(panel, graph, 0, double(1 << 20) - 1, -1.5, 1.5);
   ui::processSystemEvents();
   RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter, "^BM_(CopyValues|PlotWaveform)");
+  // --benchmark_filter selects the benchmarks and the ratio lines, named
+  // "plotWaveform 1M / one copy" and "plotWaveform 32M / one copy".
+  const std::string plotSpec =
+      bench::selectedSpec({"BM_CopyValues/1048576", "BM_CopyValues/33554432", "BM_PlotWaveform/1048576/min_time:2.000",
+                           "BM_PlotWaveform/33554432/min_time:2.000"});
+  if (!plotSpec.empty()) benchmark::RunSpecifiedBenchmarks(&reporter, plotSpec);
 
   const std::vector<double> v = sine(1 << 20);
   ui::plotWaveform(panel, graph, v.data(), v.size(), 1, 0, 0, 1, ui::VAL_THIN_LINE, ui::VAL_EMPTY_SQUARE,
@@ -111,11 +116,12 @@ int main(int argc, char** argv) {
   ui::getCtrlAttribute(panel, graph, ui::ATTR_PLOT_AREA_WIDTH, width);
   ui::processSystemEvents();
   painted = ui::qt::widgetForControl(panel, graph);
-  benchmark::RunSpecifiedBenchmarks(&reporter, "^BM_PaintWaveform$");
+  if (bench::selected("BM_PaintWaveform")) benchmark::RunSpecifiedBenchmarks(&reporter, "^BM_PaintWaveform$");
 
-  bool met = true;
   for (const std::size_t n : {std::size_t(1) << 20, std::size_t(1) << 25}) {
     const bool fresh = n > (std::size_t(1) << 21);
+    const char* what = fresh ? "plotWaveform 32M / one copy" : "plotWaveform 1M / one copy";
+    if (!bench::timed(what)) continue;
     const std::vector<double> v = sine(n);
     std::vector<double> kept(n, 1.0);
     const auto plot = [&] {
@@ -149,8 +155,7 @@ int main(int argc, char** argv) {
     };
     plot();
     const bench::Paired p = bench::interleaved(9, plot, copy);
-    met = bench::ratioLine(fresh ? "plotWaveform 32M / one copy" : "plotWaveform 1M / one copy", p.ratio, 1.5) &&
-          p.ok && met;
+    bench::ratioLine(what, p.ok ? p.ratio : -1, 1.5);
     std::printf("  (medians: plotWaveform %.2f ms, the copy %.2f ms)\n", p.path * 1e3, p.reference * 1e3);
   }
   const auto paint = reporter.seconds.find("BM_PaintWaveform");
@@ -158,5 +163,5 @@ int main(int argc, char** argv) {
     std::printf("paint 1M-value waveform, %d columns: %.2f ms (goal: a few ms)\n", width, paint->second);  // in ms, its unit
   ui::resetAll();
   ui::setBackend(nullptr);
-  return met ? 0 : 1;
+  return bench::goalsExitCode();
 }

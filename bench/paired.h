@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "goals.h"
+
 namespace bench {
 
 // The least number of pairs a goal takes.
@@ -77,10 +79,10 @@ inline double residentBytes() {
   return resident * double(::sysconf(_SC_PAGESIZE));
 }
 
-// A goal's line, "<what>: ratio <value> (goal <= <goal>)"; false on a miss.
-inline bool ratioLine(const char* what, double value, double goal) {
-  std::printf("%s: ratio %.2f (goal <= %g)\n", what, value, goal);
-  return value >= 0 && value <= goal;
+// A goal's line, "<what>: ratio <value> (goal <= <goal>)"; false on a miss
+// (goals.h keeps the verdict).
+inline bool ratioLine(const char* what, double value, double bound) {
+  return goal(value >= 0 && value <= bound, "%s: ratio %.2f (goal <= %g)\n", what, value, bound);
 }
 
 }  // namespace bench

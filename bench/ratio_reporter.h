@@ -1,27 +1,100 @@
-// The console report of Google Benchmark that also keeps each run's time
-// per iteration, so a benchmark program can print the ratio of two runs
-// against its goal.
+// Google Benchmark as the benchmark programs use it: a report in the form
+// --benchmark_format asks for that also keeps each run's time per
+// iteration, so a program can print the ratio of two runs against its
+// goal; and --benchmark_filter selecting the program's own timed parts by
+// name as it selects its benchmarks (the run names of those with
+// arguments, as --benchmark_list_tests shows them).
 #pragma once
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
-class RatioReporter : public benchmark::ConsoleReporter {
+#include "goals.h"
+
+class RatioReporter : public benchmark::BenchmarkReporter {
  public:
+  // The report goes through the one Google Benchmark makes from its flags.
+  RatioReporter() : display_(benchmark::CreateDefaultDisplayReporter()) {}
+
+  bool ReportContext(const Context& context) override { return display_->ReportContext(context); }
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs)
       if (!r.error_occurred) seconds[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
+    display_->ReportRuns(runs);
   }
-  // Prints "<label>: <a / b> (goal: <goal>)" when both runs were made.
-  void printRatio(const std::string& a, const std::string& b, const char* label, const char* goal) const {
+  void Finalize() override { display_->Finalize(); }
+
+  // Prints "<label>: <a / b> (goal: at most <bound>)" when both runs were
+  // made; the verdict goes to the program's goals.
+  void printRatio(const std::string& a, const std::string& b, const char* label, double atMost) const {
     const auto x = seconds.find(a), y = seconds.find(b);
-    if (x != seconds.end() && y != seconds.end() && y->second > 0)
-      std::printf("%s: %.2f (goal: %s)\n", label, x->second / y->second, goal);
+    if (x != seconds.end() && y != seconds.end() && y->second > 0) {
+      const double ratio = x->second / y->second;
+      bench::goal(ratio <= atMost, "%s: %.2f (goal: at most %g)\n", label, ratio, atMost);
+    }
   }
   std::map<std::string, double> seconds;
+
+ private:
+  benchmark::BenchmarkReporter* display_;  // Google Benchmark's own, kept for the process
 };
+
+namespace bench {
+
+// Whether the program was asked only to list its benchmarks
+// (--benchmark_list_tests): its timed parts then do not run.
+inline bool& listingOnly() {
+  static bool listing = false;
+  return listing;
+}
+
+// benchmark::Initialize, noting first whether the program only lists.
+inline void initialize(int* argc, char** argv) {
+  const std::string flag = "--benchmark_list_tests";
+  for (int i = 1; i < *argc; ++i) {
+    const std::string a = argv[i];
+    if (a == flag) listingOnly() = true;
+    if (a.rfind(flag + "=", 0) == 0) {
+      const std::string v = a.substr(flag.size() + 1);
+      listingOnly() = !(v == "off" || v == "OFF" || (!v.empty() && std::string("0fFnN").find(v[0]) != std::string::npos));
+    }
+  }
+  benchmark::Initialize(argc, argv);
+}
+
+// Whether --benchmark_filter selects the name, as Google Benchmark reads
+// it: a regular expression found anywhere in the name, "all" or nothing for
+// every name, a leading '-' for the names it does not match.
+inline bool selected(const std::string& name) {
+  const std::string filter = benchmark::GetBenchmarkFilter();
+  const bool negative = !filter.empty() && filter[0] == '-';
+  const std::string pattern = negative ? filter.substr(1) : filter;
+  try {
+    const bool all = pattern.empty() || pattern == "all";
+    return (all || std::regex_search(name, std::regex(pattern, std::regex::extended))) != negative;
+  } catch (const std::regex_error&) {
+    return false;
+  }
+}
+
+// Whether a timed part of the program of that name runs: the filter
+// selects it, and the program does more than list.
+inline bool timed(const std::string& name) { return !listingOnly() && selected(name); }
+
+// The benchmarks of the names that the filter selects, as the spec that
+// runs just those; empty when it selects none of them.
+inline std::string selectedSpec(const std::vector<std::string>& names) {
+  std::string spec;
+  for (const std::string& n : names)
+    if (selected(n)) {
+      if (!spec.empty()) spec += '|';
+      spec += n;
+    }
+  return spec.empty() ? spec : "^(" + spec + ")$";
+}
+
+}  // namespace bench

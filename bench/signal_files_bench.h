@@ -239,8 +239,8 @@ inline SignalFileTimes signalFileTimes(Globals* g, ui::headless::Operator& op, c
 // The save and load lines; true when both goals were met.
 inline bool signalFileLines(const SignalFileTimes& t, int signals, uint32_t n) {
   if (!t.failure.empty() || t.saveRatio <= 0 || t.loadRatio <= 0) {
-    std::printf("signal files of %d x %u samples: %s\n", signals, unsigned(n),
-                t.failure.empty() ? "not measured" : t.failure.c_str());
+    unmeasured("signal files of %d x %u samples: %s\n", signals, unsigned(n),
+               t.failure.empty() ? "not measured" : t.failure.c_str());
     return false;
   }
   constexpr double kSaveGoal = 1.5, kLoadGoal = 1.5;
