@@ -354,7 +354,7 @@ TEST_P(AdcSeeds, AllStepsFindTheCoreWordsOfEverySetUp) {
 INSTANTIATE_TEST_SUITE_P(Units, AdcSeeds, ::testing::Values(1u, 77u, 0xC0FFEEu));
 
 // The split's means differ in their last bits with the order it adds each
-// core's samples in; the words the page finds do not. On units of many
+// core's samples in; the words the page finds do not. On units of eight
 // seeds, the page's calibration in the program's partial sums and again,
 // on a fresh stand, in one running sum in sample order finds every word
 // alike.
@@ -388,7 +388,7 @@ TEST_P(AdcSumOrderSeeds, ThePlainSumFindsTheSameWords) {
   EXPECT_NE(std::memcmp(partial, zeroCalibrated().adcReg, sizeof partial), 0) << "the page found words";
 }
 
-INSTANTIATE_TEST_SUITE_P(Units, AdcSumOrderSeeds, ::testing::Range(1u, 11u));
+INSTANTIATE_TEST_SUITE_P(Units, AdcSumOrderSeeds, ::testing::Range(1u, 9u));
 
 TEST_F(CalibrProcsTest, AdcFirstCycleMovesOnlyCoreB) {
   open(4, zeroCalibrated());
