@@ -504,18 +504,29 @@ def layout(desk):
         desk.press(channel, "check box", root=arm)
         desk.settle(1.0)
     desk.press("ПУСК", "push button", root=arm)
-    desk.settle(3.0)
-    img = desk.screenshot()
     box = desk.extents(window(desk, TIME_GRAPH))
+
+    def recorded():
+        # The record's redraw shows the handles; a busy machine takes longer.
+        try:
+            handle_rows(desk.screenshot(), box)
+            return True
+        except Failure:
+            return False
+    desk.wait_for(recorded, 30, "the record did not show its handles")
+    desk.settle(1.0)
+    img = desk.screenshot()
     plot = plot_area(img, box, (0, 0, 0))
     check_handle_at_zero(img, box, plot, "after the record")
     check_scale_texts_apart(img, plot, "after the record")
 
     open_function_window(desk, HISTOGRAM)
+    high = box[3]
+    desk.wait_for(lambda: desk.extents(window(desk, TIME_GRAPH))[3] < high - 100, 20,
+                  "the time graph did not make room for the histogram")
     desk.settle(1.0)
     img = desk.screenshot("kivo_layout_function_window")
     box = desk.extents(window(desk, TIME_GRAPH))
-    check(box[3] < plot[3], f"the time graph did not make room for the histogram: {box}")
     plot = plot_area(img, box, (0, 0, 0))
     check_handle_at_zero(img, box, plot, "the histogram opened")
     check_scale_texts_apart(img, plot, "the histogram opened")
