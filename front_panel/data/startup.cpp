@@ -72,6 +72,9 @@ int gpInitAxes(Globals* g, int graph) {
       gr.histYMin = 0;
       gr.histYMax = 0.1;
       scaleAxis(g, graph, ui::VAL_LEFT_YAXIS, ui::VAL_MANUAL, gr.histYMin, gr.histYMax);
+      // Its X axis is in volts: until the first histogram sets its range it
+      // spans the time graph's full scale at home, not the record's time.
+      scaleAxis(g, graph, ui::VAL_XAXIS, ui::VAL_MANUAL, -1, 1);
       const ToolItem& segments = graphToolbar(g, GRAPH_HISTOGRAM)[GRAPH_TB_HIST_SEGMENTS];
       if (segments.valuePanel > 0)
         ui::setCtrlAttribute(segments.valuePanel, segments.valueCtrl, ui::ATTR_MAX_VALUE, 100.0);

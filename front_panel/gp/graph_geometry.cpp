@@ -164,21 +164,6 @@ int grSize(Globals* g, int graph) {
     return -1;
   const int inset = insetOf(gr);
 
-  // The handles go to the zero lines; the traces are gone until the next
-  // redraw brings them back.
-  if (graph != GRAPH_HISTOGRAM) {
-    const int slots = std::clamp(gr.slotCount, 0, SLOTS_PER_GRAPH);
-    for (int k = 0; k < slots; ++k) {
-      GraphSlot& s = gr.slots[k];
-      if (s.posHandle > 0) ui::setCtrlAttribute(panel, s.posHandle, ui::ATTR_TOP, truncInt(inset + grZeroLine(gr, s)));
-      deletePlot(panel, s.plots[0]);
-      if (graph == GRAPH_TIME) {
-        deletePlot(panel, s.plots[1]);
-        grDrawScaleText(g, k);
-      }
-    }
-  }
-
   if (h < inset + 16) {
     h = inset + 20;
     resizeQuietly(panel, h, w);
@@ -197,8 +182,23 @@ int grSize(Globals* g, int graph) {
   if (w - 82 > 0) ui::setCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_WIDTH, w - 82);
   if (h - 2 > 0) ui::setCtrlAttribute(panel, gp_uir::GP_GRAPH, ui::ATTR_HEIGHT, h - 2);
 
-  // The plot area the graph laid out for its new size.
+  // The plot area the graph laid out for its new size; the handles go to
+  // the zero lines and the scale texts one line under another by it, so
+  // both stand where the traces will be drawn in the graph as it is now.
+  // The traces are gone until the next redraw brings them back.
   grReadPlotArea(gr);
+  if (graph != GRAPH_HISTOGRAM) {
+    const int slots = std::clamp(gr.slotCount, 0, SLOTS_PER_GRAPH);
+    for (int k = 0; k < slots; ++k) {
+      GraphSlot& s = gr.slots[k];
+      if (s.posHandle > 0) ui::setCtrlAttribute(panel, s.posHandle, ui::ATTR_TOP, truncInt(inset + grZeroLine(gr, s)));
+      deletePlot(panel, s.plots[0]);
+      if (graph == GRAPH_TIME) {
+        deletePlot(panel, s.plots[1]);
+        grDrawScaleText(g, k);
+      }
+    }
+  }
   crRefresh(g, graph);
   return 0;
 }

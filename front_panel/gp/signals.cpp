@@ -55,6 +55,9 @@ constexpr int kFormulaTop = 49;
 // here; name tags stand one under another.
 constexpr int kTagLeft = 32;
 constexpr int kHandleLeft = 65;
+// The handle reaches to the right edge of the handle strip (left 30, width
+// 51): the graph beside the strip shows its axis name at its left edge.
+constexpr int kHandleWidth = 30 + 51 - kHandleLeft;
 constexpr int kTagTop = 29;
 constexpr int kTagPitch = 24;
 // Where a slot's PQ opens: from a channel button, from a name tag.
@@ -386,6 +389,7 @@ int sgLoadPCH(Globals* g, int graph, int k) {
   // 2.
   slot.posHandle = ui::duplicateCtrl(g->imagesPanel, gp_uir::IMAGES_SPLITTER, gp, "", 0, kHandleLeft);
   if (slot.posHandle > 0) {
+    ui::setCtrlAttribute(gp, slot.posHandle, ui::ATTR_WIDTH, kHandleWidth);
     ui::setCtrlAttribute(gp, slot.posHandle, ui::ATTR_BACK_COLOR, s->colour);
     ui::installCtrlCallback(gp, slot.posHandle, sgDrvrCallback, g);
   }

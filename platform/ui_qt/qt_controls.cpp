@@ -374,9 +374,22 @@ class SlideView final : public QWidget {
     QPainter p(this);
     if (meter_) return paintMeter(p);
     const QPalette& pal = palette();
-    const int mid = height() / 2;
+    // The value is written above the scale, clear of it: the scale stands
+    // in the middle when the text fits above it, lower down (to the bottom
+    // edge) when it does not, and a slide too low for the text in its own
+    // font writes it smaller.
+    QFont font = p.font();
+    QFontMetrics fm(font);
+    const int grooveTop = std::max(height() / 2 - 2, std::min(height() - kGroove, fm.height() + 1));
+    const int band = std::max(0, grooveTop - 1);
+    if (fm.height() > band && band > 0) {
+      font.setPixelSize(std::max(6, band - 1));
+      while (font.pixelSize() > 6 && QFontMetrics(font).height() > band) font.setPixelSize(font.pixelSize() - 1);
+      p.setFont(font);
+      fm = QFontMetrics(font);
+    }
     // The scale: a sunken groove the length of the widget.
-    const QRect groove(kThumb / 2, mid - 2, std::max(1, width() - kThumb), 4);
+    const QRect groove(kThumb / 2, grooveTop, std::max(1, width() - kThumb), kGroove);
     p.fillRect(groove, pal.color(QPalette::Base));
     p.setPen(pal.color(QPalette::Dark));
     p.drawLine(groove.topLeft(), groove.topRight());
@@ -389,10 +402,8 @@ class SlideView final : public QWidget {
     const bool right = fraction_ <= 0.5;
     const QRect room = right ? QRect(x + kThumb / 2 + 2, 0, std::max(0, width() - x - kThumb / 2 - 2), height())
                              : QRect(0, 0, std::max(0, x - kThumb / 2 - 2), height());
-    const QFontMetrics fm(font());
     const QString shown = fm.elidedText(text_, Qt::ElideRight, room.width());
-    const QRect band(room.left(), 0, room.width(), std::max(0, mid - 2));
-    p.drawText(band.height() >= fm.height() ? band : room, (right ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
+    p.drawText(QRect(room.left(), 0, room.width(), band), (right ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
                shown);
     // The pointer: a raised button across the groove.
     const QRect thumb(x - kThumb / 2, 1, kThumb, std::max(4, height() - 2));
@@ -460,6 +471,7 @@ class SlideView final : public QWidget {
 
  private:
   static constexpr int kThumb = 9;
+  static constexpr int kGroove = 4;  // the scale's height
   int scaleLength() const { return std::max(1, width() - kThumb); }
   void paintMeter(QPainter& p) const {
     const QPalette& app = QApplication::palette();

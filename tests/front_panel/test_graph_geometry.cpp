@@ -239,13 +239,17 @@ TEST_F(GraphGeometry, TheHandlesStandAtTheirTracesZeroLinesAndTheTracesGoUntilTh
     const double top = gr.yPos * gr.yZoom * gr.yUnit, bottom = (gr.yPos - gr.ySteps) * gr.yZoom * gr.yUnit;
     return int((top - s.vOffset * gr.yUnit) / (top - bottom) * gr.plotHeight);
   };
-  for (double zoom : {1.0, 3.0, 0.5}) {
-    SCOPED_TRACE(zoom);
+  // Each layout on a new size: the handles go by the plot area the graph
+  // has after it, not by the one it had before (a window shrunk by a
+  // function window, grown by a maximise).
+  for (auto [zoom, height] : {std::pair{1.0, 400}, std::pair{3.0, 250}, std::pair{0.5, 700}, std::pair{1.0, 300}}) {
+    SCOPED_TRACE(testing::Message() << "zoom " << zoom << ", height " << height);
     gr.yZoom = zoom;
-    const int want0 = kInset + zeroLine(s0), want1 = kInset + zeroLine(s1);
+    ui::setPanelSize(p, height, 640);
     grSize(g, GRAPH_TIME);
-    EXPECT_EQ(attr(p, s0.posHandle, ui::ATTR_TOP), want0);
-    EXPECT_EQ(attr(p, s1.posHandle, ui::ATTR_TOP), want1);
+    EXPECT_EQ(gr.plotHeight, attr(p, gp_uir::GP_GRAPH, ui::ATTR_PLOT_AREA_HEIGHT));
+    EXPECT_EQ(attr(p, s0.posHandle, ui::ATTR_TOP), kInset + zeroLine(s0));
+    EXPECT_EQ(attr(p, s1.posHandle, ui::ATTR_TOP), kInset + zeroLine(s1));
   }
 
   const int other = ui::plotLine(p, gp_uir::GP_GRAPH, 0, 0, 1, 1, 0xFFFFFF);
@@ -267,9 +271,10 @@ TEST_F(GraphGeometry, WithoutAZoomOrAPlotHeightTheHandlesGoToTheTop) {
   gr.yPos = 500;
   SignalRec a{};
   GraphSlot& s = addSlot(GRAPH_SPECTRUM, &a, 40);
-  for (auto [zoom, height] : {std::pair{0.0, 300}, std::pair{1.0, 0}}) {
+  // No zoom, or a window that leaves the graph a row of pixels.
+  for (auto [zoom, height] : {std::pair{0.0, 400}, std::pair{1.0, kInset + 19}}) {
     gr.yZoom = zoom;
-    gr.plotHeight = height;
+    ui::setPanelSize(p, height, 640);
     ui::setCtrlAttribute(p, s.posHandle, ui::ATTR_TOP, 200);
     ASSERT_EQ(grSize(g, GRAPH_SPECTRUM), 0);
     EXPECT_EQ(attr(p, s.posHandle, ui::ATTR_TOP), kInset) << zoom << " " << height;
@@ -325,9 +330,11 @@ TEST_F(GraphGeometry, TheTimeGraphDrawsEachSlotsScaleTextAtOnceOneLineBelowTheOt
     SCOPED_TRACE(testing::Message() << "mode " << t.workMode << ", language " << t.language);
     g->workMode = t.workMode;
     g->language = t.language;
-    gr.plotHeight = 256;  // as the last layout read it
-    const double top = gr.yPos * gr.yZoom * gr.yUnit, pixel = gr.ySteps * gr.yZoom * gr.yUnit / gr.plotHeight;
+    gr.plotHeight = 256;  // as the last layout read it, on another size
     ASSERT_EQ(grSize(g, GRAPH_TIME), 0);
+    // 12 pixels of the plot area this layout gave the graph.
+    ASSERT_EQ(gr.plotHeight, attr(p, gp_uir::GP_GRAPH, ui::ATTR_PLOT_AREA_HEIGHT));
+    const double top = gr.yPos * gr.yZoom * gr.yUnit, pixel = gr.ySteps * gr.yZoom * gr.yUnit / gr.plotHeight;
     const ui::Graph* graph = ui::graphOf(p, gp_uir::GP_GRAPH);
     std::vector<const ui::GraphPlot*> texts;
     for (const ui::GraphPlot& pl : graph->shown)
@@ -565,11 +572,19 @@ TEST_F(GraphGeometry, EachGraphsAxesAreNamedInTheInstancesLanguageAndScaled) {
     EXPECT_EQ(gr.yAxis.mode, ui::VAL_MANUAL);
     EXPECT_EQ(gr.yAxis.min, c.yMin);
     EXPECT_EQ(gr.yAxis.max, c.yMax);
-    // Automatic X, still over the whole record in its units while nothing
-    // is plotted.
-    EXPECT_EQ(gr.xAxis.mode, ui::VAL_AUTOSCALE);
-    EXPECT_DOUBLE_EQ(gr.xAxis.min, -2e-7);
-    EXPECT_DOUBLE_EQ(gr.xAxis.max, 2048 * 1e-9 - 2e-7);
+    if (c.graph == GRAPH_HISTOGRAM) {
+      // Volts, as its name says, until the first histogram sets the range:
+      // the full scale of the time graph at home.
+      EXPECT_EQ(gr.xAxis.mode, ui::VAL_MANUAL);
+      EXPECT_EQ(gr.xAxis.min, -1);
+      EXPECT_EQ(gr.xAxis.max, 1);
+    } else {
+      // Automatic X, still over the whole record in its units while nothing
+      // is plotted.
+      EXPECT_EQ(gr.xAxis.mode, ui::VAL_AUTOSCALE);
+      EXPECT_DOUBLE_EQ(gr.xAxis.min, -2e-7);
+      EXPECT_DOUBLE_EQ(gr.xAxis.max, 2048 * 1e-9 - 2e-7);
+    }
     // The names and labels took room: the record holds the plot area as it
     // is now, which pointer and zoom arithmetic go by.
     const GraphRec& rec = g->graphs[c.graph];

@@ -156,6 +156,11 @@ TEST_F(Signals, SlotsFollowThePoolAndTheirTagsStandOneUnderAnother) {
     EXPECT_EQ(ctrlText(gp, slot.nameTag, ui::ATTR_LABEL_TEXT), slot.signal->name);
     EXPECT_EQ(ctrlInt(gp, slot.nameTag, ui::ATTR_LABEL_COLOR), slot.signal->colour);
     EXPECT_EQ(ctrlInt(gp, slot.posHandle, ui::ATTR_LEFT), 65);
+    // The handle keeps to the strip: the graph's axis name at its left edge
+    // stays whole.
+    const int handleRight = 65 + ctrlInt(gp, slot.posHandle, ui::ATTR_WIDTH);
+    EXPECT_LE(handleRight, ctrlInt(gp, gp_uir::GP_PCH, ui::ATTR_LEFT) + ctrlInt(gp, gp_uir::GP_PCH, ui::ATTR_WIDTH));
+    EXPECT_LE(handleRight, ctrlInt(gp, gp_uir::GP_GRAPH, ui::ATTR_LEFT));
     EXPECT_EQ(ctrlInt(gp, slot.posHandle, ui::ATTR_BACK_COLOR), slot.signal->colour);
     EXPECT_EQ(ui::findPanel(gp)->control(slot.posHandle)->callback, sgDrvrCallback);
     EXPECT_EQ(ui::findPanel(gp)->control(slot.nameTag)->callback, ARMXCallback);

@@ -359,7 +359,193 @@ def spectrum_floor(desk):
           f"({len(filled)})")
 
 
-TESTS = {f.__name__: f for f in (maximise, docking, formula, run_buttons, time_zoom, spectrum_floor)}
+# ---- the layout after a change: handles, scale texts, axis names, slides ----
+
+# Where the graph window (panel GP) keeps its handle strip and its graph, in
+# the window's own pixels: the handles stand from 65 to the strip's right
+# edge at 81, the graph from 82 with the name of its Y axis at its left edge.
+HANDLE_LEFT, STRIP_RIGHT, GRAPH_LEFT = 65, 81, 82
+# A handle may stand this far from its trace's zero line: the handle's top
+# marks the line, and it is 6 pixels high.
+LEVEL = 8
+
+
+def saturated(px):
+    return int(px.max()) - int(px.min()) > 80
+
+
+def handle_rows(img, box):
+    """The rows of the time graph's handle strip that show a handle (a
+    coloured bar in the strip), and its colour."""
+    x, y, w, h = box
+    # A handle is a solid bar across the strip; the name tags above it
+    # (black, with letters) are not.
+    part = img[y:y + h, x + HANDLE_LEFT + 2:x + STRIP_RIGHT - 1]
+    solid = np.all(part == part[:, :1], axis=(1, 2))
+    rows = [y + i for i in range(h) if solid[i] and saturated(part[i, 0])]
+    check(rows, f"no position handle shows in the handle strip of the window at {box}")
+    check(rows[-1] - rows[0] < 12, f"the handles in the strip of the window at {box} are not one bar: rows {rows}")
+    return rows, tuple(int(c) for c in img[rows[len(rows) // 2], x + HANDLE_LEFT + 2])
+
+
+def check_handle_at_zero(img, box, plot, when):
+    """Both traces are at 0 V on a time graph at home (-1 V to +1 V): the
+    handle stands at the middle of the plot area; it keeps to its strip, so
+    the axis name beside it stays whole."""
+    rows, colour = handle_rows(img, box)
+    middle = plot[1] + (plot[3] - 1) / 2
+    level = (rows[0] + rows[-1]) / 2
+    volts = (middle - level) / ((plot[3] - 1) / 2)
+    check(abs(level - middle) <= LEVEL,
+          f"{when}: the channel handle stands at rows {rows[0]}..{rows[-1]}, {volts:+.2f} V; its trace's zero line "
+          f"is at row {middle:.0f}")
+    # The bar's run of columns in its middle row ends inside the strip.
+    row = np.all(img[rows[len(rows) // 2]] == np.array(colour, dtype=np.uint8), axis=1)
+    start = end = box[0] + HANDLE_LEFT + 2
+    while start > 0 and row[start - 1]:
+        start -= 1
+    while end + 1 < len(row) and row[end + 1]:
+        end += 1
+    check(end - start + 1 <= STRIP_RIGHT - HANDLE_LEFT + 1 and end <= box[0] + STRIP_RIGHT + 1,
+          f"{when}: the handle reaches from column {start - box[0]} to {end - box[0]} of its window, over the axis "
+          f"name of the graph at column {GRAPH_LEFT}")
+
+
+def text_runs(img, plot, height=64, width=160):
+    """The runs of rows in the top right corner of the plot area that hold
+    text: the scale texts, one line each."""
+    x, y, w, h = plot
+    part = img[y + 2:y + height, x + w - width:x + w - 2]
+    inked = (part.max(axis=2) > 60).sum(axis=1) >= 3
+    runs, start = [], None
+    for i, v in enumerate(list(inked) + [False]):
+        if v and start is None:
+            start = i
+        elif not v and start is not None:
+            runs.append((y + 2 + start, i - start))
+            start = None
+    return runs
+
+
+def check_scale_texts_apart(img, plot, when):
+    runs = text_runs(img, plot)
+    check(len(runs) == 2 and all(n >= 5 for _, n in runs),
+          f"{when}: the two scale texts are not two lines apart at the plot's top right, rows of text: {runs}")
+
+
+def check_slides_clear(desk, img, arm, when):
+    """On every trigger slide of the control panel the value is written
+    clear of the slide's line: the rows of the line hold nothing but the
+    line and the pointer across it."""
+    slides = []
+
+    def slide(a):
+        # A slide is a slider on the bus, or a widget that carries its value
+        # as its description and is as wide as the panel's slides.
+        if a.getRoleName() == "slider" or (a.getRoleName() == "filler" and a.description
+                                           and 80 <= desk.extents(a)[2] and desk.extents(a)[3] <= 30):
+            slides.append(a)
+    desk.first(arm, slide)
+    check(len(slides) >= 3, f"{when}: only {len(slides)} slides show on the control panel")
+    for a in slides:
+        x, y, w, h = desk.extents(a)
+        part = img[y:y + h, x:x + w]
+        background = mode_colour(img, (x, y, w, h))
+        for r in range(h):
+            row = part[r]
+            colours, counts = np.unique(row, axis=0, return_counts=True)
+            modal = colours[counts.argmax()]
+            if counts.max() < w // 2 or tuple(int(c) for c in modal) == background:
+                continue  # not a row of the line
+            # The line stops a few pixels short of the slide's ends.
+            other = 6 + np.where(np.any(row[6:w - 6] != modal, axis=1))[0]
+            # The pointer: one run of a dozen columns at most.
+            runs = np.split(other, np.where(np.diff(other) > 1)[0] + 1) if len(other) else []
+            runs = sorted(runs, key=len)
+            if runs and len(runs[-1]) <= 13:
+                runs = runs[:-1]
+            stray = sum(len(run) for run in runs)
+            check(stray == 0, f"{when}: the slide {a.name!r} at {(x, y, w, h)} has {stray} pixels of its text on "
+                  f"its line (row {y + r})")
+
+
+def check_empty_histogram_in_volts(img, box, when):
+    """The empty histogram's X axis: in volts, symmetric about 0, so the
+    label under the middle of the plot area is the short "0" (a time axis
+    from 0 puts a label such as "2e-7" there)."""
+    plot = plot_area(img, box, (0, 0, 0))
+    x, y, w, h = plot
+    labels = img[y + h + 4:y + h + 18, x:x + w]
+    background = mode_colour(img, (x, y + h + 4, w, 14))
+    inked = np.any(np.any(labels != np.array(background, dtype=np.uint8), axis=2), axis=0)
+    runs, start = [], None
+    for i, v in enumerate(list(inked) + [False]):
+        if v and start is None:
+            start = i
+        elif not v and start is not None:
+            runs.append((start, i - start))
+            start = None
+    check(runs, f"{when}: the empty histogram shows no axis labels")
+    centre = w / 2
+    near = min(runs, key=lambda r: abs(r[0] + r[1] / 2 - centre))
+    check(abs(near[0] + near[1] / 2 - centre) <= 6 and near[1] <= 10,
+          f"{when}: the empty histogram's middle label spans columns {near[0]}..{near[0] + near[1]} of {w}: "
+          f"not the 0 of a volt axis")
+
+
+def layout(desk):
+    """Two channels recorded on the time graph, then the layout changed: a
+    function window opens (the time graph gets lower), then the window is
+    maximised. After each change the handles stand at their traces' level
+    beside the axis name, the scale texts one under the other, and the
+    slides' values clear of their lines."""
+    arm = desk.find("ARM")
+    for channel in ("1", "2"):
+        desk.press(channel, "check box", root=arm)
+        desk.settle(1.0)
+    desk.press("ПУСК", "push button", root=arm)
+    box = desk.extents(window(desk, TIME_GRAPH))
+
+    def recorded():
+        # The record's redraw shows the handles; a busy machine takes longer.
+        try:
+            handle_rows(desk.screenshot(), box)
+            return True
+        except Failure:
+            return False
+    desk.wait_for(recorded, 30, "the record did not show its handles")
+    desk.settle(1.0)
+    img = desk.screenshot()
+    plot = plot_area(img, box, (0, 0, 0))
+    check_handle_at_zero(img, box, plot, "after the record")
+    check_scale_texts_apart(img, plot, "after the record")
+
+    open_function_window(desk, HISTOGRAM)
+    high = box[3]
+    desk.wait_for(lambda: desk.extents(window(desk, TIME_GRAPH))[3] < high - 100, 20,
+                  "the time graph did not make room for the histogram")
+    desk.settle(1.0)
+    img = desk.screenshot("kivo_layout_function_window")
+    box = desk.extents(window(desk, TIME_GRAPH))
+    plot = plot_area(img, box, (0, 0, 0))
+    check_handle_at_zero(img, box, plot, "the histogram opened")
+    check_scale_texts_apart(img, plot, "the histogram opened")
+    check_slides_clear(desk, img, arm, "the histogram opened")
+    check_empty_histogram_in_volts(img, desk.extents(window(desk, HISTOGRAM)), "the histogram opened")
+
+    main = desk.extents(desk.main_window())
+    desk.click(main[0] + main[2] // 2, main[1] - 8, repeat=2)
+    desk.wait_for(lambda: desk.extents(desk.main_window())[2] >= SCREEN_W - 4, 20, "the window did not maximise")
+    desk.settle(1.5)
+    img = desk.screenshot("kivo_layout_maximised")
+    box = desk.extents(window(desk, TIME_GRAPH))
+    plot = plot_area(img, box, (0, 0, 0))
+    check_handle_at_zero(img, box, plot, "maximised")
+    check_scale_texts_apart(img, plot, "maximised")
+    check_slides_clear(desk, img, arm, "maximised")
+
+
+TESTS = {f.__name__: f for f in (maximise, docking, formula, run_buttons, time_zoom, spectrum_floor, layout)}
 
 if __name__ == "__main__":
     sys.exit(run(TESTS))

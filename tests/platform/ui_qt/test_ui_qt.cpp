@@ -1367,6 +1367,39 @@ TEST_F(QtCopies, ASlidesDigitalDisplayShowsItsValueBesideItWhileOnAndItsClicksRe
   EXPECT_EQ(window->findChild<QLabel*>("KNOB_DIGITS"), nullptr) << "its display goes with it";
 }
 
+// The value written on a slide stands clear of its scale, on either side of
+// the pointer, on the slide's own height and on lower and higher ones: a
+// value drawn across the groove reads as struck through, as if dimmed.
+TEST_F(QtCopies, ASlidesValueStandsClearOfItsScale) {
+  const int knob = ui::duplicateCtrl(images, IMG_KNOB, graphs, "", 40, 20);
+  QWidget* slide = ui::qt::widgetForControl(graphs, knob);
+  ASSERT_NE(slide, nullptr);
+  const QRgb groove = slide->palette().color(QPalette::Base).rgb();
+  for (int height : {20, 17, 40}) {
+    for (double value : {0.25, 0.75}) {
+      SCOPED_TRACE(testing::Message() << "height " << height << ", value " << value);
+      ui::setCtrlAttribute(graphs, knob, ui::ATTR_HEIGHT, height);
+      ui::setCtrlVal(graphs, knob, value);
+      drawn_texts::Device device(slide->size());
+      slide->render(&device);
+      ASSERT_EQ(device.texts().size(), 1u);
+      const QRectF text = device.texts()[0].box;
+      EXPECT_EQ(device.texts()[0].text, QString::number(value));
+      EXPECT_GE(text.top(), 0);
+      // The groove's rows: filled with the base colour over much of the width.
+      const QImage img = slide->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      std::vector<int> rows;
+      for (int y = 0; y < img.height(); ++y) {
+        int n = 0;
+        for (int x = 0; x < img.width(); ++x) n += img.pixel(x, y) == groove;
+        if (n > img.width() / 3) rows.push_back(y);
+      }
+      ASSERT_FALSE(rows.empty()) << "no scale drawn";
+      EXPECT_LE(text.bottom(), rows.front()) << "the text reaches into the scale at row " << rows.front();
+    }
+  }
+}
+
 TEST_F(QtCopies, AKnobTurnsWithTheMouseAndTheKeysAndShowsItsValue) {
   const int knob = ui::duplicateCtrl(images, IMG_KNOB, graphs, "", 40, 20);
   ui::setCtrlAttribute(graphs, knob, ui::ATTR_INCR_VALUE, 0.05);
