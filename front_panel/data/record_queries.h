@@ -1,7 +1,8 @@
 // Small questions the panel's modules ask of the records (data/records.h):
 // how many of a graph's slots are in use, whether a number names a graph,
 // whether a toolbar item has its value box, where a graph's visible window
-// lies on its X axis and its view in Y; and the conversion of a computed position to int.
+// lies on its X axis and its view in Y; and the conversion of a computed
+// position to int.
 #pragma once
 
 #include <algorithm>
