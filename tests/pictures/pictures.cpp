@@ -36,20 +36,23 @@ std::vector<fs::path> drawings(const Folders& f, const std::string& name) {
   return found;
 }
 
-// The one drawing of a shown picture, or a line saying why there is none.
-bool oneDrawing(const Folders& f, const std::string& name, fs::path& drawing, std::string& why) {
-  const std::vector<fs::path> found = drawings(f, name);
-  if (found.size() == 1) {
-    drawing = found[0];
-    return true;
+// Calls each(name, drawing, its place in docs/pictures) for every shown
+// picture drawn in exactly one folder; why the others have none goes into
+// faults.
+template <class Each>
+void eachDrawing(const Folders& f, const std::vector<std::string>& shown, std::vector<std::string>& faults, Each each) {
+  for (const std::string& name : shown) {
+    const std::vector<fs::path> found = drawings(f, name);
+    if (found.size() == 1) {
+      each(name, found[0], docsPictures(f.root) / name);
+    } else if (found.empty()) {
+      faults.push_back(name + ": no test drew it");
+    } else {
+      std::string why = name + ": drawn in more than one place:";
+      for (const fs::path& p : found) why += " " + p.string();
+      faults.push_back(why);
+    }
   }
-  if (found.empty()) {
-    why = name + ": no test drew it";
-  } else {
-    why = name + ": drawn in more than one place:";
-    for (const fs::path& p : found) why += " " + p.string();
-  }
-  return false;
 }
 
 std::vector<std::string> unshown(const Folders& f, const std::vector<std::string>& shown) {
@@ -111,18 +114,11 @@ double differingShare(const fs::path& a, const fs::path& b) {
 std::vector<std::string> comparePictures(const Folders& f) {
   std::vector<std::string> faults;
   const std::vector<std::string> shown = shownPictures(f.root);
-  for (const std::string& name : shown) {
-    fs::path drawing;
-    std::string why;
-    if (!oneDrawing(f, name, drawing, why)) {
-      faults.push_back(why);
-      continue;
-    }
-    const fs::path doc = docsPictures(f.root) / name;
+  eachDrawing(f, shown, faults, [&](const std::string& name, const fs::path& drawing, const fs::path& doc) {
     std::error_code ec;
     if (!fs::is_regular_file(doc, ec)) {
       faults.push_back(name + ": a document shows it, but docs/pictures has none");
-      continue;
+      return;
     }
     const QImage d(QString::fromStdString(doc.string()));
     const QImage t(QString::fromStdString(drawing.string()));
@@ -130,7 +126,7 @@ std::vector<std::string> comparePictures(const Folders& f) {
       faults.push_back(name + ": docs/pictures has it " + std::to_string(d.width()) + "x" + std::to_string(d.height()) +
                        ", its test draws it " + std::to_string(t.width()) + "x" + std::to_string(t.height()) + " (" +
                        drawing.string() + ")");
-      continue;
+      return;
     }
     const double share = differingShare(doc, drawing);
     if (share > kDifferingShare) {
@@ -138,7 +134,7 @@ std::vector<std::string> comparePictures(const Folders& f) {
       std::snprintf(line, sizeof line, "%.1f %% of its pixels", share * 100);
       faults.push_back(name + ": " + line + " differ from what its test draws (" + drawing.string() + ")");
     }
-  }
+  });
   for (const std::string& name : unshown(f, shown)) faults.push_back(name + ": in docs/pictures, but no document shows it");
   return faults;
 }
@@ -148,21 +144,14 @@ std::vector<std::string> refreshPictures(const Folders& f, std::vector<std::stri
   const std::vector<std::string> shown = shownPictures(f.root);
   std::error_code ec;
   fs::create_directories(docsPictures(f.root), ec);
-  for (const std::string& name : shown) {
-    fs::path drawing;
-    std::string why;
-    if (!oneDrawing(f, name, drawing, why)) {
-      faults.push_back(why);
-      continue;
-    }
-    const fs::path doc = docsPictures(f.root) / name;
-    if (fs::exists(doc, ec) && differingShare(doc, drawing) == 0.0) continue;
+  eachDrawing(f, shown, faults, [&](const std::string& name, const fs::path& drawing, const fs::path& doc) {
+    if (fs::exists(doc, ec) && differingShare(doc, drawing) == 0.0) return;
     if (!fs::copy_file(drawing, doc, fs::copy_options::overwrite_existing, ec)) {
       faults.push_back(name + ": cannot copy " + drawing.string() + ": " + ec.message());
-      continue;
+      return;
     }
     done.push_back("copied " + drawing.string() + " to docs/pictures/" + name);
-  }
+  });
   for (const std::string& name : unshown(f, shown)) {
     if (fs::remove(docsPictures(f.root) / name, ec)) done.push_back("removed docs/pictures/" + name + ", no document shows it");
   }
