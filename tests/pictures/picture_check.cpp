@@ -5,8 +5,12 @@
 // The source tree and the folders the tests draw into are built in.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "pictures.h"
 
@@ -23,6 +27,23 @@ pictures::Folders builtIn() {
   }
   return f;
 }
+
+// Whether a program of that name is on PATH.
+bool onPath(const char* program) {
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path ? path : "";
+  while (!rest.empty()) {
+    const std::size_t colon = std::min(rest.find(':'), rest.size());
+    std::error_code ec;
+    if (colon > 0 && std::filesystem::is_regular_file(std::filesystem::path(rest.substr(0, colon)) / program, ec))
+      return true;
+    rest.remove_prefix(std::min(colon + 1, rest.size()));
+  }
+  return false;
+}
+
+// ctest's SKIP_RETURN_CODE for the check.
+constexpr int kSkipped = 77;
 
 }  // namespace
 
@@ -41,8 +62,19 @@ int main(int argc, char** argv) {
     if (done.empty() && faults.empty()) std::printf("docs/pictures holds today's drawings\n");
     return faults.empty() ? 0 : 1;
   }
-  const std::vector<std::string> faults = pictures::comparePictures(f);
+  std::vector<std::string> faults = pictures::comparePictures(f);
+  // Without an X server for them the real-window tests are skipped and draw
+  // nothing: a picture no test drew is then not held against anyone, and the
+  // check is skipped when nothing else is wrong.
+  std::size_t undrawn = 0;
+  if (!onPath("Xvfb")) {
+    const auto notDrawn = [](const std::string& line) { return line.ends_with(": no test drew it"); };
+    for (const std::string& line : faults)
+      if (notDrawn(line)) std::printf("picture_check: %s (no Xvfb for the real-window tests)\n", line.c_str());
+    undrawn = std::erase_if(faults, notDrawn);
+  }
   for (const std::string& line : faults) std::fprintf(stderr, "picture_check: %s\n", line.c_str());
+  if (faults.empty() && undrawn > 0) return kSkipped;
   if (!faults.empty()) {
     std::fprintf(stderr, "picture_check: the tests draw into");
     for (const auto& folder : f.drawn) std::fprintf(stderr, " %s", folder.c_str());
