@@ -81,16 +81,5 @@ class Copies : public HeadlessTest {
     ASSERT_GT(chB, chA);
     ASSERT_GT(handle, chB);
   }
-  // Runs a script to its end; returns the failures it reported.
-  std::vector<std::string> run(const std::string& script) {
-    std::vector<std::string> failures;
-    op.onFailure([&](const std::string& f) { failures.push_back(f); });
-    std::string error;
-    EXPECT_TRUE(ui::headless::loadOperatorScriptText(op, script, &error)) << error;
-    op.then([] { ui::quitUserInterface(0); });
-    ui::runUserInterface();
-    op.onFailure([](const std::string& what) { ADD_FAILURE() << "operator: " << what; });
-    return failures;
-  }
   int images = 0, arm1 = 0, arm2 = 0, chA = 0, chB = 0, handle = 0;
 };

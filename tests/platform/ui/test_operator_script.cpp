@@ -65,19 +65,12 @@ TEST_F(UiEvents, AScriptDrivesTheOperator) {
 }
 
 TEST_F(UiEvents, AScriptChecksTheActiveControl) {
-  std::vector<std::string> failures;
-  op.onFailure([&](const std::string& f) { failures.push_back(f); });
   setActiveCtrl(main, uitest::START);
-  std::string error;
-  ASSERT_TRUE(headless::loadOperatorScriptText(op,
-                                               "check active MAIN START\n"
-                                               "edit MAIN DBL 0.25\n"
-                                               "check active MAIN NUM\n"
-                                               "check active DLG OK\n",
-                                               &error))
-      << error;
-  op.then([] { quitUserInterface(0); });
-  runUserInterface();
+  const std::vector<std::string> failures = runScript(
+      "check active MAIN START\n"
+      "edit MAIN DBL 0.25\n"
+      "check active MAIN NUM\n"
+      "check active DLG OK\n");
   // Another control there, or none, is a failure.
   ASSERT_EQ(failures.size(), 2u);
   EXPECT_NE(failures[0].find("check active MAIN NUM (found DBL)"), std::string::npos) << failures[0];
@@ -85,33 +78,26 @@ TEST_F(UiEvents, AScriptChecksTheActiveControl) {
 }
 
 TEST_F(UiEvents, AScriptChecksPanelAndControlAttributesAndTheNthPanelOfAConstant) {
-  std::vector<std::string> failures;
-  op.onFailure([&](const std::string& f) { failures.push_back(f); });
   const int second = loadPanel(0, uitest::resource(), "MAIN");
   ASSERT_GT(second, 0);
   setPanelAttribute(second, ATTR_TITLE, std::string("Вторая"));
   displayPanel(main);
   setCtrlAttribute(main, uitest::START, ATTR_BACK_COLOR, 0xFF0000);
   setCtrlAttribute(main, uitest::NUM, ATTR_DIMMED, 1);
-  std::string error;
-  ASSERT_TRUE(headless::loadOperatorScriptText(op,
-                                               "check MAIN :title = Главная\n"
-                                               "check MAIN@2 :title = Вторая\n"
-                                               "check MAIN@1 :shown = 1\n"
-                                               "check MAIN@2 :shown = 0\n"
-                                               "check MAIN :width = 500\n"
-                                               "check MAIN START :label = С Т А Р Т\n"
-                                               "check MAIN START :color = 0xFF0000\n"
-                                               "check MAIN NUM :dimmed = 1\n"
-                                               "check MAIN NUM :visible = 1\n"
-                                               // the failing ones name what they found
-                                               "check MAIN@2 :title = Главная\n"
-                                               "check MAIN START :color = 0x66CC00\n"
-                                               "check MAIN@3 :shown = 1\n",
-                                               &error))
-      << error;
-  op.then([] { quitUserInterface(0); });
-  runUserInterface();
+  const std::vector<std::string> failures = runScript(
+      "check MAIN :title = Главная\n"
+      "check MAIN@2 :title = Вторая\n"
+      "check MAIN@1 :shown = 1\n"
+      "check MAIN@2 :shown = 0\n"
+      "check MAIN :width = 500\n"
+      "check MAIN START :label = С Т А Р Т\n"
+      "check MAIN START :color = 0xFF0000\n"
+      "check MAIN NUM :dimmed = 1\n"
+      "check MAIN NUM :visible = 1\n"
+      // the failing ones name what they found
+      "check MAIN@2 :title = Главная\n"
+      "check MAIN START :color = 0x66CC00\n"
+      "check MAIN@3 :shown = 1\n");
   ASSERT_EQ(failures.size(), 3u);
   EXPECT_NE(failures[0].find("(found \"Вторая\")"), std::string::npos) << failures[0];
   EXPECT_NE(failures[1].find("(found \"0xFF0000\")"), std::string::npos) << failures[1];
@@ -169,13 +155,8 @@ TEST_F(UiEvents, ABadScriptLineIsNamedAndNothingIsTaken) {
 }
 
 TEST_F(UiEvents, ARefusedScriptedActionIsAFailure) {
-  std::vector<std::string> failures;
-  op.onFailure([&](const std::string& f) { failures.push_back(f); });
   setCtrlAttribute(main, uitest::START, ATTR_DIMMED, 1);
-  std::string error;
-  ASSERT_TRUE(headless::loadOperatorScriptText(op, "press MAIN START\ncheck MAIN NUM = 6\n", &error));
-  op.then([] { quitUserInterface(0); });
-  runUserInterface();
+  const std::vector<std::string> failures = runScript("press MAIN START\ncheck MAIN NUM = 6\n");
   ASSERT_EQ(failures.size(), 2u);
   EXPECT_NE(failures[0].find("dimmed"), std::string::npos);
   EXPECT_NE(failures[1].find("found \"5\""), std::string::npos) << failures[1];
@@ -250,12 +231,7 @@ TEST_F(UiEvents, BadInstrumentLinesAreNamed) {
 }
 
 TEST_F(UiEvents, AReadingFileThatIsGoneIsAFailure) {
-  std::vector<std::string> failures;
-  op.onFailure([&](const std::string& f) { failures.push_back(f); });
-  std::string error;
-  ASSERT_TRUE(headless::loadOperatorScriptText(op, "edit MAIN NUM </nonexistent/reading.txt\n", &error));
-  op.then([] { quitUserInterface(0); });
-  runUserInterface();
+  const std::vector<std::string> failures = runScript("edit MAIN NUM </nonexistent/reading.txt\n");
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_NE(failures[0].find("cannot read"), std::string::npos) << failures[0];
 }
@@ -373,7 +349,7 @@ TEST_F(UiGraph, ScriptedClicksAndDragsReachACallbackThatFollowsTheMouse) {
 TEST_F(Copies, ScriptVerbsTakeNumberedNames) {
   setCtrlAttribute(arm2, chB, ATTR_ON_COLOR, 0x00FF00);
   setCtrlAttribute(arm2, chB, ATTR_OFF_COLOR, 0xC0FFC0);
-  const std::vector<std::string> failures = run(
+  const std::vector<std::string> failures = runScript(
       "press ARM:2 CH:2\n"
       "edit ARM@2 CH:1 1\n"
       "check ARM:2 CH:1 = 1\n"
@@ -411,22 +387,15 @@ TEST_F(Toolbar, ScriptsPressCheckAndPickFromPullDowns) {
   toolbar::setPulldownMenu(tb, 5, bar2, 2);
   ui::setMenuBarAttribute(bar2, ui::menuItemId(bar2, "PULL_M_B"), ui::ATTR_CHECKED, 1);
   toolbar::setItemAttribute(tb, 5, toolbar::ITEM_ATTR_DIMMED, 1);
-  std::vector<std::string> failures;
-  op.onFailure([&](const std::string& f) { failures.push_back(f); });
-  std::string error;
-  ASSERT_TRUE(ui::headless::loadOperatorScriptText(op,
-                                                   "check tool HOST Пуск = hidden\n"
-                                                   "tool HOST Пуск\n"
-                                                   "tool HOST two\\nlines\n"
-                                                   "check tool HOST two\\nlines = on\n"
-                                                   "check tool HOST tip5 = dimmed\n"
-                                                   "menu PULL PULL_M_A\n"
-                                                   "check menu PULL@2 PULL_M_B :checked = 1\n"
-                                                   "menu PULL@2 PULL_M_A\n",
-                                                   &error))
-      << error;
-  op.then([] { ui::quitUserInterface(0); });
-  ui::runUserInterface();
+  const std::vector<std::string> failures = runScript(
+      "check tool HOST Пуск = hidden\n"
+      "tool HOST Пуск\n"
+      "tool HOST two\\nlines\n"
+      "check tool HOST two\\nlines = on\n"
+      "check tool HOST tip5 = dimmed\n"
+      "menu PULL PULL_M_A\n"
+      "check menu PULL@2 PULL_M_B :checked = 1\n"
+      "menu PULL@2 PULL_M_A\n");
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_NE(failures[0].find("menu PULL@2"), std::string::npos) << "a dimmed item's pull-down is out of reach";
   ASSERT_GE(tbtest::calls().size(), 2u);

@@ -144,7 +144,7 @@ TEST_F(Copies, AClickedKnobHearsTheClickAndLaterThatItLostTheKeyboard) {
   setCtrlAttribute(arm1, knob, ATTR_DIMMED, 1);
   EXPECT_FALSE(op.click(arm1, knob));
   setCtrlAttribute(arm1, knob, ATTR_DIMMED, 0);
-  EXPECT_TRUE(run("click ARM:1 KNOB:1\n").empty());
+  EXPECT_TRUE(runScript("click ARM:1 KNOB:1\n").empty());
   EXPECT_EQ(events(), (std::vector<std::pair<int, int>>{{knob, EVENT_LEFT_CLICK}, {knob, EVENT_LEFT_CLICK_UP}}));
 }
 
@@ -162,7 +162,7 @@ TEST_F(Copies, SlidesAndNumericsKeepTheirDigitalDisplaySetting) {
   EXPECT_EQ(setCtrlAttribute(images, GO, ATTR_SHOW_DIG_DISP, 1), UI_ERR_ATTRIBUTE);
   EXPECT_EQ(getCtrlAttribute(images, GO, ATTR_SHOW_DIG_DISP, on), UI_ERR_ATTRIBUTE);
   EXPECT_EQ(setCtrlAttribute(images, KNOB, ATTR_SHOW_DIG_DISP, std::string("1")), UI_ERR_VALUE);
-  const std::vector<std::string> failures = run("check ARM:1 KNOB :digdisp = 1\ncheck IMAGES KNOB :digdisp = 0\n");
+  const std::vector<std::string> failures = runScript("check ARM:1 KNOB :digdisp = 1\ncheck IMAGES KNOB :digdisp = 0\n");
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_NE(failures[0].find("IMAGES KNOB"), std::string::npos) << failures[0];
 }
