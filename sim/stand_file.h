@@ -58,6 +58,10 @@
 //                                blanks between (sim/source.h; default none)
 //   Position2.Depth = 1048576    samples of the record memory, a multiple
 //                                of 16 (default 33554432)
+//   Position2.Temperatures = 41.5, 36, 44.25, 38.5, 43.75, 37
+//                                what the six temperature sensors read, °C,
+//                                in the driver's order (sim/stand.h; the
+//                                default is these)
 //
 //   [Faults]                     optional: injected failures
 //   viOpen = 2, VI_ERROR_RSRC_NFOUND

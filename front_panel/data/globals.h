@@ -8,12 +8,15 @@
 // heap only.
 //
 // data/ holds this record and what every module of the panel shares: the
-// records inside it (records.h), the lookups from a handle or callback data
-// to its instance (lookup.cpp, declared here), run state and progress
-// (progress.h), the operator dialogs (dialogs.h), number text
-// (str_format.h), the toolbar strips and their template tables
-// (toolbars.h, tool_tables.h) and the window assembly (assembly.h). What
-// the panel's other modules hold: front_panel/README.md.
+// records inside it (records.h) and the small questions asked of them
+// (record_queries.h), the lookups from a handle or callback data to its
+// instance (lookup.cpp, declared here), the choice of a text by the
+// instance's language (language.h), the guard of one operation of a kind at
+// a time (one_at_a_time.h), run state and progress (progress.h), the
+// operator dialogs (dialogs.h), number text (str_format.h), the toolbar
+// strips and their template tables (toolbars.h, tool_tables.h), the window
+// assembly (assembly.h) and the start-up settings it ends with (startup.h).
+// What the panel's other modules hold: front_panel/README.md.
 #pragma once
 
 #include <atomic>

@@ -1,7 +1,8 @@
 // Small questions the panel's modules ask of the records (data/records.h):
 // how many of a graph's slots are in use, whether a number names a graph,
 // whether a toolbar item has its value box, where a graph's visible window
-// lies on its X axis; and the conversion of a computed position to int.
+// lies on its X axis and its view in Y; and the conversion of a computed
+// position to int.
 #pragma once
 
 #include <algorithm>
@@ -42,4 +43,14 @@ struct VisibleWindow {
 };
 inline VisibleWindow visibleWindow(const GraphRec& gr, const GraphAxis& ax) {
   return {gr.winStart * ax.dt - ax.pretrigger, double(uint64_t(gr.winStart) + gr.winSpan) * ax.dt - ax.pretrigger};
+}
+
+// A graph's view in its axes' units: the visible window in X, and in Y the
+// vertical view from yPos steps at the top down by ySteps.
+struct GraphView {
+  double left, right, bottom, top;
+};
+inline GraphView graphView(const GraphRec& gr, const GraphAxis& ax) {
+  const VisibleWindow x = visibleWindow(gr, ax);
+  return {x.left, x.right, (gr.yPos - gr.ySteps) * gr.yZoom * gr.yUnit, gr.yPos * gr.yZoom * gr.yUnit};
 }

@@ -54,22 +54,6 @@ bool triggerOnInput(const Globals* g, int graph) {
 
 double readStepOf(const GraphRec& gr) { return gr.readStep > 0 ? gr.readStep : 1.0; }
 
-// The graph's view: the visible window in X, the vertical view in Y.
-struct View {
-  double left, right, bottom, top;
-};
-View viewOf(const Globals* g, int graph) {
-  const GraphRec& gr = g->graphs[graph];
-  const GraphAxis& ax = g->config.axes[graph];
-  View v;
-  const VisibleWindow x = visibleWindow(gr, ax);
-  v.left = x.left;
-  v.right = x.right;
-  v.top = gr.yPos * gr.yZoom * gr.yUnit;
-  v.bottom = (gr.yPos - gr.ySteps) * gr.yZoom * gr.yUnit;
-  return v;
-}
-
 // The trace's gain: 1 / range on the time graph, 1 on the spectrum graph;
 // a range that cannot scale a trace gives 0, as if the trace were flat.
 double gainOf(int graph, const SignalRec* s) {
@@ -120,7 +104,7 @@ void keep(int graph) {
   const int panel = crDeferPanel;
   Globals* g = panel > 0 ? GetGlobals(nullptr, panel) : nullptr;
   if (!g) return;
-  const View v = viewOf(g, graph);
+  const GraphView v = graphView(g->graphs[graph], g->config.axes[graph]);
   const GraphRec& gr = g->graphs[graph];
   for (int n = 1; n <= 2; ++n) {
     const CursorRec& cr = gr.cursors[n - 1];
@@ -150,7 +134,7 @@ int crXY(Globals* g, int graph, int cursor, double x, double y, int) {
   const GraphAxis& ax = g->config.axes[graph];
   const int group = graph == GRAPH_SPECTRUM ? 1 : 0;
   const double r = readStepOf(gr);
-  const View v = viewOf(g, graph);
+  const GraphView v = graphView(g->graphs[graph], g->config.axes[graph]);
 
   // The sample of the window under the point.
   const double step = r * ax.dt;
@@ -209,7 +193,7 @@ int crI(Globals* g, int graph, int cursor) {
   CursorRec& cr = gr.cursors[cursor];
   const double r = readStepOf(gr);
   const double zu = gr.yZoom * gr.yUnit;
-  const View v = viewOf(g, graph);
+  const GraphView v = graphView(g->graphs[graph], g->config.axes[graph]);
 
   // A bound cursor sits on its trace, whatever the trace's offset (and a
   // phase trace's unit above it).

@@ -1,6 +1,8 @@
-// Graph records and rendering: the redraw of the time and spectrum graphs
-// from the sample store, the deletion of plots, the zoom and offset resets.
-// Graphs are numbered 0 time, 1 spectrum, 2 histogram.
+// The redraw of the graphs from the sample store (the histogram's is in
+// gp/histogram.cpp, declared here); the deletion of plots, the zoom and
+// offset resets, the vertical scroll bar that follows them, and the text of
+// the spectrum maximum's annotation. Graphs are numbered 0 time, 1
+// spectrum, 2 histogram; their records are in data/records.h.
 #pragma once
 
 #include <cstdint>

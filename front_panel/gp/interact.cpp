@@ -58,16 +58,6 @@ bool windowOf(void* data, int panel, Globals*& g, int& graph) {
   return g && graph >= GRAPH_TIME && graph <= GRAPH_HISTOGRAM;
 }
 
-struct View {
-  double left, right, bottom, top;
-};
-View viewOf(const Globals* g, int graph) {
-  const GraphRec& gr = g->graphs[graph];
-  const GraphAxis& ax = g->config.axes[graph];
-  const VisibleWindow x = visibleWindow(gr, ax);
-  return {x.left, x.right, (gr.yPos - gr.ySteps) * gr.yZoom * gr.yUnit, gr.yPos * gr.yZoom * gr.yUnit};
-}
-
 // The mouse as the platform reports it on the graph control.
 struct Mouse {
   int x = 0, y = 0, left = 0, right = 0, keys = 0;
@@ -137,7 +127,7 @@ void rubberBand(Globals* g, int graph, int event, int dx, int dy) {
       gr.zoomW = std::abs(gr.zoomX0 - ix);
       gr.zoomH = std::abs(gr.zoomY0 - iy);
       if (gr.zoomRect > 0) ui::deleteGraphPlot(panel, gp_uir::GP_GRAPH, gr.zoomRect, ui::VAL_IMMEDIATE_DRAW);
-      const View v = viewOf(g, graph);
+      const GraphView v = graphView(g->graphs[graph], g->config.axes[graph]);
       const double zu = gr.yZoom * gr.yUnit;
       const int rect = ui::plotRectangle(panel, gp_uir::GP_GRAPH, v.left + gr.zoomX0 * ax.dt, v.top - gr.zoomY0 * zu,
                                          v.left + ix * ax.dt, v.top - iy * zu, kWhite, ui::VAL_TRANSPARENT);
@@ -236,7 +226,7 @@ void zoomHandling(Globals* g, int graph, int event, const Mouse& m, bool inX, bo
 void pointOf(const Globals* g, int graph, const Mouse& m, double& x, double& y) {
   const GraphRec& gr = g->graphs[graph];
   const GraphAxis& ax = g->config.axes[graph];
-  const View v = viewOf(g, graph);
+  const GraphView v = graphView(g->graphs[graph], g->config.axes[graph]);
   const int dx = std::clamp(m.x - gr.plotLeft, 0, std::max(0, gr.plotWidth - 1));
   const int dy = std::clamp(m.y - gr.plotTop, 0, std::max(0, gr.plotHeight - 1));
   x = gr.plotWidth > 0 ? v.left + dx * double(gr.winSpan) / gr.plotWidth * ax.dt : v.left;
@@ -249,7 +239,7 @@ void cursorDrag(Globals* g, int graph, int panel, int control) {
   Mouse m = mouseOn(panel, control);
   double x, y;
   pointOf(g, graph, m, x, y);
-  const View v = viewOf(g, graph);
+  const GraphView v = graphView(g->graphs[graph], g->config.axes[graph]);
   const auto inside = [&](double cx) { return std::clamp(cx, std::min(v.left, v.right), std::max(v.left, v.right)); };
   const double x1 = inside(gr.cursors[0].x), x2 = inside(gr.cursors[1].x);
   g->activeCursor = std::fabs(x - x2) < std::fabs(x - x1) ? 2 : 1;
@@ -450,7 +440,7 @@ int ARMGCallback(int toolbarHandle, int item, int event, void* callbackData, int
           if (gr.deltaNote > 0)
             ui::setAnnotationAttribute(panel, gp_uir::GP_GRAPH, gr.deltaNote, ui::ATTR_ANNOTATION_VISIBLE, it.value);
           grSetX(g, GRAPH_TIME);
-          const double left = viewOf(g, graph).left;
+          const double left = graphView(g->graphs[graph], g->config.axes[graph]).left;
           crXY(g, graph, 0, left, 0.0, 1);
           crXY(g, graph, 1, left, 0.0, 1);
           break;

@@ -68,6 +68,10 @@
 //                                    While it is held, the actions that follow fire
 //                                    as the program polls the mouse, one each time
 //                                    it has read the mouse state since the last
+//                                    such action (a program that never reads it
+//                                    gets them anyway, one per round of events,
+//                                    after a while); a script that runs out of
+//                                    actions while it is held fails
 //   arrow <PANEL> <CONTROL> up|down [<n>]
 //                                    n clicks (1 unless given) on a numeric's up or
 //                                    down arrow: EVENT_LEFT_CLICK, EVENT_LEFT_CLICK_UP

@@ -1,7 +1,10 @@
 // Inside the Qt backend: the widgets kept per panel and control, and the
 // backend class.  Panels, menus, popups and the event pump are in
 // qt_backend.cpp; control widgets and their input in qt_controls.cpp, the
-// graph's widget in qt_graph.cpp, the table's in qt_table.cpp.
+// graph's widget in qt_graph.cpp, the table's in qt_table.cpp; the look of
+// what Qt's widgets do not draw themselves (child panels' frames, pictures,
+// list columns, popups' size and place) in qt_look.cpp, and a window
+// painted onto a PDF page in qt_print.cpp.
 #pragma once
 
 #include <QMargins>

@@ -1,7 +1,7 @@
 // A record of 1,048,576 samples taken on both inputs of the simulated module
 // (a sine on input 1, a square wave on input 2) and drawn on the time graph
 // of the assembled window, in offscreen Qt widgets; the picture is kept in
-// the build tree as time_graph.png.
+// the build tree as kivo_time_graph.png.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -63,7 +63,7 @@ TEST_F(AcquireQt, TimeGraphShowsASineOnInput1AndASquareWaveOnInput2) {
 
   QWidget* graph = ui::qt::widgetForControl(g->graphs[0].gpPanel, gp_uir::GP_GRAPH);
   ASSERT_NE(graph, nullptr);
-  ASSERT_TRUE(ui::qt::grabPanel(g->graphs[0].gpPanel, picturePath("time_graph.png")));
+  ASSERT_TRUE(ui::qt::grabPanel(g->graphs[0].gpPanel, picturePath("kivo_time_graph.png")));
   const QImage shot = graph->grab().toImage().convertToFormat(QImage::Format_RGB32);
   // Both traces stand in the picture in their colours, each over many
   // pixels: the sine sweeps the graph, the square wave draws its levels.

@@ -1,7 +1,7 @@
 // The spectrum, histogram and measurement windows in offscreen Qt widgets,
 // after one record of a sine on input 1: each window's picture is kept in
-// the build tree (spectrum_window.png, histogram_window.png,
-// measurement_window.png).
+// the build tree (kivo_fft_window.png, kivo_histogram_window.png,
+// kivo_measurement_window.png).
 #include <gtest/gtest.h>
 
 #include <QAbstractSpinBox>
@@ -83,9 +83,9 @@ TEST_F(AnalysisQt, TheSpectrumTheHistogramAndTheMeasurementTableOfARecord) {
 
   // Each graph shows C1's trace in its colour; the table its two rows.
   const QColor colour(c1->colour);
-  EXPECT_GT(pixelsNear(grab(g->graphs[GRAPH_SPECTRUM].gpPanel, "spectrum_window.png"), colour, 24), 200);
-  EXPECT_GT(pixelsNear(grab(g->graphs[GRAPH_HISTOGRAM].gpPanel, "histogram_window.png"), colour, 24), 200);
-  grab(g->msrPanel, "measurement_window.png");
+  EXPECT_GT(pixelsNear(grab(g->graphs[GRAPH_SPECTRUM].gpPanel, "kivo_fft_window.png"), colour, 24), 200);
+  EXPECT_GT(pixelsNear(grab(g->graphs[GRAPH_HISTOGRAM].gpPanel, "kivo_histogram_window.png"), colour, 24), 200);
+  grab(g->msrPanel, "kivo_measurement_window.png");
   // The measurement's parameter window, opened by its tool.
   const ToolItem& parameters = g->tbMsr[6];
   MSRCallback(parameters.toolbar, parameters.position, ui::EVENT_COMMIT, g, 0, 0);
@@ -133,7 +133,7 @@ TEST_F(AnalysisQt, TheSpectrumTheHistogramAndTheMeasurementTableOfARecord) {
 }
 
 // The pulse window after a search of the square wave on input 2, its pulse
-// markers on the time graph (pulse_window.png, pulse_markers.png).
+// markers on the time graph (kivo_pulse_window.png, kivo_pulse_markers.png).
 TEST_F(AnalysisQt, ThePulseWindowAndItsMarkersOnTheTimeGraph) {
   startWithBothChannelsRecorded(9765625, 2e7);
   if (HasFatalFailure()) return;
@@ -152,7 +152,7 @@ TEST_F(AnalysisQt, ThePulseWindowAndItsMarkersOnTheTimeGraph) {
   ui::processDrawEvents();
   ASSERT_GT(c2->pulseCount, 2);
 
-  grab(g->impPanel, "pulse_window.png");
+  grab(g->impPanel, "kivo_pulse_window.png");
   std::string width;
   ui::getTableCellVal(g->impPanel, gp_uir::IMP_TABLE, 2, 3, width);
   EXPECT_NE(width.find("E-9"), std::string::npos) << width;
@@ -163,11 +163,11 @@ TEST_F(AnalysisQt, ThePulseWindowAndItsMarkersOnTheTimeGraph) {
   // traces to the next redraw; the redraw keeps the markers.
   grRefresh(g, GRAPH_TIME, nullptr);
   EXPECT_GT(slot.plots[2].plot, 0);
-  grab(g->graphs[GRAPH_TIME].gpPanel, "pulse_markers.png");
+  grab(g->graphs[GRAPH_TIME].gpPanel, "kivo_pulse_markers.png");
 }
 
 // The keypad and the form panel of a computed signal's parameter window
-// (formula_keypad.png, formula_form.png).
+// (kivo_formula_keypad.png, kivo_formula_form.png).
 TEST_F(AnalysisQt, TheFormulaKeypadAndTheFormPanel) {
   startWithBothChannelsRecorded(9765625, 2e7);
   if (HasFatalFailure()) return;
@@ -183,7 +183,7 @@ TEST_F(AnalysisQt, TheFormulaKeypadAndTheFormPanel) {
     ASSERT_GT(panel, 0);
     ui::displayPanel(panel);
     ui::processDrawEvents();
-    const QImage shot = grab(panel, k == 0 ? "formula_keypad.png" : "formula_form.png");
+    const QImage shot = grab(panel, k == 0 ? "kivo_formula_keypad.png" : "kivo_formula_form.png");
     EXPECT_GT(shot.width(), 50);
     EXPECT_GT(shot.height(), 20);
   }

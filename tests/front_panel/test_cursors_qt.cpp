@@ -1,7 +1,7 @@
 // The time graph in offscreen Qt widgets with its measuring cursors and
 // their readouts shown, and while the operator draws a zoom rectangle. The
-// pictures are kept in the build tree as cursors_time.png and
-// rubber_band.png.
+// pictures are kept in the build tree as kivo_cursors_time.png and
+// kivo_rubber_band.png.
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -63,7 +63,7 @@ TEST_F(CursorsQt, BothCursorsWithTheirReadoutsAndTheirDifference) {
   crXY(g, GRAPH_TIME, 0, left + 200 * ax.dt, 0.2, 1);
   crXY(g, GRAPH_TIME, 1, left + 700 * ax.dt, -0.2, 1);
   ui::processDrawEvents();
-  const QImage shot = grab("cursors_time.png");
+  const QImage shot = grab("kivo_cursors_time.png");
 
   // Each cursor and its readout in its own colour, which the graph showed
   // nowhere before.
@@ -99,7 +99,7 @@ TEST_F(CursorsQt, TheZoomRectangleShowsWhileItIsDrawnAndTheViewBecomesIt) {
   ui::processSystemEvents();
   ASSERT_GT(time.zoomRect, 0);
   EXPECT_EQ(graph->plots.size(), plotsBefore + 1);
-  const QImage band = grab("rubber_band.png");
+  const QImage band = grab("kivo_rubber_band.png");
   // The outline's white runs along the rectangle's top edge, within a pixel
   // or two of where the pointer stopped.
   int ctrlLeft = 0, ctrlTop = 0;

@@ -1,7 +1,7 @@
 // The main window in offscreen Qt widgets with both channel signals brought
 // onto the time graph by their control-panel buttons: their name tags are
 // drawn in the signals' colours. The picture is kept in the build tree as
-// signals_main.png.
+// kivo_signals_main.png.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -36,7 +36,7 @@ TEST_F(SignalsQt, BothChannelsShownByTheirButtonsHaveTheirNameTagsInTheirColours
   startWithBothChannelsRecorded(10e6, 5e6);
   if (HasFatalFailure()) return;
   SignalRec* channels[2] = {&g->signalPool[SIGNAL_CHANNEL][0], &g->signalPool[SIGNAL_CHANNEL][1]};
-  ASSERT_TRUE(ui::qt::grabPanel(g->mainPanel, std::filesystem::path(KIVO_TEST_OUTPUT_DIR) / "signals_main.png"));
+  ASSERT_TRUE(ui::qt::grabPanel(g->mainPanel, std::filesystem::path(KIVO_TEST_OUTPUT_DIR) / "kivo_signals_main.png"));
 
   const GraphRec& time = g->graphs[GRAPH_TIME];
   for (int k = 0; k < 2; ++k) {

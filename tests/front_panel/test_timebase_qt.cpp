@@ -1,7 +1,7 @@
 // The trigger toolbar of the assembled window in offscreen Qt widgets, for
 // the program trigger and for a pulse event on channel 1: one strip against
 // two, and the pulse's items drawn only in the second; both pictures are
-// kept in the build tree (trigger_program.png, trigger_pulse.png).
+// kept in the build tree (kivo_trigger_program.png, kivo_trigger_pulse.png).
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -55,7 +55,7 @@ TEST_F(TimeBaseQt, TheTriggerToolbarOfTheProgramTriggerAndOfAPulseEvent) {
 
   QWidget* window = ui::qt::widgetForPanel(g->bpTrg->panel);
   ASSERT_NE(window, nullptr);
-  ASSERT_TRUE(ui::qt::grabPanel(g->bpTrg->panel, picturePath("trigger_program.png")));
+  ASSERT_TRUE(ui::qt::grabPanel(g->bpTrg->panel, picturePath("kivo_trigger_program.png")));
   const QImage program = window->grab().toImage();
   EXPECT_EQ(clientHeight(), 24);
   // Rows: 9 the source, 18 the event, 24 to 27 the duration label, boxes
@@ -70,7 +70,7 @@ TEST_F(TimeBaseQt, TheTriggerToolbarOfTheProgramTriggerAndOfAPulseEvent) {
   MSRCMCallback(tb[18].menuHandle, 3 + 4, g, 0);
   MTRGCallback(tb[27].menuHandle, 3 + 1, g, 0);
   ui::processDrawEvents();
-  ASSERT_TRUE(ui::qt::grabPanel(g->bpTrg->panel, picturePath("trigger_pulse.png")));
+  ASSERT_TRUE(ui::qt::grabPanel(g->bpTrg->panel, picturePath("kivo_trigger_pulse.png")));
   const QImage pulse = window->grab().toImage();
   EXPECT_EQ(clientHeight(), 48);
   EXPECT_GT(pulse.height(), program.height());

@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "ui/headless.h"
+#include "ui/operator_script.h"
+#include "ui/ui.h"
 
 class HeadlessTest : public ::testing::Test {
  protected:
@@ -14,6 +19,17 @@ class HeadlessTest : public ::testing::Test {
   }
   ~HeadlessTest() override {
     EXPECT_EQ(op.pendingPopups(), 0u) << "expected popups that never came";
+  }
+  // Runs an operator script to its end; returns the failures it reported.
+  std::vector<std::string> runScript(const std::string& script) {
+    std::vector<std::string> failures;
+    op.onFailure([&](const std::string& f) { failures.push_back(f); });
+    std::string error;
+    EXPECT_TRUE(ui::headless::loadOperatorScriptText(op, script, &error)) << error;
+    op.then([] { ui::quitUserInterface(0); });
+    ui::runUserInterface();
+    op.onFailure([](const std::string& what) { ADD_FAILURE() << "operator: " << what; });
+    return failures;
   }
   ui::headless::Operator op;
 };

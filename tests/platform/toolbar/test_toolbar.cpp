@@ -1,5 +1,6 @@
-// Toolbar strips: stacking, item placement, hiding, callbacks, pull-downs
-// and the operator's script verbs on toolbar items.
+// Toolbar strips: stacking, item placement, hiding, callbacks and
+// pull-downs. The operator's script verbs on toolbar items are tested with
+// the other script verbs (tests/platform/ui/test_operator_script.cpp).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,48 +8,13 @@
 
 #include "headless_fixture.h"
 #include "toolbar/toolbar.h"
+#include "toolbar_fixture.h"
 #include "ui/model.h"
-#include "ui/operator_script.h"
-#include "ui/resource.h"
 
 using namespace toolbar;
+using namespace tbtest;
 
 namespace {
-
-struct Call {
-  int toolbar, position, event;
-  void* data;
-  int d1, d2;
-};
-std::vector<Call>& calls() {
-  static std::vector<Call> c;
-  return c;
-}
-int Record(int tb, int pos, int event, void* data, int d1, int d2) {
-  calls().push_back({tb, pos, event, data, d1, d2});
-  return 0;
-}
-std::vector<int>& picks() {
-  static std::vector<int> p;
-  return p;
-}
-void Pick(int, int item, void*, int) { picks().push_back(item); }
-
-const ui::Resource& resource() {
-  static const ui::Resource res = [] {
-    ui::Resource r;
-    r.name = "tb";
-    r.panels.push_back({.constant = "HOST", .title = "Host", .height = 100, .width = 400});
-    ui::MenuBarDef bar{.constant = "PULL"};
-    bar.menus.push_back({.constant = "PULL_M", .type = ui::MenuType::Menu, .label = "m",
-                         .items = {{.constant = "PULL_M_A", .label = "a", .callback = "Pick"},
-                                   {.constant = "PULL_M_B", .label = "b", .callback = "Pick"}}});
-    r.menuBars.push_back(bar);
-    r.callbacks.menus["Pick"] = Pick;
-    return r;
-  }();
-  return res;
-}
 
 int left(int tb, int pos) {
   int panel = 0, ctrl = 0, x = -1;
@@ -56,29 +22,6 @@ int left(int tb, int pos) {
   ui::getCtrlAttribute(panel, ctrl, ui::ATTR_LEFT, x);
   return x;
 }
-
-class Toolbar : public HeadlessTest {
- protected:
-  void SetUp() override {
-    calls().clear();
-    picks().clear();
-    host = ui::loadPanel(0, resource(), "HOST");
-    ASSERT_GT(host, 0);
-    ui::displayPanel(host);
-  }
-  // A strip of items of the given types and widths, all active.
-  int strip(std::vector<std::pair<int, int>> items, const char* tipPrefix = "tip") {
-    const int tb = newToolbar(host, 0, "", 0, 0);
-    int n = 0;
-    for (auto [type, width] : items) {
-      const int pos = insertItem(tb, -1, type, 1, std::string(tipPrefix) + std::to_string(++n), CALL_ITEM, Record, &host);
-      setItemAttribute(tb, pos, ITEM_ATTR_WIDTH, width);
-    }
-    display(tb);
-    return tb;
-  }
-  int host = 0;
-};
 
 TEST_F(Toolbar, StripsStackAndItemsSitAtCumulativeWidths) {
   const int a = strip({{ITEM_SPACE, 4}, {ITEM_COMMAND_BUTTON, 50}, {ITEM_SEPARATOR, 2}, {ITEM_TEXT_BUTTON, 80}});
@@ -158,45 +101,6 @@ TEST_F(Toolbar, AttributesAndValues) {
   EXPECT_EQ(s, "icon:GO");
   ui::getPanelAttribute(panel, ui::ATTR_IMAGE_NAME, s);
   EXPECT_EQ(s, "icon:OSN2");
-}
-
-TEST_F(Toolbar, ScriptsPressCheckAndPickFromPullDowns) {
-  const int tb = strip({{ITEM_COMMAND_BUTTON, 50}, {ITEM_COMMAND_BUTTON, 50}, {ITEM_TOGGLE_BUTTON, 18},
-                        {ITEM_MENU_BUTTON, 18}, {ITEM_TEXT_BUTTON, 30}});
-  // Two items share a tip: the first shown, enabled one is pressed.
-  setItemAttribute(tb, 1, ITEM_ATTR_TOOLTIP, std::string("Пуск"));
-  setItemAttribute(tb, 2, ITEM_ATTR_TOOLTIP, std::string("Пуск"));
-  activateItem(tb, 1, 0, 1);
-  setItemAttribute(tb, 3, ITEM_ATTR_TOOLTIP, std::string("two\nlines"));
-  const int bar1 = ui::loadMenuBar(0, resource(), "PULL");
-  const int bar2 = ui::loadMenuBar(0, resource(), "PULL");
-  setPulldownMenu(tb, 4, bar1, 2);
-  setPulldownMenu(tb, 5, bar2, 2);
-  ui::setMenuBarAttribute(bar2, ui::menuItemId(bar2, "PULL_M_B"), ui::ATTR_CHECKED, 1);
-  setItemAttribute(tb, 5, ITEM_ATTR_DIMMED, 1);
-  std::vector<std::string> failures;
-  op.onFailure([&](const std::string& f) { failures.push_back(f); });
-  std::string error;
-  ASSERT_TRUE(ui::headless::loadOperatorScriptText(op,
-                                                   "check tool HOST Пуск = hidden\n"
-                                                   "tool HOST Пуск\n"
-                                                   "tool HOST two\\nlines\n"
-                                                   "check tool HOST two\\nlines = on\n"
-                                                   "check tool HOST tip5 = dimmed\n"
-                                                   "menu PULL PULL_M_A\n"
-                                                   "check menu PULL@2 PULL_M_B :checked = 1\n"
-                                                   "menu PULL@2 PULL_M_A\n",
-                                                   &error))
-      << error;
-  op.then([] { ui::quitUserInterface(0); });
-  ui::runUserInterface();
-  ASSERT_EQ(failures.size(), 1u);
-  EXPECT_NE(failures[0].find("menu PULL@2"), std::string::npos) << "a dimmed item's pull-down is out of reach";
-  ASSERT_GE(calls().size(), 2u);
-  EXPECT_EQ(calls()[0].position, 2);
-  EXPECT_EQ(calls().back().position, 3);
-  ASSERT_EQ(picks().size(), 1u);
-  EXPECT_EQ(picks()[0], ui::menuItemId(bar1, "PULL_M_A"));
 }
 
 TEST_F(Toolbar, AStripGoesWithItsHost) {

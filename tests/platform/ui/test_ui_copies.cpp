@@ -6,93 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include "copies_fixture.h"
 #include "headless_fixture.h"
 #include "ui/model.h"
-#include "ui/operator_script.h"
-#include "ui/resource.h"
 
 using namespace ui;
 
 namespace {
 
-struct Heard {
-  int panel, ctrl, event, d1, d2;
-  int panelX, panelY;  // getRelativeMouseState(panel, 0) as the callback ran (-1: none)
-  int ctrlX, ctrlY;    // ... relative to the control
-  bool operator==(const Heard&) const = default;
-};
-
-std::vector<Heard>& heard() {
-  static std::vector<Heard> h;
-  return h;
-}
-
-int Listen(int panel, int ctrl, int event, void*, int d1, int d2) {
-  if (event == EVENT_DISCARD) return 0;
-  Heard h{panel, ctrl, event, d1, d2, -1, -1, -1, -1};
-  getRelativeMouseState(panel, 0, h.panelX, h.panelY);
-  getRelativeMouseState(panel, ctrl, h.ctrlX, h.ctrlY);
-  heard().push_back(h);
-  return 0;
-}
-
-const Resource& resource() {
-  static const Resource res{
-      .name = "copies.uir",
-      .panels =
-          {
-              {.constant = "IMAGES",
-               .controls =
-                   {
-                       {.constant = "CH", .kind = Kind::ToggleButton, .label = "1", .callback = "Listen"},
-                       {.constant = "SPLITTER", .kind = Kind::Splitter, .top = 0, .left = 0, .width = 60,
-                        .height = 6, .callback = "Listen"},
-                       {.constant = "KNOB", .kind = Kind::Slide, .value = 0.5, .width = 100, .height = 20, .callback = "Listen",
-                        .attrs = {{ATTR_MIN_VALUE, 0.0}, {ATTR_MAX_VALUE, 1.0}}},
-                       {.constant = "NUM", .kind = Kind::Numeric, .value = 1},
-                       {.constant = "GO", .kind = Kind::CommandButton, .label = "Пуск", .callback = "Listen"},
-                   }},
-              {.constant = "ARM", .title = "Пульт", .top = 20, .left = 20, .height = 200, .width = 300},
-          },
-      .callbacks = {.controls = {{"Listen", Listen}}},
-  };
-  return res;
-}
-
-enum { CH = 2, SPLITTER, KNOB, NUM, GO };
-
-class Copies : public HeadlessTest {
- protected:
-  void SetUp() override {
-    heard().clear();
-    images = loadPanel(0, resource(), "IMAGES");
-    arm1 = loadPanel(0, resource(), "ARM");
-    arm2 = loadPanel(0, resource(), "ARM");
-    ASSERT_GT(arm2, 0);
-    displayPanel(arm1);
-    displayPanel(arm2);
-    // ARM:2 holds two copies of CH and one of the splitter, ARM:1 one of CH.
-    chA = duplicateCtrl(images, CH, arm2, "", 10, 10);
-    chB = duplicateCtrl(images, CH, arm2, "", 40, 10);
-    handle = duplicateCtrl(images, SPLITTER, arm2, "", 0, 65);
-    duplicateCtrl(images, CH, arm1, "", 10, 10);
-    ASSERT_GT(chA, 0);
-    ASSERT_GT(chB, chA);
-    ASSERT_GT(handle, chB);
-  }
-  // Runs a script to its end; returns the failures it reported.
-  std::vector<std::string> run(const std::string& script) {
-    std::vector<std::string> failures;
-    op.onFailure([&](const std::string& f) { failures.push_back(f); });
-    std::string error;
-    EXPECT_TRUE(headless::loadOperatorScriptText(op, script, &error)) << error;
-    op.then([] { quitUserInterface(0); });
-    runUserInterface();
-    op.onFailure([](const std::string& what) { ADD_FAILURE() << "operator: " << what; });
-    return failures;
-  }
-  int images = 0, arm1 = 0, arm2 = 0, chA = 0, chB = 0, handle = 0;
-};
+using uicopies::CH;
+using uicopies::GO;
+using uicopies::Heard;
+using uicopies::heard;
+using uicopies::KNOB;
+using uicopies::SPLITTER;
 
 TEST_F(Copies, NamesWithANumberCountPanelsAndControlsInTheOrderMade) {
   EXPECT_EQ(op.panel("ARM"), arm1) << "the first shown";
@@ -112,32 +39,6 @@ TEST_F(Copies, NamesWithANumberCountPanelsAndControlsInTheOrderMade) {
   ASSERT_EQ(discardCtrl(arm2, chA), 0);
   EXPECT_EQ(op.ctrl(arm2, "CH:1"), chB);
   EXPECT_EQ(op.ctrl(arm2, "CH:2"), UI_ERR_CONTROL);
-}
-
-TEST_F(Copies, ScriptVerbsTakeNumberedNames) {
-  setCtrlAttribute(arm2, chB, ATTR_ON_COLOR, 0x00FF00);
-  setCtrlAttribute(arm2, chB, ATTR_OFF_COLOR, 0xC0FFC0);
-  const std::vector<std::string> failures = run(
-      "press ARM:2 CH:2\n"
-      "edit ARM@2 CH:1 1\n"
-      "check ARM:2 CH:1 = 1\n"
-      "check ARM:2 CH:2 = 0\n"
-      "check ARM:2 CH:2 :oncolor = 0x00FF00\n"
-      "check ARM:2 CH:2 :offcolor = 0xC0FFC0\n"
-      "check ARM:1 CH:1 = 0\n"
-      "drag ARM:2 SPLITTER:1 70 2 70 52\n"
-      "check ARM:2 SPLITTER:1 :top = 50\n"
-      // a name that names nothing is a refused action or a failed check
-      "press ARM:2 CH:3\n"
-      "check ARM:3 CH:1 = 0\n");
-  ASSERT_EQ(failures.size(), 2u);
-  EXPECT_NE(failures[0].find("press ARM:2 CH:3"), std::string::npos) << failures[0];
-  EXPECT_NE(failures[1].find("check ARM:3 CH:1"), std::string::npos) << failures[1];
-  std::vector<std::pair<int, int>> got;
-  for (const Heard& h : heard())
-    if (h.event == EVENT_COMMIT || h.event == EVENT_DROPPED) got.emplace_back(h.ctrl, h.event);
-  EXPECT_EQ(got, (std::vector<std::pair<int, int>>{{chB, EVENT_COMMIT}, {chA, EVENT_COMMIT}, {handle, EVENT_DROPPED}}));
-  for (const Heard& h : heard()) EXPECT_EQ(h.panel, arm2) << "every action was on the second ARM";
 }
 
 TEST_F(Copies, ADraggedSplitterHearsDragDropAndDroppedWithThePointerAndMoves) {
@@ -209,8 +110,8 @@ TEST_F(Copies, ThePointerIsForgottenWithTheModel) {
   // Handles start again after a reset: the next model's panel of the same
   // handle has never seen the pointer.
   resetAll();
-  loadPanel(0, resource(), "IMAGES");
-  const int again = loadPanel(0, resource(), "ARM");
+  loadPanel(0, uicopies::resource(), "IMAGES");
+  const int again = loadPanel(0, uicopies::resource(), "ARM");
   ASSERT_EQ(again, arm1);
   EXPECT_EQ(getRelativeMouseState(again, 0, x, y), UI_ERR_STATE);
 }
@@ -243,7 +144,7 @@ TEST_F(Copies, AClickedKnobHearsTheClickAndLaterThatItLostTheKeyboard) {
   setCtrlAttribute(arm1, knob, ATTR_DIMMED, 1);
   EXPECT_FALSE(op.click(arm1, knob));
   setCtrlAttribute(arm1, knob, ATTR_DIMMED, 0);
-  EXPECT_TRUE(run("click ARM:1 KNOB:1\n").empty());
+  EXPECT_TRUE(runScript("click ARM:1 KNOB:1\n").empty());
   EXPECT_EQ(events(), (std::vector<std::pair<int, int>>{{knob, EVENT_LEFT_CLICK}, {knob, EVENT_LEFT_CLICK_UP}}));
 }
 
@@ -257,11 +158,11 @@ TEST_F(Copies, SlidesAndNumericsKeepTheirDigitalDisplaySetting) {
   const int copy = duplicateCtrl(images, KNOB, arm1, "Время", 50, 50);
   getCtrlAttribute(arm1, copy, ATTR_SHOW_DIG_DISP, on);
   EXPECT_EQ(on, 1) << "a copy keeps it";
-  EXPECT_EQ(setCtrlAttribute(images, NUM, ATTR_SHOW_DIG_DISP, 1), 0);
+  EXPECT_EQ(setCtrlAttribute(images, uicopies::NUM, ATTR_SHOW_DIG_DISP, 1), 0);
   EXPECT_EQ(setCtrlAttribute(images, GO, ATTR_SHOW_DIG_DISP, 1), UI_ERR_ATTRIBUTE);
   EXPECT_EQ(getCtrlAttribute(images, GO, ATTR_SHOW_DIG_DISP, on), UI_ERR_ATTRIBUTE);
   EXPECT_EQ(setCtrlAttribute(images, KNOB, ATTR_SHOW_DIG_DISP, std::string("1")), UI_ERR_VALUE);
-  const std::vector<std::string> failures = run("check ARM:1 KNOB :digdisp = 1\ncheck IMAGES KNOB :digdisp = 0\n");
+  const std::vector<std::string> failures = runScript("check ARM:1 KNOB :digdisp = 1\ncheck IMAGES KNOB :digdisp = 0\n");
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_NE(failures[0].find("IMAGES KNOB"), std::string::npos) << failures[0];
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "events_fixture.h"
 #include "headless_fixture.h"
 #include "test_resource.h"
 #include "ui/model.h"
@@ -14,19 +15,6 @@ using namespace ui;
 using uitest::seen;
 
 namespace {
-
-class UiEvents : public HeadlessTest {
- protected:
-  void SetUp() override {
-    seen().clear();
-    main = loadPanel(0, uitest::resource(), "MAIN");
-    dlg = loadPanel(0, uitest::resource(), "DLG");
-    ASSERT_GT(main, 0);
-    displayPanel(main);
-  }
-  void TearDown() override { installCtrlCallback(main, uitest::START, uitest::Record, nullptr); }
-  int main = 0, dlg = 0;
-};
 
 TEST_F(UiEvents, ACommitReachesItsCallback) {
   ASSERT_TRUE(op.press(main, uitest::START));
@@ -331,268 +319,13 @@ TEST_F(UiEvents, TimersTickOnTheInjectedClock) {
 
 }  // namespace
 
-// ---- operator scripts ----
-
-#include "ui/operator_script.h"
-
-namespace {
-
-TEST_F(UiEvents, AScriptDrivesTheOperator) {
-  const int bar = loadMenuBar(main, uitest::resource(), "MENUBAR");
-  (void)bar;
-  std::string error;
-  ASSERT_TRUE(headless::loadOperatorScriptText(op,
-                                               "# comment\n"
-                                               "expect yes Прервать\n"
-                                               "expect prompt Введите => 1.5\n"
-                                               "press MAIN START\n"
-                                               "edit MAIN NUM 8\n"
-                                               "tick MAIN TREE 0 on\n"
-                                               "menu MENUBAR M_FILE_QUIT\n"
-                                               "after 2 choose MAIN RING 2\n"
-                                               "check MAIN NUM = 8\n"
-                                               "check MAIN RING #2 = шахматный\n"
-                                               "check MAIN RING = 5\n",
-                                               &error))
-      << error;
-  insertTreeItem(main, uitest::TREE, VAL_CHILD, -1, VAL_LAST, "Тест 1", 0);
-  EXPECT_EQ(confirmPopup("Панель", "Прервать проверку?"), 1);
-  std::string typed;
-  EXPECT_EQ(promptPopup("Ввод", "Введите напряжение", typed, 0), 1);
-  EXPECT_EQ(typed, "1.5");
-  op.then([] { quitUserInterface(0); });
-  EXPECT_EQ(runUserInterface(), 0);
-  EXPECT_EQ(op.pendingActions(), 0u);
-  int v = 0;
-  getCtrlVal(main, uitest::NUM, v);
-  EXPECT_EQ(v, 8);
-  getCtrlVal(main, uitest::RING, v);
-  EXPECT_EQ(v, 5);
-  EXPECT_EQ(seen().front().event, EVENT_COMMIT);
-}
-
-TEST_F(UiEvents, AScriptChecksTheActiveControl) {
-  std::vector<std::string> failures;
-  op.onFailure([&](const std::string& f) { failures.push_back(f); });
-  setActiveCtrl(main, uitest::START);
-  std::string error;
-  ASSERT_TRUE(headless::loadOperatorScriptText(op,
-                                               "check active MAIN START\n"
-                                               "edit MAIN DBL 0.25\n"
-                                               "check active MAIN NUM\n"
-                                               "check active DLG OK\n",
-                                               &error))
-      << error;
-  op.then([] { quitUserInterface(0); });
-  runUserInterface();
-  // Another control there, or none, is a failure.
-  ASSERT_EQ(failures.size(), 2u);
-  EXPECT_NE(failures[0].find("check active MAIN NUM (found DBL)"), std::string::npos) << failures[0];
-  EXPECT_NE(failures[1].find("check active DLG OK (found none)"), std::string::npos) << failures[1];
-}
-
-TEST_F(UiEvents, AScriptChecksPanelAndControlAttributesAndTheNthPanelOfAConstant) {
-  std::vector<std::string> failures;
-  op.onFailure([&](const std::string& f) { failures.push_back(f); });
-  const int second = loadPanel(0, uitest::resource(), "MAIN");
-  ASSERT_GT(second, 0);
-  setPanelAttribute(second, ATTR_TITLE, std::string("Вторая"));
-  displayPanel(main);
-  setCtrlAttribute(main, uitest::START, ATTR_BACK_COLOR, 0xFF0000);
-  setCtrlAttribute(main, uitest::NUM, ATTR_DIMMED, 1);
-  std::string error;
-  ASSERT_TRUE(headless::loadOperatorScriptText(op,
-                                               "check MAIN :title = Главная\n"
-                                               "check MAIN@2 :title = Вторая\n"
-                                               "check MAIN@1 :shown = 1\n"
-                                               "check MAIN@2 :shown = 0\n"
-                                               "check MAIN :width = 500\n"
-                                               "check MAIN START :label = С Т А Р Т\n"
-                                               "check MAIN START :color = 0xFF0000\n"
-                                               "check MAIN NUM :dimmed = 1\n"
-                                               "check MAIN NUM :visible = 1\n"
-                                               // the failing ones name what they found
-                                               "check MAIN@2 :title = Главная\n"
-                                               "check MAIN START :color = 0x66CC00\n"
-                                               "check MAIN@3 :shown = 1\n",
-                                               &error))
-      << error;
-  op.then([] { quitUserInterface(0); });
-  runUserInterface();
-  ASSERT_EQ(failures.size(), 3u);
-  EXPECT_NE(failures[0].find("(found \"Вторая\")"), std::string::npos) << failures[0];
-  EXPECT_NE(failures[1].find("(found \"0xFF0000\")"), std::string::npos) << failures[1];
-  EXPECT_NE(failures[2].find("MAIN@3"), std::string::npos) << failures[2];
-}
-
-TEST_F(UiEvents, AProgramsOwnLoopWaitsForTheOperatorAndLearnsWhenNoInputCanCome) {
-  std::vector<std::string> failures;
-  op.onFailure([&](const std::string& f) { failures.push_back(f); });
-  util::FakeClock fake(2030, 1, 1);
-  util::setClock(&fake);
-  int idles = 0;
-  op.onIdle([&] { ++idles; });
-  bool closed = false;
-  op.then([&] { closed = true; });
-  // A loop of the program's own (events, a rest, again): the rest is where
-  // the script's next action fires.
-  int rounds = 0;
-  while (!closed && rounds < 100) {
-    processSystemEvents();
-    ASSERT_TRUE(waitForOperator(0.02));
-    ++rounds;
-  }
-  EXPECT_TRUE(closed);
-  EXPECT_GE(idles, 1);
-  // With the script ended and no timer, no input can ever come: the loop
-  // is told so instead of spinning for ever, and the script is told why.
-  EXPECT_FALSE(waitForOperator(0.02));
-  EXPECT_NEAR(fake.slept(), 0.02 * rounds, 1e-9);  // each round rested on the clock
-  util::setClock(nullptr);
-  ASSERT_EQ(failures.size(), 1u);
-  EXPECT_NE(failures[0].find("no action left"), std::string::npos) << failures[0];
-}
-
-TEST_F(UiEvents, ABadScriptLineIsNamedAndNothingIsTaken) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"expect sometimes x\n", "line 2"},
-      {"press MAIN\n", "line 2"},
-      {"\n\ntick MAIN TREE 0 maybe\n", "line 4"},
-      {"after x press MAIN START\n", "line 2"},
-      {"expect prompt no arrow\n", "line 2"},
-      {"dance MAIN\n", "line 2"},
-      {"check active MAIN\n", "line 2"},
-      {"check active MAIN START = 1\n", "line 2"},
-      {"check MAIN :colour = 1\n", "line 2"},
-      {"check MAIN START :size = 1\n", "line 2"},
-  };
-  for (const auto& [text, where] : cases) {
-    std::string error;
-    EXPECT_FALSE(headless::loadOperatorScriptText(op, std::string("expect message a\n") + text, &error)) << text;
-    EXPECT_NE(error.find(where), std::string::npos) << error;
-  }
-  EXPECT_EQ(op.pendingPopups(), 0u);
-  EXPECT_EQ(op.pendingActions(), 0u);
-}
-
-TEST_F(UiEvents, ARefusedScriptedActionIsAFailure) {
-  std::vector<std::string> failures;
-  op.onFailure([&](const std::string& f) { failures.push_back(f); });
-  setCtrlAttribute(main, uitest::START, ATTR_DIMMED, 1);
-  std::string error;
-  ASSERT_TRUE(headless::loadOperatorScriptText(op, "press MAIN START\ncheck MAIN NUM = 6\n", &error));
-  op.then([] { quitUserInterface(0); });
-  runUserInterface();
-  ASSERT_EQ(failures.size(), 2u);
-  EXPECT_NE(failures[0].find("dimmed"), std::string::npos);
-  EXPECT_NE(failures[1].find("found \"5\""), std::string::npos) << failures[1];
-}
-
-}  // namespace
-
-// ---- scripts that talk to outside instruments through files ----
-
-#include <filesystem>
-
-#include "util/files.h"
-
-namespace {
-
-std::filesystem::path instrumentDir() {
-  return std::filesystem::temp_directory_path() / ("ui_script_" + std::to_string(::getpid()));
-}
-
-// Shows three readings one after another, each until the operator has typed
-// it; between readings the instrument shows nothing.  A wiring question
-// comes first.
-std::vector<int> typedReadings;
-std::string benchSeen;
-int seenPanel = 0;
-
-int ReadingRun(int, int, int event, void*, int, int) {
-  if (event != EVENT_COMMIT) return 0;
-  const auto reading = instrumentDir() / "reading.txt";
-  confirmPopup("Стенд", "Подключите кабель");
-  benchSeen = util::readFile(instrumentDir() / "bench.txt").value_or("(none)");
-  for (int k = 1; k <= 3; ++k) {
-    util::writeFileAtomic(reading, std::to_string(k) + "\n");
-    int v = 0;
-    for (int polls = 0; polls < 100 && v != k; ++polls) {
-      processSystemEvents();
-      getCtrlVal(seenPanel, uitest::NUM, v);
-    }
-    typedReadings.push_back(v);
-    std::filesystem::remove(reading);
-    processSystemEvents();
-  }
-  return 0;
-}
-
-TEST_F(UiEvents, AScriptTypesEachNewReadingOnceAndActsOnAnswering) {
-  std::filesystem::remove_all(instrumentDir());
-  std::filesystem::create_directories(instrumentDir());
-  typedReadings.clear();
-  seenPanel = main;
-  installCtrlCallback(main, uitest::START, ReadingRun, nullptr);
-  const std::string d = instrumentDir().string();
-  std::string error;
-  ASSERT_TRUE(headless::loadOperatorScriptText(op,
-                                               "press MAIN START\n"
-                                               "expect yes кабель => write " + d + "/bench.txt cable\\tin\n"
-                                               "when appears " + d + "/reading.txt edit MAIN NUM <" + d + "/reading.txt\n"
-                                               "when appears " + d + "/reading.txt edit MAIN NUM <" + d + "/reading.txt\n"
-                                               "when appears " + d + "/reading.txt edit MAIN NUM <" + d + "/reading.txt\n",
-                                               &error))
-      << error;
-  op.then([] { quitUserInterface(0); });
-  EXPECT_EQ(runUserInterface(), 0);
-  EXPECT_EQ(benchSeen, "cable\tin") << "written before the program went on";
-  // Each line took one reading: none was typed twice into the same step.
-  EXPECT_EQ(typedReadings, (std::vector<int>{1, 2, 3}));
-  EXPECT_EQ(op.pendingActions(), 0u);
-  EXPECT_TRUE(op.failures().empty());
-  std::filesystem::remove_all(instrumentDir());
-}
-
-TEST_F(UiEvents, BadInstrumentLinesAreNamed) {
-  for (const char* text : {"when exists f press MAIN START\n", "when appears\n", "edit MAIN NUM <\n", "write\n",
-                           "expect yes x => dance\n"}) {
-    std::string error;
-    EXPECT_FALSE(headless::loadOperatorScriptText(op, text, &error)) << text;
-    EXPECT_NE(error.find("line 1"), std::string::npos) << error;
-  }
-  EXPECT_EQ(op.pendingActions(), 0u);
-}
-
-TEST_F(UiEvents, AReadingFileThatIsGoneIsAFailure) {
-  std::vector<std::string> failures;
-  op.onFailure([&](const std::string& f) { failures.push_back(f); });
-  std::string error;
-  ASSERT_TRUE(headless::loadOperatorScriptText(op, "edit MAIN NUM </nonexistent/reading.txt\n", &error));
-  op.then([] { quitUserInterface(0); });
-  runUserInterface();
-  ASSERT_EQ(failures.size(), 1u);
-  EXPECT_NE(failures[0].find("cannot read"), std::string::npos) << failures[0];
-}
-
-}  // namespace
-
 // ---- panel geometry events ----
 
 namespace {
 
-struct GeometrySeen {
-  int panel, event, top, left, height, width;
-};
-std::vector<GeometrySeen>& geometrySeen() {
-  static std::vector<GeometrySeen> s;
-  return s;
-}
-int RecordGeometry(int panel, int event, void*, int, int) {
-  const Panel* p = findPanel(panel);
-  geometrySeen().push_back({panel, event, p->top, p->left, p->height, p->width});
-  return 0;
-}
+using uitest::geometrySeen;
+using uitest::RecordGeometry;
+
 // Puts the panel back to 10, 10, 50 x 60 whatever was asked, without
 // hearing its own changes.
 int PutBack(int panel, int event, void*, int, int) {
@@ -675,26 +408,6 @@ TEST_F(UiEvents, OperatorBorderDragsAndMovesProposeGeometryTheCallbackMayPutBack
   hidePanel(child);
   EXPECT_FALSE(op.resize(child, 0, 0, 10, 10));
   EXPECT_FALSE(op.move(child, 0, 0));
-}
-
-TEST_F(UiEvents, AScriptDragsBordersAndMovesPanels) {
-  geometrySeen().clear();
-  installPanelCallback(main, RecordGeometry, nullptr);
-  std::string error;
-  ASSERT_TRUE(headless::loadOperatorScriptText(op,
-                                               "resize MAIN 40 40 300 450\n"
-                                               "move MAIN 5 6\n"
-                                               "check MAIN :height = 300\n"
-                                               "check MAIN :left = 6\n",
-                                               &error))
-      << error;
-  op.then([] { quitUserInterface(0); });
-  EXPECT_EQ(runUserInterface(), 0);
-  ASSERT_EQ(geometrySeen().size(), 2u);
-  EXPECT_EQ(geometrySeen()[0].event, EVENT_PANEL_SIZE);
-  EXPECT_EQ(geometrySeen()[1].event, EVENT_PANEL_MOVE);
-  for (const char* bad : {"resize MAIN 1 2 3\n", "move MAIN 1\n", "resize MAIN 1 2 3 x\n", "move MAIN 1 2 3\n"})
-    EXPECT_FALSE(headless::loadOperatorScriptText(op, bad, &error)) << bad;
 }
 
 TEST_F(UiEvents, AFloatingPanelIsAChildWithoutACloseBox) {

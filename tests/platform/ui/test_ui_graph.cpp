@@ -11,48 +11,21 @@
 #include <string>
 #include <vector>
 
+#include "graph_fixture.h"
 #include "headless_fixture.h"
 #include "ui/graph.h"
 #include "ui/model.h"
-#include "ui/operator_script.h"
 #include "ui/resource.h"
 
 using namespace ui;
 
 namespace {
 
-struct Event {
-  int event, d1;
-  double x, y;
-  bool operator==(const Event&) const = default;
-};
-std::vector<Event>& events() {
-  static std::vector<Event> e;
-  return e;
-}
-int consumeResult = 0;
-
-int RecordGraph(int panel, int ctrl, int event, void*, int d1, int) {
-  double x = 0, y = 0;
-  getGraphCursor(panel, ctrl, 1, x, y);
-  events().push_back({event, d1, x, y});
-  return event == EVENT_KEYPRESS ? consumeResult : 0;
-}
-
-class UiGraph : public HeadlessTest {
- protected:
-  void SetUp() override {
-    events().clear();
-    consumeResult = 0;
-    panel = newPanel(0, "Графики", 0, 0, 300, 400);
-    displayPanel(panel);
-    graph = newCtrl(panel, Kind::Graph, "", 10, 10);
-    ASSERT_GT(graph, 0);
-    ASSERT_EQ(setAxisRange(panel, graph, 0, 100, -1, 1), 0);
-    installCtrlCallback(panel, graph, RecordGraph, nullptr);
-  }
-  int panel = 0, graph = 0;
-};
+using uigraph::consumeResult;
+using uigraph::Event;
+using uigraph::events;
+using uigraph::RecordGraph;
+using uigraph::withoutClickRows;
 
 TEST_F(UiGraph, PlotsKeepTheirHandlesAndDeleteOneOrAll) {
   const int r = plotRectangle(panel, graph, 0, -1, 50, 1, 0xFF0000, 0x00FF00);
@@ -106,15 +79,6 @@ TEST_F(UiGraph, WrongCallsAreRefused) {
   EXPECT_EQ(deleteGraphPlot(panel, graph, -1, 7), UI_ERR_VALUE);
 }
 
-// The recorded events with the pixel row of each click left out (tests
-// that look at cursor positions in axis units).
-std::vector<Event> withoutClickRows() {
-  std::vector<Event> out = events();
-  for (Event& e : out)
-    if (e.event == EVENT_LEFT_CLICK) e.d1 = 0;
-  return out;
-}
-
 TEST_F(UiGraph, TheMouseMovesCursorOneWhileTheButtonIsHeld) {
   EXPECT_FALSE(op.graphMove(panel, graph, 10, 0));  // no button held
   ASSERT_TRUE(op.graphPress(panel, graph, 25, 0.5));
@@ -153,94 +117,6 @@ TEST_F(UiGraph, AKeyTheCallbackConsumesStaysAndAnUnconsumedTabMovesOn) {
   EXPECT_EQ(getActiveCtrl(panel), next);
   op.key(panel, next, VAL_TAB_VKEY | VAL_SHIFT_MODIFIER);
   EXPECT_EQ(getActiveCtrl(panel), graph);
-}
-
-TEST_F(UiGraph, ScriptLinesPressMoveReleaseAndType) {
-  std::string error;
-  EXPECT_FALSE(headless::loadOperatorScriptText(op, "graph drag P G 1 2\n", &error));
-  EXPECT_FALSE(headless::loadOperatorScriptText(op, "graph press P G 1\n", &error));
-  EXPECT_FALSE(headless::loadOperatorScriptText(op, "key P G sideways\n", &error));
-  EXPECT_FALSE(headless::loadOperatorScriptText(op, "mouse P G hover 1 2\n", &error));
-  EXPECT_FALSE(headless::loadOperatorScriptText(op, "mouse P G left 1 2 alt\n", &error));
-  EXPECT_FALSE(headless::loadOperatorScriptText(op, "check P G annotation one contains x\n", &error));
-  // Controls made at run time have no constant: a resource panel is named.
-  Resource res;
-  res.panels.push_back({.constant = "P", .title = "П", .height = 200, .width = 300});
-  res.panels[0].controls.push_back({.constant = "G", .kind = Kind::Graph, .top = 0, .left = 0, .width = 200, .height = 100});
-  const int p = loadPanel(0, res, "P");
-  displayPanel(p);
-  const int g = ctrlId(p, "G");
-  setAxisRange(p, g, 0, 10, 0, 10);
-  installCtrlCallback(p, g, RecordGraph, nullptr);
-  ASSERT_TRUE(headless::loadOperatorScriptText(op,
-                                               "graph press P G 2 3\n"
-                                               "graph move P G 4.5 5\n"
-                                               "graph release P G\n"
-                                               "key P G 0xE00\n",
-                                               &error))
-      << error;
-  while (op.pendingActions() > 0) waitForOperator(0);
-  const std::vector<Event> want = {{EVENT_LEFT_CLICK, 0, 2, 3},
-                                   {EVENT_VAL_CHANGED, 0, 2, 3},
-                                   {EVENT_VAL_CHANGED, 0, 4.5, 5},
-                                   {EVENT_COMMIT, 0, 4.5, 5},
-                                   {EVENT_KEYPRESS, VAL_PAGE_DOWN_VKEY, 4.5, 5}};
-  EXPECT_EQ(withoutClickRows(), want);
-}
-
-// What a callback reads of the mouse: a scripted click's button is down
-// while the callback runs its first steps and up once it has processed
-// events; a button pressed and held makes each round of a callback's own
-// event processing the moment of the script's next action, so that a loop
-// that follows the mouse sees every drag point, then the release.
-int clickRows[3];
-std::vector<std::pair<int, int>> loopSaw;  // pointer x and left button, per round of the loop
-int MouseReader(int panel, int ctrl, int event, void*, int d1, int d2) {
-  if (event != EVENT_LEFT_CLICK && event != EVENT_RIGHT_CLICK) return 0;
-  int x = 0, y = 0, left = 0, right = 0, keys = 0;
-  getRelativeMouseState(panel, ctrl, x, y, left, right, keys);
-  clickRows[0] = d1 - y;  // the event's panel row against the control's row
-  clickRows[1] = left + 2 * right;
-  clickRows[2] = keys;
-  loopSaw.clear();
-  (void)d2;
-  while (left || right) {
-    processSystemEvents();
-    getRelativeMouseState(panel, ctrl, x, y, left, right, keys);
-    loopSaw.push_back({x, left});
-  }
-  return 0;
-}
-
-TEST_F(UiGraph, ScriptedClicksAndDragsReachACallbackThatFollowsTheMouse) {
-  Resource res;
-  res.panels.push_back({.constant = "P", .title = "П", .height = 300, .width = 400});
-  res.panels[0].controls.push_back({.constant = "G", .kind = Kind::Graph, .top = 20, .left = 30, .width = 200, .height = 100});
-  const int p = loadPanel(0, res, "P");
-  displayPanel(p);
-  const int g = ctrlId(p, "G");
-  installCtrlCallback(p, g, MouseReader, nullptr);
-  std::string error;
-  ASSERT_TRUE(headless::loadOperatorScriptText(op, "mouse P G right 10 50% ctrl shift\n", &error)) << error;
-  while (op.pendingActions() > 0) waitForOperator(0);
-  EXPECT_EQ(clickRows[0], 20) << "eventData1 is the row of the panel";
-  EXPECT_EQ(clickRows[1], 2) << "the right button reads down in the callback";
-  EXPECT_EQ(clickRows[2], VAL_MENUKEY_MODIFIER | VAL_SHIFT_MODIFIER);
-  EXPECT_EQ(loopSaw.size(), 1u) << "up at the first round";
-
-  ASSERT_TRUE(headless::loadOperatorScriptText(op,
-                                               "mouse P G press 10 10\n"
-                                               "mouse P G drag 40 10\n"
-                                               "mouse P G drag 70 10\n"
-                                               "mouse P G release 70 10\n",
-                                               &error))
-      << error;
-  while (op.pendingActions() > 0) waitForOperator(0);
-  EXPECT_EQ(clickRows[1], 1);
-  const int left = plotAreaOf(*graphOf(p, g), 200, 100).left;
-  const std::vector<std::pair<int, int>> want = {{left + 40, 1}, {left + 70, 1}, {left + 70, 0}};
-  EXPECT_EQ(loopSaw, want);
-  EXPECT_TRUE(op.failures().empty());
 }
 
 TEST_F(UiGraph, CursorStylesTheActiveCursorThePointsOfAPlotAndAPointInAxisUnits) {
