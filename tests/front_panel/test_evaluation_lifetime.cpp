@@ -43,12 +43,15 @@ std::vector<double> square(int period, int shift) {
   return v;
 }
 
-enum class Build { Table, Spectrum, Histogram, Pulses, Formula };
+// Loop: the table evaluated as the acquisition loop processes a record
+// with the measurement window shown.
+enum class Build { Table, Loop, Spectrum, Histogram, Pulses, Formula };
 enum class Act { CloseBox, Untick, RemoveSignal, Again, NewRecord };
 
 const char* nameOf(Build b) {
   switch (b) {
     case Build::Table: return "measurement table";
+    case Build::Loop: return "record's processing with the table";
     case Build::Spectrum: return "spectrum";
     case Build::Histogram: return "histogram";
     case Build::Pulses: return "pulse search";
@@ -89,6 +92,7 @@ class EvaluationLifetime : public GraphWorkTest {
     restore(b);
     switch (b) {
       case Build::Table:
+      case Build::Loop:
         show(FN_MEASURE);
         row("Частота, Гц", c1);
         row("Фаза, град.", c1, c2);
@@ -138,7 +142,7 @@ class EvaluationLifetime : public GraphWorkTest {
     if (!c2) c2 = channel(1, square(256, 64));
     record(c2, square(256, 64));
     // A removed signal leaves the table's rows.
-    if (b == Build::Table) {
+    if (b == Build::Table || b == Build::Loop) {
       g->msrRows[1].measSignal = g->msrRows[2].measSignal = g->msrRows[3].measSignal = c1;
       g->msrRows[2].refSignal = c2;
     }
@@ -152,7 +156,9 @@ class EvaluationLifetime : public GraphWorkTest {
   }
 
   void show(int fn) {
-    if (!g->fnShown[fn]) ASSERT_TRUE(op.pickMenu(g->mfuncMenuBar, gp_uir::MFUNC_1_FFT + fn));
+    if (!g->fnShown[fn]) {
+      ASSERT_TRUE(op.pickMenu(g->mfuncMenuBar, gp_uir::MFUNC_1_FFT + fn));
+    }
     ASSERT_TRUE(g->fnShown[fn]);
   }
   static void box(const ToolItem& it, double v) {
@@ -192,6 +198,11 @@ class EvaluationLifetime : public GraphWorkTest {
   void start(Build b) {
     switch (b) {
       case Build::Table: EXPECT_TRUE(pressItem(g->tbMsr[2])) << op.lastRefusal(); break;
+      case Build::Loop:
+        // The run state of a run, as its start sets it.
+        g->runBusy = 1;
+        afterStart(g, nullptr);
+        break;
       case Build::Spectrum:
         BuildFFT(g, nullptr);
         procSTOP(g);
@@ -215,7 +226,8 @@ class EvaluationLifetime : public GraphWorkTest {
 
   static int fnOf(Build b) {
     switch (b) {
-      case Build::Table: return FN_MEASURE;
+      case Build::Table:
+      case Build::Loop: return FN_MEASURE;
       case Build::Spectrum: return FN_SPECTRUM;
       case Build::Histogram: return FN_HISTOGRAM;
       case Build::Pulses: return FN_PULSE;
@@ -234,7 +246,7 @@ class EvaluationLifetime : public GraphWorkTest {
         sgDelete(g, GRAPH_TIME, c1);
         c1 = nullptr;
         break;
-      case Act::Again: start(b); break;
+      case Act::Again: start(b == Build::Loop ? Build::Table : b); break;
       case Act::NewRecord:
         // What the acquisition loop does with a record: written into the
         // channels' files, then processed by the shown windows.
@@ -252,7 +264,8 @@ class EvaluationLifetime : public GraphWorkTest {
   void expectUsable(Build b) {
     if (fnOf(b) >= 0) show(fnOf(b));
     switch (b) {
-      case Build::Table: {
+      case Build::Table:
+      case Build::Loop: {
         start(b);
         std::string mean;
         ui::getTableCellVal(g->msrPanel, kTable, MSR_COL_CURRENT, 4, mean);
@@ -319,6 +332,8 @@ void EvaluationLifetime::everyRound(Build b, const std::vector<Act>& acts) {
 const std::vector<Act> kWindowActs = {Act::CloseBox, Act::Untick, Act::RemoveSignal, Act::Again, Act::NewRecord};
 
 TEST_F(EvaluationLifetime, TheMeasurementTableDisturbedAtEveryRound) { everyRound(Build::Table, kWindowActs); }
+// "Измерить" pressed again while a record is processed.
+TEST_F(EvaluationLifetime, TheTableOfAProcessedRecordDisturbedAtEveryRound) { everyRound(Build::Loop, kWindowActs); }
 TEST_F(EvaluationLifetime, TheSpectrumDisturbedAtEveryRound) { everyRound(Build::Spectrum, kWindowActs); }
 TEST_F(EvaluationLifetime, TheHistogramDisturbedAtEveryRound) { everyRound(Build::Histogram, kWindowActs); }
 TEST_F(EvaluationLifetime, ThePulseSearchDisturbedAtEveryRound) { everyRound(Build::Pulses, kWindowActs); }
