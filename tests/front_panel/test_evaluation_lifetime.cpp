@@ -4,8 +4,8 @@
 // window closed by its close box or from the function menu, its signal
 // removed, the same evaluation started again, a new record taken and
 // processed.  Nothing they hold goes under them (the sanitizer pass sees
-// every read), and the panel stays usable: the next evaluation gives its
-// results.
+// every read), a closed window's arrays go once the evaluation has ended,
+// and the panel stays usable: the next evaluation gives its results.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -224,6 +224,19 @@ class EvaluationLifetime : public GraphWorkTest {
     }
   }
 
+  // Whether the arrays the build keeps from one evaluation to the next are
+  // held.
+  bool holdsWork(Build b) const {
+    switch (b) {
+      case Build::Table:
+      case Build::Loop: return msrHoldsWorkForTests(g);
+      case Build::Spectrum: return fftHoldsWorkForTests();
+      case Build::Histogram: return gstHoldsWorkForTests();
+      case Build::Pulses: return impHoldsWorkForTests();
+      default: return false;
+    }
+  }
+
   static int fnOf(Build b) {
     switch (b) {
       case Build::Table:
@@ -323,6 +336,9 @@ void EvaluationLifetime::everyRound(Build b, const std::vector<Act>& acts) {
       if (!fired) {
         while (op.pendingActions() != 0) ui::processSystemEvents();
         break;
+      }
+      if (a == Act::CloseBox || a == Act::Untick) {
+        EXPECT_FALSE(holdsWork(b)) << "the closed window's arrays went";
       }
       expectUsable(b);
       if (HasFailure()) return;
