@@ -340,6 +340,12 @@ void EvaluationLifetime::everyRound(Build b, const std::vector<Act>& acts) {
       if (a == Act::CloseBox || a == Act::Untick) {
         EXPECT_FALSE(holdsWork(b)) << "the closed window's arrays went";
       }
+      // The build started inside the first one built every spectrum; the
+      // first one, stopped by its end, leaves them as they are.
+      if (b == Build::Spectrum && a == Act::Again) {
+        EXPECT_EQ(c1->files[1].valid, 1);
+        EXPECT_EQ(c2->files[1].valid, 1);
+      }
       expectUsable(b);
       if (HasFailure()) return;
     }
