@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -79,13 +80,27 @@ void showChoice(const ToolItem& it, int menuBar, int menuItem) {
 
 // On huge pages: the transform's passes over a long record would wait on
 // the page tables of ordinary pages.
-analysis::WorkBuffer& sampleBuffer() {
-  static analysis::WorkBuffer v;
-  return v;
+struct FftWork {
+  analysis::WorkBuffer samples, amplitudes;
+  bool busy = false;  // a build works on them
+};
+
+// The kept arrays.  A build holds the arrays it works on: the events its
+// file writes process may close the spectrum window, which only lets go of
+// the kept ones; the build's own go when it ends.
+std::shared_ptr<FftWork>& keptWork() {
+  static std::shared_ptr<FftWork> w;
+  return w;
 }
-analysis::WorkBuffer& amplitudeBuffer() {
-  static analysis::WorkBuffer v;
-  return v;
+
+// The kept arrays for a build.  While another build works on them (this
+// one was started from its events: the build asked for again, a record
+// processed), this one gets arrays of its own, which are kept from then on;
+// the build it started from sees that and ends.
+std::shared_ptr<FftWork> workForBuild() {
+  std::shared_ptr<FftWork>& w = keptWork();
+  if (!w || w->busy) w = std::make_shared<FftWork>();
+  return w;
 }
 
 // The values in place in the unit chosen: 20 log10(x / ref), an exact 0
@@ -104,16 +119,16 @@ void memoryMessage(Globals* g) {
 }
 
 // One signal's spectrum.  Results of buildOne.
-enum class Built { Skipped, Done, OutOfMemory };
+enum class Built { Skipped, Done, OutOfMemory, Superseded };
 
-Built buildOne(Globals* g, SignalRec* s, std::string& unit) {
+Built buildOne(Globals* g, SignalRec* s, FftWork& work, std::string& unit) {
   GraphRec& fft = g->graphs[GRAPH_SPECTRUM];
   const uint32_t N = recordLength(g);
   const double dt0 = g->config.axes[GRAPH_TIME].dt;
   if (!matchesTimeBase(g, s->files[kTimeGroup])) return Built::Skipped;
 
-  analysis::WorkBuffer& samples = sampleBuffer();
-  analysis::WorkBuffer& amp = amplitudeBuffer();
+  analysis::WorkBuffer& samples = work.samples;
+  analysis::WorkBuffer& amp = work.amplitudes;
   bool roomless = false;
   uint32_t n = N;
   if (!dtReadInto(g, s, kTimeGroup, 1, 0, &n, &fft.readStep, workRoom(samples, roomless)))
@@ -156,6 +171,9 @@ Built buildOne(Globals* g, SignalRec* s, std::string& unit) {
 
   SampleFileRec& out = s->files[kSpectrumGroup];
   const int written = dtWrite(g, out.dataPath, out.envPath, 0, static_cast<uint32_t>(half), values.data());
+  // A build started in the write's events wrote the file anew: its spectrum
+  // stands.
+  if (keptWork() && keptWork().get() != &work) return Built::Superseded;
   out.valid = out.envValid = written;
   if (written) {
     const GraphAxis& ax = g->config.axes[GRAPH_SPECTRUM];
@@ -187,14 +205,31 @@ int BuildFFT(Globals* g, SignalRec* only) {
   }
   bool built = false;
   bool stopped = false;
+  const std::shared_ptr<FftWork> held = workForBuild();
+  struct Busy {
+    FftWork& w;
+    explicit Busy(FftWork& w) : w(w) { w.busy = true; }
+    ~Busy() { w.busy = false; }
+  } busy{*held};
+  // The window closed or another build started in the events just
+  // processed: this build ends.
+  const auto superseded = [&] { return keptWork() != held; };
   for (int k = 0; k < slotsInUse(fft); ++k) {
     SignalRec* s = fft.slots[k].signal;
     if (!s || (only && s != only)) continue;
     char text[160];
     std::snprintf(text, sizeof text, inLanguage(g, "Построение спектрограммы %s", "%s spectrum building "), s->name);
     procSTART(g, PROC_SPECTRUM, clampInt(N), text, s->colour);
+    if (superseded()) {
+      stopped = true;
+      break;
+    }
     std::string unit;
-    const Built r = buildOne(g, s, unit);
+    const Built r = buildOne(g, s, *held, unit);
+    if (r == Built::Superseded) {
+      stopped = true;
+      break;
+    }
     if (r == Built::OutOfMemory) {
       memoryMessage(g);
       break;
@@ -202,6 +237,10 @@ int BuildFFT(Globals* g, SignalRec* only) {
     if (r == Built::Skipped) continue;
     built = true;
     ui::setCtrlAttribute(fft.gpPanel, gp_uir::GP_GRAPH, ui::ATTR_YNAME, unit);
+    if (superseded()) {
+      stopped = true;
+      break;
+    }
     if (procSTATUS(g)) {
       grRefresh(g, GRAPH_SPECTRUM, nullptr);
       stopped = true;
@@ -218,12 +257,13 @@ int BuildFFT(Globals* g, SignalRec* only) {
 }
 
 void fftReleaseWork() {
-  sampleBuffer().release();
-  amplitudeBuffer().release();
+  keptWork().reset();
   analysis::ReleaseTransformWork();
   analysis::ReleaseTransformPlans();
   builtLength = 0;
 }
+
+bool fftHoldsWorkForTests() { return keptWork() != nullptr; }
 
 int FFTCallback(int panel, int, int event, void* callbackData, int, int) {
   if (event != ui::EVENT_COMMIT) return 0;

@@ -25,8 +25,10 @@ inline constexpr std::int64_t ANALYSIS_LIMIT = 32505856;
 // Spectra of every signal of the spectrum graph (only = nullptr) or of one,
 // then the spectrum graph redrawn when any was built.  A signal whose
 // record does not belong to the current time base, or cannot be read, is
-// passed over without a message and keeps its old spectrum.  The run state
-// is left to the caller (procSTOP).  Returns 0.
+// passed over without a message and keeps its old spectrum.  A build ends
+// when, in the events it processes, the spectrum window closes or another
+// build starts (which works on arrays of its own).  The run state is left
+// to the caller (procSTOP).  Returns 0.
 int BuildFFT(Globals* g, SignalRec* only);
 // The histogram graph redrawn (every signal, or only one) when it has a
 // signal; an interval of ANALYSIS_LIMIT points or more is refused with a
@@ -34,10 +36,16 @@ int BuildFFT(Globals* g, SignalRec* only);
 int BuildGST(Globals* g, SignalRec* only);
 // The spectrum's work arrays, the transform's work array and its plans
 // given back (the spectrum window closed, the instance ended); the next
-// spectrum makes them anew.
+// spectrum makes them anew.  A build that works on the arrays keeps them
+// until it ends.
 void fftReleaseWork();
-// The histogram's work arrays given back, likewise.
+// For tests: whether the spectrum's work arrays are kept.
+bool fftHoldsWorkForTests();
+// The histogram's work arrays given back, likewise; a build during which
+// they were lets what it made go when it ends.
 void gstReleaseWork();
+// For tests: whether the histogram's work arrays hold storage.
+bool gstHoldsWorkForTests();
 // The build buttons of the spectrum and the histogram windows (the
 // histogram's interval-count box too): the build, then procSTOP.
 int FFTCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);

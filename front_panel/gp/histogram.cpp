@@ -49,6 +49,8 @@ HistogramWork& histogramWork() {
   static HistogramWork w;
   return w;
 }
+// How often the working storage was given back.
+unsigned workReleases = 0;
 
 }  // namespace
 
@@ -64,13 +66,23 @@ int BuildGST(Globals* g, SignalRec* only) {
                               "It is impossible to build the histogram for this data size."));
     return 0;
   }
+  const unsigned releases = workReleases;
   grRefresh(g, GRAPH_HISTOGRAM, only);
+  // The window closed in the events of the build: what the signals after
+  // that made goes too.
+  if (workReleases != releases) gstReleaseWork();
   return 0;
 }
 
 void gstReleaseWork() {
   HistogramWork& w = histogramWork();
   w = HistogramWork{};
+  ++workReleases;
+}
+
+bool gstHoldsWorkForTests() {
+  const HistogramWork& w = histogramWork();
+  return w.samples.capacity() != 0 || w.counts.capacity() != 0;
 }
 
 int GSTCallback(int panel, int, int event, void* callbackData, int, int) {

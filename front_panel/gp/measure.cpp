@@ -161,6 +161,8 @@ struct ReadEntry {
 // The table's work arrays of one instance, kept from one evaluation to the
 // next (msrReleaseWork lets them go).
 struct MsrWork {
+  // An evaluation works on them.
+  bool busy = false;
   // The reads of one evaluation; more than one is kept while they take no
   // more than kKeptBytes together, so that rows on different signals or
   // intervals, in any order, still read each interval once.
@@ -175,15 +177,30 @@ struct MsrWork {
 namespace {
 
 // Each instance's arrays, from its first evaluation until its measurement
-// window closes or it ends.
+// window closes or it ends.  An evaluation holds the arrays it works on:
+// the operator's events it processes may close the window, which only takes
+// the arrays from the instance; they go when the evaluation ends.
 std::mutex worksMutex;
-std::map<const Globals*, std::unique_ptr<MsrWork>> works;
+std::map<const Globals*, std::shared_ptr<MsrWork>> works;
 
-MsrWork& workOf(Globals* g) {
+// The instance's arrays for an evaluation.  While another evaluation works
+// on them (this one was started from its events: a second "Измерить", a
+// record processed), this one gets arrays of its own, which become the
+// instance's; the evaluation it started from sees that and ends.
+std::shared_ptr<MsrWork> workFor(Globals* g) {
   std::lock_guard lock(worksMutex);
-  std::unique_ptr<MsrWork>& w = works[g];
-  if (!w) w = std::make_unique<MsrWork>();
-  return *w;
+  std::shared_ptr<MsrWork>& w = works[g];
+  if (!w || w->busy) w = std::make_shared<MsrWork>();
+  return w;
+}
+
+// Whether the arrays are still the instance's: after events that closed the
+// window or started another evaluation they are not, and the evaluation on
+// them ends.
+bool stillTheInstances(const Globals* g, const MsrWork* w) {
+  std::lock_guard lock(worksMutex);
+  const auto it = works.find(g);
+  return it != works.end() && it->second.get() == w;
 }
 
 // The entry that holds, or is to hold, the read of signal s from sample i1
@@ -576,26 +593,33 @@ int BuildMSR(Globals* g, int accumulate) {
 
   const GraphAxis& axis = g->config.axes[GRAPH_TIME];
   const double dt0 = axis.dt;
-  MsrWork& work = workOf(g);
+  const std::shared_ptr<MsrWork> held = workFor(g);
+  MsrWork& work = *held;
   // The reads of the last evaluation are of the last record: their room
   // stays, their values are read anew.
   for (auto& e : work.reads) e->clearResults();
   struct EndEvaluation {
     MsrWork& w;
+    explicit EndEvaluation(MsrWork& w) : w(w) { w.busy = true; }
     // Rooms no read of this evaluation used go: a table that shrank, or
     // a shorter record, keeps no more than it needs.
     ~EndEvaluation() {
       std::erase_if(w.reads, [](const std::unique_ptr<ReadEntry>& e) { return !e->used; });
       w.nextEvict = 0;
+      w.busy = false;
     }
   } endEvaluation{work};
+  // A row's signal with a record to measure; it may have gone in the
+  // events of the rows before.
+  const auto usable = [&](const SignalRec* s) {
+    return s && s->homeGraph >= 0 && s->homeGraph <= 1 && s->files[s->homeGraph].valid && timeRecordUsable(s, dt0);
+  };
   for (int r = 1; r <= rows && r <= MSR_MAX_ROWS; ++r) {
     MsrRow& rec = g->msrRows[r];
     std::string name;
     ui::getTableCellVal(panel, table, MSR_COL_NAME, r, name);
     SignalRec* s = rec.measSignal;
-    if (!s || s->homeGraph < 0 || s->homeGraph > 1 || !s->files[s->homeGraph].valid || !timeRecordUsable(s, dt0))
-      continue;
+    if (!usable(s)) continue;
     if (contains(name, inLanguage(g, "Фаза", "Phase")) && !rec.refSignal) continue;
 
     double t1 = 0, t2 = 0;
@@ -616,7 +640,8 @@ int BuildMSR(Globals* g, int accumulate) {
     const std::string text = inLanguage(g, "Измерение \"" + name + "\" " + s->name,
                                         "\"" + name + "\" " + s->name + " measurement executing");
     procSTART(g, PROC_MEASURE, int(count), text.c_str(), s->colour);
-    if (procSTATUS(g)) return 0;
+    if (procSTATUS(g) || !stillTheInstances(g, &work)) return 0;
+    if (!usable(s)) continue;
 
     // Rows on the same signal over the same interval share one read.
     bool found = false;
@@ -638,9 +663,9 @@ int BuildMSR(Globals* g, int accumulate) {
     const int kind = msrKind(name, g->language);
     Row row{g, name, rec, s, read, work, read.samples.data(), read.n, dt0 * read.spacing, dt0, t1, i1, count, text};
     double v = evaluate(row, kind);
-    if (row.endEvaluation) return 0;
+    if (row.endEvaluation || !stillTheInstances(g, &work)) return 0;
     if (valueHook) valueHook(r, v);
-    if (procSTATUS(g)) return 0;
+    if (procSTATUS(g) || !stillTheInstances(g, &work)) return 0;
 
     int format = ui::CELL_FORMAT_DECIMAL, precision = 2;
     ui::getTableCellAttribute(panel, table, MSR_COL_CURRENT, r, ui::CELL_ATTR_NUMBER_FORMAT, format);
@@ -663,7 +688,8 @@ int BuildMSR(Globals* g, int accumulate) {
 }
 
 void msrReleaseWork(Globals* g) {
-  std::unique_ptr<MsrWork> gone;
+  // An evaluation that holds the arrays lets them go when it ends.
+  std::shared_ptr<MsrWork> gone;
   {
     std::lock_guard lock(worksMutex);
     const auto it = works.find(g);

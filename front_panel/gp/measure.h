@@ -64,11 +64,13 @@ int msrKind(const std::string& name, int language);
 // transform; each row's value is what its own measurement gives.  The
 // arrays stay with the instance for the next evaluation, grown as records
 // grow, until msrReleaseWork.  An evaluation runs on the panel's
-// user-interface thread.
+// user-interface thread.  It ends when, in the events it processes, the
+// window closes (the arrays go once it has ended) or another evaluation
+// starts (which works on arrays of its own).
 int BuildMSR(Globals* g, int accumulate);
 
 // Lets the table's work arrays go: the measurement window closed, or the
-// instance ends.
+// instance ends.  An evaluation that works on them keeps them until it ends.
 void msrReleaseWork(Globals* g);
 // For tests: whether the instance holds the table's work arrays.
 bool msrHoldsWorkForTests(const Globals* g);

@@ -154,18 +154,23 @@ std::vector<double>& keptValues(int which) {
   static std::vector<double> kept[2];
   return kept[which];
 }
+// How often the kept storage was given back: a measurement during which the
+// window closed lets its storage go with it.
+unsigned keptReleases = 0;
 
 // The window's values read from a signal's record, in kept storage while
-// the window lasts.
+// the window lasts.  releases: keptReleases when the measurement began.
 struct Window {
-  explicit Window(int which) : which(which), values(std::move(keptValues(which))) {}
+  Window(int which, unsigned releases) : which(which), values(std::move(keptValues(which))), releases(releases) {}
   ~Window() {
-    if (values.capacity() > keptValues(which).capacity()) keptValues(which) = std::move(values);
+    if (releases == keptReleases && values.capacity() > keptValues(which).capacity())
+      keptValues(which) = std::move(values);
   }
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
   int which;
   std::vector<double> values;
+  unsigned releases;
   double spacing = 1.0;
   double t0 = 0;  // the time of the first value, s
 };
@@ -265,6 +270,7 @@ void redrawMarkers(Globals* g) {
 }
 
 void measure(Globals* g) {
+  const unsigned releases = keptReleases;
   const GraphAxis& ax = g->config.axes[GRAPH_TIME];
   const double dt = ax.dt;
   // 1. The measured signal.
@@ -296,7 +302,7 @@ void measure(Globals* g) {
 
   // 3. The table emptied; the window read.
   if (g->impPanel > 0) ui::deleteTableRows(g->impPanel, kTable, 1, -1);
-  Window w(0);
+  Window w(0, releases);
   if (n <= 0 || !readWindow(g, s, first, n, w)) {
     MessageforOperatorOK(g, inLanguage(g, "Нет данных %s", "No data %s"), s->name);
     return;
@@ -346,7 +352,7 @@ void measure(Globals* g) {
   // 13. The reference's pass over the same window.
   SignalRec* ref = impReferenceSignal(g);
   if (!ref || !usableRecord(g, ref)) return;
-  Window rw(1);
+  Window rw(1, releases);
   if (!readWindow(g, ref, first, n, rw)) return;
   rw.t0 = t0;
   g->graphs[GRAPH_TIME].readStep = rw.spacing;
@@ -616,7 +622,10 @@ int grRefreshIMP(Globals* g, SignalRec* s, int mode) {
 
 void impReleaseWork() {
   for (int which : {0, 1}) keptValues(which) = std::vector<double>();
+  ++keptReleases;
 }
+
+bool impHoldsWorkForTests() { return keptValues(0).capacity() != 0 || keptValues(1).capacity() != 0; }
 
 int PeakWave(Globals* g, int graph, int slot, const double* data, std::uint32_t n, int kind) {
   if (!IsInstance(g) || graph < GRAPH_TIME || graph > GRAPH_HISTOGRAM || slot < 0 || slot >= SLOTS_PER_GRAPH ||
