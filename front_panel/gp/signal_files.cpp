@@ -241,7 +241,7 @@ void loadSignals(Globals* g) {
         inLanguage(g,
                    "     ВНИМАНИЕ!\nОткрытие файла приведет к изменению параметров панели:\n  - %s\n  - %s\n\n"
                    "Продолжить чтение данных?",
-                   "     ВНИМАНИЕ!\nOpening file changes panel parametrs:\n  - %s\n  - %s\n\nReading data continue?");
+                   "     WARNING!\nOpening file changes panel parametrs:\n  - %s\n  - %s\n\nReading data continue?");
     if (MessageforOperatorTime(g, MSG_TIME_BASE, question, double(n) * dt, dt) != 0) return;
   }
 
