@@ -150,7 +150,7 @@ void saveSignals(Globals* g, int menuItem, void* callbackData) {
   std::filesystem::path folder = chosen.parent_path();
   if (folder.empty()) folder = ".";
   util::removeLeftovers(folder);
-  const std::filesystem::path tmp = chosen.string() + ".tmp." + std::to_string(::getpid());
+  const std::filesystem::path tmp = util::temporaryFileFor(chosen);
   const int fd = util::createLockedFile(tmp, 0666);
   std::FILE* out = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
   if (!out) {
