@@ -84,9 +84,9 @@ void procSTART(Globals* g, int kind, int count, const char* text, int colour) {
   if (!IsInstance(g)) return;
   // The run state comes first: a progress thread started below reads it on
   // its first pass, and must not take an idle instance for a stopped one.
-  // A stop that came in the events processed since the last check (a
-  // temperature poll, a redraw) is kept: the operation started here is
-  // part of the stopped one and ends at its first check.
+  // A stop of the acquisition loop that came in the events processed since
+  // its last check (a temperature poll, a redraw) is kept: the operation
+  // started here is part of the stopped run and ends at its first check.
   const bool stopped = g->stopRequest != 0;
   if (!stopped) g->runBusy = 1;
   g->stopFlag = g->quitRequest != 0 || stopped ? 1 : 0;
@@ -115,12 +115,13 @@ void procSTART(Globals* g, int kind, int count, const char* text, int colour) {
 
 void procRequestStop(Globals* g, bool idleNow) {
   if (!IsInstance(g)) return;
-  const bool inHand = g->runBusy != 0 || g->loopActive != 0;
   g->runBusy = 0;
   g->stopFlag = 1;
   if (idleNow) procSTOP(g);
-  // After procSTOP, which forgets the stop of an operation it returns to idle.
-  if (inHand) g->stopRequest = 1;
+  // Outside the loop nothing is kept: an operation there that cannot be
+  // stopped (a run of checks) takes the run state again at its next step,
+  // which keeps the run commands away from it.
+  if (g->loopActive != 0) g->stopRequest = 1;
 }
 
 int procPROGRESS(void* data) {
@@ -161,9 +162,6 @@ void procSTOP(Globals* g) {
   g->acquiring = 0;
   g->runBusy = 0;
   g->stopFlag = 1;
-  // An operation outside the loop has ended: so has what its stop stopped.
-  // The loop forgets a stop when it ends (gp/run.cpp).
-  if (g->loopActive == 0) g->stopRequest = 0;
   runControls(g, false);
 }
 
