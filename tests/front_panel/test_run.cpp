@@ -298,28 +298,22 @@ TEST_F(Run, AStopAtAnyRoundOfARunEndsItWithoutADriverMessage) {
     const char* what;
     std::vector<int> windows;  // items of the function menu
     long rounds;  // the first passes of the run, with their polls
-    std::vector<bool> fromToolbar;  // the stop's control (both take one road)
-    bool onePanel;  // every round on the same panel, which each one leaves idle
   } cases[] = {
-      {"no window", {}, 40, {true, false}, false},
+      {"no window", {}, 40},
       {"the temperatures, the generator, the checks and their log",
        {gp_uir::MFUNC_1_TMP, gp_uir::MFUNC_1_GNR, gp_uir::MFUNC_1_TST, gp_uir::MFUNC_1_LOG},
-       48,
-       {true},
-       true},
+       48},
   };
   for (const auto& c : cases)
-    for (bool fromToolbar : c.fromToolbar) {
-      Globals* g = nullptr;
+    for (bool fromToolbar : {true, false}) {
+      // Every round on one panel, which each round leaves idle.
+      Globals* g = panel();
+      ASSERT_TRUE(IsInstance(g));
+      ASSERT_NE(addChannelSignalForTest(g, 1), nullptr);
+      for (int item : c.windows) ASSERT_TRUE(op.pickMenu(g->mfuncMenuBar, item)) << op.lastRefusal();
       for (long round = 1; round <= c.rounds; ++round) {
         SCOPED_TRACE(testing::Message() << c.what << ", " << (fromToolbar ? "\"Стоп\"" : "GO") << " at round "
                                         << round);
-        if (!c.onePanel || round == 1) {
-          g = panel();
-          ASSERT_TRUE(IsInstance(g));
-          ASSERT_NE(addChannelSignalForTest(g, 1), nullptr);
-          for (int item : c.windows) ASSERT_TRUE(op.pickMenu(g->mfuncMenuBar, item)) << op.lastRefusal();
-        }
         // Each run configures the module first, as the first one does.
         g->settingsDirty = 1;
         // The loop's own poll after each pass, as the built step does it.
