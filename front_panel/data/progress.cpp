@@ -116,7 +116,6 @@ void procSTART(Globals* g, int kind, int count, const char* text, int colour) {
 void procRequestStop(Globals* g, bool idleNow) {
   if (!IsInstance(g)) return;
   g->runBusy = 0;
-  g->stopFlag = 1;
   if (idleNow) procSTOP(g);
   // Outside the loop nothing is kept: an operation there that cannot be
   // stopped (a run of checks) takes the run state again at its next step,

@@ -187,8 +187,9 @@ int GOCallback(int panel, int control, int event, void* callbackData, int, int) 
   if (colour == GO_IDLE_COLOUR) {
     postRun(g);
   } else {
-    procRequestStop(g, true);
+    procRequestStop(g, false);
     oscStop(g);
+    procSTOP(g);
   }
   return 0;
 }
