@@ -68,6 +68,8 @@ class EnglishTexts : public PanelTest {
         for (const auto& [attr, v] : c.attrs) lookValue(where + " attribute " + std::to_string(attr), v);
         lookValue(where, c.value);
         for (const ui::ListItem& item : c.items) look(where + " item", item.label);
+        // A tree item's result image names its meaning in a tool tip.
+        for (const std::string& image : c.images) look(where + " image", image);
         for (const std::string& line : c.lines) look(where + " line", line);
         for (const ui::TableColumn& column : c.table.columns) look(where + " column", column.label);
         for (const auto& row : c.table.rows)
