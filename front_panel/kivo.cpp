@@ -16,6 +16,7 @@
 #include "data/assembly.h"
 #include "data/dialogs.h"
 #include "data/globals.h"
+#include "data/language.h"
 #include "data/progress.h"
 #include "data/startup.h"
 #include "drivers/nestdrv.h"
@@ -207,7 +208,7 @@ int kivoStartPanel(Globals* g) {
   if (gpLoad(g) != 0) {
     // The windows need every node of their tree: without one there is no
     // panel to run.
-    MessageforOperatorOK(g, "%s", "Не возможно занять память");
+    MessageforOperatorOK(g, "%s", inLanguage(g, "Не возможно занять память", "Memory cannot be allocated"));
     gpClose(g);
     oscFree(g);
     return -1;

@@ -1,6 +1,7 @@
 #include "kivo_drv.h"
 
 #include "data/dialogs.h"
+#include "data/progress.h"
 #include "gp_uir.h"
 #include "toolbar/toolbar.h"
 #include "ui/ui.h"
@@ -20,7 +21,7 @@ ViStatus drvReport(Globals* g, const char* name, ViSession session, ViStatus sta
     if (g->armPanel > 0) ui::setCtrlVal(g->armPanel, gp_uir::ARM_AUTO, 0);
     if (const ToolItem& cycle = g->tbTrigger[TRG_CYCLE]; cycle.toolbar != 0)
       toolbar::setItemVal(cycle.toolbar, cycle.position, 0);
-    g->runBusy = 0;
+    procRequestStop(g, false);
     ui::processSystemEvents();
   }
   return status;

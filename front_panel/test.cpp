@@ -175,7 +175,7 @@ int tst_tests_Q(Globals* g) {
   g->checkTree = std::shared_ptr<TestNode>(root, freeTree);
   if (g->tstPanel > 0) {
     ui::clearListCtrl(g->tstPanel, kTree);
-    ui::setTreeImages(g->tstPanel, kTree, {"норма", "отказ"});
+    ui::setTreeImages(g->tstPanel, kTree, {inLanguage(g, "норма", "pass"), inLanguage(g, "отказ", "fail")});
   }
   const bool en = g->language != 0;
   TestNode* group = createTest(g, root, en ? kGroupEn : kGroup, nullptr);

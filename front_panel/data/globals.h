@@ -267,6 +267,9 @@ struct Globals {
   // run state; the progress thread reads these, so each is atomic
   std::atomic<int32_t> quitRequest = 0;
   std::atomic<int32_t> runBusy = 0;
+  // 1 from a stop during the acquisition loop until the loop has ended:
+  // procSTART then leaves the run state cleared (data/progress.h).
+  int32_t stopRequest = 0;
   int32_t settingsDirty = 0;
   int32_t dataStale = 0;
   int32_t loopActive = 0;  // 1 while the acquisition loop runs (gp/run.h)

@@ -84,8 +84,12 @@ void procSTART(Globals* g, int kind, int count, const char* text, int colour) {
   if (!IsInstance(g)) return;
   // The run state comes first: a progress thread started below reads it on
   // its first pass, and must not take an idle instance for a stopped one.
-  g->runBusy = 1;
-  g->stopFlag = g->quitRequest != 0 ? 1 : 0;
+  // A stop of the acquisition loop that came in the events processed since
+  // its last check (a temperature poll, a redraw) is kept: the operation
+  // started here is part of the stopped run and ends at its first check.
+  const bool stopped = g->stopRequest != 0;
+  if (!stopped) g->runBusy = 1;
+  g->stopFlag = g->quitRequest != 0 || stopped ? 1 : 0;
   if (kind >= 0 && kind < PROC_KINDS) {
     learn(g);
     g->procElapsed = 0;
@@ -106,7 +110,17 @@ void procSTART(Globals* g, int kind, int count, const char* text, int colour) {
     g->procKind = kind;
     if (kind == PROC_ACQUISITION) g->acquiring = 1;
   }
-  runControls(g, true);
+  if (!stopped) runControls(g, true);
+}
+
+void procRequestStop(Globals* g, bool idleNow) {
+  if (!IsInstance(g)) return;
+  g->runBusy = 0;
+  if (idleNow) procSTOP(g);
+  // Outside the loop nothing is kept: an operation there that cannot be
+  // stopped (a run of checks) takes the run state again at its next step,
+  // which keeps the run commands away from it.
+  if (g->loopActive != 0) g->stopRequest = 1;
 }
 
 int procPROGRESS(void* data) {

@@ -38,6 +38,13 @@ void procSTART(Globals* g, int kind, int count, const char* text, int colour);
 // procSTART marked with PROC_ACQUISITION) stays busy, any other operation
 // (a check, a read, an analysis outside a run) returns to idle.
 void procSTOP(Globals* g);
+// A stop of the run or operation in hand, by the operator or by a failed
+// driver call: the run state is cleared; during the acquisition loop every
+// procSTART leaves it cleared until the loop has ended, so that the stop
+// is never lost, wherever its event was processed (a temperature poll, a
+// redraw). With idleNow the controls go to their idle state at once
+// (procSTOP).
+void procRequestStop(Globals* g, bool idleNow);
 // 1 when the running operation must stop (a quit request, or the run
 // state cleared), else 0.
 int procSTATUS(Globals* g);

@@ -189,10 +189,10 @@ void placeHandle(const GraphRec& gr, const GraphSlot& slot) {
 
 }  // namespace
 
-std::string grMaxText(double level, double f) {
+std::string grMaxText(double level, double f, bool english) {
   char text[160];
   if (f >= 1 && f <= 1000) {
-    std::snprintf(text, sizeof text, "%.3f дБм\n%.3f Гц", level, f);
+    std::snprintf(text, sizeof text, english ? "%.3f dBm\n%.3f Hz" : "%.3f дБм\n%.3f Гц", level, f);
     return text;
   }
   struct Rule {
@@ -209,7 +209,7 @@ std::string grMaxText(double level, double f) {
       exponent = r.exponent;
       break;
     }
-  std::snprintf(text, sizeof text, "%.3f дБм\n%.3fe%d Гц", level, scaled, exponent);
+  std::snprintf(text, sizeof text, english ? "%.3f dBm\n%.3fe%d Hz" : "%.3f дБм\n%.3fe%d Гц", level, scaled, exponent);
   return text;
 }
 
@@ -348,7 +348,7 @@ int grRefreshFFT(Globals* g, SignalRec* s) {
       ui::setAnnotationAttribute(panel, gp_uir::GP_GRAPH, note, ui::ATTR_ANNOTATION_XOFFSET, 0);
       ui::setAnnotationAttribute(panel, gp_uir::GP_GRAPH, note, ui::ATTR_ANNOTATION_YOFFSET, 0);
       ui::setAnnotationAttribute(panel, gp_uir::GP_GRAPH, note, ui::ATTR_ANNOTATION_CAPTION_COLOR, kMaxNoteColour);
-      ui::setAnnotationAttribute(panel, gp_uir::GP_GRAPH, note, ui::ATTR_ANNOTATION_CAPTION, grMaxText(max, fm));
+      ui::setAnnotationAttribute(panel, gp_uir::GP_GRAPH, note, ui::ATTR_ANNOTATION_CAPTION, grMaxText(max, fm, g->language != 0));
     }
   }
   gr.readStep = 1.0;

@@ -39,5 +39,6 @@ int grSetY(Globals* g, int graph);
 // The two lines of the spectrum maximum's annotation: the level in dBm and
 // the frequency, in Hz as it is from 1 to 1000 Hz, otherwise as a mantissa
 // with an exponent of 12, 9, 6, 3, -3, -6, -9 or -12 (the first rule that
-// fits, from the largest).  Russian only, whatever the spectrum's units.
-std::string grMaxText(double level, double frequency);
+// fits, from the largest).  The unit is dBm whatever the spectrum's units;
+// the words are English in an English session.
+std::string grMaxText(double level, double frequency, bool english);

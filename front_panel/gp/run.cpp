@@ -117,6 +117,8 @@ int afterStart(Globals* g, SignalRec* only) {
 void gpStart(Globals* g) {
   if (!IsInstance(g) || g->loopActive) return;
   g->loopActive = 1;
+  // A run the operator asked for now starts with no stop of its own.
+  g->stopRequest = 0;
   gpClearResults(g);
   for (;;) {
     if (oscStart(g) != 0 || procSTATUS(g)) break;
@@ -142,6 +144,7 @@ void gpStart(Globals* g) {
   g->runBusy = 0;
   procSTOP(g);
   g->loopActive = 0;
+  g->stopRequest = 0;
 }
 
 int StartCallback(int toolbar, int item, int event, void* callbackData, int, int) {
@@ -152,8 +155,7 @@ int StartCallback(int toolbar, int item, int event, void* callbackData, int, int
   if (toolbar == run.toolbar && item == run.position) {
     postRun(g);
   } else {
-    g->runBusy = 0;
-    procSTOP(g);
+    procRequestStop(g, true);
     // The module is stopped after a pause; the running loop leaves at its
     // next stop check.
     util::delay(kStopPause);
@@ -185,7 +187,7 @@ int GOCallback(int panel, int control, int event, void* callbackData, int, int) 
   if (colour == GO_IDLE_COLOUR) {
     postRun(g);
   } else {
-    g->runBusy = 0;
+    procRequestStop(g, false);
     oscStop(g);
     procSTOP(g);
   }

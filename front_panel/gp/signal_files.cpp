@@ -150,7 +150,7 @@ void saveSignals(Globals* g, int menuItem, void* callbackData) {
   std::filesystem::path folder = chosen.parent_path();
   if (folder.empty()) folder = ".";
   util::removeLeftovers(folder);
-  const std::filesystem::path tmp = chosen.string() + ".tmp." + std::to_string(::getpid());
+  const std::filesystem::path tmp = util::temporaryFileFor(chosen);
   const int fd = util::createLockedFile(tmp, 0666);
   std::FILE* out = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
   if (!out) {
@@ -241,7 +241,7 @@ void loadSignals(Globals* g) {
         inLanguage(g,
                    "     ВНИМАНИЕ!\nОткрытие файла приведет к изменению параметров панели:\n  - %s\n  - %s\n\n"
                    "Продолжить чтение данных?",
-                   "     ВНИМАНИЕ!\nOpening file changes panel parametrs:\n  - %s\n  - %s\n\nReading data continue?");
+                   "     WARNING!\nOpening file changes panel parametrs:\n  - %s\n  - %s\n\nReading data continue?");
     if (MessageforOperatorTime(g, MSG_TIME_BASE, question, double(n) * dt, dt) != 0) return;
   }
 

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -42,14 +41,6 @@ class Fd {
   int fd_;
 };
 
-std::filesystem::path tempNameFor(const std::filesystem::path& p) {
-  static std::atomic<unsigned> counter{0};
-  std::filesystem::path tmp = p;
-  tmp += ".tmp." + std::to_string(::getpid()) + "." +
-         std::to_string(counter.fetch_add(1));
-  return tmp;
-}
-
 bool writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -83,7 +74,7 @@ bool writeFileAtomic(const std::filesystem::path& p, std::string_view bytes,
 
   // The temporary file carries this process's lock until it is renamed and
   // closed: a start or a save after a kill knows it for a leftover.
-  const std::filesystem::path tmp = tempNameFor(p);
+  const std::filesystem::path tmp = temporaryFileFor(p);
   Fd fd(createLockedFile(tmp, mode));
   if (fd.get() < 0) return fail(describe("cannot create", tmp, errno));
 

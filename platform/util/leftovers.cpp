@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <string>
@@ -111,10 +112,18 @@ int lockFolder(const std::filesystem::path& dir) {
 
 bool removeLockedFolder(const std::filesystem::path& dir) { return emptyAndRemoveFolder(dir); }
 
+std::filesystem::path temporaryFileFor(const std::filesystem::path& p) {
+  static std::atomic<unsigned> counter{0};
+  std::filesystem::path tmp = p;
+  tmp += kTemporaryMark + std::to_string(::getpid()) + "." + std::to_string(counter.fetch_add(1));
+  return tmp;
+}
+
 bool isTemporaryFileName(const std::string& name) {
-  const std::size_t at = name.rfind(".tmp.");
+  const std::string mark = kTemporaryMark;
+  const std::size_t at = name.rfind(mark);
   if (at == std::string::npos || at == 0) return false;
-  const std::size_t from = at + 5;
+  const std::size_t from = at + mark.size();
   const std::size_t dot = name.find('.', from);
   if (dot == std::string::npos) return allDigits(name, from, name.size());
   return allDigits(name, from, dot) && allDigits(name, dot + 1, name.size());

@@ -1,11 +1,15 @@
 // Temporary files and folders that carry their owner's lock, and the
 // removal of those a process left when it was killed.
 //
-// A writer holds an flock on its temporary file (<name>.tmp.<n> or
-// <name>.tmp.<n>.<m>) for as long as the file is open, and an instance holds
-// one on the file ".lock" inside its temporary folder (tmp<number> or
-// tmp<number>_<n>) for as long as the folder is its own. The lock goes with
-// the process: once it is free, the owner is gone and what it left may go.
+// A writer holds an flock on its temporary file (<name>.kivo-tmp.<n> or
+// <name>.kivo-tmp.<n>.<m>) for as long as the file is open, and an instance
+// holds one on the file ".kivo-tmp.lock" inside its temporary folder
+// (tmp<number> or tmp<number>_<n>) for as long as the folder is its own.
+// The lock goes with the process: once it is free, the owner is gone and
+// what it left may go. The marks in the names are these programs' own, so
+// that a file or folder anyone else made (an operator's "results.tmp.1",
+// another program's "name.tmp.<pid>" or its folder with a ".lock") is never
+// taken for one of theirs.
 #pragma once
 
 #include <sys/types.h>
@@ -16,7 +20,14 @@
 namespace util {
 
 // The name of the lock file inside an owned temporary folder.
-inline constexpr const char* kFolderLockName = ".lock";
+inline constexpr const char* kFolderLockName = ".kivo-tmp.lock";
+// What a temporary file's name carries between the name it stands for and
+// its numbers.
+inline constexpr const char* kTemporaryMark = ".kivo-tmp.";
+
+// A temporary file's name beside p, unique in this process:
+// <p>.kivo-tmp.<pid>.<count>.
+std::filesystem::path temporaryFileFor(const std::filesystem::path& p);
 
 // Creates p (it must not exist) for writing with the mode (narrowed by the
 // umask) and locks it on the returned descriptor, which has close-on-exec

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "pkivo_process.h"
+#include "strangers_files.h"
+#include "util/leftovers.h"
 #include "util/text.h"
 
 namespace {
@@ -94,10 +96,11 @@ TEST_F(PkivoProcess, AQuitSignalEndsTheProgramAsItsExitDoes) {
     SCOPED_TRACE(sig);
     std::filesystem::remove(dir / "ready.txt");
     std::filesystem::remove(dir / "vux.cfg");
-    write("vux.cfg.tmp.99999.0", "[CFGP]\n");
+    const std::filesystem::path left = util::temporaryFileFor(dir / "vux.cfg");
+    write(left.filename().string(), "[CFGP]\n");
     const pid_t pid = testsupport::startScripted(dir / "P_kivo", dir);
     ASSERT_TRUE(testsupport::waitForFile(dir / "ready.txt", 60));
-    EXPECT_FALSE(std::filesystem::exists(dir / "vux.cfg.tmp.99999.0"));
+    EXPECT_FALSE(std::filesystem::exists(left));
     ::kill(pid, sig);
     EXPECT_EQ(testsupport::waitScripted(pid, 60), 0);
     EXPECT_NE(read("vux.cfg").find("[CFGP]"), std::string::npos) << "the options are saved";
@@ -136,6 +139,27 @@ TEST_F(PkivoProcess, ThePicturesFolderIsMadeOrTheReasonIsSaid) {
   ASSERT_NE(reason, std::string::npos) << said;
   EXPECT_GT(said.find('\n', reason), reason + blocked.string().size() + 2) << "and why: " << said;
   EXPECT_FALSE(std::filesystem::exists(dir / "transcript.txt")) << "the run did not start";
+}
+
+// The program's start and its end remove what a killed run of it left in
+// its folder, and nothing an operator or another program made there.
+TEST_F(PkivoProcess, ItsStartAndItsEndRemoveOnlyWhatItsOwnRunsLeft) {
+  write("vux.ini", read_source(KIVO_DEFAULT_VUX_INI));
+  write("operator.txt",
+        "write ready.txt 1\n"
+        "sleep 120\n"
+        "press MP QUITBUTTON\n");
+  const std::vector<std::string> none;
+  testsupport::StrangersFiles atStart(dir);
+  const pid_t pid = testsupport::startScripted(dir / "P_kivo", dir);
+  ASSERT_TRUE(testsupport::waitForFile(dir / "ready.txt", 60));
+  EXPECT_EQ(atStart.strangersGone(), none);
+  EXPECT_EQ(atStart.oursLeft(), none);
+  testsupport::StrangersFiles atEnd(dir);
+  ::kill(pid, SIGTERM);
+  EXPECT_EQ(testsupport::waitScripted(pid, 60), 0);
+  EXPECT_EQ(atEnd.strangersGone(), none);
+  EXPECT_EQ(atEnd.oursLeft(), none);
 }
 
 TEST_F(PkivoProcess, AFaultyConfigurationEndsWithMinusOne) {

@@ -5,6 +5,8 @@
 // letters.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -14,9 +16,11 @@
 
 #include "bp.h"
 #include "data/toolbars.h"
+#include "gp/fft.h"
 #include "gp_uir.h"
 #include "kivo_util.h"
 #include "panel_fixture.h"
+#include "ui/graph.h"
 #include "ui/model.h"
 
 namespace {
@@ -64,6 +68,8 @@ class EnglishTexts : public PanelTest {
         for (const auto& [attr, v] : c.attrs) lookValue(where + " attribute " + std::to_string(attr), v);
         lookValue(where, c.value);
         for (const ui::ListItem& item : c.items) look(where + " item", item.label);
+        // A tree item's result image names its meaning in a tool tip.
+        for (const std::string& image : c.images) look(where + " image", image);
         for (const std::string& line : c.lines) look(where + " line", line);
         for (const ui::TableColumn& column : c.table.columns) look(where + " column", column.label);
         for (const auto& row : c.table.rows)
@@ -143,6 +149,32 @@ TEST_F(EnglishTexts, EveryPanelMenuAndPopupTextIsEnglish) {
   op.expectFile("", dir / "empty.wfm");
   op.expectMessage("");
   EXPECT_TRUE(op.pickMenu(add, ui::menuItemId(add, "MADD_CH_FL")));
+  // A signal file of another time base: the question before it is read;
+  // then its signal on the spectrum graph, whose spectrum notes its
+  // maximum.
+  {
+    constexpr std::int32_t kN = 8192;
+    constexpr double kStep = 12.8e-9;  // a period of the module's table
+    std::string bytes;
+    const auto put = [&bytes](const auto& v) { bytes.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    put(std::int32_t(1)), put(kN), put(kStep), put(std::int32_t(8));
+    put(1.0), put(1.0), put(0.0), put(std::int32_t(0x00FF00));
+    for (std::int32_t i = 0; i < kN; ++i) put(0.5 * std::sin(2 * M_PI * 200e3 * i * kStep));
+    std::ofstream(dir / "other.wfm", std::ios::binary) << bytes;
+  }
+  op.expectFile("", dir / "other.wfm");
+  op.expectYes("");
+  EXPECT_TRUE(op.pickMenu(add, ui::menuItemId(add, "MADD_CH_FL")));
+  ASSERT_EQ(g->graphs[0].slotCount, 1) << "the file's signal is on the time graph";
+  const int addToSpectrum = g->graphs[1].toolbar[3].menuHandle;
+  EXPECT_TRUE(op.pickMenu(addToSpectrum, gp_uir::MADD1_CH_ALL));
+  ASSERT_GT(g->graphs[1].slotCount, 0);
+  BuildFFT(g, nullptr);
+  const ui::Graph* spectrum = ui::graphOf(g->graphs[1].gpPanel, gp_uir::GP_GRAPH);
+  ASSERT_NE(spectrum, nullptr);
+  EXPECT_FALSE(spectrum->annotations.empty()) << "the maximum's note";
+  walk();
+
   op.expectMessage("");
   EXPECT_TRUE(op.pickMenu(g->mainMenuBar, gp_uir::MENU_SUBMENU_4_RUS));
   op.expectNo("");

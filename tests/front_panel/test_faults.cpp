@@ -240,7 +240,8 @@ const std::vector<Row> kRows = {
     {.name = "NeverReadyAndTheStopFails", .site = Site::Run, .call = "kivodrv_stop", .inject = Inject::NeverReady, .nth = 2, .cycle = Cycle::Stays},
     // The temperatures polled by the run command and by the run: a failed poll ends the run; a warning does not.
     {.name = "RunCommandsTemperaturesFail", .site = Site::Run, .call = "kivodrv_tmp_Q", .said = {driverPopup()}, .temperatures = true},
-    {.name = "WaitsTemperaturesFail", .site = Site::Run, .call = "kivodrv_tmp_Q", .nth = 2, .said = {driverPopup()}, .reads = 1, .temperatures = true},
+    // The poll after the ready answer fails: the run ends there, its record not taken, as in a later pass.
+    {.name = "WaitsTemperaturesFail", .site = Site::Run, .call = "kivodrv_tmp_Q", .nth = 2, .said = {driverPopup()}, .reads = 0, .temperatures = true},
     {.name = "RunsTemperaturesFailLater", .site = Site::Run, .call = "kivodrv_tmp_Q", .said = {driverPopup()}, .record = 2, .reads = 1, .temperatures = true},
     {.name = "RunsTemperaturesWarn", .site = Site::Run, .call = "kivodrv_tmp_Q", .status = kWarn, .nth = 2, .said = {driverPopup()}, .reads = 2, .goesOn = true, .temperatures = true},
     {.name = "TemperaturesFailOnEveryPoll", .site = Site::Run, .call = "kivodrv_tmp_Q", .nth = 0, .said = {driverPopup()}, .temperatures = true},
@@ -262,7 +263,8 @@ const std::vector<Row> kRows = {
     {.name = "RunButtonsStopFails", .site = Site::StopGo, .call = "kivodrv_stop", .said = {driverPopup()}},
     {.name = "RunButtonsStopWarns", .site = Site::StopGo, .call = "kivodrv_stop", .status = kWarn, .said = {driverPopup()}},
     // The module, not stopped, has its record by the end of the toolbar's pause, and the wait takes it.
-    {.name = "ToolbarsStopFails", .site = Site::StopItem, .call = "kivodrv_stop", .said = {driverPopup()}, .reads = 2},
+    // The module keeps its arming, but the stop holds: its record is not taken, as with the run button.
+    {.name = "ToolbarsStopFails", .site = Site::StopItem, .call = "kivodrv_stop", .said = {driverPopup()}},
     {.name = "ToolbarsStopWarns", .site = Site::StopItem, .call = "kivodrv_stop", .status = kWarn, .said = {driverPopup()}},
 
     // ---- "Конфигурация" ----

@@ -449,7 +449,10 @@ TEST(GraphMaxText, TheFrequencyIsWrittenWithTheFirstExponentThatFits) {
       {1, 2.5e-8, "1.000 дБм\n25.000e-9 Гц"},
       {1, 2.5e-10, "1.000 дБм\n250.000e-12 Гц"},
   };
-  for (const Case& c : cases) EXPECT_EQ(grMaxText(c.level, c.f), c.text) << c.f;
+  for (const Case& c : cases) EXPECT_EQ(grMaxText(c.level, c.f, false), c.text) << c.f;
+  // English: the same numbers with the English units.
+  EXPECT_EQ(grMaxText(0.795, 203451, true), "0.795 dBm\n203.451e3 Hz");
+  EXPECT_EQ(grMaxText(0, 1000, true), "0.000 dBm\n1000.000 Hz");
 }
 
 TEST_F(GraphRender, TheSpectrumMaximumIsAnnotatedAtTheLowerOfEqualMaxima) {

@@ -18,8 +18,10 @@
 #include "gp/panel_config.h"
 #include "gp/signals.h"
 #include "gp_uir.h"
+#include "kivo_internal.h"
 #include "kivo_util.h"
 #include "panel_fixture.h"
+#include "strangers_files.h"
 #include "ui/model.h"
 #include "ui/ui.h"
 #include "util/clock.h"
@@ -415,6 +417,17 @@ TEST_F(Exports, TwoInstancesAtTheSameMomentGetTwoTemporaryDirectories) {
   EXPECT_FALSE(tempB.empty());
   EXPECT_FALSE(fs::exists(tempA));
   EXPECT_EQ(sim::stand().openCount(), 1u) << "both module sessions closed";
+}
+
+// The start of the panel removes what a killed run of it left in the
+// project folder, and nothing an operator or another program made there.
+TEST_F(Exports, AStartRemovesOnlyWhatThisProgramLeft) {
+  testsupport::StrangersFiles files(dir);
+  Globals* g = instance();
+  ASSERT_TRUE(IsInstance(g));
+  ASSERT_EQ(kivoStartPanel(g), 0);
+  EXPECT_EQ(files.strangersGone(), std::vector<std::string>{});
+  EXPECT_EQ(files.oursLeft(), std::vector<std::string>{});
 }
 
 // Opening and closing the panel again and again in one process leaves no

@@ -23,6 +23,7 @@
 #include "gp_uir.h"
 #include "kivo_internal.h"
 #include "kivo_osc.h"
+#include "kivo_util.h"
 #include "panel_fixture.h"
 #include "sim/physics.h"
 #include "sim/stand.h"
@@ -285,39 +286,64 @@ TEST_F(Run, AStopInAContinuousRunIdlesTheControlsAtOnceAndTheLoopLeavesAtItsNext
 // A stop at every round of event processing of a continuous run of two
 // channels, over its first passes, from the toolbar and from the run
 // button: the rounds of the wait, of each read's start, of the transfers
-// and of the processing. The operator's stop is never a driver failure: no
-// popup (an unexpected one fails the test), the module stopped, the panel
-// idle, and the next "Пуск" takes both records.
+// and of the processing; without windows, and with every window open that
+// polls the module or processes events during a run (the temperatures are
+// polled after the ready answer and after each pass, and the stop may be
+// handled inside that poll; the generator, the checks and their log). The
+// operator's stop is never a driver failure: no popup (an unexpected one,
+// the transfer's time-out among them, fails the test), the module stopped,
+// the panel idle, and the next "Пуск" takes both records.
 TEST_F(Run, AStopAtAnyRoundOfARunEndsItWithoutADriverMessage) {
-  for (bool fromToolbar : {true, false})
-    for (long round = 1; round <= 40; ++round) {
-      SCOPED_TRACE(testing::Message() << (fromToolbar ? "\"Стоп\"" : "GO") << " at round " << round);
+  const struct {
+    const char* what;
+    std::vector<int> windows;  // items of the function menu
+    long rounds;  // the first passes of the run, with their polls
+  } cases[] = {
+      {"no window", {}, 40},
+      {"the temperatures, the generator, the checks and their log",
+       {gp_uir::MFUNC_1_TMP, gp_uir::MFUNC_1_GNR, gp_uir::MFUNC_1_TST, gp_uir::MFUNC_1_LOG},
+       48},
+  };
+  for (const auto& c : cases)
+    for (bool fromToolbar : {true, false}) {
+      // Every round on one panel, which each round leaves idle.
       Globals* g = panel();
       ASSERT_TRUE(IsInstance(g));
       ASSERT_NE(addChannelSignalForTest(g, 1), nullptr);
-      ASSERT_TRUE(cycle(g, 1));
-      sim::stand().clearLog();
-      // Rounds counted from the controls' switch to their run state.
-      op.when([&] { return g->tbTrigger[3].shown == 1; }, [] {});
-      op.afterCalls(round, [&] {
-        if (fromToolbar ? stop(g) : go(g)) return;
-        ADD_FAILURE() << "the stop refused: " << op.lastRefusal();
-        g->config.cycleMode = 0;  // the pass in hand ends the run
-      });
-      ASSERT_TRUE(run(g));
-      ui::processSystemEvents();
-      ASSERT_EQ(op.pendingActions(), 0u) << "the stop came during the run";
-      EXPECT_GE(count("kivodrv_stop"), count("kivodrv_trigger") + 1) << "the module stopped after its last arming";
-      expectIdle(g);
+      for (int item : c.windows) ASSERT_TRUE(op.pickMenu(g->mfuncMenuBar, item)) << op.lastRefusal();
+      for (long round = 1; round <= c.rounds; ++round) {
+        SCOPED_TRACE(testing::Message() << c.what << ", " << (fromToolbar ? "\"Стоп\"" : "GO") << " at round "
+                                        << round);
+        // Each run configures the module first, as the first one does.
+        g->settingsDirty = 1;
+        // The loop's own poll after each pass, as the built step does it.
+        onTemperatures = [g] { CollbakTemper(g->tmpPanel, gp_uir::TMP_OPROS_TEMPERATURY, ui::EVENT_COMMIT, g, 0, 0); };
+        ASSERT_TRUE(cycle(g, 1));
+        sim::stand().clearLog();
+        // Rounds counted from the controls' switch to their run state.
+        op.when([&] { return g->tbTrigger[3].shown == 1; }, [] {});
+        op.afterCalls(round, [&] {
+          if (fromToolbar ? stop(g) : go(g)) return;
+          ADD_FAILURE() << "the stop refused: " << op.lastRefusal();
+          g->config.cycleMode = 0;  // the pass in hand ends the run
+        });
+        ASSERT_TRUE(run(g));
+        ui::processSystemEvents();
+        ASSERT_EQ(op.pendingActions(), 0u) << "the stop came during the run";
+        EXPECT_GE(count("kivodrv_stop"), count("kivodrv_trigger") + 1) << "the module stopped after its last arming";
+        EXPECT_EQ(g->config.cycleMode, 1) << "no failure ended continuous mode";
+        expectIdle(g);
 
-      ASSERT_TRUE(cycle(g, 0));
-      const unsigned reads = count("kivodrv_readWaveform");
-      ASSERT_TRUE(run(g));
-      ui::processSystemEvents();
-      EXPECT_EQ(count("kivodrv_readWaveform"), reads + 2) << "the next run takes both records";
-      EXPECT_EQ(c1->files[0].valid, 1);
-      expectIdle(g);
-      if (HasFailure()) return;
+        ASSERT_TRUE(cycle(g, 0));
+        const unsigned reads = count("kivodrv_readWaveform");
+        ASSERT_TRUE(run(g));
+        ui::processSystemEvents();
+        EXPECT_EQ(count("kivodrv_readWaveform"), reads + 2) << "the next run takes both records";
+        EXPECT_EQ(c1->files[0].valid, 1);
+        expectIdle(g);
+        onTemperatures = nullptr;
+        if (HasFailure()) return;
+      }
     }
 }
 

@@ -15,6 +15,7 @@
 #include "gp/signal_files.h"
 #include "gp/timebase.h"
 #include "graph_work_fixture.h"
+#include "strangers_files.h"
 #include "util/files.h"
 
 namespace fs = std::filesystem;
@@ -394,6 +395,17 @@ TEST_F(SignalFilesTest, SignalFilesStepNearEntry) {
   ASSERT_EQ(g->kindCount[SIGNAL_FILE], 1);
   EXPECT_EQ(g->kindList[SIGNAL_FILE][0]->files[0].step, dt_row[0]);
   EXPECT_EQ(axis().dt, dt_row[0]);
+}
+
+// A save removes what a killed save of this program left in the folder it
+// saves into, and nothing an operator or another program made there.
+TEST_F(SignalFilesTest, ASaveRemovesOnlyWhatThisProgramLeft) {
+  channel(0, ramp(kN, 0.001));
+  testsupport::StrangersFiles files(dir);
+  saveAll(dir / "s.wfm");
+  EXPECT_TRUE(fs::exists(dir / "s.wfm"));
+  EXPECT_EQ(files.strangersGone(), std::vector<std::string>{});
+  EXPECT_EQ(files.oursLeft(), std::vector<std::string>{});
 }
 
 // A save that fails leaves the old file byte-equal and no temporary file:

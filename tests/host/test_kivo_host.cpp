@@ -19,6 +19,7 @@
 #include "host_folder_fixture.h"
 #include "scripted_process.h"
 #include "util/files.h"
+#include "util/leftovers.h"
 
 namespace {
 
@@ -742,7 +743,7 @@ std::vector<std::string> temporariesIn(const std::filesystem::path& dir) {
   std::vector<std::string> out;
   for (const auto& e : std::filesystem::directory_iterator(dir)) {
     const std::string name = e.path().filename().string();
-    if (name.rfind("tmp", 0) == 0 || name.find(".tmp") != std::string::npos) out.push_back(name);
+    if (name.rfind("tmp", 0) == 0 || name.find(util::kTemporaryMark) != std::string::npos) out.push_back(name);
   }
   std::sort(out.begin(), out.end());
   return out;
@@ -781,7 +782,7 @@ TEST_F(KivoHost, WhatAHostKilledDuringASaveLeftGoesWithTheNextStart) {
       const ssize_t n = ::read(watch, buffer, sizeof buffer);
       for (char* at = buffer; n > 0 && at < buffer + n;) {
         const auto* e = reinterpret_cast<const struct inotify_event*>(at);
-        if (e->len && std::string(e->name).find(".wfm.tmp.") != std::string::npos) seen = true;
+        if (e->len && std::string(e->name).find(".wfm.kivo-tmp.") != std::string::npos) seen = true;
         at += sizeof(struct inotify_event) + e->len;
       }
     }
@@ -790,7 +791,7 @@ TEST_F(KivoHost, WhatAHostKilledDuringASaveLeftGoesWithTheNextStart) {
     EXPECT_EQ(testsupport::waitScripted(pid, 60), -1);
     const auto left = temporariesIn(dir);
     killedInSave = std::any_of(left.begin(), left.end(),
-                               [](const std::string& n) { return n.find(".wfm.tmp.") != std::string::npos; });
+                               [](const std::string& n) { return n.find(".wfm.kivo-tmp.") != std::string::npos; });
   }
   ASSERT_TRUE(killedInSave);
   const std::vector<std::string> dead = temporariesIn(dir);
@@ -815,7 +816,7 @@ TEST_F(KivoHost, WhatAHostKilledDuringASaveLeftGoesWithTheNextStart) {
   ASSERT_EQ(atStart.size(), 1u) << atStart.size() << " temporaries at the start";
   std::vector<std::string> inside;
   for (const auto& e : std::filesystem::directory_iterator(dir / atStart[0])) inside.push_back(e.path().filename());
-  EXPECT_EQ(inside, std::vector<std::string>{".lock"});
+  EXPECT_EQ(inside, std::vector<std::string>{util::kFolderLockName});
   EXPECT_EQ(testsupport::waitScripted(pid, 60), 0) << read("transcript.txt");
   EXPECT_TRUE(temporariesIn(dir).empty());
   EXPECT_GT(read("long.wfm").size(), 20u) << "the new save is there";
