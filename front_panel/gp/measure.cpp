@@ -272,7 +272,7 @@ double percentToDb(double p) { return p == 0 ? analysis::NotANumber() : 20.0 * s
 struct Row {
   Globals* g;
   const std::string& name;
-  MsrRow& rec;
+  const MsrRow& rec;  // the row as it was when its evaluation began
   SignalRec* signal;
   ReadEntry& read;    // the interval's values and what was made of them
   MsrWork& work;
@@ -639,9 +639,24 @@ int BuildMSR(Globals* g, int accumulate) {
 
     const std::string text = inLanguage(g, "Измерение \"" + name + "\" " + s->name,
                                         "\"" + name + "\" " + s->name + " measurement executing");
+    // The row as it was read: rows added or deleted in the events below
+    // move the rows under r, and a value belongs only to the row it was
+    // measured for.
+    const MsrRow was = rec;
+    const auto sameRow = [&] {
+      ui::getNumTableRows(panel, table, rows);
+      if (r > rows) return false;
+      std::string nameNow;
+      double t1Now = 0, t2Now = 0;
+      ui::getTableCellVal(panel, table, MSR_COL_NAME, r, nameNow);
+      ui::getTableCellVal(panel, table, MSR_COL_T1, r, t1Now);
+      ui::getTableCellVal(panel, table, MSR_COL_T2, r, t2Now);
+      return nameNow == name && t1Now == t1 && t2Now == t2 && rec.measSignal == was.measSignal &&
+             rec.refSignal == was.refSignal;
+    };
     procSTART(g, PROC_MEASURE, int(count), text.c_str(), s->colour);
     if (procSTATUS(g) || !stillTheInstances(g, &work)) return 0;
-    if (!usable(s)) continue;
+    if (!sameRow() || !usable(s)) continue;
 
     // Rows on the same signal over the same interval share one read.
     bool found = false;
@@ -661,11 +676,12 @@ int BuildMSR(Globals* g, int accumulate) {
     timeGraph.readStep = read.spacing;
 
     const int kind = msrKind(name, g->language);
-    Row row{g, name, rec, s, read, work, read.samples.data(), read.n, dt0 * read.spacing, dt0, t1, i1, count, text};
+    Row row{g, name, was, s, read, work, read.samples.data(), read.n, dt0 * read.spacing, dt0, t1, i1, count, text};
     double v = evaluate(row, kind);
     if (row.endEvaluation || !stillTheInstances(g, &work)) return 0;
     if (valueHook) valueHook(r, v);
     if (procSTATUS(g) || !stillTheInstances(g, &work)) return 0;
+    if (!sameRow()) continue;
 
     int format = ui::CELL_FORMAT_DECIMAL, precision = 2;
     ui::getTableCellAttribute(panel, table, MSR_COL_CURRENT, r, ui::CELL_ATTR_NUMBER_FORMAT, format);

@@ -18,6 +18,7 @@
 #include "formula/formula.h"
 #include "gp/fft.h"
 #include "gp/measure.h"
+#include "gp/msr_window.h"
 #include "gp/pulse_window.h"
 #include "gp/run.h"
 #include "gp/signals.h"
@@ -46,7 +47,7 @@ std::vector<double> square(int period, int shift) {
 // Loop: the table evaluated as the acquisition loop processes a record
 // with the measurement window shown.
 enum class Build { Table, Loop, Spectrum, Histogram, Pulses, Formula };
-enum class Act { CloseBox, Untick, RemoveSignal, Again, NewRecord };
+enum class Act { CloseBox, Untick, RemoveSignal, Again, NewRecord, DeleteRow, AddRow };
 
 const char* nameOf(Build b) {
   switch (b) {
@@ -66,6 +67,8 @@ const char* nameOf(Act a) {
     case Act::RemoveSignal: return "C1 removed";
     case Act::Again: return "the same evaluation started again";
     case Act::NewRecord: return "a new record taken and processed";
+    case Act::DeleteRow: return "the first row deleted";
+    case Act::AddRow: return "a row added after the first";
   }
   return "?";
 }
@@ -94,10 +97,7 @@ class EvaluationLifetime : public GraphWorkTest {
       case Build::Table:
       case Build::Loop:
         show(FN_MEASURE);
-        row("Частота, Гц", c1);
-        row("Фаза, град.", c1, c2);
-        row("SNR, дБ", c1);
-        row("Средн.знач, В", c2);
+        fourRows();
         break;
       case Build::Spectrum:
         show(FN_SPECTRUM);
@@ -141,6 +141,12 @@ class EvaluationLifetime : public GraphWorkTest {
     record(c1, square(256, 0));
     if (!c2) c2 = channel(1, square(256, 64));
     record(c2, square(256, 64));
+    // A row added or deleted: the four rows again.
+    if ((b == Build::Table || b == Build::Loop) && msrRowCount(g) != 4) {
+      ui::deleteTableRows(g->msrPanel, kTable, 1, msrRowCount(g));
+      for (MsrRow& r : g->msrRows) r = MsrRow{};
+      fourRows();
+    }
     // A removed signal leaves the table's rows.
     if (b == Build::Table || b == Build::Loop) {
       g->msrRows[1].measSignal = g->msrRows[2].measSignal = g->msrRows[3].measSignal = c1;
@@ -170,6 +176,18 @@ class EvaluationLifetime : public GraphWorkTest {
     ASSERT_GE(i, 0);
     ASSERT_EQ(ui::setCtrlIndex(ring.valuePanel, ring.valueCtrl, i), 0);
     PADDCallback(ring.valuePanel, ring.valueCtrl, ui::EVENT_COMMIT, g, 0, 0);
+  }
+  void fourRows() {
+    row("Частота, Гц", c1);
+    row("Фаза, град.", c1, c2);
+    row("SNR, дБ", c1);
+    row("Средн.знач, В", c2);
+  }
+  // The values the table shows, row by row.
+  std::vector<std::string> shownValues() const {
+    std::vector<std::string> v(msrRowCount(g));
+    for (int r = 1; r <= int(v.size()); ++r) ui::getTableCellVal(g->msrPanel, kTable, MSR_COL_CURRENT, r, v[r - 1]);
+    return v;
   }
   // A row over the whole record, as the measurement window writes it.
   void row(const std::string& name, SignalRec* s, SignalRec* ref = nullptr) {
@@ -269,6 +287,16 @@ class EvaluationLifetime : public GraphWorkTest {
         setStoreChunkForTests(1024);
         afterStart(g, nullptr);
         break;
+      case Act::DeleteRow:
+      case Act::AddRow:
+      {
+        // The row buttons as the window's toolbar calls them, on the first
+        // row's cell.
+        ui::setActiveTableCell(g->msrPanel, kTable, 1, 1);
+        const ToolItem& it = g->tbMsr[a == Act::DeleteRow ? MSR_TB_DELETE : MSR_TB_ADD];
+        MSRCallback(it.toolbar, it.position, ui::EVENT_COMMIT, g, 0, 0);
+      }
+        break;
     }
   }
 
@@ -281,7 +309,8 @@ class EvaluationLifetime : public GraphWorkTest {
       case Build::Loop: {
         start(b);
         std::string mean;
-        ui::getTableCellVal(g->msrPanel, kTable, MSR_COL_CURRENT, 4, mean);
+        // The mean of C2 is the last row, whatever rows moved.
+        ui::getTableCellVal(g->msrPanel, kTable, MSR_COL_CURRENT, msrRowCount(g), mean);
         EXPECT_NE(mean, "-") << "the mean of C2 measured";
         break;
       }
@@ -346,6 +375,17 @@ void EvaluationLifetime::everyRound(Build b, const std::vector<Act>& acts) {
         EXPECT_EQ(c1->files[1].valid, 1);
         EXPECT_EQ(c2->files[1].valid, 1);
       }
+      // Rows that moved under the evaluation show their own values or none:
+      // each value shown is the one an undisturbed evaluation gives it.
+      if (a == Act::DeleteRow || a == Act::AddRow) {
+        const std::vector<std::string> disturbed = shownValues();
+        start(b);
+        const std::vector<std::string> own = shownValues();
+        ASSERT_EQ(disturbed.size(), own.size());
+        for (std::size_t r = 0; r < own.size(); ++r) {
+          if (disturbed[r] != "-") EXPECT_EQ(disturbed[r], own[r]) << "row " << r + 1;
+        }
+      }
       expectUsable(b);
       if (HasFailure()) return;
     }
@@ -354,6 +394,8 @@ void EvaluationLifetime::everyRound(Build b, const std::vector<Act>& acts) {
 const std::vector<Act> kWindowActs = {Act::CloseBox, Act::Untick, Act::RemoveSignal, Act::Again, Act::NewRecord};
 
 TEST_F(EvaluationLifetime, TheMeasurementTableDisturbedAtEveryRound) { everyRound(Build::Table, kWindowActs); }
+// "Удалить" and "Добавить" while the table is evaluated.
+TEST_F(EvaluationLifetime, TheTablesRowsMovedAtEveryRound) { everyRound(Build::Table, {Act::DeleteRow, Act::AddRow}); }
 // "Измерить" pressed again while a record is processed.
 TEST_F(EvaluationLifetime, TheTableOfAProcessedRecordDisturbedAtEveryRound) { everyRound(Build::Loop, kWindowActs); }
 TEST_F(EvaluationLifetime, TheSpectrumDisturbedAtEveryRound) { everyRound(Build::Spectrum, kWindowActs); }
