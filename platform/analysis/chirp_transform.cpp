@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 #include "analysis/analysis.h"
 #include "fft_plans.h"
@@ -88,6 +90,20 @@ struct Chirp {
   }
 };
 
+// Two independent transforms side by side, the first on a thread of its
+// own where one can be had (each plan runs on arrays of its own).
+template <typename First, typename Second>
+void sideBySide(First&& first, Second&& second) {
+  std::thread helper;
+  try {
+    helper = std::thread(first);
+  } catch (const std::system_error&) {
+    first();
+  }
+  second();
+  if (helper.joinable()) helper.join();
+}
+
 Chirp& threadChirp() {
   thread_local Chirp chirp;
   return chirp;
@@ -113,8 +129,8 @@ bool chirpRealTransform(std::span<const double> x, fftw_complex* out) {
   std::memset(re + n, 0, (l - n) * sizeof(double));
   std::memset(im + n, 0, (l - n) * sizeof(double));
   fftw_complex *reBins = c.bins(c.reBins), *imBins = c.bins(c.imBins);
-  fftw_execute_dft_r2c(c.forward.get(), re, reBins);
-  fftw_execute_dft_r2c(c.forward.get(), im, imBins);
+  fftw_plan forward = c.forward.get(), backward = c.backward.get();
+  sideBySide([=] { fftw_execute_dft_r2c(forward, re, reBins); }, [=] { fftw_execute_dft_r2c(forward, im, imBins); });
   // The convolution with w: its real part re * C + im * S, its imaginary
   // part re * S - im * C, each a real sequence with a half spectrum.
   const double *kc = c.kernelCos.data(), *ks = c.kernelSin.data();
@@ -125,8 +141,7 @@ bool chirpRealTransform(std::span<const double> x, fftw_complex* out) {
     imBins[b][0] = ar * ks[b] - br * kc[b];
     imBins[b][1] = ai * ks[b] - bi * kc[b];
   }
-  fftw_execute_dft_c2r(c.backward.get(), reBins, re);
-  fftw_execute_dft_c2r(c.backward.get(), imBins, im);
+  sideBySide([=] { fftw_execute_dft_c2r(backward, reBins, re); }, [=] { fftw_execute_dft_c2r(backward, imBins, im); });
   // X_k = conj(w_k) y_k.
   for (std::size_t k = 0; k <= n / 2; ++k) {
     out[k][0] = cs[k] * re[k] + sn[k] * im[k];
