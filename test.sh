@@ -27,6 +27,7 @@ if [ -f "$BUILD/Testing/Temporary/CTestCostData.txt" ] && [ ! -f Testing/Tempora
   mkdir -p Testing/Temporary && cp "$BUILD/Testing/Temporary/CTestCostData.txt" Testing/Temporary/
 fi
 # Tests labelled realwin drive real windows under a window manager; their
-# timing-bound waits belong to the plain pass only.
-ctest --output-on-failure -j "$(nproc)" -LE realwin || fail "tests with the sanitizers"
+# timing-bound waits belong to the plain pass only, as does the long run
+# (longrun) whose memory figure is the plain allocator's.
+ctest --output-on-failure -j "$(nproc)" -LE 'realwin|longrun' || fail "tests with the sanitizers"
 step "sanitizer build and tests took $((SECONDS - SANITIZE_START)) s, all of test.sh ${SECONDS} s"

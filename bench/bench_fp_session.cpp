@@ -130,9 +130,6 @@ void stepEnded(Globals* g, int step, double t) {
   if (step != runLog->last) return;
   runLog->ends.push_back(t);
   if (++runLog->records >= runLog->stopAfter) g->runBusy = 0;  // the loop leaves after this record
-  // The stand's call log grows with every call: it belongs to the
-  // benchmark's stand, not to the panel, and goes with each record.
-  sim::stand().clearLog();
   if (runLog->onRecord) runLog->onRecord(runLog->records);
 }
 int timedSpectrum(Globals* g, SignalRec* only) {

@@ -26,9 +26,7 @@ void writeExitReport() {
   std::ofstream out(path, std::ios::binary);
   const Stand& s = *holder();
   out << "open " << s.openCount() << '\n';
-  std::map<std::string, unsigned> calls;
-  for (const Call& c : s.log()) ++calls[c.operation];
-  for (const auto& [op, n] : calls) out << "calls " << op << ' ' << n << '\n';
+  for (const auto& [op, n] : s.callCounts()) out << "calls " << op << ' ' << n << '\n';
   for (const std::string& r : s.records()) out << r << '\n';
 }
 

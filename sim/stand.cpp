@@ -1,5 +1,10 @@
 #include "sim/stand.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "sim/resource_name.h"
@@ -109,6 +114,7 @@ std::vector<Call> Stand::log(std::string_view operation) const {
 void Stand::clearLog() {
   log_.clear();
   records_.clear();
+  recordCount_ = 0;
   calls_.clear();
 }
 
@@ -131,7 +137,39 @@ ViStatus Stand::countCall(std::string_view operation) {
   return VI_SUCCESS;
 }
 
-void Stand::record(Call call) { log_.push_back(std::move(call)); }
+void Stand::record(Call call) {
+  log_.push_back(std::move(call));
+  if (!wholeLog_ && log_.size() > kRecentCalls) log_.pop_front();
+}
+
+namespace {
+
+// The progress file of kStandProgressEnv, opened once; -1 without one.
+int progressFile() {
+  static const int fd = [] {
+    const char* path = std::getenv(kStandProgressEnv);
+    return path && *path ? ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644) : -1;
+  }();
+  return fd;
+}
+
+}  // namespace
+
+void Stand::noteRecord(std::string line) {
+  ++recordCount_;
+  if (const int fd = progressFile(); fd >= 0) {
+    char text[32];
+    const int n = std::snprintf(text, sizeof text, "%-20lu\n", recordCount_);
+    if (n > 0 && ::pwrite(fd, text, std::size_t(n), 0) != n) {
+      // A progress file that cannot be written only leaves the follower
+      // without news; the run goes on.
+    }
+  }
+  records_.push_back(std::move(line));
+  // Trimmed by halves, so that a record costs no move of the others.
+  if (!wholeLog_ && records_.size() >= 2 * kRecentRecords)
+    records_.erase(records_.begin(), records_.begin() + std::ptrdiff_t(kRecentRecords));
+}
 
 ViStatus Stand::resolve(const char* descriptor, int& index) const {
   index = -1;

@@ -56,12 +56,21 @@ inline constexpr ViUInt16 kKivoType = 57;  // 0x39
 inline constexpr int kPositionCount = 4;
 // First session number handed out, unless the stand says otherwise.
 inline constexpr ViSession kDefaultSessionBase = 1001;
+// Calls the log keeps, the most recent, and records the record list keeps,
+// unless the stand keeps its whole log (Stand::keepWholeLog): a session of
+// hours on the stand then holds its memory flat.
+inline constexpr std::size_t kRecentCalls = 4096;
+inline constexpr std::size_t kRecentRecords = 1024;
 // Fault::call for a fault on every call of the operation.
 inline constexpr unsigned kEveryCall = 0;
 // Environment variable naming the stand file loaded on first use.
 inline constexpr const char* kStandEnv = "KIVO_STAND";
 // Names a file the stand writes at process exit: "open <n>" and "calls <op> <n>".
 inline constexpr const char* kStandReportEnv = "KIVO_STAND_REPORT";
+// Names a file that holds the number of records read from the stand's
+// modules so far, rewritten after each one: a test that runs a whole
+// program can follow a long run from outside.
+inline constexpr const char* kStandProgressEnv = "KIVO_STAND_PROGRESS";
 // State file of the default stand built on first use, in the current directory.
 inline constexpr const char* kDefaultStateFile = "kivo_stand.nvm";
 
@@ -262,14 +271,23 @@ class SIM_API Stand {
   std::size_t openCount() const;  // all kinds
   // Calls of an operation since the stand was installed (or clearLog).
   unsigned calls(std::string_view operation) const;
-  // A deque: a long session's log grows without moving what it holds.
+  // Every operation called since the stand was installed (or clearLog) and
+  // how often, by name.
+  const std::map<std::string, unsigned, std::less<>>& callCounts() const { return calls_; }
+  // The calls in order: the kRecentCalls most recent ones, or all of them
+  // since the stand was installed (or clearLog) when it keeps its whole log.
   const std::deque<Call>& log() const { return log_; }
-  // The records read from the modules since the stand was installed (or
-  // clearLog), one line each: "record <number> channel <1|2> samples <n>
-  // period <s> trigger <program|event|forced>", with " stopped" after a
-  // transfer the caller stopped.
+  // The records read from the modules, one line each: "record <number>
+  // channel <1|2> samples <n> period <s> trigger <program|event|forced>",
+  // with " stopped" after a transfer the caller stopped; at least the
+  // kRecentRecords most recent ones, or all since the stand was installed
+  // (or clearLog) when it keeps its whole log.
   const std::vector<std::string>& records() const { return records_; }
-  void noteRecord(std::string line) { records_.push_back(std::move(line)); }
+  void noteRecord(std::string line);
+  // Keeps every call and record in the log from now on (for a test that
+  // reads a long log from its start); the stand keeps doing so when
+  // installed or cleared.
+  void keepWholeLog() { wholeLog_ = true; }
   std::vector<Call> log(std::string_view operation) const;
   // Forgets the log and the call counts (fault call numbers count anew).
   void clearLog();
@@ -346,8 +364,11 @@ class SIM_API Stand {
   std::set<ViSession> used_;
   std::optional<ViSession> next_, nextModule_;
   std::map<std::string, unsigned, std::less<>> calls_;
+  bool wholeLog_ = false;
   std::deque<Call> log_;
   std::vector<std::string> records_;
+  // Records read since the stand was installed, whatever the list keeps.
+  unsigned long recordCount_ = 0;
   // By resource, position and channel.
   std::map<std::array<int, 3>, WordMemory> memories_;
   // Without a state file: non-volatile memory by resource and position.

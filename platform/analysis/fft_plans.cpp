@@ -1,9 +1,11 @@
 #include "fft_plans.h"
 
 #include "analysis/analysis.h"
+#include "chirp_transform.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -23,6 +25,7 @@ struct PlanCache {
     int n;
     int alignA, alignB;
     std::shared_ptr<fftw_plan_s> plan;
+    bool allocates;
     std::uint64_t lastUse;
   };
   // Records of many lengths (intervals of any size) would otherwise keep a
@@ -52,12 +55,29 @@ fftw_plan makePlan(PlanKind kind, int n, double* a, double* b) {
   switch (kind) {
     case PlanKind::RealToComplex:
       return fftw_plan_dft_r2c_1d(n, a, reinterpret_cast<fftw_complex*>(b), flags);
+    case PlanKind::ComplexToReal:
+      return fftw_plan_dft_c2r_1d(n, reinterpret_cast<fftw_complex*>(a), b, FFTW_ESTIMATE);
     case PlanKind::ComplexForward:
     case PlanKind::ComplexBackward:
       return fftw_plan_dft_1d(n, reinterpret_cast<fftw_complex*>(a), reinterpret_cast<fftw_complex*>(b),
                               kind == PlanKind::ComplexForward ? FFTW_FORWARD : FFTW_BACKWARD, FFTW_ESTIMATE);
   }
   return nullptr;
+}
+
+// Whether executing the plan takes memory each time: the solvers that copy
+// through buffers of their own (FFTW's buffered, Rader and Bluestein
+// solvers, the odd-length real transforms done as a half-complex one, the
+// tiled and indirect copies) allocate those buffers at every execution.
+// Told from the plan's printed form, where each solver stands by its name.
+bool allocatesOnExecution(fftw_plan p) {
+  char* text = fftw_sprint_plan(p);
+  if (!text) return true;
+  bool found = false;
+  for (const char* name : {"buffered", "genericbuf", "rader", "bluestein", "rdft2-rdft", "tiledbuf", "indirect"})
+    if (std::strstr(text, name)) found = true;
+  std::free(text);
+  return found;
 }
 
 // Keeps a buffer of fresh pages on huge pages where the kernel allows: the
@@ -90,7 +110,7 @@ WorkArray& threadWork() {
 
 }  // namespace
 
-std::shared_ptr<fftw_plan_s> plan(PlanKind kind, int n, double* a, double* b) {
+std::shared_ptr<fftw_plan_s> plan(PlanKind kind, int n, double* a, double* b, bool* allocates) {
   PlanCache& c = cache();
   // Declared before the lock, so that an evicted plan is let go of (and its
   // deleter takes the lock) after the lock is released.
@@ -101,12 +121,15 @@ std::shared_ptr<fftw_plan_s> plan(PlanKind kind, int n, double* a, double* b) {
   for (PlanCache::Entry& e : c.entries) {
     if (e.kind == kind && e.n == n && e.alignA == alignA && e.alignB == alignB) {
       e.lastUse = c.clock;
+      if (allocates) *allocates = e.allocates;
       return e.plan;
     }
   }
   fftw_plan p = makePlan(kind, n, a, b);
   if (!p) return nullptr;
   std::shared_ptr<fftw_plan_s> held(p, destroyPlan);
+  const bool takesMemory = allocatesOnExecution(p);
+  if (allocates) *allocates = takesMemory;
   if (c.entries.size() >= PlanCache::kMostPlans) {
     auto oldest = c.entries.begin();
     for (auto it = c.entries.begin(); it != c.entries.end(); ++it)
@@ -114,7 +137,7 @@ std::shared_ptr<fftw_plan_s> plan(PlanKind kind, int n, double* a, double* b) {
     evicted = std::move(oldest->plan);
     c.entries.erase(oldest);
   }
-  c.entries.push_back({kind, n, alignA, alignB, held, c.clock});
+  c.entries.push_back({kind, n, alignA, alignB, held, takesMemory, c.clock});
   return held;
 }
 
@@ -158,6 +181,7 @@ void ReleaseTransformPlans(int n) {
 }
 
 void ReleaseTransformWork() {
+  detail::releaseChirpWork();
   detail::WorkArray& work = detail::threadWork();
   std::free(work.data);
   work.data = nullptr;

@@ -11,6 +11,7 @@ namespace analysis::detail {
 // Kinds of transform the plan cache keeps.
 enum class PlanKind {
   RealToComplex,  // out of place, real input of n, n / 2 + 1 complex outputs
+  ComplexToReal,  // out of place, n / 2 + 1 complex inputs (overwritten), n real outputs
   ComplexForward,   // in place on interleaved complex values
   ComplexBackward,  // the same, e^{+2 pi i jk / n}, unscaled
 };
@@ -21,7 +22,9 @@ enum class PlanKind {
 // arrays alone) and kept for later calls; null when FFTW cannot make one.
 // The plan may be executed with the new-array functions on any arrays of the
 // same alignments and placement, from any thread, while it is held.
-std::shared_ptr<fftw_plan_s> plan(PlanKind kind, int n, double* a, double* b);
+// *allocates, when given, tells whether executing the plan takes fresh
+// memory each time (FFTW's buffered, Rader and Bluestein solvers do).
+std::shared_ptr<fftw_plan_s> plan(PlanKind kind, int n, double* a, double* b, bool* allocates = nullptr);
 
 // This thread's complex work array of at least n values, kept for the next
 // call (a spectrum of a long record then writes into memory the process

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "analysis/analysis.h"
+#include "chirp_transform.h"
 #include "fft_plans.h"
 
 namespace analysis {
@@ -102,9 +103,15 @@ int realTransform(std::span<const double> x, fftw_complex** out) {
   // An out-of-place real transform planned to preserve its input: FFTW
   // only reads the record, though its interface takes a mutable pointer.
   double* in = const_cast<double*>(x.data());
-  auto p = detail::plan(detail::PlanKind::RealToComplex, static_cast<int>(n), in, reinterpret_cast<double*>(work));
+  bool allocates = false;
+  auto p = detail::plan(detail::PlanKind::RealToComplex, static_cast<int>(n), in, reinterpret_cast<double*>(work),
+                        &allocates);
   if (!p) return ANALYSIS_ERR_MEMORY;
-  fftw_execute_dft_r2c(p.get(), in, work);
+  // A plan that takes fresh buffers at every execution would do so at
+  // every record of a continuous run: such lengths go through the chirp
+  // transform, whose arrays stay from one record to the next.
+  if (!allocates || !detail::chirpSuits(n) || !detail::chirpRealTransform(x, work))
+    fftw_execute_dft_r2c(p.get(), in, work);
   *out = work;
   return ANALYSIS_OK;
 }

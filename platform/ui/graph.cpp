@@ -68,7 +68,8 @@ void preferHugePages(const double* data, std::size_t n) {
 // of it).
 class StoragePool {
  public:
-  static constexpr std::size_t kBuffers = 4;
+  // Kept at least; more while more long plots are out at once (below).
+  static constexpr std::size_t kBuffers = 4, kMostBuffers = 16;
   static constexpr std::size_t kLeastValues = std::size_t(1) << 14;
   static constexpr std::size_t kMostValues = std::size_t(1) << 21;
 
@@ -91,9 +92,12 @@ class StoragePool {
   }
 
   void give(std::vector<double>&& v) {
-    if (v.capacity() < kLeastValues || v.capacity() > kMostValues) return;
+    if (!pooled(v.capacity())) return;
     std::lock_guard<std::mutex> lock(mutex_);
-    if (spare_.size() < kBuffers) {
+    if (out_ > 0) --out_;
+    // As many buffers kept as were out at most at once: a redraw that
+    // replaces each of the traces drawn finds room for every one of them.
+    if (spare_.size() < std::clamp(most_, kBuffers, kMostBuffers)) {
       spare_.push_back(std::move(v));
       return;
     }
@@ -104,6 +108,8 @@ class StoragePool {
   }
 
  private:
+  static bool pooled(std::size_t capacity) { return capacity >= kLeastValues && capacity <= kMostValues; }
+
   // A kept buffer with room for n values, or a new one.
   std::vector<double> room(std::size_t n) {
     std::vector<double> v;
@@ -126,11 +132,17 @@ class StoragePool {
       v.reserve(n);
       preferHugePages(v.data(), n);
     }
+    if (pooled(v.capacity())) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      most_ = std::max(most_, ++out_);
+    }
     return v;
   }
 
   std::mutex mutex_;
   std::vector<std::vector<double>> spare_;
+  // Pooled buffers handed out and not given back, and the most at once.
+  std::size_t out_ = 0, most_ = 0;
 };
 
 // Never destroyed: plots released while the process ends still hand their

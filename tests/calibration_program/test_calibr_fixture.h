@@ -26,6 +26,7 @@ class CalibrTest : public PkivoTest {
   // instruments found, the main window shown, the working block allocated,
   // and the protocol file open unless said otherwise.
   void startUp(sim::Stand s = sim::defaultStand(), bool protocol = true) {
+    s.keepWholeLog();  // the tests read the log from its start
     sim::installStand(std::move(s));
     writeCp1251("vux.ini", kCalibrModuleIni);
     ASSERT_EQ(LoadPanels(), 0);

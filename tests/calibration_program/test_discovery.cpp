@@ -26,8 +26,9 @@ class Discovery : public PkivoTest {
     sim::installStand(sim::defaultStand());
   }
   // Start-up as far as the instruments: panels, vux.ini, discovery.
-  void discover(const sim::Stand& s, const std::string& ini = kModuleIni) {
-    sim::installStand(s);
+  void discover(sim::Stand s, const std::string& ini = kModuleIni) {
+    s.keepWholeLog();  // the tests read the log from its start
+    sim::installStand(std::move(s));
     writeCp1251("vux.ini", ini);
     ASSERT_EQ(LoadPanels(), 0);
     ASSERT_FALSE(ReadInstrConfig("vux.ini"));

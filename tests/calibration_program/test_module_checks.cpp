@@ -41,6 +41,7 @@ class ModuleChecks : public PkivoTest {
   void startUp(ViSession session = 0) {
     sim::Stand s = sim::defaultStand();
     if (session) s.moduleSessionBase = session;
+    s.keepWholeLog();  // the tests read the log from its start
     sim::installStand(s);
     writeCp1251("vux.ini", kModuleIni);
     ASSERT_EQ(LoadPanels(), 0);

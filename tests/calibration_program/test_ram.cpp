@@ -39,6 +39,7 @@ class RamTestCase : public PkivoTest {
   // Installs the stand and opens the module at position 2; a check run is
   // going on (StopFlag 0).
   void openModule(sim::Stand s) {
+    s.keepWholeLog();  // the tests read the log from its start
     sim::installStand(std::move(s));
     ViSession carrier = VI_NULL, module = VI_NULL;
     ASSERT_EQ(nestdrv_init(kCarrier, 1, 1, &carrier), VI_SUCCESS);

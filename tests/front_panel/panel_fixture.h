@@ -62,6 +62,7 @@ class PanelTest : public HeadlessTest {
   // Installs the stand and opens its carrier as a host does; the call log
   // and counts start after that.
   ViSession installWithCarrier(sim::Stand s) {
+    s.keepWholeLog();  // the tests read the log from its start
     sim::installStand(std::move(s));
     ViSession carrier = VI_NULL;
     EXPECT_EQ(nestdrv_init("VXI0::1::INSTR", VI_FALSE, VI_FALSE, &carrier), VI_SUCCESS);

@@ -17,7 +17,9 @@ namespace {
 class Dialogs : public HeadlessTest {
  protected:
   void SetUp() override {
-    sim::installStand(sim::Stand{});
+    sim::Stand s;
+    s.keepWholeLog();  // the tests read the log from its start
+    sim::installStand(std::move(s));
     g = NewGlobals();
     ASSERT_NE(g, nullptr);
     op.onAnswer([this](const ui::PopupRequest& r, const ui::PopupReply&) { asked.push_back(r); });

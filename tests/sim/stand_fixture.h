@@ -13,6 +13,7 @@ class StandTest : public ::testing::Test {
   void TearDown() override { sim::resetStand(); }
 
   static sim::Stand& install(sim::Stand s) {
+    s.keepWholeLog();  // the tests read the log from its start
     sim::installStand(std::move(s));
     return sim::stand();
   }

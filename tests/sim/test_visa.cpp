@@ -384,3 +384,32 @@ TEST_F(VisaFaults, InjectedOnCallNOrEveryCall) {
 }
 
 }  // namespace
+
+// A stand left to itself (a session of hours) keeps only the most recent
+// calls and records, while the counts cover every call; a stand told to
+// keep its whole log keeps every one.
+TEST_F(VisaSessions, TheLogKeepsTheRecentCallsUnlessToldToKeepThemAll) {
+  for (const bool whole : {false, true}) {
+    SCOPED_TRACE(whole ? "whole log" : "recent calls");
+    sim::Stand s = searchStand();
+    if (whole) s.keepWholeLog();
+    sim::installStand(std::move(s));
+    constexpr unsigned kOpens = unsigned(sim::kRecentCalls) + 500;
+    for (unsigned i = 0; i < kOpens; ++i) {
+      const ViSession rm = openRM();
+      ASSERT_EQ(viClose(rm), VI_SUCCESS);
+    }
+    for (unsigned i = 0; i < 3 * sim::kRecentRecords; ++i) st().noteRecord("record " + std::to_string(i + 1));
+    EXPECT_EQ(st().calls("viOpenDefaultRM"), kOpens);
+    EXPECT_EQ(st().callCounts().at("viClose"), kOpens);
+    EXPECT_EQ(st().log().size(), whole ? 2 * kOpens : sim::kRecentCalls);
+    EXPECT_EQ(st().log().back().operation, "viClose");
+    EXPECT_EQ(st().records().back(), "record " + std::to_string(3 * sim::kRecentRecords));
+    if (whole) {
+      EXPECT_EQ(st().records().size(), 3 * sim::kRecentRecords);
+    } else {
+      EXPECT_GE(st().records().size(), sim::kRecentRecords);
+      EXPECT_LT(st().records().size(), 2 * sim::kRecentRecords);
+    }
+  }
+}

@@ -1,0 +1,337 @@
+#include "gp/store_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+
+#include "ui/graph.h"
+
+namespace store_files {
+
+KeptFiles& keptFiles() {
+  static KeptFiles* k = new KeptFiles;  // never destroyed: streams may outlive static destruction
+  return *k;
+}
+
+namespace {
+
+bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+}  // namespace
+
+// Notes what the file looks like now, after a write through the store.
+void restamp(KeptFile& k) {
+  struct stat st {};
+  if (::fstat(k.fd, &st) == 0) {
+    k.size = st.st_size;
+    k.changed = st.st_mtim;
+  } else {
+    k.size = -1;
+    k.recentBytes = 0;
+  }
+}
+
+namespace {
+
+int openFd(const char* path, bool create, bool& writable) {
+  int fd = ::open(path, O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
+  writable = fd >= 0;
+  if (fd < 0 && !create) fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  return fd;
+}
+
+}  // namespace
+
+// The kept file of the path, opened (and with `create` made) when it is not
+// kept yet or the path no longer names the kept one; null when it cannot be
+// had.  A file changed behind the store's back loses its copy in memory.
+Kept keep(const char* path, bool create) {
+  if (!path || !*path) return nullptr;
+  KeptFiles& all = keptFiles();
+  ++all.clock;
+  Kept k;
+  for (const Kept& f : all.files)
+    if (f->path == path) k = f;
+  struct stat st {};
+  const bool exists = ::stat(path, &st) == 0;
+  if (k && exists && st.st_dev == k->dev && st.st_ino == k->ino && (k->writable || !create)) {
+    if (k->size != st.st_size || !sameTime(k->changed, st.st_mtim)) {
+      k->recentBytes = 0;
+      k->size = -1;
+    }
+    k->lastUse = all.clock;
+    return k;
+  }
+  if (k) {
+    // Another file under the path now (or none): the kept one goes.
+    all.files.erase(std::find(all.files.begin(), all.files.end(), k));
+    k.reset();
+  }
+  if (!exists && !create) return nullptr;
+  bool writable = false;
+  const int fd = openFd(path, create, writable);
+  if (fd < 0) return nullptr;
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  k = std::make_shared<KeptFile>();
+  k->path = path;
+  k->fd = fd;
+  k->writable = writable;
+  k->dev = st.st_dev;
+  k->ino = st.st_ino;
+  k->lastUse = all.clock;
+  if (all.files.size() >= kMostKept) {
+    auto oldest = std::min_element(all.files.begin(), all.files.end(),
+                                   [](const Kept& a, const Kept& b) { return a->lastUse < b->lastUse; });
+    all.files.erase(oldest);
+  }
+  all.files.push_back(k);
+  return k;
+}
+
+// The kept file of the path let go of (closed once no stream writes it).
+void forget(const char* path) {
+  if (!path || !*path) return;
+  auto& files = keptFiles().files;
+  files.erase(std::remove_if(files.begin(), files.end(), [path](const Kept& f) { return f->path == path; }),
+              files.end());
+}
+
+void removeIfExists(const char* path) {
+  if (!path || !*path) return;
+  forget(path);
+  std::remove(path);
+}
+
+namespace {
+
+// Storage of the graphs' plots for n values (the pool's recycled storage
+// where it has some), its values unspecified; null when none can be had.
+// The storage goes back to the pool when its last holder lets go of it.
+std::shared_ptr<std::vector<double>> plotRoom(std::size_t n) {
+  try {
+    return std::const_pointer_cast<std::vector<double>>(ui::shareValues(ui::plotStorage(n)));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+// Bytes [at, at + bytes) were just written to the file: the copy in memory
+// follows where it covers them or runs on into them, and goes when they
+// reach beyond what it keeps.  `expected`: the bytes the writer means to
+// write from byte 0 on, so that the storage is had once (0: not known).
+void noteWrite(KeptFile& k, std::uint64_t at, const void* data, std::size_t bytes, std::size_t expected = 0) {
+  if (bytes == 0 || at > k.recentBytes) return;
+  const std::uint64_t end = at + bytes;
+  if (end > kMostRecent) {
+    k.dropRecent();
+    return;
+  }
+  const std::size_t values = std::size_t((end + kWidth - 1) / kWidth);
+  const bool shared = k.recent && k.recent.use_count() > 1;
+  if (!k.recent || shared || k.recent->size() < values) {
+    // Storage of its own: a plot shows the old values, or they need more room.
+    const std::size_t want = std::max(values, std::min(kMostRecent, expected) / kWidth);
+    std::shared_ptr<std::vector<double>> room;
+    if (k.next && k.next.use_count() == 1 && k.next->size() >= want) room = std::move(k.next);
+    else room = plotRoom(want);
+    if (!room) {
+      k.dropRecent();
+      return;
+    }
+    // The next write comes while a plot shows this one (a record of a
+    // continuous run): its storage is had now, with this.
+    if (!k.recent && !k.next) k.next = plotRoom(want);
+    if (k.recent) {
+      const std::size_t keep = std::min<std::size_t>(k.recentBytes, std::size_t(at));
+      std::memcpy(room->data(), k.recent->data(), keep);
+      k.recentBytes = keep;
+      if (k.rangeValues != kNoValues && k.rangeValues > keep / kWidth) k.rangeValues = kNoValues;
+    }
+    k.recent = std::move(room);
+  }
+  // The range follows values appended whole at its end; any other write
+  // leaves it to be taken anew.
+  if (at == 0) {
+    k.rangeValues = 0;
+    k.recentRange = kNoRange;
+  }
+  const bool appended = k.rangeValues != kNoValues && at == k.rangeValues * kWidth && bytes % kWidth == 0;
+  if (appended) {
+    // Copied and ranged in one pass: the piece is read once, while the
+    // writer's copy of it is still in the cache.
+    double* out = k.recent->data() + k.rangeValues;
+    const std::size_t n = bytes / kWidth;
+    double lo = kNoRange.lo, hi = kNoRange.hi;
+    util::copyMinMaxOf(out, static_cast<const double*>(data), n, lo, hi);
+    if (!std::isfinite(lo) || !std::isfinite(hi)) util::finiteMinMaxOf(out, n, lo, hi);
+    k.recentRange.lo = std::min(k.recentRange.lo, lo);
+    k.recentRange.hi = std::max(k.recentRange.hi, hi);
+    k.rangeValues += n;
+  } else {
+    std::memcpy(reinterpret_cast<char*>(k.recent->data()) + at, data, bytes);
+    k.rangeValues = kNoValues;
+  }
+  k.recentBytes = std::max<std::size_t>(k.recentBytes, std::size_t(end));
+}
+
+}  // namespace
+
+// All `bytes` written at byte `at`; false on a write error.
+bool writeAt(KeptFile& k, std::uint64_t at, const void* data, std::size_t bytes, std::size_t expected) {
+  const char* p = static_cast<const char*>(data);
+  std::size_t done = 0;
+  while (done < bytes) {
+    const ssize_t w = ::pwrite(k.fd, p + done, bytes - done, static_cast<off_t>(at + done));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) break;
+    done += std::size_t(w);
+  }
+  noteWrite(k, at, p, done, expected);
+  return done == bytes;
+}
+
+ssize_t streamWrite(void* cookie, const char* data, std::size_t bytes) {
+  Stream& s = *static_cast<Stream*>(cookie);
+  const std::uint64_t before = s.at;
+  const bool all = writeAt(*s.file, s.at, data, bytes, s.expected);
+  // What writeAt moved: the bytes up to the first failed write.
+  s.at = before + (all ? bytes : 0);
+  return all ? static_cast<ssize_t>(bytes) : -1;
+}
+
+// The stream ends: a file that held a longer record loses its tail, so
+// that the file is the record (its length changes only when the record's
+// does).
+int streamClose(void* cookie) {
+  Stream* s = static_cast<Stream*>(cookie);
+  KeptFile& k = *s->file;
+  struct stat st {};
+  int result = 0;
+  if (::fstat(k.fd, &st) == 0 && std::uint64_t(st.st_size) > s->at) {
+    if (::ftruncate(k.fd, static_cast<off_t>(s->at)) != 0) result = EOF;
+    k.recentBytes = std::min<std::size_t>(k.recentBytes, std::size_t(s->at));
+    if (k.rangeValues != kNoValues && k.rangeValues > k.recentBytes / kWidth) k.rangeValues = kNoValues;
+  }
+  // The copy in memory is as long as what was written, so that a reader of
+  // the whole record can share it.
+  if (k.recent && k.recent.use_count() == 1 && s->at % kWidth == 0 && k.recentBytes >= s->at &&
+      k.recent->size() > s->at / kWidth)
+    k.recent->resize(std::size_t(s->at / kWidth));
+  restamp(k);
+  delete s;
+  return result;
+}
+
+
+namespace {
+
+// A direct window of this many samples or more is read in parts side by
+// side, each on a thread of its own: one thread copies a long window out of
+// the system's file cache at a fraction of the speed of the memory.
+constexpr std::size_t kSideBySide = std::size_t(1) << 18;
+constexpr unsigned kMostParts = 4;
+// A part reads this many values at a time and takes their range while they
+// are still in the processor's cache.
+constexpr std::size_t kRangePiece = std::size_t(1) << 15;
+
+// One part of a read side by side: n values from byte `at` of the file into
+// out; `got` bytes came, whose whole values have the range `range`.
+struct ReadPart {
+  double* out = nullptr;
+  std::size_t n = 0;
+  off_t at = 0;
+  std::size_t got = 0;
+  ValueRange range = kNoRange;
+};
+
+void readPart(int fd, ReadPart& p, bool ranged) {
+  char* out = reinterpret_cast<char*>(p.out);
+  const std::size_t bytes = p.n * kWidth;
+  std::size_t taken = 0;  // values whose range is taken
+  while (p.got < bytes) {
+    const std::size_t want = std::min(bytes - p.got, kRangePiece * kWidth);
+    const ssize_t r = ::pread(fd, out + p.got, want, p.at + static_cast<off_t>(p.got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    p.got += static_cast<std::size_t>(r);
+    if (ranged) {
+      const std::size_t whole = p.got / kWidth;
+      joinRange(p.out + taken, whole - taken, p.range);
+      taken = whole;
+    }
+  }
+}
+
+}  // namespace
+
+// n values from sample `first` of the open file into out, as one read of
+// them would deliver them: the whole values up to the end of the file.  A
+// long window goes in parts side by side; a part for which no thread can be
+// had is read on this one.  range, when given, joins the range of the
+// values delivered.
+std::size_t readDirect(int fd, std::uint64_t first, double* out, std::size_t n, ValueRange* range) {
+  const unsigned parts = n < kSideBySide ? 1 : std::clamp(std::thread::hardware_concurrency(), 1u, kMostParts);
+  const std::size_t each = (n + parts - 1) / parts;
+  std::vector<ReadPart> part(parts);
+  for (unsigned k = 0; k < parts; ++k) {
+    const std::size_t from = std::min(n, k * each);
+    part[k].out = out + from;
+    part[k].n = std::min(each, n - from);
+    part[k].at = static_cast<off_t>((first + from) * kWidth);
+  }
+  std::vector<std::thread> helpers;
+  for (unsigned k = 1; k < parts; ++k) {
+    try {
+      helpers.emplace_back(readPart, fd, std::ref(part[k]), range != nullptr);
+    } catch (const std::system_error&) {
+      readPart(fd, part[k], range != nullptr);
+    }
+  }
+  readPart(fd, part[0], range != nullptr);
+  for (std::thread& t : helpers) t.join();
+  // The values delivered run from the start up to the first part that came
+  // short, as the end of the file cuts a single read.
+  std::size_t got = 0;
+  for (const ReadPart& p : part) {
+    got += p.got / kWidth;
+    if (range) {
+      range->lo = std::min(range->lo, p.range.lo);
+      range->hi = std::max(range->hi, p.range.hi);
+    }
+    if (p.got < p.n * kWidth) break;
+  }
+  return got;
+}
+
+// n values from sample `first` of a kept file into out, from its copy in
+// memory when that holds all of them, else from the file; range as
+// readDirect.
+std::size_t readKept(KeptFile& k, std::uint64_t first, double* out, std::size_t n, ValueRange* range) {
+  if (first <= std::numeric_limits<std::uint64_t>::max() / kWidth - n &&
+      (first + n) * kWidth <= k.recentBytes && k.recent) {
+    const double* from = k.recent->data() + first;
+    for (std::size_t i = 0; i < n; i += kRangePiece) {
+      const std::size_t len = std::min(kRangePiece, n - i);
+      std::memcpy(out + i, from + i, len * kWidth);
+      if (range) joinRange(out + i, len, *range);
+    }
+    return n;
+  }
+  if (first > std::uint64_t(std::numeric_limits<off_t>::max()) / kWidth) return 0;
+  return readDirect(k.fd, first, out, n, range);
+}
+
+}  // namespace store_files

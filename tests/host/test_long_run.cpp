@@ -1,0 +1,138 @@
+// An operator's long continuous run through the real kivo_host and
+// libkivo.so, headless on a stand file with a sine on input 1 and a square
+// on input 2: both channels, the spectrum and histogram windows on both,
+// the measurement window with every measurement of its parameter ring
+// (the phases of C2 against C1), and the pulse window on C2. The program's
+// resident memory after the 1,000th record stands at most 16 MiB above
+// what it was after the 10th: a session of hours holds flat. The stand
+// says how many records it has given (its progress file); the test reads
+// the program's memory from /proc as a person would watch it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "host_folder_fixture.h"
+#include "scripted_process.h"
+#include "util/files.h"
+
+namespace {
+
+// Records of 32,768 samples at 0.4 ns: each buffer of a record is a large
+// block, and a thousand of them fit the test's time. KIVO_LONG_RUN_TIME
+// (seconds of a record) and KIVO_LONG_RUN_RECORDS take the run by hand to
+// the operator's 1,048,576-sample records (4.194304e-4) or further.
+constexpr const char* kRecordTime = "1.31072e-5";
+constexpr int kRecords = 1000;
+constexpr int kFirst = 10;
+constexpr double kGrowthMiB = 16;
+
+// The resident memory of the process in KiB; -1 when it cannot be read.
+long residentKiB(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  return -1;
+}
+
+// The records the stand has given, as its progress file says; 0 before the first.
+long recordsTaken(const std::filesystem::path& progress) {
+  const std::string text = util::readFile(progress).value_or("");
+  return std::strtol(text.c_str(), nullptr, 10);
+}
+
+// The script: both channels, the four windows, the 21 rows, a continuous
+// run stopped when stop.txt appears, the panel closed.
+std::string script(const std::string& recordTime) {
+  std::string s =
+      "press ARM CH:1\n"
+      "press ARM CH:2\n"
+      "edit ARM TIME " + recordTime + "\n"
+      "menu MFUNC MFUNC_1_FFT\n"
+      "menu MADD1:1 MADD1_CH_ALL\n"
+      "menu MFUNC MFUNC_1_GST\n"
+      "menu MADD1:2 MADD1_CH_ALL\n"
+      "menu MFUNC MFUNC_1_MSR\n";
+  // The parameter ring's items 1 to 21, each on C1; the two phases on C2
+  // against C1.
+  for (int item = 1; item <= 21; ++item) {
+    const bool phase = item == 9 || item == 10;
+    s += "tool MSR Добавить\n";
+    if (item == 1) s += "tool MSR Параметры измерения\n";
+    s += "choose PMSRP MSRP " + std::to_string(item) + "\n";
+    s += std::string("choose PADD:1 PADD ") + (phase ? "2" : "1") + "\n";
+    if (phase) s += "choose PADD:2 PADD 1\n";
+  }
+  s += "check MSR TABLE cell 2 9 = C2(C1)\n"
+       "menu MFUNC MFUNC_1_IMP\n"
+       "choose PADD:3 PADD 1\n"
+       "edit ARM AUTO 1\n"
+       "tool MAIN Пуск\n"
+       "when appears stop.txt tool MAIN Стоп\n"
+       "check tool MAIN Пуск = shown\n"
+       "check MSR TABLE cell 1 21 contains THD\n"
+       "check IMP TABLE cell 2 3 contains E-9\n"
+       "expect yes Завершить работу?\n"
+       "press ARM EXIT\n"
+       "check HOST RESULT = kivo_display 0\n"
+       "press HOST EXIT\n";
+  return s;
+}
+
+class LongRun : public testsupport::HostFolderTest {
+ protected:
+  void SetUp() override { makeFolder("kivo long run"); }
+};
+
+TEST_F(LongRun, AThousandRecordsWithTheFourWindowsOpenHoldTheResidentMemoryFlat) {
+  const char* timeBox = std::getenv("KIVO_LONG_RUN_TIME");
+  const char* recordsText = std::getenv("KIVO_LONG_RUN_RECORDS");
+  const std::string recordTime = timeBox && *timeBox ? timeBox : kRecordTime;
+  const long records = recordsText && *recordsText ? std::strtol(recordsText, nullptr, 10) : kRecords;
+  ASSERT_GT(records, kFirst);
+  ASSERT_TRUE(util::writeFileAtomic(dir / "stand.ini",
+                                    "[VXI0::1::INSTR]\nCarrier = yes\nPosition2 = 0x39\n"
+                                    "Position2.Source1 = sine 0.8 1e6\nPosition2.Source2 = square 0.5 1e6\n"));
+  ASSERT_TRUE(util::writeFileAtomic(dir / "operator.txt", script(recordTime)));
+  const std::filesystem::path progress = dir / "records.txt";
+  const pid_t pid = testsupport::startScripted(KIVO_HOST_EXE, dir, {},
+                                               {{"XDG_CONFIG_HOME", (dir / "config").string()},
+                                                {"KIVO_STAND", (dir / "stand.ini").string()},
+                                                {"KIVO_STAND_PROGRESS", progress.string()}});
+  // Each channel's record counts once at the stand: two a record of the panel.
+  long atFirst = -1, atLast = -1;
+  const auto start = std::chrono::steady_clock::now();
+  while (waitpid(pid, nullptr, WNOHANG) == 0) {
+    const long taken = recordsTaken(progress) / 2;
+    if (atFirst < 0 && taken >= kFirst) atFirst = residentKiB(pid);
+    if (taken >= records) {
+      atLast = residentKiB(pid);
+      break;
+    }
+    if (std::chrono::steady_clock::now() - start > std::chrono::minutes(10)) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(util::writeFileAtomic(dir / "stop.txt", "stop\n"));
+  const int rc = testsupport::waitScripted(pid, 120);
+  EXPECT_EQ(rc, 0) << read("transcript.txt");
+  ASSERT_GT(atFirst, 0) << "the run never took " << kFirst << " records\n" << read("transcript.txt");
+  ASSERT_GT(atLast, 0) << "the run did not take " << records << " records in ten minutes\n"
+                       << read("transcript.txt");
+  const double grownMiB = double(atLast - atFirst) / 1024.0;
+  std::printf("resident memory after record %d: %.1f MiB, after record %ld: %.1f MiB\n", kFirst, atFirst / 1024.0,
+              records, atLast / 1024.0);
+  EXPECT_LE(grownMiB, kGrowthMiB) << "grown by " << grownMiB << " MiB from record " << kFirst << " to " << records;
+  EXPECT_EQ(read("transcript.txt").find("FAILURE"), std::string::npos) << read("transcript.txt");
+  const std::string report = read("stand.txt");
+  EXPECT_NE(report.find("open 0\n"), std::string::npos) << report;
+  EXPECT_EQ(tempDirsLeft(), 0);
+}
+
+}  // namespace
