@@ -35,7 +35,7 @@ std::string imageOf(Globals* g, int picture) {
 // The panel IMAGES of the instance, loaded when it is not yet.
 void needImages(Globals* g) {
   if (g->imagesPanel <= 0 || !ui::panelExists(g->imagesPanel))
-    g->imagesPanel = ui::loadPanel(0, gp_uir::resource(), gp_uir::IMAGES);
+    g->imagesPanel = LoadPanelInLanguage(g, 0, gp_uir::IMAGES);
 }
 
 // The item's pull-down, in the instance's language.
