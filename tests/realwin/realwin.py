@@ -361,7 +361,9 @@ def spectrum_floor(desk):
           f"({len(filled)})")
 
 
-TESTS = {f.__name__: f for f in (maximise, docking, formula, run_buttons, time_zoom, spectrum_floor)}
+from accessibility import accessibility  # noqa: E402 (it uses the helpers above)
+
+TESTS = {f.__name__: f for f in (maximise, docking, formula, run_buttons, time_zoom, spectrum_floor, accessibility)}
 
 if __name__ == "__main__":
     sys.exit(run(TESTS))
