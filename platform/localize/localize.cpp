@@ -57,6 +57,8 @@ bool parseLine(std::string_view line, Texts& t) {
     t.controls[std::string(key[1])][std::string(key[2])] = std::move(text);
   } else if (key[0] == "TIP" && key.size() == 3) {
     t.tips[std::string(key[1])][std::string(key[2])] = std::move(text);
+  } else if (key[0] == "NAME" && key.size() == 3) {
+    t.names[std::string(key[1])][std::string(key[2])] = std::move(text);
   } else if (key[0] == "MENU" && key.size() == 3) {
     t.menus[std::string(key[1])][std::string(key[2])] = std::move(text);
   } else if ((key[0] == "ITEM" || key[0] == "COLUMN") && key.size() == 4) {
