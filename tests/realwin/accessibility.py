@@ -148,19 +148,28 @@ def work_time_slide(desk):
 
 
 def work_channel_button(desk):
-    """The first channel's button, pressed twice: the first press brings the
-    channel onto the time graph and leaves the button out, the second opens
-    the channel's parameter window and the button reads checked."""
+    """The first channel's button, pressed three times: the first press
+    brings the channel onto the time graph and leaves the button out, the
+    second opens the channel's parameter window and the button reads
+    checked, the third closes it."""
     import realwin
     arm = desk.find(realwin.CONTROL_PANEL, "filler")
     channel = desk.find("1", "check box", root=arm)
     check(not checked(channel), "the channel button reads checked before its press")
-    desk.press("1", "check box", root=arm)
-    desk.settle(1.5)
-    desk.press("1", "check box", root=arm)
-    desk.wait_for(lambda: checked(channel), 10, "the channel button does not read checked with its window open")
-    desk.press("1", "check box", root=arm)
-    desk.wait_for(lambda: not checked(channel), 10, "the channel button still reads checked, its window closed")
+    for press, on in ((1, False), (2, True), (3, False)):
+        desk.step(f"pressing the channel button through the bus, {press}")
+        channel.queryAction().doAction(0)
+        desk.wait_for(lambda: checked(channel) == on, 10,
+                      f"after press {press} the channel button does not read {'checked' if on else 'unchecked'}")
+        if press == 1:
+            # The channel's tag on the time graph.
+            desk.find("C1", root=desk.main_window(), seconds=20)
+        desk.settle(0.5)
+
+
+# The buttons of a window's toolbar that open a window of parameters in it
+# (pressed again, they close it).
+POPUPS = {"Измерение импульсов": ("Входные параметры поиска импульсов", "Дополнительные параметры измерения")}
 
 
 def accessibility(desk):
@@ -182,6 +191,14 @@ def accessibility(desk):
         win = desk.find(title, "filler", seconds=20)
         desk.step(f"reading the names: {title}")
         problems.extend(audit(desk, win, title))
+        # The pop-up windows of its toolbar.
+        for button in POPUPS.get(title, ()):
+            desk.act(button, "push button", root=win)
+            desk.settle(1.0)
+            desk.step(f"reading the names: {title}, {button}")
+            problems.extend(audit(desk, win, f"{title}, {button}"))
+            desk.act(button, "push button", root=win)
+            desk.settle(0.5)
         close = desk.first(win, lambda a: a.name == "Закрыть окно")
         if close is None:
             problems.append(f"the window {title!r} has no \"Закрыть окно\"")
@@ -209,4 +226,9 @@ def walk_signal_windows(desk, tg, problems):
     # The cursor binding window, and the whole main window once more.
     desk.act("Привязка курсоров к сигналу", root=tg)
     desk.find("Курсор 1", "tree", seconds=10)
-    audit_windows(desk, "with the cursor binding", problems)
+    # The version window (Справка, Версия) beside it; both are read with the
+    # whole main window once more.
+    desk.menu_pick("Справка", 1)
+    desk.wait_for(lambda: any(w.name.strip() == "Версии программы" for w in top_windows(desk)), 10,
+                  "the version window did not open")
+    audit_windows(desk, "with the cursor binding and the versions", problems)
