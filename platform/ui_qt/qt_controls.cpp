@@ -155,14 +155,14 @@ std::string headingAbove(const Panel& p, const Control& c) {
 }
 
 // The name a screen reader gives a control, the one an operator reads: the
-// name the program gave it (ATTR_ACCESSIBLE_NAME); a toolbar item's tool tip; a graph or table without a label of its own its
-// window's title; else the control's label or the text it shows (a toggle
-// button's face, a text message's text), and its tool tip where it shows
-// none; a tree or text box without either its window's title; else the text
-// beside it (textBeside), or for the box of a number box panel the tool tip
-// of the toolbar item it lies over. A frame, a picture or an empty text says
-// nothing; the constant is left for any other control that has none of
-// these.
+// name the program gave it (ATTR_ACCESSIBLE_NAME); a toolbar item's tool
+// tip; a graph or table without a label of its own its window's title; else
+// the control's label or the text it shows (a toggle button's face, a text
+// message's text), and its tool tip where it shows none; a tree or text box
+// without either its window's title; else the text beside it (textBeside),
+// or for the box of a number box panel the tool tip of the toolbar item it
+// lies over. A frame, a picture or an empty text says nothing; the constant
+// is left for any other control that has none of these.
 std::string accessibleNameOf(const Panel& p, const Control& c) {
   if (std::string given = c.stringAttr(ATTR_ACCESSIBLE_NAME); !given.empty()) return given;
   const std::string tip = c.stringAttr(ATTR_TOOLTIP_TEXT);

@@ -315,8 +315,8 @@ TEST_F(QtBackendTest, ControlsAreNamedByWhatTheOperatorReads) {
 // A control with no text of its own is named by the texts beside it (the
 // positions of a switch one under the other), a box laid over a toolbar
 // item by the item's tool tip, and a name two controls share by the heading
-// over each; frames, pictures and empty texts say nothing, and never the
-// constant.
+// over each; frames, pictures and empty texts say nothing, and a text too
+// far off is no control's.
 TEST_F(QtBackendTest, ControlsWithoutTextsOfTheirOwnTakeTheTextsAroundThem) {
   const int p = ui::newPanel(0, "Панель управления", 100, 100, 300, 400);
   auto text = [p](const char* said, int top, int left, int width = 36) {
@@ -370,7 +370,7 @@ TEST_F(QtBackendTest, ControlsWithoutTextsOfTheirOwnTakeTheTextsAroundThem) {
                {numberBox, box, "Время измерения, с"}};
   for (const Case& c : cases)
     EXPECT_EQ(ui::qt::widgetForControl(c.panel, c.ctrl)->accessibleName(), c.name) << c.name.toStdString();
-  // With no text around it a control keeps its constant (none here).
+  // With no text beside it a control keeps its constant (none here).
   EXPECT_EQ(ui::qt::widgetForControl(p, alone)->accessibleName(), QString());
   EXPECT_EQ(ui::qt::widgetForControl(p, far)->accessibleName(), QString());
   // The strip is a tool bar; a panel inside a window without a title of
