@@ -474,6 +474,11 @@ class SlideView final : public QWidget {
   void set(double v) {
     if (set_ && !meter_ && operable(panel_, ctrl_)) set_(v);
   }
+  // One step up or down, as the arrow key steps it (assistive technology's
+  // increase and decrease).
+  void step(bool up) {
+    if (!meter_ && operable(panel_, ctrl_)) key(up ? VAL_UP_ARROW_VKEY : VAL_DOWN_ARROW_VKEY);
+  }
   bool meter() const { return meter_; }
   int panel() const { return panel_; }
   int ctrl() const { return ctrl_; }
@@ -925,8 +930,8 @@ class FaceLabel final : public QLabel {
 
 // The controls the view paints itself, as assistive technology sees them: a
 // two-position switch is a check box, checked when up, that the toggle
-// action throws; a slide a slider whose value can be read and set (a meter
-// a progress bar, read only); a lamp a check box that only shows, checked
+// action throws; a slide a slider whose value can be read and set, and
+// stepped as by the arrow keys (a meter a progress bar, read only); a lamp a check box that only shows, checked
 // while lit (the bridge has no role for an indicator light). The
 // name is the widget's accessible name, which syncControl keeps.
 class SwitchAccessible final : public QAccessibleWidget {
@@ -969,6 +974,15 @@ class SlideAccessible final : public QAccessibleWidget, public QAccessibleValueI
   QString text(QAccessible::Text t) const override {
     if (t == QAccessible::Value) return view()->meter() ? view()->percentText() : view()->text();
     return QAccessibleWidget::text(t);
+  }
+  QStringList actionNames() const override {
+    QStringList names = QAccessibleWidget::actionNames();
+    if (!view()->meter() && view()->isEnabled()) names << increaseAction() << decreaseAction();
+    return names;
+  }
+  void doAction(const QString& name) override {
+    if (name == increaseAction() || name == decreaseAction()) view()->step(name == increaseAction());
+    else QAccessibleWidget::doAction(name);
   }
   QVariant currentValue() const override { return attr(-1); }
   void setCurrentValue(const QVariant& value) override {

@@ -445,6 +445,16 @@ TEST_F(QtBackendTest, SwitchesSlidesAndLampsAreWorkedThroughAccessibility) {
   EXPECT_EQ(level, 3);
   EXPECT_EQ(value->currentValue().toDouble(), 3.0);
   EXPECT_EQ(v->text(QAccessible::Value), QString("3"));
+  // Increase steps it as the up arrow does: the key reaches the callback,
+  // then the value moves by the increment.
+  ASSERT_NE(v->actionInterface(), nullptr);
+  v->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+  std::vector<Seen> stepped = dispatched();
+  for (const Seen& e : dispatched()) stepped.push_back(e);  // the events the step queued
+  ASSERT_GE(stepped.size(), 2u);
+  EXPECT_EQ(std::vector<Seen>(stepped.end() - 2, stepped.end()), edit(slide));
+  ui::getCtrlVal(p, slide, level);
+  EXPECT_EQ(level, 4);
 
   QAccessibleInterface* m = iface(meter);
   EXPECT_EQ(m->role(), QAccessible::ProgressBar);
