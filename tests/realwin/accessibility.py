@@ -5,7 +5,6 @@ window share a name; the switches and slides the view paints itself are
 worked through the accessibility bus as a screen reader works them."""
 import os
 import re
-import time
 
 from desk import Failure, check
 
