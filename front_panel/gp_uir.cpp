@@ -501,6 +501,45 @@ void fill(const std::string& panel, CtrlDef& c) {
     const bool start = k.rfind("START", 0) == 0, across = k.find('W') != std::string::npos;
     glyph(across ? (start ? "LEFT" : "RIGHT") : (start ? "UP" : "DOWN"));
   }
+  // The tool tips of the controls that show no text of their own and have
+  // none beside them: what the operator reads on pointing at them, and the
+  // name assistive technology gives them.
+  struct Tip {
+    const char* panel;
+    const char* constant;
+    const char* tip;
+  };
+  static constexpr Tip tips[] = {
+      {"ARM", "mRIGHT", "Свернуть панель управления"},
+      {"ARM", "mLEFT", "Развернуть панель управления"},
+      {"ARM", "D", "Делитель БПФ"},
+      {"ARM", "LEVEL", "Уровень запуска"},
+      {"ARM", "T0", "Предыстория запуска"},
+      {"ARM", "TIME_2", "Шаг времени измерения"},
+      {"ARM", "TIME", "Время измерения"},
+      {"ARM", "TOGGLEBUTTON_9", "Печать"},
+      {"GP", "STARTH", "К верху"},
+      {"GP", "ENDH", "К низу"},
+      {"GP", "STARTW", "К началу записи"},
+      {"GP", "ENDW", "К концу записи"},
+      {"GP", "STARTW2", "Прокрутка влево"},
+      {"GP", "STARTH2", "Прокрутка вверх"},
+      {"GP", "ENDH2", "Прокрутка вниз"},
+      {"GP", "ENDW2", "Прокрутка вправо"},
+      {"IMAGES", "EXIT", "Закрыть окно"},
+      {"GNR", "EXIT", "Закрыть окно"},
+      {"HST", "EXIT", "Закрыть окно"},
+      {"PK", "EXIT", "Закрыть окно"},
+      {"TMP", "EXIT", "Закрыть окно"},
+      {"PQ", "Q", "Закрыть окно"},
+      {"PCRS", "Q", "Закрыть окно"},
+      {"PK", "RADIOGROUP1", "Курсор 1"},
+      {"PK", "RADIOGROUP2", "Курсор 2"},
+  };
+  for (const Tip& t : tips)
+    if (panel == t.panel && c.constant == t.constant)
+      c.attrs.emplace_back(std::piecewise_construct, std::forward_as_tuple(ATTR_TOOLTIP_TEXT),
+                           std::forward_as_tuple(std::in_place_type<std::string>, t.tip));
 }
 
 struct Builder {

@@ -19,6 +19,7 @@
 #include "data/language.h"
 #include "data/progress.h"
 #include "data/startup.h"
+#include "data/toolbars.h"
 #include "drivers/nestdrv.h"
 #include "gp/fft.h"
 #include "gp/gp.h"
@@ -189,7 +190,7 @@ int kivoStartPanel(Globals* g) {
   g->panelState = -1;
   // Every text of the instance comes in the stored language.
   iniLoadfile(g, LanguageFilePath());
-  g->imagesPanel = ui::loadPanel(0, gp_uir::resource(), gp_uir::IMAGES);
+  g->imagesPanel = LoadPanelInLanguage(g, 0, gp_uir::IMAGES);
   if (waitPanel <= 0 || ui::panelConstant(waitPanel) != "PANEL")
     waitPanel = ui::loadPanel(0, gp_uir::resource(), gp_uir::PANEL);
 

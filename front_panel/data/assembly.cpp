@@ -17,6 +17,7 @@
 #include "gp/signals.h"
 #include "gp/timebase.h"
 #include "gp_uir.h"
+#include "localize/localize.h"
 #include "test.h"
 #include "toolbar/toolbar.h"
 #include "ui/graph.h"
@@ -155,12 +156,32 @@ void hideWindow(Globals* g, int panel) {
     ui::hidePanel(panel);
 }
 
+// A docked window without a title bar keeps its title in the resource, in
+// the instance's language, as its panel's title: nothing draws it, and it is
+// the name the window has for assistive technology.
+void keepTitle(Globals* g, BasePanel* n, int uirPanel) {
+  if (!n || !n->title.empty()) return;
+  std::string title;
+  for (const ui::PanelDef& p : gp_uir::resource().panels)
+    if (p.number == uirPanel) {
+      title = p.title;
+      localize::Texts english;
+      if (g->language != 0 && localize::readLanguageFile(tbLanguageFile(), english) == localize::LOC_OK)
+        if (const std::string* t = english.title(p.constant)) title = *t;
+    }
+  const auto first = title.find_first_not_of(' ');
+  title = first == std::string::npos ? std::string() : title.substr(first, title.find_last_not_of(' ') - first + 1);
+  n->title = title;
+  ui::setPanelAttribute(n->panel, ui::ATTR_TITLE, title);
+}
+
 // A function window with its strips (mode 0) in the top band.
 BasePanel* loadFunctionWindow(Globals* g, BasePanel* parent, int uirPanel, int kind, int height, int width,
                               double weight, int visible, int closeTemplate, int* panelOut, ToolItem* items,
                               const char* table, int count, int hostId, int hostHeight, int hostWidth) {
   BasePanel* n = makeNode(g, parent, uirPanel, kind, height, width, weight, visible, closeTemplate, panelOut);
   if (!n) return nullptr;
+  keepTitle(g, n, uirPanel);
   n->toolbarPanel = loadStrips(g, items, table, 0, count, hostId, n->panel, hostHeight, hostWidth, 0);
   return n;
 }
@@ -181,7 +202,7 @@ int gpLoad(Globals* g) {
     ~Once() { failingNode = -1; }
   } once;
   if (g->imagesPanel <= 0 || !ui::panelExists(g->imagesPanel))
-    g->imagesPanel = ui::loadPanel(0, gp_uir::resource(), gp_uir::IMAGES);
+    g->imagesPanel = LoadPanelInLanguage(g, 0, gp_uir::IMAGES);
 
   // 1. The root on MAIN, at the size the window opens with.
   BasePanel* root = makeNode(g, nullptr, gp_uir::MAIN, BP_SIDE_BY_SIDE, 0, 0, 1.0, 1, gp_uir::IMAGES_EXIT,
@@ -214,6 +235,7 @@ int gpLoad(Globals* g) {
   if (!stack) return -1;
   g->bpArm = makeNode(g, root, gp_uir::ARM, BP_PLAIN, 1, 1, 0.27, 1, 0, &g->armPanel);
   if (!g->bpArm) return -1;
+  keepTitle(g, g->bpArm, gp_uir::ARM);
 
   // 6. The time graph.
   if (grLoad(g, GRAPH_TIME, stack, BP_PLAIN, 1.0, 1, 0) != 0) return -1;

@@ -9,6 +9,7 @@
 #include "data/globals.h"
 #include "data/language.h"
 #include "gp_uir.h"
+#include "data/tool_tables.h"
 #include "localize/localize.h"
 #include "toolbar/toolbar.h"
 #include "ui/ui.h"
@@ -35,7 +36,7 @@ std::string imageOf(Globals* g, int picture) {
 // The panel IMAGES of the instance, loaded when it is not yet.
 void needImages(Globals* g) {
   if (g->imagesPanel <= 0 || !ui::panelExists(g->imagesPanel))
-    g->imagesPanel = ui::loadPanel(0, gp_uir::resource(), gp_uir::IMAGES);
+    g->imagesPanel = LoadPanelInLanguage(g, 0, gp_uir::IMAGES);
 }
 
 // The item's pull-down, in the instance's language.
@@ -100,8 +101,28 @@ static int labelWidth(std::string_view text) {
   return width + 10;
 }
 
+// The English accessible name the language file gives a row of the tool
+// tables (a NAME line): for the rows whose English tool tip another row
+// shares. The row is the first of the tables with the item's tips and
+// picture; null for none.
+static const std::string* englishName(const localize::Texts& english, const ToolItem& it) {
+  for (const ToolTable& t : toolTables())
+    for (std::size_t row = 0; row < t.rows.size(); ++row) {
+      const ToolItem& r = t.rows[row];
+      if (r.tipRu == it.tipRu && r.tipEn == it.tipEn && r.picture == it.picture && r.type == it.type) {
+        const auto table = english.names.find(t.name);
+        if (table == english.names.end()) return nullptr;
+        const auto name = table->second.find(std::to_string(row));
+        return name == table->second.end() ? nullptr : &name->second;
+      }
+    }
+  return nullptr;
+}
+
 int tbLoad(Globals* g, ToolItem* items, const ToolItem* templates, int count, int background, int hostPanelId,
            int parentPanel, int height, int width, int mode, int size) {
+  localize::Texts english;
+  if (g->language != 0) localize::readLanguageFile(tbLanguageFile(), english);
   for (int i = 0; i < count; ++i) items[i] = templates[i];
   const int host = hostPanelId != 0 ? LoadPanelInLanguage(g, parentPanel, hostPanelId) : parentPanel;
   // A host of our own is a plain background under the strips.
@@ -133,6 +154,8 @@ int tbLoad(Globals* g, ToolItem* items, const ToolItem* templates, int count, in
     toolbar::getCtrlFromIndex(tb, it.position, panel, ctrl);
     it.valuePanel = panel;
     it.valueCtrl = ctrl;
+    if (const std::string* name = g->language != 0 ? englishName(english, it) : nullptr)
+      ui::setCtrlAttribute(panel, ctrl, ui::ATTR_ACCESSIBLE_NAME, *name);
     if (it.type == toolbar::ITEM_TEXT_BOX || it.type == toolbar::ITEM_TEXT_BUTTON) {
       toolbar::setItemAttribute(tb, it.position, toolbar::ITEM_ATTR_FONT, std::string(kMenuFont));
       toolbar::setItemAttribute(tb, it.position, toolbar::ITEM_ATTR_FONT_SIZE, size - 4);

@@ -55,6 +55,10 @@ bool parseLine(std::string_view line, Texts& t) {
     t.panels[std::string(key[1])] = std::move(text);
   } else if (key[0] == "CTRL" && key.size() == 3) {
     t.controls[std::string(key[1])][std::string(key[2])] = std::move(text);
+  } else if (key[0] == "TIP" && key.size() == 3) {
+    t.tips[std::string(key[1])][std::string(key[2])] = std::move(text);
+  } else if (key[0] == "NAME" && key.size() == 3) {
+    t.names[std::string(key[1])][std::string(key[2])] = std::move(text);
   } else if (key[0] == "MENU" && key.size() == 3) {
     t.menus[std::string(key[1])][std::string(key[2])] = std::move(text);
   } else if ((key[0] == "ITEM" || key[0] == "COLUMN") && key.size() == 4) {
@@ -108,6 +112,9 @@ void applyPanel(int panel, const std::string& constant, const Texts& t) {
     for (const auto& [ctrl, labels] : columns->second)
       if (const int id = ui::ctrlId(panel, ctrl); id > 0)
         for (const auto& [index, label] : labels) ui::setTableColumnLabel(panel, id, index + 1, label);
+  if (auto tips = t.tips.find(constant); tips != t.tips.end())
+    for (const auto& [ctrl, tip] : tips->second)
+      if (const int id = ui::ctrlId(panel, ctrl); id > 0) ui::setCtrlAttribute(panel, id, ui::ATTR_TOOLTIP_TEXT, tip);
   auto texts = t.controls.find(constant);
   if (texts == t.controls.end()) return;
   ui::Panel* p = ui::findPanel(panel);

@@ -5,6 +5,10 @@
 // starting with '#' are skipped:
 //   PANEL <panel constant><TAB><title>
 //   CTRL <panel constant> <control constant><TAB><text>
+//   TIP <panel constant> <control constant><TAB><tool tip>
+//   NAME <table> <row><TAB><name>
+//        (the accessible name of a row of a program's own tables, read by
+//        the program: names)
 //   MENU <menu bar constant> <menu or item constant><TAB><label>
 //   ITEM <panel constant> <control constant> <index><TAB><label>
 //   COLUMN <panel constant> <control constant> <index><TAB><label>
@@ -34,6 +38,8 @@ enum Error {
 struct Texts {
   std::map<std::string, std::string, std::less<>> panels;  // panel -> title
   std::map<std::string, std::map<std::string, std::string, std::less<>>, std::less<>> controls;  // panel -> control -> text
+  std::map<std::string, std::map<std::string, std::string, std::less<>>, std::less<>> tips;      // panel -> control -> tool tip
+  std::map<std::string, std::map<std::string, std::string, std::less<>>, std::less<>> names;     // table -> row -> name
   std::map<std::string, std::map<std::string, std::string, std::less<>>, std::less<>> menus;     // bar -> entry -> label
   // panel -> control -> item index (from 0) -> label, of rings, list boxes and selectors
   std::map<std::string, std::map<std::string, std::map<int, std::string>, std::less<>>, std::less<>> items;
@@ -41,7 +47,8 @@ struct Texts {
   std::map<std::string, std::map<std::string, std::map<int, std::string>, std::less<>>, std::less<>> columns;
 
   bool hasPanel(std::string_view panel) const {
-    return panels.count(panel) || controls.count(panel) || items.count(panel) || columns.count(panel);
+    return panels.count(panel) || controls.count(panel) || tips.count(panel) || items.count(panel) ||
+           columns.count(panel);
   }
   bool hasMenuBar(std::string_view bar) const { return menus.count(bar) > 0; }
   // The text for it, or nullptr when the file gives none.

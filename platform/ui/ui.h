@@ -184,6 +184,8 @@ enum Attr {
   // knobs and slides
   ATTR_SHOW_DIG_DISP,      // int 0/1, default 0: the digital display of the value is shown beside the
                            // control (slides, selectors and numerics; a numeric shows its value anyway)
+  ATTR_ACCESSIBLE_NAME,    // string: the name assistive technology gives the control where its texts do not
+                           // tell it from another (toolbar items sharing a tool tip); "": its texts name it
   ATTR_USER_BASE = 10000,
 };
 

@@ -311,6 +311,7 @@ QtBackend* current = nullptr;
 QtBackend::QtBackend() : focusWatch_(std::make_unique<QObject>()) {
   current = this;
   dispatcher_ = QCoreApplication::eventDispatcher();
+  installAccessibility();
   // Where the operator moves the keyboard, the model's active control follows.
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
     QObject::connect(app, &QApplication::focusChanged, focusWatch_.get(),
@@ -384,7 +385,10 @@ void QtBackend::buildPanel(Panel& p) {
                     [this, h](QPoint delta, bool begin) { operatorTitleDrag(h, delta, begin); });
   v.window->onWindowGeometry([this, h] { operatorWindowGeometry(h); });
   v.window->setObjectName(qs(p.constant));
+  v.building = true;
   for (Control& c : p.controls) buildControl(v, c);
+  v.building = false;
+  nameControls(h);
   if (p.menuBar) {
     barPanel_[p.menuBar] = h;
     buildMenuBar(v, findMenuBar(p.menuBar));
@@ -401,7 +405,13 @@ void QtBackend::syncPanel(PanelView& v, Panel& p) {
   Syncing guard(*this);
   const std::string title = p.title();
   w->setWindowTitle(qs(title));
-  w->setAccessibleName(qs(title.empty() ? p.constant : title));
+  const auto strip = p.attrs.find(ATTR_TOOLBAR_STRIP);
+  w->setProperty(kStripProperty, strip != p.attrs.end() && std::holds_alternative<int>(strip->second) &&
+                                     std::get<int>(strip->second) != 0);
+  // A window is named by its title; a panel inside one without a title of
+  // its own (a container, a toolbar's host) holds parts of its window and
+  // says nothing of its own.
+  w->setAccessibleName(qs(!title.empty() || p.parent != 0 ? title : p.constant));
   const bool topLevel = p.parent == 0;
   const bool titled = !topLevel && !p.tabPage && panelInt(p, ATTR_TITLEBAR_VISIBLE, 1);
   w->setTitleBar(titled);
@@ -482,11 +492,14 @@ void QtBackend::panelChanged(int panel, Change what) {
     bringToFront(v->window);
     if (!v->window->parentWidget()) front_ = v->window.data();
   }
-  // A graph is named after its window: the names follow the title.
+  // A graph or table is named after its window: the names follow the title.
   if (what == Change::Title)
     for (Control& c : p->controls)
-      if (c.kind == Kind::Graph)
+      if (c.kind == Kind::Graph || c.kind == Kind::Table)
         if (CtrlView* cv = ctrlView(panel, c.id)) syncControl(*cv, c);
+  // A number box panel's box is named after the toolbar item it lies over:
+  // a move names it again.
+  if (what == Change::Geometry && p->parent != 0) nameControls(panel);
   // A page's title is the text of its tab.
   if (what == Change::Title && p->tabPage)
     if (Panel* owner = findPanel(p->parent))

@@ -1,6 +1,9 @@
 // Control widgets: one Qt widget per control (and a QLabel above it where the
 // control's label is not part of the widget), brought up to date from the
 // model on every notice, and operator input handed back as model events.
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -63,18 +66,111 @@ QColor rgb(int c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); 
 // Qt reads '&' as a shortcut mark; labels mean it literally.
 QString literal(const std::string& s) { return qs(s).replace('&', QStringLiteral("&&")); }
 
-// The name a screen reader gives a control, the one an operator reads: a
-// toolbar item's tool tip; a graph without a label of its own its window's
-// title; else the control's label or the text it shows (a toggle button's
-// face, a text message's text), and its tool tip where it shows none. The
-// constant is left for a control that has neither.
+bool twoPositions(const Control& c);
+
+// A text with the blanks around it taken off: room on a face, not part of
+// what it says.
+std::string trimmed(const std::string& s) {
+  const auto first = s.find_first_not_of(" \t\n");
+  return first == std::string::npos ? std::string() : s.substr(first, s.find_last_not_of(" \t\n") - first + 1);
+}
+
+bool shownInModel(const Control& c) { return !c.discarded && c.intAttr(ATTR_VISIBLE, 1) != 0; }
+
+// The texts an operator reads beside a control that has none of its own:
+// the shown text messages of its panel that start just right of it and
+// reach into its height, and those that continue them on their line, top to
+// bottom and left to right. The positions of a two-position switch are
+// named one under the other ("АВТО / ЖДУЩ"); other texts read as one line
+// ("УСТ. НАЧ.", "ОЧИСТ ЭКРАНА").
+std::string textBeside(const Panel& p, const Control& c) {
+  constexpr int kGap = 12;
+  const int top = c.intAttr(ATTR_TOP), bottom = top + c.intAttr(ATTR_HEIGHT);
+  struct Piece {
+    int top, left, right;
+    std::string text;
+  };
+  std::vector<Piece> all, beside;
+  for (const Control& t : p.controls) {
+    if (t.kind != Kind::TextMessage || !shownInModel(t)) continue;
+    const int tt = t.intAttr(ATTR_TOP), tl = t.intAttr(ATTR_LEFT);
+    const std::string said = trimmed(text(t.value));
+    if (said.empty() || tt >= bottom || tt + t.intAttr(ATTR_HEIGHT) <= top) continue;
+    all.push_back({tt, tl, tl + t.intAttr(ATTR_WIDTH), said});
+  }
+  int reach = c.intAttr(ATTR_LEFT) + c.intAttr(ATTR_WIDTH);
+  std::sort(all.begin(), all.end(), [](const Piece& a, const Piece& b) { return a.left < b.left; });
+  for (const Piece& t : all) {
+    const bool next = t.left >= reach - 1 && t.left <= reach + kGap;
+    const bool under = !beside.empty() && std::abs(t.left - beside.front().left) <= kGap;
+    if (!next && !under) continue;
+    beside.push_back(t);
+    reach = std::max(reach, t.right);
+  }
+  if (beside.empty()) return {};
+  std::sort(beside.begin(), beside.end(),
+            [](const Piece& a, const Piece& b) { return a.top != b.top ? a.top < b.top : a.left < b.left; });
+  const bool positions = twoPositions(c);
+  std::string name;
+  for (std::size_t i = 0; i < beside.size(); ++i) {
+    if (i) name += positions && beside[i].top != beside[i - 1].top ? " / " : " ";
+    name += beside[i].text;
+  }
+  return name;
+}
+
+// The tool tip of the toolbar item a number box panel lies over: the item
+// of the strip under the panel's top left corner.
+std::string itemUnder(const Panel& box) {
+  const Panel* strip = box.parent ? findPanel(box.parent) : nullptr;
+  if (!strip) return {};
+  const auto mark = strip->attrs.find(ATTR_TOOLBAR_STRIP);
+  if (mark == strip->attrs.end() || !std::holds_alternative<int>(mark->second) || std::get<int>(mark->second) == 0)
+    return {};
+  for (const Control& item : strip->controls) {
+    if (!shownInModel(item)) continue;
+    const int top = item.intAttr(ATTR_TOP), left = item.intAttr(ATTR_LEFT);
+    if (box.top >= top && box.top < top + item.intAttr(ATTR_HEIGHT) && box.left >= left &&
+        box.left < left + item.intAttr(ATTR_WIDTH))
+      if (std::string tip = item.stringAttr(ATTR_TOOLTIP_TEXT); !tip.empty()) return tip;
+  }
+  return {};
+}
+
+// The heading over a control: the nearest shown text message above it
+// that reaches over it from side to side in part.
+std::string headingAbove(const Panel& p, const Control& c) {
+  const int top = c.intAttr(ATTR_TOP), left = c.intAttr(ATTR_LEFT), right = left + c.intAttr(ATTR_WIDTH);
+  int best = INT_MIN;
+  std::string found;
+  for (const Control& t : p.controls) {
+    if (t.kind != Kind::TextMessage || !shownInModel(t)) continue;
+    const int tl = t.intAttr(ATTR_LEFT), bottom = t.intAttr(ATTR_TOP) + t.intAttr(ATTR_HEIGHT);
+    const std::string said = trimmed(text(t.value));
+    if (said.empty() || bottom > top || bottom <= best || tl >= right || tl + t.intAttr(ATTR_WIDTH) <= left) continue;
+    best = bottom;
+    found = said;
+  }
+  return found;
+}
+
+// The name a screen reader gives a control, the one an operator reads: the
+// name the program gave it (ATTR_ACCESSIBLE_NAME); a toolbar item's tool
+// tip; a graph or table without a label of its own its window's title; else
+// the control's label or the text it shows (a toggle button's face, a text
+// message's text), and its tool tip where it shows none; a tree or text box
+// without either its window's title; else the text beside it (textBeside),
+// or for the box of a number box panel the tool tip of the toolbar item it
+// lies over. A frame, a picture or an empty text says nothing; the constant
+// is left for any other control that has none of these.
 std::string accessibleNameOf(const Panel& p, const Control& c) {
+  if (std::string given = c.stringAttr(ATTR_ACCESSIBLE_NAME); !given.empty()) return given;
   const std::string tip = c.stringAttr(ATTR_TOOLTIP_TEXT);
   const auto strip = p.attrs.find(ATTR_TOOLBAR_STRIP);
   const bool item = strip != p.attrs.end() && std::holds_alternative<int>(strip->second) &&
                     std::get<int>(strip->second) != 0;
   if (item && !tip.empty()) return tip;
-  if (c.kind == Kind::Graph && c.stringAttr(ATTR_LABEL_TEXT).empty()) {
+  if ((c.kind == Kind::Graph || c.kind == Kind::Table) && c.stringAttr(ATTR_LABEL_TEXT).empty()) {
     for (const Panel* q = &p; q; q = q->parent ? findPanel(q->parent) : nullptr)
       if (std::string title = q->title(); !title.empty()) return title;
   }
@@ -84,13 +180,17 @@ std::string accessibleNameOf(const Panel& p, const Control& c) {
     if (!face.empty()) name = face;
   }
   if (c.kind == Kind::TextMessage) name = text(c.value);
-  // Blanks around a text are room on its face, not part of the name.
-  const auto first = name.find_first_not_of(" \t\n");
-  name = first == std::string::npos ? std::string() : name.substr(first, name.find_last_not_of(" \t\n") - first + 1);
+  name = trimmed(name);
   if (!name.empty()) return name;
-  return tip.empty() ? c.constant : tip;
+  if (!tip.empty()) return tip;
+  if (c.kind == Kind::Decoration || c.kind == Kind::Picture || c.kind == Kind::TextMessage) return {};
+  if (c.kind == Kind::Tree || c.kind == Kind::TextBox)
+    for (const Panel* q = &p; q; q = q->parent ? findPanel(q->parent) : nullptr)
+      if (std::string title = trimmed(q->title()); !title.empty()) return title;
+  if (std::string beside = textBeside(p, c); !beside.empty()) return beside;
+  if (std::string over = itemUnder(p); !over.empty()) return over;
+  return c.constant;
 }
-
 
 // Doubles beyond this are shown clamped: a spin box sizes itself to the
 // text of its limits, and the model's default range is the whole double.
@@ -208,7 +308,12 @@ class Lamp final : public QWidget {
     if (on_ == on) return;
     on_ = on;
     update();
+    QAccessible::State lit;
+    lit.checked = true;
+    QAccessibleStateChangeEvent told(this, lit);
+    QAccessible::updateAccessibility(&told);
   }
+  bool on() const { return on_; }
   QSize sizeHint() const override { return {16, 16}; }
 
  protected:
@@ -243,11 +348,23 @@ class SwitchView final : public QWidget {
     if (low == low_ && high == high_ && up == up_) return;
     low_ = low;
     high_ = high;
+    const bool turned = up != up_;
     up_ = up;
     setAccessibleDescription(QString::number(up ? high : low));
     update();
+    if (turned) {
+      QAccessible::State thrown;
+      thrown.checked = true;
+      QAccessibleStateChangeEvent told(this, thrown);
+      QAccessible::updateAccessibility(&told);
+    }
   }
   bool up() const { return up_; }
+  // Thrown to the other position as a click throws it (assistive
+  // technology's toggle); refused where the operator could not click.
+  void toggle() {
+    if (operable(panel_, ctrl_)) throwTo(!up_);
+  }
   // Where a throw goes: the value of the new position.
   void onThrow(std::function<void(int)> thrown) { thrown_ = std::move(thrown); }
   QSize sizeHint() const override { return {16, 24}; }
@@ -348,7 +465,23 @@ class SlideView final : public QWidget {
     text_ = text;
     setAccessibleDescription(text);
     update();
+    QAccessibleValueChangeEvent told(this, text);
+    QAccessible::updateAccessibility(&told);
   }
+  // Where a value set from outside the mouse and keys goes (assistive
+  // technology's value); the model's range applies.
+  void onSet(std::function<void(double)> set) { set_ = std::move(set); }
+  void set(double v) {
+    if (set_ && !meter_ && operable(panel_, ctrl_)) set_(v);
+  }
+  // One step up or down, as the arrow key steps it (assistive technology's
+  // increase and decrease).
+  void step(bool up) {
+    if (!meter_ && operable(panel_, ctrl_)) key(up ? VAL_UP_ARROW_VKEY : VAL_DOWN_ARROW_VKEY);
+  }
+  bool meter() const { return meter_; }
+  int panel() const { return panel_; }
+  int ctrl() const { return ctrl_; }
   // An indicator slide is a meter: a bar filled from its left end to the
   // value in `fill` (the control's colour; the highlight without one), the
   // share of its range written in whole per cent in the middle.
@@ -513,6 +646,7 @@ class SlideView final : public QWidget {
     });
   }
   int panel_, ctrl_;
+  std::function<void(double)> set_;
   double fraction_ = 0;
   QString text_;
   bool held_ = false;
@@ -804,7 +938,126 @@ class FaceLabel final : public QLabel {
   QString shown_;
 };
 
+// ---- what assistive technology reads and works ----
+
+// The controls the view paints itself, as assistive technology sees them: a
+// two-position switch is a check box, checked when up, that the toggle
+// action throws; a slide a slider whose value can be read and set, and
+// stepped as by the arrow keys (a meter a progress bar, read only); a lamp a check box that only shows, checked
+// while lit (the bridge has no role for an indicator light). The
+// name is the widget's accessible name, which syncControl keeps.
+class SwitchAccessible final : public QAccessibleWidget {
+ public:
+  explicit SwitchAccessible(SwitchView* w) : QAccessibleWidget(w, QAccessible::CheckBox) {}
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.checkable = true;
+    s.checked = view()->up();
+    return s;
+  }
+  QStringList actionNames() const override {
+    QStringList names = QAccessibleWidget::actionNames();
+    if (view()->isEnabled()) names.prepend(toggleAction());
+    return names;
+  }
+  void doAction(const QString& name) override {
+    if (name == toggleAction() || name == pressAction()) view()->toggle();
+    else QAccessibleWidget::doAction(name);
+  }
+
+ private:
+  SwitchView* view() const { return static_cast<SwitchView*>(widget()); }
+};
+
+class SlideAccessible final : public QAccessibleWidget, public QAccessibleValueInterface {
+ public:
+  explicit SlideAccessible(SlideView* w) : QAccessibleWidget(w, QAccessible::Slider) {}
+  // A slide becomes a meter when its mode changes to indicator.
+  QAccessible::Role role() const override { return view()->meter() ? QAccessible::ProgressBar : QAccessible::Slider; }
+  void* interface_cast(QAccessible::InterfaceType t) override {
+    if (t == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+    return QAccessibleWidget::interface_cast(t);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    if (view()->meter()) s.readOnly = true;
+    return s;
+  }
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Value) return view()->meter() ? view()->percentText() : view()->text();
+    return QAccessibleWidget::text(t);
+  }
+  QStringList actionNames() const override {
+    QStringList names = QAccessibleWidget::actionNames();
+    if (!view()->meter() && view()->isEnabled()) names << increaseAction() << decreaseAction();
+    return names;
+  }
+  void doAction(const QString& name) override {
+    if (name == increaseAction() || name == decreaseAction()) view()->step(name == increaseAction());
+    else QAccessibleWidget::doAction(name);
+  }
+  QVariant currentValue() const override { return attr(-1); }
+  void setCurrentValue(const QVariant& value) override {
+    bool ok = false;
+    const double v = value.toDouble(&ok);
+    if (ok) view()->set(v);
+  }
+  QVariant maximumValue() const override { return attr(ATTR_MAX_VALUE, 100); }
+  QVariant minimumValue() const override { return attr(ATTR_MIN_VALUE, 0); }
+  QVariant minimumStepSize() const override { return attr(ATTR_INCR_VALUE, 1); }
+
+ private:
+  SlideView* view() const { return static_cast<SlideView*>(widget()); }
+  // The model's value (attribute -1) or attribute of the slide.
+  QVariant attr(int a, double fallback = 0) const {
+    Panel* p = findPanel(view()->panel());
+    const Control* c = p ? p->control(view()->ctrl()) : nullptr;
+    if (!c) return fallback;
+    return a < 0 ? num(c->value) : c->doubleAttr(a, fallback);
+  }
+};
+
+class LampAccessible final : public QAccessibleWidget {
+ public:
+  explicit LampAccessible(Lamp* w) : QAccessibleWidget(w, QAccessible::CheckBox) {}
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.checkable = true;
+    s.checked = static_cast<Lamp*>(widget())->on();
+    s.readOnly = true;
+    s.focusable = false;
+    return s;
+  }
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Value) return static_cast<Lamp*>(widget())->on() ? QStringLiteral("1") : QStringLiteral("0");
+    return QAccessibleWidget::text(t);
+  }
+};
+
+// A panel: a toolbar strip is a tool bar (its items belong to it), any
+// other panel the client area of a window, as Qt has a plain widget.
+class PanelAccessible final : public QAccessibleWidget {
+ public:
+  explicit PanelAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Client) {}
+  QAccessible::Role role() const override {
+    return widget()->property(kStripProperty).toBool() ? QAccessible::ToolBar : QAccessible::Client;
+  }
+};
+
+QAccessibleInterface* accessibleFor(const QString&, QObject* object) {
+  if (auto* panel = dynamic_cast<PanelWidget*>(object)) return new PanelAccessible(panel);
+  if (auto* sw = dynamic_cast<SwitchView*>(object)) return new SwitchAccessible(sw);
+  if (auto* slide = dynamic_cast<SlideView*>(object)) return new SlideAccessible(slide);
+  if (auto* lamp = dynamic_cast<Lamp*>(object)) return new LampAccessible(lamp);
+  return nullptr;
+}
+
 }  // namespace
+
+void installAccessibility() {
+  static const bool installed = (QAccessible::installFactory(accessibleFor), true);
+  (void)installed;
+}
 
 int selectorShape(const Control& c) { return !c.items.empty() ? 1 : twoPositions(c) ? 2 : 0; }
 int selectorShapeOf(const QWidget* w) {
@@ -894,7 +1147,19 @@ void QtBackend::buildControl(PanelView& v, Control& c) {
       w = e;
       break;
     }
-    case Kind::Slide: w = new SlideView(parent, panel, ctrl); break;
+    case Kind::Slide: {
+      auto* slide = new SlideView(parent, panel, ctrl);
+      // A value set through assistive technology is an edit, as a typed
+      // one: the slide's type keeps whole numbers whole.
+      slide->onSet([this, panel, ctrl](double v) {
+        Panel* p = findPanel(panel);
+        const Control* c = p ? p->control(ctrl) : nullptr;
+        if (c && std::holds_alternative<int>(c->value)) operatorValue(panel, ctrl, clampInt(v));
+        else operatorValue(panel, ctrl, v);
+      });
+      w = slide;
+      break;
+    }
     case Kind::Tree: {
       auto* t = new QTreeWidget(parent);
       t->setHeaderHidden(true);
@@ -1089,7 +1354,18 @@ void QtBackend::syncControl(CtrlView& cv, Control& c) {
       c.kind == Kind::CheckBox)
     w->setAttribute(Qt::WA_TransparentForMouseEvents, indicator);
 
-  if (const Panel* p = findPanel(cv.panel)) w->setAccessibleName(qs(accessibleNameOf(*p, c)));
+  if (const Panel* p = findPanel(cv.panel)) {
+    // A change of what names this control may change its neighbours'
+    // names too (the text beside them, a name they share).
+    std::string own = accessibleNameOf(*p, c);
+    if (!cv.named || own != cv.ownName || visible != cv.shownNamed) {
+      cv.ownName = std::move(own);
+      cv.shownNamed = visible;
+      cv.named = true;
+      const PanelView* v = view(cv.panel);
+      if (v && !v->building) nameControls(cv.panel);
+    }
+  }
   w->setToolTip(qs(c.stringAttr(ATTR_TOOLTIP_TEXT)));
   // A button's label is its face text, so the label colour colours that.
   const bool button =
@@ -1123,6 +1399,40 @@ void QtBackend::syncControl(CtrlView& cv, Control& c) {
   if (auto* l = dynamic_cast<FaceLabel*>(w)) l->fit();
   // The columns of a list box follow its rows and the header above it.
   if (c.kind == Kind::ListBox || c.kind == Kind::TextMessage) layoutColumns(cv.panel);
+}
+
+// The accessible names of a panel's controls: each one's own
+// (accessibleNameOf), and where two shown controls of the panel would share
+// one, each of them qualified by its face text or the heading above it
+// ("Канал 1, Плата").
+void QtBackend::nameControls(int panel) {
+  Panel* p = findPanel(panel);
+  PanelView* v = view(panel);
+  if (!p || !v) return;
+  std::map<std::string, int> uses;
+  for (auto& [id, cv] : v->ctrls) {
+    const Control* c = p->control(id);
+    if (!c || !cv.body) continue;
+    cv.ownName = accessibleNameOf(*p, *c);
+    cv.shownNamed = shownInModel(*c);
+    cv.named = true;
+    if (cv.shownNamed && !cv.ownName.empty() && c->kind != Kind::TextMessage) ++uses[cv.ownName];
+  }
+  for (auto& [id, cv] : v->ctrls) {
+    const Control* c = p->control(id);
+    if (!c || !cv.body) continue;
+    std::string name = cv.ownName;
+    if (c->kind != Kind::TextMessage && uses[name] > 1) {
+      // A button that shows a text besides the name it shares (a toolbar
+      // item's face under a tool tip two items have) adds it; any other
+      // control takes the heading above it.
+      const std::string face = trimmed(c->stringAttr(ATTR_LABEL_TEXT));
+      if (!face.empty() && face != name) name += " " + face;
+      else if (const std::string over = headingAbove(*p, *c); !over.empty()) name = over + ", " + name;
+    }
+    const QString q = qs(name);
+    if (cv.body->accessibleName() != q) cv.body->setAccessibleName(q);
+  }
 }
 
 // Sets the column stops of every list box of the panel whose rows hold

@@ -156,6 +156,12 @@ class PictureView final : public QWidget {
   QString image_;
 };
 bool knownImage(const QString& name);
+// Assistive technology's view of the controls the view paints itself
+// (switches, slides, lamps) and of the panels; installed once, before the
+// first is built.
+void installAccessibility();
+// The property of a panel's widget that marks a toolbar strip.
+constexpr const char* kStripProperty = "toolbarStrip";
 // The widget a selector takes, 0 a number box, 1 a ring (it has items), 2
 // a two-position switch (no items, a range of two whole values); and the
 // one a widget is.
@@ -255,6 +261,11 @@ struct CtrlView {
   std::vector<std::string> lines;
   int firstLine = -1;
   std::string look, labelLook;  // colours and font last applied
+  // The control's own accessible name last worked out, and whether it was
+  // shown then (nameControls).
+  std::string ownName;
+  bool shownNamed = false;
+  bool named = false;
 };
 
 struct PanelView {
@@ -270,6 +281,9 @@ struct PanelView {
   std::optional<Qt::WindowFlags> flags;
   // The model's geometry of the panel when the operator's drag began.
   int dragTop = 0, dragLeft = 0, dragHeight = 0, dragWidth = 0;
+  // Set while the panel's widgets are made: the controls are named once
+  // all of them are there.
+  bool building = false;
 };
 
 class QtBackend final : public Backend {
@@ -328,6 +342,7 @@ class QtBackend final : public Backend {
   void syncTab(CtrlView& cv, Control& c);
   void placeControl(CtrlView& cv, const Control& c);
   void layoutColumns(int panel);
+  void nameControls(int panel);
   void resync(int panel, int ctrl);
   void focusControl(int panel, int ctrl);
   void operatorPress(int panel, int ctrl);

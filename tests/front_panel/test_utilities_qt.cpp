@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -398,6 +400,64 @@ TEST_P(UtilitiesQt, TheCursorBindingWindow) {
                                                                             << row.top() << ".." << row.bottom();
     }
   }
+}
+
+// What a screen reader reads in the main window with every function window
+// open: each control an operator works or reads is named, never by a
+// constant of the panel resource, and in the session's language; the
+// control panel's switches, knobs and lamps by the texts beside them or
+// their tool tips, the windows by their titles, and the three cursor tools,
+// whose English tool tips are one, apart.
+TEST_P(UtilitiesQt, EveryShownControlIsNamedByWhatTheOperatorReads) {
+  for (int item : {gp_uir::MFUNC_1_FFT, gp_uir::MFUNC_1_GST, gp_uir::MFUNC_1_MSR, gp_uir::MFUNC_1_IMP,
+                   gp_uir::MFUNC_1_GNR, gp_uir::MFUNC_1_TMP, gp_uir::MFUNC_1_TST, gp_uir::MFUNC_1_LOG})
+    show(item);
+  std::set<std::string> constants;
+  for (const ui::PanelDef& p : gp_uir::resource().panels) {
+    constants.insert(p.constant);
+    for (const ui::CtrlDef& c : p.controls) constants.insert(c.constant);
+  }
+  QWidget* main = ui::qt::widgetForPanel(g->mainPanel);
+  ASSERT_NE(main, nullptr);
+  const std::set<QAccessible::Role> operated = {
+      QAccessible::Button,   QAccessible::CheckBox,    QAccessible::SpinBox,     QAccessible::ComboBox,
+      QAccessible::Slider,   QAccessible::ProgressBar, QAccessible::EditableText, QAccessible::Table,
+      QAccessible::Tree,     QAccessible::List,        QAccessible::PageTab,     QAccessible::ToolBar};
+  std::map<QString, std::vector<QString>> byName;  // name -> roles, of the items in the tool columns
+  int seen = 0;
+  for (QWidget* w : main->findChildren<QWidget*>()) {
+    // The parts of a table or list (its corner button, its scroll bars)
+    // are read through the table.
+    if (!w->isVisibleTo(main) || qobject_cast<QAbstractItemView*>(w->parentWidget())) continue;
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+    if (!a) continue;
+    const QString name = a->text(QAccessible::Name);
+    // English texts may be the words the constants were made of ("WAIT",
+    // "EXIT"): only a Russian session tells a constant from a text.
+    EXPECT_FALSE(language == 0 && constants.count(name.toStdString()) && !name.isEmpty())
+        << "named by its constant: " << name.toStdString() << " (" << w->objectName().toStdString() << ")";
+    if (!operated.count(a->role()) || a->role() == QAccessible::ToolBar) continue;
+    ++seen;
+    EXPECT_FALSE(name.trimmed().isEmpty()) << "unnamed: " << w->objectName().toStdString();
+  }
+  EXPECT_GT(seen, 100) << "the windows' controls";
+  auto nameOf = [](int panel, int ctrl) { return ui::qt::widgetForControl(panel, ctrl)->accessibleName().toStdString(); };
+  const bool en = language != 0;
+  EXPECT_EQ(nameOf(g->armPanel, gp_uir::ARM_AUTO), en ? "CYCL." : "ЦИКЛ.");
+  EXPECT_EQ(nameOf(g->armPanel, gp_uir::ARM_AUTOTRIG), en ? "AUTO / NORM" : "АВТО / ЖДУЩ");
+  EXPECT_EQ(nameOf(g->armPanel, gp_uir::ARM_WAIT), en ? "WAIT" : "ОЖИД");
+  EXPECT_EQ(nameOf(g->armPanel, gp_uir::ARM_TIME), en ? "Measuring time" : "Время измерения");
+  EXPECT_EQ(nameOf(g->armPanel, gp_uir::ARM_TOGGLEBUTTON_7), en ? "SET. INIT." : "УСТ. НАЧ.");
+  EXPECT_EQ(ui::qt::widgetForPanel(g->armPanel)->accessibleName().toStdString(),
+            en ? "Control panel" : "Панель управления");
+  EXPECT_EQ(ui::qt::widgetForPanel(g->msrPanel)->accessibleName().toStdString(),
+            en ? "Signal measurements" : "Измерение сигналов");
+  std::set<std::string> tools;
+  for (int row : {6, 7, 8}) {
+    const ToolItem& tool = g->graphs[0].tools[row];
+    tools.insert(nameOf(tool.valuePanel, tool.valueCtrl));
+  }
+  EXPECT_EQ(tools.size(), 3u) << "the cursor tools share a name";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, UtilitiesQt, ::testing::Values(0, 1),

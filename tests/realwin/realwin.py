@@ -10,6 +10,8 @@ import numpy as np
 from desk import SCREEN_H, SCREEN_W, Failure, check, run
 
 TIME_GRAPH, SPECTRUM, HISTOGRAM = "Осциллограммa", "Спектрограмма", "Гистограмма"
+# The control panel's window, by its title.
+CONTROL_PANEL = "Панель управления"
 # The entries of the menu "Дополнительные функции", in order.
 FUNCTION_ENTRIES = (SPECTRUM, HISTOGRAM)
 # How far an edge may be from where it should be, and the widest band of
@@ -147,7 +149,7 @@ def check_windows_filled(desk, titles, picture):
 
 def maximise(desk):
     main0 = desk.extents(desk.main_window())
-    arm0 = desk.extents(desk.find("ARM"))
+    arm0 = desk.extents(desk.find(CONTROL_PANEL, "filler"))
     img = desk.screenshot()
     time0 = desk.extents(window(desk, TIME_GRAPH))
     plot0 = plot_area(img, time0, (0, 0, 0))
@@ -157,7 +159,7 @@ def maximise(desk):
     desk.settle(1.5)
     main1 = desk.extents(desk.main_window())
     img = desk.screenshot("kivo_window_maximised")
-    arm1 = desk.extents(desk.find("ARM"))
+    arm1 = desk.extents(desk.find(CONTROL_PANEL, "filler"))
     time1 = desk.extents(window(desk, TIME_GRAPH))
     plot1 = plot_area(img, time1, (0, 0, 0))
     check(abs(right(arm1) - right(main1)) <= FOLLOW,
@@ -174,7 +176,7 @@ def maximise(desk):
     desk.settle(1.5)
     main2 = desk.extents(desk.main_window())
     img = desk.screenshot()
-    arm2 = desk.extents(desk.find("ARM"))
+    arm2 = desk.extents(desk.find(CONTROL_PANEL, "filler"))
     time2 = desk.extents(window(desk, TIME_GRAPH))
     plot2 = plot_area(img, time2, (0, 0, 0))
     for what, before, after in (("window", main0, main2), ("control panel", arm0, arm2),
@@ -268,8 +270,8 @@ def run_buttons(desk):
     """The run controls pressed through the accessibility bus by the names
     the operator reads on them."""
     import pyatspi
-    trigger = desk.find("TOOL2")
-    arm = desk.find("ARM")
+    trigger = desk.main_window()
+    arm = desk.find(CONTROL_PANEL, "filler")
     # The first channel onto the time graph (a real click): a run stops
     # only with a signal on it.
     desk.press("1", "check box", root=arm)
@@ -312,11 +314,11 @@ def sine(desk):
     the time graph's window and its plot area."""
     tg = add_math_signal(desk)
     pq_window = parameter_window(desk, desk.find("Амплитуда, В", "spin button", root=tg))
-    boxes = desk.find_many(("Амплитуда, В", "Частота, Гц", "Q"), root=pq_window)
+    boxes = desk.find_many(("Амплитуда, В", "Частота, Гц", "Закрыть окно"), root=pq_window)
     type_into(desk, boxes["Амплитуда, В"], "1")
     type_into(desk, boxes["Частота, Гц"], "10000000")
-    desk.click_at(boxes["Q"])
-    desk.press("ПУСК", "push button", root=desk.find("ARM"))
+    desk.click_at(boxes["Закрыть окно"])
+    desk.press("ПУСК", "push button", root=desk.find(CONTROL_PANEL, "filler"))
     desk.settle(3.0)
     img = desk.screenshot()
     plot = plot_area(img, desk.extents(window(desk, TIME_GRAPH)), (0, 0, 0))
@@ -499,7 +501,7 @@ def layout(desk):
     maximised. After each change the handles stand at their traces' level
     beside the axis name, the scale texts one under the other, and the
     slides' values clear of their lines."""
-    arm = desk.find("ARM")
+    arm = desk.find(CONTROL_PANEL, "filler")
     for channel in ("1", "2"):
         desk.press(channel, "check box", root=arm)
         desk.settle(1.0)
@@ -545,7 +547,10 @@ def layout(desk):
     check_slides_clear(desk, img, arm, "maximised")
 
 
-TESTS = {f.__name__: f for f in (maximise, docking, formula, run_buttons, time_zoom, spectrum_floor, layout)}
+from accessibility import accessibility  # noqa: E402 (it uses the helpers above)
+
+TESTS = {f.__name__: f for f in (maximise, docking, formula, run_buttons, time_zoom, spectrum_floor, layout,
+                                 accessibility)}
 
 if __name__ == "__main__":
     sys.exit(run(TESTS))

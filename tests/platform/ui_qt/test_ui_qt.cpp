@@ -3,6 +3,8 @@
 // model and the callbacks checked afterwards.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -308,6 +310,168 @@ TEST_F(QtBackendTest, ControlsAreNamedByWhatTheOperatorReads) {
   ui::setPanelAttribute(panel, ui::ATTR_TITLE, std::string("Осциллограмма"));
   EXPECT_EQ(ui::qt::widgetForControl(panel, toggle)->accessibleName(), QString("ВКЛ"));
   EXPECT_EQ(ui::qt::widgetForControl(panel, graph)->accessibleName(), QString("Осциллограмма"));
+}
+
+// A control with no text of its own is named by the texts beside it (the
+// positions of a switch one under the other), a box laid over a toolbar
+// item by the item's tool tip, and a name two controls share by the heading
+// over each; frames, pictures and empty texts say nothing, and a text too
+// far off is no control's.
+TEST_F(QtBackendTest, ControlsWithoutTextsOfTheirOwnTakeTheTextsAroundThem) {
+  const int p = ui::newPanel(0, "Панель управления", 100, 100, 300, 400);
+  auto text = [p](const char* said, int top, int left, int width = 36) {
+    const int t = ui::newCtrl(p, ui::Kind::TextMessage, "", top, left, width, 16);
+    ui::setCtrlVal(p, t, std::string(said));
+    return t;
+  };
+  auto twoPositions = [p](int top, int left) {
+    const int s = ui::newCtrl(p, ui::Kind::Selector, "", top, left, 40, 22);
+    ui::setCtrlAttribute(p, s, ui::ATTR_MIN_VALUE, 0);
+    ui::setCtrlAttribute(p, s, ui::ATTR_MAX_VALUE, 1);
+    return s;
+  };
+  const int cycle = twoPositions(10, 10);
+  text("ЦИКЛ.", 12, 54);
+  const int trigger = twoPositions(45, 10);
+  text("АВТО", 38, 54);
+  text("ЖДУЩ", 56, 54);
+  const int reset = ui::newCtrl(p, ui::Kind::CommandButton, "", 100, 4, 24, 24);
+  text("УСТ.", 103, 32);
+  text("НАЧ.", 103, 70);
+  const int lamp = ui::newCtrl(p, ui::Kind::IndicatorLight, "", 140, 10, 16, 16);
+  text(" ЗАПУСК", 140, 30, 60);
+  const int alone = ui::newCtrl(p, ui::Kind::Numeric, "", 170, 10, 88, 22);
+  const int far = ui::newCtrl(p, ui::Kind::Numeric, "", 200, 10, 88, 22);
+  text("мс", 200, 140);  // too far off to be its text
+  const int frame = ui::newCtrl(p, ui::Kind::Decoration, "", 0, 0, 120, 90);
+  const int picture = ui::newCtrl(p, ui::Kind::Picture, "", 230, 10, 20, 20);
+  const int empty = ui::newCtrl(p, ui::Kind::TextMessage, "", 230, 40, 40, 16);
+  text("Канал 1", 10, 200, 80);
+  const int board1 = ui::newCtrl(p, ui::Kind::Numeric, "Плата", 50, 200, 88, 22);
+  text("Канал 2", 90, 200, 80);
+  const int board2 = ui::newCtrl(p, ui::Kind::Numeric, "Плата", 130, 200, 88, 22);
+  // A toolbar strip with an item, and a number box panel over it.
+  const int strip = ui::newPanel(p, "", 260, 0, 24, 300);
+  ui::setPanelAttribute(strip, ui::ATTR_TOOLBAR_STRIP, 1);
+  const int item = ui::newCtrl(strip, ui::Kind::String, "", 0, 50, 80, 24);
+  ui::setCtrlAttribute(strip, item, ui::ATTR_TOOLTIP_TEXT, std::string("Время измерения, с"));
+  const int numberBox = ui::newPanel(strip, "", 0, 0, 20, 76);
+  const int box = ui::newCtrl(numberBox, ui::Kind::Numeric, "", 0, 0, 76, 20);
+  ui::displayPanel(p);
+  ui::displayPanel(strip);
+  ui::setPanelPos(numberBox, 1, 52);  // laid over the item once the strip stands
+  ui::displayPanel(numberBox);
+  struct Case {
+    int panel, ctrl;
+    QString name;
+  } cases[] = {{p, cycle, "ЦИКЛ."},          {p, trigger, "АВТО / ЖДУЩ"},       {p, reset, "УСТ. НАЧ."},
+               {p, lamp, "ЗАПУСК"},          {p, frame, ""},                     {p, picture, ""},
+               {p, empty, ""},               {p, board1, "Канал 1, Плата"},      {p, board2, "Канал 2, Плата"},
+               {numberBox, box, "Время измерения, с"}};
+  for (const Case& c : cases)
+    EXPECT_EQ(ui::qt::widgetForControl(c.panel, c.ctrl)->accessibleName(), c.name) << c.name.toStdString();
+  // With no text beside it a control keeps its constant (none here).
+  EXPECT_EQ(ui::qt::widgetForControl(p, alone)->accessibleName(), QString());
+  EXPECT_EQ(ui::qt::widgetForControl(p, far)->accessibleName(), QString());
+  // The strip is a tool bar; a panel inside a window without a title of
+  // its own says nothing.
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(ui::qt::widgetForPanel(strip))->role(), QAccessible::ToolBar);
+  EXPECT_EQ(ui::qt::widgetForPanel(numberBox)->accessibleName(), QString());
+  // A shared name comes apart once one of the two changes its label.
+  ui::setCtrlAttribute(p, board2, ui::ATTR_LABEL_TEXT, std::string("АЦП"));
+  EXPECT_EQ(ui::qt::widgetForControl(p, board1)->accessibleName(), QString("Плата"));
+  EXPECT_EQ(ui::qt::widgetForControl(p, board2)->accessibleName(), QString("АЦП"));
+}
+
+// The controls the view paints itself, as assistive technology works them:
+// a two-position switch is a check box that the toggle action throws, a
+// slide a slider whose value is set (a meter only shows it), a lamp a check
+// box that shows whether it is lit. What they do reaches the model and the
+// callback as the operator's edit; a dimmed one refuses.
+TEST_F(QtBackendTest, SwitchesSlidesAndLampsAreWorkedThroughAccessibility) {
+  const int p = ui::newPanel(0, "Панель управления", 100, 100, 200, 300);
+  const int sw = ui::newCtrl(p, ui::Kind::Selector, "ЦИКЛ.", 20, 10, 40, 22);
+  ui::setCtrlAttribute(p, sw, ui::ATTR_MIN_VALUE, 0);
+  ui::setCtrlAttribute(p, sw, ui::ATTR_MAX_VALUE, 1);
+  const int slide = ui::newCtrl(p, ui::Kind::Slide, "Уровень запуска", 60, 10, 100, 20);
+  ui::setCtrlAttribute(p, slide, ui::ATTR_MIN_VALUE, -5.0);
+  ui::setCtrlAttribute(p, slide, ui::ATTR_MAX_VALUE, 5.0);
+  ui::setCtrlVal(p, slide, 0);
+  const int meter = ui::newCtrl(p, ui::Kind::Slide, "Ход", 100, 10, 100, 20);
+  ui::setCtrlAttribute(p, meter, ui::ATTR_CTRL_MODE, ui::VAL_INDICATOR);
+  const int lamp = ui::newCtrl(p, ui::Kind::IndicatorLight, "ОЖИД", 140, 10, 16, 16);
+  for (int c : {sw, slide, meter}) ui::installCtrlCallback(p, c, Record, nullptr);
+  ui::displayPanel(p);
+  dispatched();
+  auto iface = [p](int ctrl) { return QAccessible::queryAccessibleInterface(ui::qt::widgetForControl(p, ctrl)); };
+  const std::string at = ".";  // the run-time panel has no constant
+  auto edit = [&at](int ctrl) {
+    return std::vector<Seen>{{at + std::to_string(ctrl), ui::EVENT_VAL_CHANGED, 0, 0},
+                             {at + std::to_string(ctrl), ui::EVENT_COMMIT, 0, 0}};
+  };
+
+  QAccessibleInterface* s = iface(sw);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->role(), QAccessible::CheckBox);
+  EXPECT_TRUE(s->state().checkable);
+  EXPECT_FALSE(s->state().checked);
+  ASSERT_NE(s->actionInterface(), nullptr);
+  EXPECT_TRUE(s->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+  s->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+  EXPECT_EQ(dispatched(), edit(sw));
+  int on = 0;
+  ui::getCtrlVal(p, sw, on);
+  EXPECT_EQ(on, 1);
+  EXPECT_TRUE(s->state().checked);
+  ui::setCtrlAttribute(p, sw, ui::ATTR_DIMMED, 1);
+  s->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+  EXPECT_EQ(dispatched(), std::vector<Seen>{});
+  ui::getCtrlVal(p, sw, on);
+  EXPECT_EQ(on, 1) << "a dimmed switch is not thrown";
+
+  QAccessibleInterface* v = iface(slide);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->role(), QAccessible::Slider);
+  QAccessibleValueInterface* value = v->valueInterface();
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(value->minimumValue().toDouble(), -5.0);
+  EXPECT_EQ(value->maximumValue().toDouble(), 5.0);
+  EXPECT_EQ(value->minimumStepSize().toDouble(), 1.0);
+  // An integer slide takes the whole number nearest to the value set.
+  value->setCurrentValue(2.6);
+  EXPECT_EQ(dispatched(), edit(slide));
+  int level = 0;
+  ui::getCtrlVal(p, slide, level);
+  EXPECT_EQ(level, 3);
+  EXPECT_EQ(value->currentValue().toDouble(), 3.0);
+  EXPECT_EQ(v->text(QAccessible::Value), QString("3"));
+  // Increase steps it as the up arrow does: the key reaches the callback,
+  // then the value moves by the increment.
+  ASSERT_NE(v->actionInterface(), nullptr);
+  v->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+  std::vector<Seen> stepped = dispatched();
+  for (const Seen& e : dispatched()) stepped.push_back(e);  // the events the step queued
+  ASSERT_GE(stepped.size(), 2u);
+  EXPECT_EQ(std::vector<Seen>(stepped.end() - 2, stepped.end()), edit(slide));
+  ui::getCtrlVal(p, slide, level);
+  EXPECT_EQ(level, 4);
+
+  QAccessibleInterface* m = iface(meter);
+  EXPECT_EQ(m->role(), QAccessible::ProgressBar);
+  EXPECT_TRUE(m->state().readOnly);
+  m->valueInterface()->setCurrentValue(40.0);
+  EXPECT_EQ(dispatched(), std::vector<Seen>{});
+  double shown = 0;
+  ui::getCtrlVal(p, meter, shown);
+  EXPECT_EQ(shown, 0.0) << "a meter only shows its value";
+
+  QAccessibleInterface* l = iface(lamp);
+  EXPECT_EQ(l->role(), QAccessible::CheckBox);
+  EXPECT_TRUE(l->state().readOnly);
+  EXPECT_FALSE(l->state().checked);
+  ui::setCtrlVal(p, lamp, 1);
+  EXPECT_TRUE(l->state().checked);
+  EXPECT_EQ(l->text(QAccessible::Name), QString("ОЖИД"));
 }
 
 // A window the window manager sizes or moves: the model takes the client
