@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "P_kivo_uir.h"
+#include "drivers/driver_text.h"
 #include "drivers/kivodrv.h"
 #include "visa/visa.h"
 #include "data.h"
@@ -220,14 +221,7 @@ std::string DateDMY() {
 void OperatorMessage(const std::string& text) { ui::messagePopup(kProgramTitle, text); }
 
 std::string DriverText(std::uint32_t session, std::int32_t status) {
-  ViChar message[KIVODRV_TEXT_SIZE] = {};
-  const ViStatus asked = kivodrv_error_message(session, status, message);
-  message[KIVODRV_TEXT_SIZE - 1] = '\0';
-  if (asked >= 0 && message[0] != '\0') return message;
-  // No text: the status itself tells the engineer what failed.
-  char hex[16];
-  std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(status));
-  return hex;
+  return drivers::kivodrvText(session, status);
 }
 
 CheckNode* AddCheckNode(CheckNode* parent, const CheckNode& templ, CheckProc proc) {

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "drivers/driver_text.h"
 #include "drivers/kivodrv.h"
 #include "ui/ui.h"
 
@@ -109,12 +110,5 @@ void errMsg(Globals* g, uint32_t session, const char* text) {
 }
 
 std::string DriverText(uint32_t session, int32_t status) {
-  ViChar message[KIVODRV_TEXT_SIZE] = {};
-  const ViStatus asked = kivodrv_error_message(session, status, message);
-  message[KIVODRV_TEXT_SIZE - 1] = '\0';
-  if (asked >= 0 && message[0] != '\0') return message;
-  // No text: the status itself tells the operator (and support) what failed.
-  char hex[16];
-  std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(status));
-  return hex;
+  return drivers::kivodrvText(session, status);
 }
