@@ -516,7 +516,7 @@ void stopLine() {
 // input 1 on the time graph.
 void scrollLines(Globals* g) {
   GraphRec& time = g->graphs[GRAPH_TIME];
-  SignalRec* c1 = time.slotCount > 0 ? time.slots[0].signal : nullptr;
+  SignalRec* c1 = time.slotCount > 0 ? time.slots[0].signal : addChannelSignalForTest(g, 0);
   SignalRec* c2 = c1 ? addChannelSignalForTest(g, 1) : nullptr;
   if (!c1 || !c2 || !c2->files[0].dataPath[0]) {
     bench::unmeasured("scroll step: no channel signals\n");

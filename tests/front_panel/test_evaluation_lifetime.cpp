@@ -383,7 +383,9 @@ void EvaluationLifetime::everyRound(Build b, const std::vector<Act>& acts) {
         const std::vector<std::string> own = shownValues();
         ASSERT_EQ(disturbed.size(), own.size());
         for (std::size_t r = 0; r < own.size(); ++r) {
-          if (disturbed[r] != "-") EXPECT_EQ(disturbed[r], own[r]) << "row " << r + 1;
+          if (disturbed[r] != "-") {
+            EXPECT_EQ(disturbed[r], own[r]) << "row " << r + 1;
+          }
         }
       }
       expectUsable(b);
