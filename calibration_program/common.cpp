@@ -221,7 +221,9 @@ std::string DateDMY() {
 void OperatorMessage(const std::string& text) { ui::messagePopup(kProgramTitle, text); }
 
 std::string DriverText(std::uint32_t session, std::int32_t status) {
-  return drivers::kivodrvText(session, status);
+  ViChar message[KIVODRV_TEXT_SIZE] = {};
+  const ViStatus asked = kivodrv_error_message(session, status, message);
+  return drivers::statusText(asked, message, sizeof message, status);
 }
 
 CheckNode* AddCheckNode(CheckNode* parent, const CheckNode& templ, CheckProc proc) {

@@ -110,5 +110,7 @@ void errMsg(Globals* g, uint32_t session, const char* text) {
 }
 
 std::string DriverText(uint32_t session, int32_t status) {
-  return drivers::kivodrvText(session, status);
+  ViChar message[KIVODRV_TEXT_SIZE] = {};
+  const ViStatus asked = kivodrv_error_message(session, status, message);
+  return drivers::statusText(asked, message, sizeof message, status);
 }
