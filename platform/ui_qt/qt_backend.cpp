@@ -500,6 +500,11 @@ void QtBackend::panelChanged(int panel, Change what) {
   // A number box panel's box is named after the toolbar item it lies over:
   // a move names it again.
   if (what == Change::Geometry && p->parent != 0) nameControls(panel);
+  // What lies over a strip's items decides which of them assistive
+  // technology meets.
+  if ((what == Change::Geometry || what == Change::Shown || what == Change::Hidden) && p->parent != 0)
+    if (const Panel* strip = findPanel(p->parent); strip && view(p->parent))
+      if (const auto mark = strip->attrs.find(ATTR_TOOLBAR_STRIP); mark != strip->attrs.end()) nameControls(p->parent);
   // A page's title is the text of its tab.
   if (what == Change::Title && p->tabPage)
     if (Panel* owner = findPanel(p->parent))

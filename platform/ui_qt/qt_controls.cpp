@@ -137,6 +137,34 @@ std::string itemUnder(const Panel& box) {
   return {};
 }
 
+bool isStrip(const Panel& p) {
+  const auto strip = p.attrs.find(ATTR_TOOLBAR_STRIP);
+  return strip != p.attrs.end() && std::holds_alternative<int>(strip->second) && std::get<int>(strip->second) != 0;
+}
+
+// A toolbar item that does nothing for a person who reaches it: a picture
+// or text button with neither a callback nor a pull-down (the mark or the
+// short text before a number box, which names itself; a strip's title
+// picture, whose window says it), and a text field that a number box panel
+// or another control of the strip lies over (it only makes room for what
+// covers it, which carries its name). Assistive technology does not meet
+// these.
+bool idleItem(const Panel& strip, const Control& c) {
+  if (!isStrip(strip) || !shownInModel(c)) return false;
+  if (c.kind == Kind::PictureButton || c.kind == Kind::CommandButton)
+    return !c.callback && c.intAttr(ATTR_PULLDOWN_MENU) == 0;
+  if (c.kind != Kind::String) return false;
+  const int top = c.intAttr(ATTR_TOP), left = c.intAttr(ATTR_LEFT);
+  const int bottom = top + c.intAttr(ATTR_HEIGHT), right = left + c.intAttr(ATTR_WIDTH);
+  auto over = [&](int t, int l) { return t >= top && t < bottom && l >= left && l < right; };
+  for (int child : strip.children)
+    if (const Panel* box = findPanel(child); box && box->displayed && over(box->top, box->left)) return true;
+  for (const Control& o : strip.controls)
+    if (&o != &c && o.kind != Kind::Decoration && shownInModel(o) && over(o.intAttr(ATTR_TOP), o.intAttr(ATTR_LEFT)))
+      return true;
+  return false;
+}
+
 // The heading over a control: the nearest shown text message above it
 // that reaches over it from side to side in part.
 std::string headingAbove(const Panel& p, const Control& c) {
@@ -166,10 +194,7 @@ std::string headingAbove(const Panel& p, const Control& c) {
 std::string accessibleNameOf(const Panel& p, const Control& c) {
   if (std::string given = c.stringAttr(ATTR_ACCESSIBLE_NAME); !given.empty()) return given;
   const std::string tip = c.stringAttr(ATTR_TOOLTIP_TEXT);
-  const auto strip = p.attrs.find(ATTR_TOOLBAR_STRIP);
-  const bool item = strip != p.attrs.end() && std::holds_alternative<int>(strip->second) &&
-                    std::get<int>(strip->second) != 0;
-  if (item && !tip.empty()) return tip;
+  if (isStrip(p) && !tip.empty()) return tip;
   if ((c.kind == Kind::Graph || c.kind == Kind::Table) && c.stringAttr(ATTR_LABEL_TEXT).empty()) {
     for (const Panel* q = &p; q; q = q->parent ? findPanel(q->parent) : nullptr)
       if (std::string title = q->title(); !title.empty()) return title;
@@ -1035,17 +1060,41 @@ class LampAccessible final : public QAccessibleWidget {
 };
 
 // A panel: a toolbar strip is a tool bar (its items belong to it), any
-// other panel the client area of a window, as Qt has a plain widget.
+// other panel the client area of a window, as Qt has a plain widget. The
+// area inside a panel's frame, which holds its controls, is read as a plain
+// widget too. Both leave out the idle toolbar items.
 class PanelAccessible final : public QAccessibleWidget {
  public:
   explicit PanelAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Client) {}
   QAccessible::Role role() const override {
     return widget()->property(kStripProperty).toBool() ? QAccessible::ToolBar : QAccessible::Client;
   }
+  // Its children but the idle toolbar items.
+  int childCount() const override { return static_cast<int>(reached().size()); }
+  QAccessibleInterface* child(int index) const override {
+    const auto all = reached();
+    return index >= 0 && index < all.size() ? all[index] : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    return static_cast<int>(reached().indexOf(const_cast<QAccessibleInterface*>(child)));
+  }
+
+ private:
+  QList<QAccessibleInterface*> reached() const {
+    QList<QAccessibleInterface*> out;
+    for (int i = 0, n = QAccessibleWidget::childCount(); i < n; ++i) {
+      QAccessibleInterface* c = QAccessibleWidget::child(i);
+      if (c && !(c->object() && c->object()->property(kIdleItemProperty).toBool())) out << c;
+    }
+    return out;
+  }
 };
 
 QAccessibleInterface* accessibleFor(const QString&, QObject* object) {
   if (auto* panel = dynamic_cast<PanelWidget*>(object)) return new PanelAccessible(panel);
+  if (auto* area = qobject_cast<QWidget*>(object);
+      area && area->metaObject() == &QWidget::staticMetaObject && dynamic_cast<PanelWidget*>(area->parentWidget()))
+    return new PanelAccessible(area);
   if (auto* sw = dynamic_cast<SwitchView*>(object)) return new SwitchAccessible(sw);
   if (auto* slide = dynamic_cast<SlideView*>(object)) return new SlideAccessible(slide);
   if (auto* lamp = dynamic_cast<Lamp*>(object)) return new LampAccessible(lamp);
@@ -1356,9 +1405,11 @@ void QtBackend::syncControl(CtrlView& cv, Control& c) {
 
   if (const Panel* p = findPanel(cv.panel)) {
     // A change of what names this control may change its neighbours'
-    // names too (the text beside them, a name they share).
+    // names too (the text beside them, a name they share). A toolbar
+    // item's place, its callback and what lies over it decide whether it is
+    // idle: a strip's items are looked at again whenever one changes.
     std::string own = accessibleNameOf(*p, c);
-    if (!cv.named || own != cv.ownName || visible != cv.shownNamed) {
+    if (!cv.named || own != cv.ownName || visible != cv.shownNamed || isStrip(*p)) {
       cv.ownName = std::move(own);
       cv.shownNamed = visible;
       cv.named = true;
@@ -1416,7 +1467,9 @@ void QtBackend::nameControls(int panel) {
     cv.ownName = accessibleNameOf(*p, *c);
     cv.shownNamed = shownInModel(*c);
     cv.named = true;
-    if (cv.shownNamed && !cv.ownName.empty() && c->kind != Kind::TextMessage) ++uses[cv.ownName];
+    const bool idle = idleItem(*p, *c);
+    if (cv.body->property(kIdleItemProperty).toBool() != idle) cv.body->setProperty(kIdleItemProperty, idle);
+    if (cv.shownNamed && !idle && !cv.ownName.empty() && c->kind != Kind::TextMessage) ++uses[cv.ownName];
   }
   for (auto& [id, cv] : v->ctrls) {
     const Control* c = p->control(id);

@@ -162,6 +162,10 @@ bool knownImage(const QString& name);
 void installAccessibility();
 // The property of a panel's widget that marks a toolbar strip.
 constexpr const char* kStripProperty = "toolbarStrip";
+// The property of a control's widget that keeps it off the accessibility
+// bus: a toolbar item that does nothing for the person who reaches it
+// (nameControls).
+constexpr const char* kIdleItemProperty = "idleToolbarItem";
 // The widget a selector takes, 0 a number box, 1 a ring (it has items), 2
 // a two-position switch (no items, a range of two whole values); and the
 // one a widget is.

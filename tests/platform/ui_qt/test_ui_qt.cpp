@@ -45,6 +45,7 @@
 #include <fstream>
 #include <functional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -381,6 +382,60 @@ TEST_F(QtBackendTest, ControlsWithoutTextsOfTheirOwnTakeTheTextsAroundThem) {
   ui::setCtrlAttribute(p, board2, ui::ATTR_LABEL_TEXT, std::string("АЦП"));
   EXPECT_EQ(ui::qt::widgetForControl(p, board1)->accessibleName(), QString("Плата"));
   EXPECT_EQ(ui::qt::widgetForControl(p, board2)->accessibleName(), QString("АЦП"));
+}
+
+// A toolbar item that does nothing is not on the accessibility bus: the
+// picture or text before a number box, with neither a callback nor a
+// pull-down, and the text field the box lies over. The box, a button with a
+// callback and one that opens a pull-down stay; a field uncovered comes
+// back.
+TEST_F(QtBackendTest, ToolbarItemsThatDoNothingAreOffTheBus) {
+  const int p = ui::newPanel(0, "Осциллограмма", 100, 100, 100, 400);
+  const int strip = ui::newPanel(p, "", 0, 0, 24, 400);
+  ui::setPanelAttribute(strip, ui::ATTR_TOOLBAR_STRIP, 1);
+  auto item = [strip](ui::Kind kind, int left, int width, const char* tip) {
+    const int c = ui::newCtrl(strip, kind, "", 0, left, width, 24);
+    ui::setCtrlAttribute(strip, c, ui::ATTR_TOOLTIP_TEXT, std::string(tip));
+    return c;
+  };
+  const int mark = item(ui::Kind::PictureButton, 0, 18, "Время измерения, с");
+  const int field = item(ui::Kind::String, 18, 80, "Время измерения, с");
+  const int unit = item(ui::Kind::CommandButton, 98, 24, "Предыстория, с");
+  const int undo = item(ui::Kind::PictureButton, 122, 22, "Вернуть время");
+  ui::installCtrlCallback(strip, undo, Record, nullptr);
+  const int pulldown = item(ui::Kind::PictureButton, 144, 22, "Добавить сигнал");
+  const int bar = ui::newMenuBar(0);
+  ui::setCtrlAttribute(strip, pulldown, ui::ATTR_PULLDOWN_MENU, bar);
+  const int numberBox = ui::newPanel(strip, "", 0, 0, 20, 76);
+  const int box = ui::newCtrl(numberBox, ui::Kind::Numeric, "", 0, 0, 76, 20);
+  ui::displayPanel(p);
+  ui::displayPanel(strip);
+  ui::setPanelPos(numberBox, 1, 20);
+  ui::displayPanel(numberBox);
+  // What a screen reader reaches from the window down.
+  auto reached = [p] {
+    std::set<QObject*> out;
+    auto walk = [&out](auto&& self, QAccessibleInterface* a) -> void {
+      if (!a) return;
+      out.insert(a->object());
+      for (int i = 0; i < a->childCount(); ++i) {
+        QAccessibleInterface* c = a->child(i);
+        EXPECT_EQ(a->indexOfChild(c), i);
+        self(self, c);
+      }
+    };
+    walk(walk, QAccessible::queryAccessibleInterface(ui::qt::widgetForPanel(p)));
+    return out;
+  };
+  auto widget = [strip](int c) -> QObject* { return ui::qt::widgetForControl(strip, c); };
+  std::set<QObject*> on = reached();
+  for (int idle : {mark, field, unit}) EXPECT_FALSE(on.count(widget(idle))) << idle;
+  for (int working : {undo, pulldown}) EXPECT_TRUE(on.count(widget(working))) << working;
+  EXPECT_TRUE(on.count(ui::qt::widgetForControl(numberBox, box)));
+  EXPECT_EQ(ui::qt::widgetForControl(numberBox, box)->accessibleName(), QString("Время измерения, с"));
+  // The box hidden, the field is what the operator types into again.
+  ui::hidePanel(numberBox);
+  EXPECT_TRUE(reached().count(widget(field)));
 }
 
 // The controls the view paints itself, as assistive technology works them:
