@@ -101,22 +101,51 @@ static int labelWidth(std::string_view text) {
   return width + 10;
 }
 
-// The English accessible name the language file gives a row of the tool
-// tables (a NAME line): for the rows whose English tool tip another row
-// shares. The row is the first of the tables with the item's tips and
-// picture; null for none.
-static const std::string* englishName(const localize::Texts& english, const ToolItem& it) {
+// The row of the tool tables an item was made from: the first of the
+// tables with the item's tips and picture; false for none.
+static bool rowOf(const ToolItem& it, std::string_view& table, std::size_t& row) {
   for (const ToolTable& t : toolTables())
-    for (std::size_t row = 0; row < t.rows.size(); ++row) {
-      const ToolItem& r = t.rows[row];
-      if (r.tipRu == it.tipRu && r.tipEn == it.tipEn && r.picture == it.picture && r.type == it.type) {
-        const auto table = english.names.find(t.name);
-        if (table == english.names.end()) return nullptr;
-        const auto name = table->second.find(std::to_string(row));
-        return name == table->second.end() ? nullptr : &name->second;
+    for (std::size_t r = 0; r < t.rows.size(); ++r) {
+      const ToolItem& x = t.rows[r];
+      if (x.tipRu == it.tipRu && x.tipEn == it.tipEn && x.picture == it.picture && x.type == it.type) {
+        table = t.name;
+        row = r;
+        return true;
       }
     }
-  return nullptr;
+  return false;
+}
+
+// The accessible name of an item whose tool tip does not tell it apart from
+// another control of its window: in English the name the language file
+// gives its row (a NAME line); in Russian the name below. The temperature
+// window's toolbar button polls as the window's "Опрос температуры" button
+// does, under the same tip; a computed signal's formula field has the tip
+// its form button takes once the formula is chosen. Null for none.
+static const std::string* accessibleName(Globals* g, const localize::Texts& english, const ToolItem& it) {
+  struct RussianName {
+    std::string_view table;
+    std::size_t row;
+    std::string tip, name;
+  };
+  static const RussianName kRussian[] = {{"armtmp_c", 2, "Опрос температуры", "Опросить температуры"},
+                                         {"armc_c", 49, "Введите формулу", "Формула"}};
+  const bool russian = g->language == 0;
+  if (russian && std::none_of(std::begin(kRussian), std::end(kRussian),
+                              [&it](const RussianName& r) { return r.tip == it.tipRu; }))
+    return nullptr;
+  std::string_view table;
+  std::size_t row = 0;
+  if (!rowOf(it, table, row)) return nullptr;
+  if (russian) {
+    for (const RussianName& r : kRussian)
+      if (r.table == table && r.row == row) return &r.name;
+    return nullptr;
+  }
+  const auto names = english.names.find(table);
+  if (names == english.names.end()) return nullptr;
+  const auto name = names->second.find(std::to_string(row));
+  return name == names->second.end() ? nullptr : &name->second;
 }
 
 int tbLoad(Globals* g, ToolItem* items, const ToolItem* templates, int count, int background, int hostPanelId,
@@ -154,7 +183,7 @@ int tbLoad(Globals* g, ToolItem* items, const ToolItem* templates, int count, in
     toolbar::getCtrlFromIndex(tb, it.position, panel, ctrl);
     it.valuePanel = panel;
     it.valueCtrl = ctrl;
-    if (const std::string* name = g->language != 0 ? englishName(english, it) : nullptr)
+    if (const std::string* name = accessibleName(g, english, it))
       ui::setCtrlAttribute(panel, ctrl, ui::ATTR_ACCESSIBLE_NAME, *name);
     if (it.type == toolbar::ITEM_TEXT_BOX || it.type == toolbar::ITEM_TEXT_BUTTON) {
       toolbar::setItemAttribute(tb, it.position, toolbar::ITEM_ATTR_FONT, std::string(kMenuFont));

@@ -458,6 +458,28 @@ TEST_P(UtilitiesQt, EveryShownControlIsNamedByWhatTheOperatorReads) {
     tools.insert(nameOf(tool.valuePanel, tool.valueCtrl));
   }
   EXPECT_EQ(tools.size(), 3u) << "the cursor tools share a name";
+  // Through the accessibility tree as a screen reader walks it: no two
+  // controls of a window (a titled panel, but for the parts of one: the
+  // tool columns' backing, a number box), its toolbars' items among them,
+  // share a name, whatever their roles.
+  const std::set<QString> parts = {"Подложка", "Параметр", "Backing", "Parameter"};
+  std::map<std::pair<QString, QString>, std::vector<int>> named;  // (window, name) -> roles
+  std::set<QString> reached;
+  auto walk = [&](auto&& self, QAccessibleInterface* a, QString window) -> void {
+    if (!a || a->state().invisible) return;
+    const QString name = a->text(QAccessible::Name);
+    reached.insert(name);
+    if (operated.count(a->role()) && a->role() != QAccessible::ToolBar && !name.isEmpty())
+      named[{window, name}].push_back(a->role());
+    if (a->role() == QAccessible::Client && !name.isEmpty() && !parts.count(name) && a->childCount() > 0)
+      window = name;
+    for (int i = 0; i < a->childCount(); ++i) self(self, a->child(i), window);
+  };
+  walk(walk, QAccessible::queryAccessibleInterface(main), QString());
+  for (const auto& [at, roles] : named)
+    EXPECT_EQ(roles.size(), 1u) << roles.size() << " controls (roles " << ::testing::PrintToString(roles) << ") of " << at.first.toStdString() << " are named "
+                                << at.second.toStdString();
+  EXPECT_TRUE(reached.count(en ? "Bind the cursors to a signal" : "Привязка курсоров к сигналу"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, UtilitiesQt, ::testing::Values(0, 1),

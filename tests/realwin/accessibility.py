@@ -42,11 +42,12 @@ def constant_like(name):
 
 def audit(desk, root, where):
     """What is wrong with the names under root (a window, shown): a list of
-    texts. Names are told apart within a window, a toolbar of it counting
-    as a part of its own, and by role, as a screen reader says both."""
+    texts. No two controls of a window, its toolbars' items among them,
+    share a name, whatever their roles: a person who hears a name finds
+    one control by it."""
     import pyatspi
     problems = []
-    names = {}  # (scope, role, name) -> how many
+    names = {}  # (scope, name) -> the roles of the controls so named
 
     def walk(a, scope):
         try:
@@ -64,19 +65,17 @@ def audit(desk, root, where):
             if not name.strip():
                 problems.append(f"{where}: an unnamed {role} (in {scope!r})")
             else:
-                names[(scope, role, name)] = names.get((scope, role, name), 0) + 1
-        if role == "tool bar":
-            scope = f"{scope} / a toolbar {id(a)}"
-        elif role == "filler" and name and name not in PART_NAMES and children:
+                names.setdefault((scope, name), []).append(role)
+        if role == "filler" and name and name not in PART_NAMES and children:
             scope = name
         for c in children:
             if c is not None:
                 walk(c, scope)
 
     walk(root, root.name)
-    for (scope, role, name), count in names.items():
-        if count > 1:
-            problems.append(f"{where}: {count} of the {role}s in {scope!r} are named {name!r}")
+    for (scope, name), roles in names.items():
+        if len(roles) > 1:
+            problems.append(f"{where}: {len(roles)} controls in {scope!r} are named {name!r} ({', '.join(roles)})")
     return problems
 
 
