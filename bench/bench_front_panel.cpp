@@ -596,10 +596,10 @@ int main(int argc, char** argv) {
   // What --benchmark_filter selects: the benchmarks of the headless
   // instance, the painting in offscreen widgets, and the timed parts by the
   // names of their lines.
-  const std::string headlessSpec =
-      bench::selectedSpec({"BM_procSTATUS_idle", "BM_copy_1024_doubles", "BM_TreeLayout", "BM_TreeLayoutReference",
+  const std::string headlessFilter =
+      bench::selectedFilter({"BM_procSTATUS_idle", "BM_copy_1024_doubles", "BM_TreeLayout", "BM_TreeLayoutReference",
                            "BM_ScrollBarStep", "BM_ScrollBarStepReference", "BM_MainResize"});
-  const std::string paintSpec = bench::selectedSpec({"BM_MainRepaint"});
+  const std::string paintFilter = bench::selectedFilter({"BM_MainRepaint"});
   const bool scrollBar = bench::timed("scroll-bar line step"), treeLayout = bench::timed("tree layout"),
              poll = bench::timed("procSTATUS idle"), acquisition = bench::timed("acquisition"),
              loop = bench::timed("acquisition loop"), scroll = bench::timed("scroll step"),
@@ -609,14 +609,14 @@ int main(int argc, char** argv) {
   if (!bench::installTwoSineStand()) return 2;
   RatioReporter reporter;
   if (nestdrv_init("VXI0::1::INSTR", VI_FALSE, VI_FALSE, &carrier) < 0) return 2;
-  if (!headlessSpec.empty() || scrollBar || treeLayout || poll) {
+  if (!headlessFilter.empty() || scrollBar || treeLayout || poll) {
     ui::headless::Operator op;
     instance = openInstance();
     if (!instance || gpLoad(instance) != 0) return 2;
     instance->panelState = 1;  // its teardown discards the windows
     buildTree(instance);
     makeBar();
-    if (!headlessSpec.empty()) benchmark::RunSpecifiedBenchmarks(&reporter, headlessSpec);
+    if (!headlessFilter.empty()) benchmark::RunSpecifiedBenchmarks(&reporter, headlessFilter);
     if (scrollBar) scrollBarLine();
     if (treeLayout) treeLayoutLine();
     if (poll) procStatusLine();
@@ -625,7 +625,7 @@ int main(int argc, char** argv) {
   }
   // The same window in offscreen Qt widgets.
   instance = nullptr;
-  if (!paintSpec.empty() || acquisition || loop || scroll) {
+  if (!paintFilter.empty() || acquisition || loop || scroll) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     if (ui::qt::install()) {
       instance = openInstance();
@@ -635,7 +635,7 @@ int main(int argc, char** argv) {
         paintedWindow = ui::qt::widgetForPanel(instance->mainPanel);
       }
     }
-    if (!paintSpec.empty()) benchmark::RunSpecifiedBenchmarks(&reporter, paintSpec);
+    if (!paintFilter.empty()) benchmark::RunSpecifiedBenchmarks(&reporter, paintFilter);
     paintedWindow = nullptr;
     if (IsInstance(instance) && instance->mainPanel > 0) {
       instance->runBusy = 1;  // as inside the acquisition loop

@@ -116,13 +116,13 @@ int main(int argc, char** argv) {
   bench::initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   setUp();
-  const std::string spec = bench::selectedSpec({"BM_RamTest/iterations:3", "BM_BareLoop/iterations:3"});
+  const std::string filter = bench::selectedFilter({"BM_RamTest/iterations:3", "BM_BareLoop/iterations:3"});
   const bool goalLine = bench::timed("RamTest / bare loop");
-  if (goalLine || !spec.empty())
+  if (goalLine || !filter.empty())
     std::printf("range %u K words, block %u K words, all %d types\n", kRangeK, kBlockK, kRamTypes);
-  if (flagged && !spec.empty()) {
+  if (flagged && !filter.empty()) {
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter, spec);
+    benchmark::RunSpecifiedBenchmarks(&reporter, filter);
   }
   if (goalLine) {
     const bench::Paired p = bench::interleaved(bench::kLeastPairs, ramTestOnce, bareLoopOnce);

@@ -104,10 +104,10 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   // --benchmark_filter selects the benchmarks and the ratio lines, named
   // "plotWaveform 1M / one copy" and "plotWaveform 32M / one copy".
-  const std::string plotSpec =
-      bench::selectedSpec({"BM_CopyValues/1048576", "BM_CopyValues/33554432", "BM_PlotWaveform/1048576/min_time:2.000",
+  const std::string plotFilter =
+      bench::selectedFilter({"BM_CopyValues/1048576", "BM_CopyValues/33554432", "BM_PlotWaveform/1048576/min_time:2.000",
                            "BM_PlotWaveform/33554432/min_time:2.000"});
-  if (!plotSpec.empty()) benchmark::RunSpecifiedBenchmarks(&reporter, plotSpec);
+  if (!plotFilter.empty()) benchmark::RunSpecifiedBenchmarks(&reporter, plotFilter);
 
   const std::vector<double> v = sine(1 << 20);
   ui::plotWaveform(panel, graph, v.data(), v.size(), 1, 0, 0, 1, ui::VAL_THIN_LINE, ui::VAL_EMPTY_SQUARE,

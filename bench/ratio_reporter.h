@@ -85,16 +85,16 @@ inline bool selected(const std::string& name) {
 // selects it, and the program does more than list.
 inline bool timed(const std::string& name) { return !listingOnly() && selected(name); }
 
-// The benchmarks of the names that the filter selects, as the spec that
-// runs just those; empty when it selects none of them.
-inline std::string selectedSpec(const std::vector<std::string>& names) {
-  std::string spec;
+// A filter that runs just those of the names that --benchmark_filter
+// selects; empty when it selects none of them.
+inline std::string selectedFilter(const std::vector<std::string>& names) {
+  std::string filter;
   for (const std::string& n : names)
     if (selected(n)) {
-      if (!spec.empty()) spec += '|';
-      spec += n;
+      if (!filter.empty()) filter += '|';
+      filter += n;
     }
-  return spec.empty() ? spec : "^(" + spec + ")$";
+  return filter.empty() ? filter : "^(" + filter + ")$";
 }
 
 }  // namespace bench
