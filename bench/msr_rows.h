@@ -1,26 +1,27 @@
-// The measurement table's rows as the measurement window adds them: the
-// 21 measurements of its parameter ring over one interval
-// (bench_fft.cpp, bench_fp_session.cpp).
+// The measurement table's rows as the measurement window adds them: every
+// measurement of its parameter ring over one interval (bench_fft.cpp,
+// bench_fp_session.cpp).
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "data/globals.h"
 #include "data/str_format.h"
 #include "gp/measure.h"
 #include "gp_uir.h"
+#include "measurement_items.h"
 #include "ui/table.h"
 
 namespace bench {
 
-// The parameter ring's items but "-".
-inline constexpr const char* kRowNames[] = {
-    "Средн.знач, В", "Макс.знач, В",     "Мин.знач, В",      "X макс.знач, с",   "X мин.знач, с",  "Размах, В",
-    "Период, с",     "Частота, Гц",      "Фаза, град.",      "Фаза, рад.",       "Коэф.гармоник, %",
-    "Площадь, В*с",  "Перем.составл, В", "Пост.составл, В",  "Ст.отклонение, В", "Действ.знач.U, В",
-    "Мощность, Вт",  "SNR, дБ",          "SFDR, дб",         "SINAD, дБ",        "THD. дБ",
-};
-inline constexpr int kRows = int(sizeof kRowNames / sizeof kRowNames[0]);
+// The parameter ring's items but "-", the tests' list of them.
+inline constexpr int kRows = testsupport::kMeasurementCount;
+inline constexpr std::array<const char*, kRows> kRowNames = [] {
+  std::array<const char*, kRows> names{};
+  for (int i = 0; i < kRows; ++i) names[i] = testsupport::kMeasurementItems[i].russian;
+  return names;
+}();
 
 // A row over [t1, t2) as the measurement window adds it: name, signal,
 // results "-" in engineering notation, the interval, a count of 0.

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -56,6 +57,7 @@ constexpr Key kKeys[] = {
     {"Период", "Period"},             // MSR_PERIOD
     {"Фаза", "Phase"},                // MSR_PHASE
 };
+static_assert(std::size(kKeys) == MSR_KIND_COUNT - MSR_MEAN, "one entry of kKeys per kind from MSR_MEAN on");
 constexpr const char* kSpectralKeys[] = {"SNR", "THD", "SINAD", "SFDR"};
 
 double nan() { return analysis::NotANumber(); }
@@ -563,7 +565,7 @@ double evaluate(Row& r, int kind) {
 }  // namespace
 
 int msrKind(const std::string& name, int language) {
-  for (int kind = MSR_MEAN; kind <= MSR_PHASE; ++kind) {
+  for (int kind = MSR_MEAN; kind < MSR_KIND_COUNT; ++kind) {
     if (kind == MSR_SPECTRAL) {
       for (const char* key : kSpectralKeys)
         if (contains(name, key)) return kind;

@@ -27,7 +27,8 @@ enum MsrColumn {
   MSR_COL_COUNT = 7,
 };
 
-// The kinds of measurement, in the order their keys are tested.
+// The kinds of measurement, in the order their keys are tested.  A new kind
+// goes before MSR_KIND_COUNT, which counts them and is no kind itself.
 enum MsrKind {
   MSR_NONE = 0,
   MSR_MEAN,         // "Средн.znач"
@@ -47,6 +48,7 @@ enum MsrKind {
   MSR_FREQUENCY,    // "Частота"
   MSR_PERIOD,       // "Период"
   MSR_PHASE,        // "Фаза"
+  MSR_KIND_COUNT,
 };
 
 // The measurement a row's name asks for: the first kind whose key the name

@@ -6,11 +6,14 @@
 // measurements.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <limits>
+#include <regex>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -23,6 +26,7 @@
 #include "gp/signals.h"
 #include "graph_work_fixture.h"
 #include "localize/localize.h"
+#include "measurement_items.h"
 #include "ui/table.h"
 
 namespace {
@@ -33,6 +37,8 @@ constexpr double kPi = 3.141592653589793;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr int kTable = gp_uir::MSR_TABLE;
+using testsupport::kMeasurementCount;
+using testsupport::kMeasurementItems;
 
 // One sine of a sum: amplitude, cycles per sample and lag in degrees.
 struct Part {
@@ -506,20 +512,13 @@ void seeValue(int row, double v) {
 }
 
 // Rows that share a read and its spectra give every one of them, bit for
-// bit, the value it gets when evaluated alone: the 21 measurements of the
+// bit, the value it gets when evaluated alone: every measurement of the
 // parameter ring on one signal over the whole record, interleaved with
 // spectral ones in the opposite order on a second signal over part of it,
 // so that a row that changed shared values (the window, the harmonics'
 // cleared bins, the DC bin, the phase's DC removal) shows in the rows
 // after it.
 TEST_F(Measure, RowsThatShareTheirWorkGiveWhatEachGivesAlone) {
-  const char* names[] = {
-      "Средн.знач, В", "Макс.знач, В",     "Мин.знач, В",     "X макс.знач, с",   "X мин.знач, с",  "Размах, В",
-      "Период, с",     "Частота, Гц",      "Фаза, град.",     "Фаза, рад.",       "Коэф.гармоник, %",
-      "Площадь, В*с",  "Перем.составл, В", "Пост.составл, В", "Ст.отклонение, В", "Действ.знач.U, В",
-      "Мощность, Вт",  "SNR, дБ",          "SFDR, дб",        "SINAD, дБ",        "THD. дБ",
-  };
-  constexpr int kNames = int(sizeof names / sizeof names[0]);
   // Off-bin tones with harmonics, a DC part and a little noise.
   std::vector<double> a = wave(kMeasureN, {{1.2, 100.3 / kMeasureN, 0}, {0.02, 200.6 / kMeasureN, 0}, {0.01, 300.9 / kMeasureN, 0}});
   std::vector<double> b = wave(kMeasureN, {{0.9, 100.3 / kMeasureN, 30}, {0.03, 200.6 / kMeasureN, 10}});
@@ -536,14 +535,15 @@ TEST_F(Measure, RowsThatShareTheirWorkGiveWhatEachGivesAlone) {
     SignalRec *s, *ref;
     int from, to;
   };
-  // Nine of them on the second signal, in the opposite order, between the
-  // first nine on the first: 30 rows, the table's most.
+  // Up to nine of them on the second signal, in the opposite order, between
+  // the first ones on the first: 30 rows, the table's most.
   const char* second[] = {"THD. дБ",    "SINAD, дБ",   "SFDR, дб",    "SNR, дБ",      "Коэф.гармоник, %",
                           "Фаза, рад.", "Фаза, град.", "Частота, Гц", "Средн.знач, В"};
+  const int onSecond = std::min(int(std::size(second)), MSR_MAX_ROWS - kMeasurementCount);
   std::vector<RowCase> rowCases;
-  for (int k = 0; k < kNames; ++k) {
-    rowCases.push_back({names[k], c1, c2, 0, kMeasureN});
-    if (k < 9) rowCases.push_back({second[k], c2, c1, 96, 6000});
+  for (int k = 0; k < kMeasurementCount; ++k) {
+    rowCases.push_back({kMeasurementItems[k].russian, c1, c2, 0, kMeasureN});
+    if (k < onSecond) rowCases.push_back({second[k], c2, c1, 96, 6000});
   }
   ASSERT_EQ(rowCases.size(), std::size_t(MSR_MAX_ROWS));
   const auto evaluateRows = [&](const std::vector<RowCase>& rows) {
@@ -697,53 +697,74 @@ TEST(MeasureKeys, TheFirstKeyTheNameContainsWins) {
   for (const auto& c : cases) EXPECT_EQ(msrKind(c.name, c.language), c.kind) << c.name << " " << c.language;
 }
 
-// The parameter ring names the 22 measurements; each English name carries
-// its English key, so that an English table measures what a Russian one
-// does (but for the harmonic distortion, whose key "THD" the spectral rows
-// take first).
+// The texts of the parameter ring's items, in the panel's Russian or, from
+// the language file, English.
+std::vector<std::string> ringItems(int language) {
+  ui::resetAll();
+  int panel = 0;
+  if (language)
+    EXPECT_EQ(localize::loadLocalizedPanel(0, gp_uir::resource(), gp_uir::PMSRP, KIVO_LWL, panel), localize::LOC_OK);
+  else
+    panel = ui::loadPanel(0, gp_uir::resource(), gp_uir::PMSRP);
+  int items = 0;
+  ui::getNumListItems(panel, gp_uir::PMSRP_MSRP, items);
+  std::vector<std::string> labels(std::size_t(std::max(items, 0)));
+  for (int i = 0; i < items; ++i) ui::getLabelFromIndex(panel, gp_uir::PMSRP_MSRP, i, labels[std::size_t(i)]);
+  ui::resetAll();
+  return labels;
+}
+
+// The parameter ring's items are "-" and then the tests' list of every
+// measurement, in both languages.
 TEST(MeasureKeys, TheParameterRingListsTheMeasurements) {
-  const char* russian[] = {"-",
-                           "Средн.знач, В",
-                           "Макс.знач, В",
-                           "Мин.знач, В",
-                           "X макс.знач, с",
-                           "X мин.знач, с",
-                           "Размах, В",
-                           "Период, с",
-                           "Частота, Гц",
-                           "Фаза, град.",
-                           "Фаза, рад.",
-                           "Коэф.гармоник, %",
-                           "Площадь, В*с",
-                           "Перем.составл, В",
-                           "Пост.составл, В",
-                           "Ст.отклонение, В",
-                           "Действ.знач.U, В",
-                           "Мощность, Вт",
-                           "SNR, дБ",
-                           "SFDR, дб",
-                           "SINAD, дБ",
-                           "THD. дБ"};
-  ui::resetAll();
-  const int ru = ui::loadPanel(0, gp_uir::resource(), gp_uir::PMSRP);
-  int en = 0;
-  ASSERT_EQ(localize::loadLocalizedPanel(0, gp_uir::resource(), gp_uir::PMSRP, KIVO_LWL, en), localize::LOC_OK);
-  int items = 0, enItems = 0;
-  ui::getNumListItems(ru, gp_uir::PMSRP_MSRP, items);
-  ui::getNumListItems(en, gp_uir::PMSRP_MSRP, enItems);
-  ASSERT_EQ(items, 22);
-  ASSERT_EQ(enItems, 22);
-  for (int i = 0; i < 22; ++i) {
-    std::string r, e;
-    ui::getLabelFromIndex(ru, gp_uir::PMSRP_MSRP, i, r);
-    ui::getLabelFromIndex(en, gp_uir::PMSRP_MSRP, i, e);
-    EXPECT_EQ(r, russian[i]);
-    if (msrKind(r, 0) == MSR_HARMONICS)
-      EXPECT_EQ(msrKind(e, 1), MSR_SPECTRAL) << e;
-    else
-      EXPECT_EQ(msrKind(e, 1), msrKind(r, 0)) << e;
+  std::vector<std::string> russian{"-"}, english{"-"};
+  for (const auto& item : kMeasurementItems) {
+    russian.emplace_back(item.russian);
+    english.emplace_back(item.english);
   }
-  ui::resetAll();
+  EXPECT_EQ(ringItems(0), russian);
+  EXPECT_EQ(ringItems(1), english);
+}
+
+// Every item of the ring but "-" is measured, and every kind has an item:
+// each name holds a kind's key in its language, and the English name is
+// measured as the Russian one (but for the harmonic distortion, whose key
+// "THD" the spectral rows take first).
+TEST(MeasureKeys, EveryItemOfTheParameterRingButTheDashHasAKind) {
+  const std::vector<std::string> russian = ringItems(0), english = ringItems(1);
+  ASSERT_GT(russian.size(), 1u);
+  ASSERT_EQ(english.size(), russian.size());
+  EXPECT_EQ(msrKind(russian[0], 0), MSR_NONE);
+  EXPECT_EQ(msrKind(english[0], 1), MSR_NONE);
+  std::vector<bool> given(MSR_KIND_COUNT, false);
+  for (std::size_t i = 1; i < russian.size(); ++i) {
+    const int kind = msrKind(russian[i], 0);
+    EXPECT_NE(kind, MSR_NONE) << russian[i];
+    EXPECT_EQ(msrKind(english[i], 1), kind == MSR_HARMONICS ? MSR_SPECTRAL : kind) << english[i];
+    if (kind > MSR_NONE && kind < MSR_KIND_COUNT) given[std::size_t(kind)] = true;
+  }
+  for (int kind = MSR_MEAN; kind < MSR_KIND_COUNT; ++kind) EXPECT_TRUE(given[std::size_t(kind)]) << "kind " << kind;
+}
+
+// The table of the measurements in docs/front_panel.md ("| <item> |
+// <Russian> | <English> |" under its heading) lists the ring's items but
+// "-", in the ring's order.
+TEST(MeasureKeys, TheDocumentListsTheMeasurements) {
+  std::ifstream doc(std::filesystem::path(KIVO_DOCS_DIR) / "front_panel.md");
+  ASSERT_TRUE(doc) << KIVO_DOCS_DIR "/front_panel.md";
+  std::vector<std::string> russian{"-"}, english{"-"};
+  const std::regex row(R"(\| (\d+) \| (.+) \| (.+) \|)");
+  bool under = false;
+  for (std::string line; std::getline(doc, line);) {
+    if (line.rfind("#", 0) == 0) under = line == "### The measurements";
+    std::smatch m;
+    if (!under || !std::regex_match(line, m, row)) continue;
+    EXPECT_EQ(std::stoul(m[1]), russian.size()) << line;
+    russian.push_back(m[2]);
+    english.push_back(m[3]);
+  }
+  EXPECT_EQ(russian, ringItems(0));
+  EXPECT_EQ(english, ringItems(1));
 }
 
 }  // namespace

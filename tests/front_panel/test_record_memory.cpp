@@ -27,6 +27,7 @@
 #include "gp/timebase.h"
 #include "gp_uir.h"
 #include "kivo_util.h"
+#include "measurement_items.h"
 #include "panel_fixture.h"
 #include "ui/table.h"
 
@@ -110,12 +111,8 @@ constexpr std::uint32_t kSamples = 1 << 17;
 // execution.
 constexpr double kFrequency = 46.3 / (kSamples * kDt);
 
-const char* const kRowNames[] = {
-    "Средн.знач, В", "Макс.знач, В",     "Мин.знач, В",      "X макс.знач, с",   "X мин.знач, с",  "Размах, В",
-    "Период, с",     "Частота, Гц",      "Фаза, град.",      "Фаза, рад.",       "Коэф.гармоник, %",
-    "Площадь, В*с",  "Перем.составл, В", "Пост.составл, В",  "Ст.отклонение, В", "Действ.знач.U, В",
-    "Мощность, Вт",  "SNR, дБ",          "SFDR, дб",         "SINAD, дБ",        "THD. дБ",
-};
+using testsupport::kMeasurementCount;
+using testsupport::kMeasurementItems;
 
 // The run's steps, counting records: the spectrum takes the next window
 // function each record, the pulses end a record and the run after the
@@ -196,8 +193,8 @@ TEST_F(RecordMemory, AContinuousRunWithTheFourWindowsAllocatesNoLargeBlockAfterI
   ASSERT_EQ(sgCreate(g, GRAPH_SPECTRUM, c1), 0);
   ASSERT_EQ(sgCreate(g, GRAPH_HISTOGRAM, c1), 0);
   g->graphs[GRAPH_HISTOGRAM].histInterval = {0, 0.0, n * kDt};
-  for (const char* name : kRowNames)
-    addRow(g, name, c1, std::strstr(name, "Фаза") ? c2 : nullptr, n * kDt);
+  for (const auto& item : kMeasurementItems)
+    addRow(g, item.russian, c1, std::strstr(item.russian, "Фаза") ? c2 : nullptr, n * kDt);
   // The pulse search over the whole record of C2.
   g->impInterval = {0, 0.0, n * kDt};
   const auto box = [](const ToolItem& it, double v) { return ui::setCtrlVal(it.valuePanel, it.valueCtrl, v) == 0; };
@@ -228,10 +225,10 @@ TEST_F(RecordMemory, AContinuousRunWithTheFourWindowsAllocatesNoLargeBlockAfterI
   ASSERT_EQ(r.records, r.stopAfter);
 
   // Every row has its value, and the search found pulses: the windows did their work.
-  for (int row = 1; row <= int(std::size(kRowNames)); ++row) {
+  for (int row = 1; row <= kMeasurementCount; ++row) {
     std::string v;
     ui::getTableCellVal(g->msrPanel, gp_uir::MSR_TABLE, MSR_COL_CURRENT, row, v);
-    EXPECT_NE(v, "-") << kRowNames[row - 1];
+    EXPECT_NE(v, "-") << kMeasurementItems[row - 1].russian;
   }
   EXPECT_GT(c2->pulseCount, 0);
   std::string seen;

@@ -14,11 +14,13 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
 
 #include "host_folder_fixture.h"
+#include "measurement_items.h"
 #include "scripted_process.h"
 #include "util/files.h"
 
@@ -32,6 +34,9 @@ constexpr const char* kRecordTime = "1.31072e-5";
 constexpr int kRecords = 1000;
 constexpr int kFirst = 10;
 constexpr double kGrowthMiB = 16;
+
+using testsupport::kMeasurementCount;
+using testsupport::kMeasurementItems;
 
 // The resident memory of the process in KiB; -1 when it cannot be read.
 long residentKiB(pid_t pid) {
@@ -48,8 +53,8 @@ long recordsTaken(const std::filesystem::path& progress) {
   return std::strtol(text.c_str(), nullptr, 10);
 }
 
-// The script: both channels, the four windows, the 21 rows, a continuous
-// run stopped when stop.txt appears, the panel closed.
+// The script: both channels, the four windows, a row of every measurement,
+// a continuous run stopped when stop.txt appears, the panel closed.
 std::string script(const std::string& recordTime) {
   std::string s =
       "press ARM CH:1\n"
@@ -60,24 +65,27 @@ std::string script(const std::string& recordTime) {
       "menu MFUNC MFUNC_1_GST\n"
       "menu MADD1:2 MADD1_CH_ALL\n"
       "menu MFUNC MFUNC_1_MSR\n";
-  // The parameter ring's items 1 to 21, each on C1; the two phases on C2
+  // Every item of the parameter ring but "-", each on C1; the phases on C2
   // against C1.
-  for (int item = 1; item <= 21; ++item) {
-    const bool phase = item == 9 || item == 10;
+  int firstPhase = 0;
+  for (int item = 1; item <= kMeasurementCount; ++item) {
+    const bool phase = std::strstr(kMeasurementItems[item - 1].russian, "Фаза") != nullptr;
+    if (phase && firstPhase == 0) firstPhase = item;
     s += "tool MSR Добавить\n";
     if (item == 1) s += "tool MSR Параметры измерения\n";
     s += "choose PMSRP MSRP " + std::to_string(item) + "\n";
     s += std::string("choose PADD:1 PADD ") + (phase ? "2" : "1") + "\n";
     if (phase) s += "choose PADD:2 PADD 1\n";
   }
-  s += "check MSR TABLE cell 2 9 = C2(C1)\n"
-       "menu MFUNC MFUNC_1_IMP\n"
+  s += "check MSR TABLE cell 2 " + std::to_string(firstPhase) + " = C2(C1)\n";
+  s += "menu MFUNC MFUNC_1_IMP\n"
        "choose PADD:3 PADD 1\n"
        "edit ARM AUTO 1\n"
        "tool MAIN Пуск\n"
        "when appears stop.txt tool MAIN Стоп\n"
        "check tool MAIN Пуск = shown\n"
-       "check MSR TABLE cell 1 21 contains THD\n"
+       "check MSR TABLE cell 1 " + std::to_string(kMeasurementCount) + " = " +
+       kMeasurementItems[kMeasurementCount - 1].russian + "\n"
        "check IMP TABLE cell 2 3 contains E-9\n"
        "expect yes Завершить работу?\n"
        "press ARM EXIT\n"
