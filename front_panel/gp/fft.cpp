@@ -263,8 +263,6 @@ void fftReleaseWork() {
   builtLength = 0;
 }
 
-bool fftHoldsWorkForTests() { return keptWork() != nullptr; }
-
 int FFTCallback(int panel, int, int event, void* callbackData, int, int) {
   if (event != ui::EVENT_COMMIT) return 0;
   Globals* g = GetGlobals(callbackData, panel);

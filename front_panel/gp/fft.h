@@ -39,13 +39,9 @@ int BuildGST(Globals* g, SignalRec* only);
 // spectrum makes them anew.  A build that works on the arrays keeps them
 // until it ends.
 void fftReleaseWork();
-// For tests: whether the spectrum's work arrays are kept.
-bool fftHoldsWorkForTests();
 // The histogram's work arrays given back, likewise; a build during which
 // they were lets what it made go when it ends.
 void gstReleaseWork();
-// For tests: whether the histogram's work arrays hold storage.
-bool gstHoldsWorkForTests();
 // The build buttons of the spectrum and the histogram windows (the
 // histogram's interval-count box too): the build, then procSTOP.
 int FFTCallback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);

@@ -80,11 +80,6 @@ void gstReleaseWork() {
   ++workReleases;
 }
 
-bool gstHoldsWorkForTests() {
-  const HistogramWork& w = histogramWork();
-  return w.samples.capacity() != 0 || w.counts.capacity() != 0;
-}
-
 int GSTCallback(int panel, int, int event, void* callbackData, int, int) {
   if (event != ui::EVENT_COMMIT) return 0;
   Globals* g = GetGlobals(callbackData, panel);

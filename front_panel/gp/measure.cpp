@@ -717,9 +717,4 @@ void msrReleaseWork(Globals* g) {
   }
 }
 
-bool msrHoldsWorkForTests(const Globals* g) {
-  std::lock_guard lock(worksMutex);
-  return works.count(g) != 0;
-}
-
 void setMsrValueHookForTests(void (*hook)(int row, double value)) { valueHook = hook; }

@@ -74,8 +74,6 @@ int BuildMSR(Globals* g, int accumulate);
 // Lets the table's work arrays go: the measurement window closed, or the
 // instance ends.  An evaluation that works on them keeps them until it ends.
 void msrReleaseWork(Globals* g);
-// For tests: whether the instance holds the table's work arrays.
-bool msrHoldsWorkForTests(const Globals* g);
 
 // For tests: a function called with each evaluated row's number and value
 // as the evaluation made it, before it is rounded for the table; nullptr

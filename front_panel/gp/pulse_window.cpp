@@ -625,8 +625,6 @@ void impReleaseWork() {
   ++keptReleases;
 }
 
-bool impHoldsWorkForTests() { return keptValues(0).capacity() != 0 || keptValues(1).capacity() != 0; }
-
 int PeakWave(Globals* g, int graph, int slot, const double* data, std::uint32_t n, int kind) {
   if (!IsInstance(g) || graph < GRAPH_TIME || graph > GRAPH_HISTOGRAM || slot < 0 || slot >= SLOTS_PER_GRAPH ||
       !data || n < 3 || (kind != 0 && kind != 1))

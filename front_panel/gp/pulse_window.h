@@ -23,8 +23,6 @@ int BuildIMP(Globals* g);
 // The pulse finder's kept storage of the windows' values given back (the
 // pulse window closed, the instance ended).
 void impReleaseWork();
-// For tests: whether the pulse finder keeps storage of the windows' values.
-bool impHoldsWorkForTests();
 // Toolbar callback of the three pulse windows' strips (commit only).
 int IMPCallback(int toolbar, int position, int event, void* callbackData, int eventData1, int eventData2);
 // The signal rings of the pulse window and of the measurement parameter

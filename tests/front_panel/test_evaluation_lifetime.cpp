@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "gp/store.h"
 #include "gp/timebase.h"
 #include "graph_work_fixture.h"
+#include "heap_bytes.h"
 #include "slot_fixture.h"
 #include "ui/table.h"
 
@@ -32,6 +34,9 @@ namespace {
 
 constexpr int kN = 8192;
 constexpr double kDt = 1e-6;
+// A record's samples: the arrays an evaluation keeps hold at least a
+// record's values.
+constexpr std::size_t kRecordBytes = kN * sizeof(double);
 constexpr int kTable = gp_uir::MSR_TABLE;
 // The computed signal's toolbar rows: waveform menu, build, formula box.
 constexpr int kRowWaveform = 4, kRowBuild = 5, kRowFormula = 7;
@@ -242,16 +247,17 @@ class EvaluationLifetime : public GraphWorkTest {
     }
   }
 
-  // Whether the arrays the build keeps from one evaluation to the next are
-  // held.
-  bool holdsWork(Build b) const {
+  // The bytes the arrays the build keeps from one evaluation to the next
+  // still hold: what letting them go gives back to the heap (which lets
+  // them go).
+  std::size_t heldWorkBytes(Build b) const {
     switch (b) {
       case Build::Table:
-      case Build::Loop: return msrHoldsWorkForTests(g);
-      case Build::Spectrum: return fftHoldsWorkForTests();
-      case Build::Histogram: return gstHoldsWorkForTests();
-      case Build::Pulses: return impHoldsWorkForTests();
-      default: return false;
+      case Build::Loop: return testsupport::bytesReleasedBy([&] { msrReleaseWork(g); });
+      case Build::Spectrum: return testsupport::bytesReleasedBy(fftReleaseWork);
+      case Build::Histogram: return testsupport::bytesReleasedBy(gstReleaseWork);
+      case Build::Pulses: return testsupport::bytesReleasedBy(impReleaseWork);
+      default: return 0;
     }
   }
 
@@ -367,7 +373,7 @@ void EvaluationLifetime::everyRound(Build b, const std::vector<Act>& acts) {
         break;
       }
       if (a == Act::CloseBox || a == Act::Untick) {
-        EXPECT_FALSE(holdsWork(b)) << "the closed window's arrays went";
+        EXPECT_LT(heldWorkBytes(b), kRecordBytes / 2) << "the closed window's arrays went";
       }
       // The build started inside the first one built every spectrum; the
       // first one, stopped by its end, leaves them as they are.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include "gp/measure.h"
 #include "gp/signals.h"
 #include "graph_work_fixture.h"
+#include "heap_bytes.h"
 #include "localize/localize.h"
 #include "measurement_items.h"
 #include "ui/table.h"
@@ -582,20 +584,25 @@ TEST_F(Measure, RowsThatShareTheirWorkGiveWhatEachGivesAlone) {
 }
 
 // The table's arrays stay with the instance from one evaluation to the next
-// and go when the measurement window closes.
+// and go when the measurement window closes: what letting them go gives
+// back to the heap is at least the record's read while they are held, and
+// nothing once the window has closed.
 TEST_F(Measure, TheWorkArraysGoWithTheWindow) {
+  constexpr std::size_t kRead = kMeasureN * sizeof(double);
+  const auto held = [&] { return testsupport::bytesReleasedBy([&] { msrReleaseWork(g); }); };
   SignalRec* c1 = channel(0, wave(kMeasureN, {{1, 100.3 / kMeasureN, 0}}));
   addRow("Частота, Гц", c1, 0, kMeasureN);
   ASSERT_TRUE(op.pickMenu(g->mfuncMenuBar, gp_uir::MFUNC_1_MSR));
   ASSERT_TRUE(g->fnShown[FN_MEASURE]);
   ASSERT_EQ(build(1), 0);
-  EXPECT_TRUE(msrHoldsWorkForTests(g));
+  EXPECT_GE(held(), kRead);
+  ASSERT_EQ(build(1), 0);
   ASSERT_TRUE(op.pickMenu(g->mfuncMenuBar, gp_uir::MFUNC_1_MSR));
   EXPECT_FALSE(g->fnShown[FN_MEASURE]);
-  EXPECT_FALSE(msrHoldsWorkForTests(g));
+  EXPECT_LT(held(), kRead / 2);
   // Measured again, they are made again.
   ASSERT_EQ(build(1), 0);
-  EXPECT_TRUE(msrHoldsWorkForTests(g));
+  EXPECT_GE(held(), kRead);
   EXPECT_NE(text(MSR_COL_CURRENT, 1), "-");
 }
 
