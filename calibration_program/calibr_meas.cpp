@@ -35,7 +35,12 @@ double WaveValue = 0.0;
 double MeasAux = 0.0;
 char CalibLine[kCalibLineChars] = {};
 char ErrText[kErrTextChars] = {};
-CoreSumOrder CoreSums = CoreSumOrder::Partial;
+// Set, the split adds up each core's samples in one running sum in sample
+// order instead of its partial sums. The two means differ in their last
+// bits; the codes a calibration finds do not, which the tests show through
+// it. No header of the program declares it: only the tests' seam
+// (tests/calibration_program/core_sum_order.h) sets it.
+bool CoreSumsInSampleOrder = false;
 
 namespace {
 
@@ -70,7 +75,7 @@ void ResetCalibrMeas() {
   MeasAux = 0.0;
   std::memset(CalibLine, 0, sizeof CalibLine);
   std::memset(ErrText, 0, sizeof ErrText);
-  CoreSums = CoreSumOrder::Partial;
+  CoreSumsInSampleOrder = false;
 }
 
 // ---- set-up and acquisition ----
@@ -280,7 +285,7 @@ void gatherCores(const double* record, double* parts, std::size_t room) {
     const std::size_t from = static_cast<std::size_t>(out[core] - parts) + static_cast<std::size_t>(count);
     if (from < end) std::fill(parts + from, parts + end, 0.0);
     CalibState->coreCount[core] = count;
-    if (CoreSums == CoreSumOrder::Plain) {
+    if (CoreSumsInSampleOrder) {
       // The core's part holds its samples in sample order.
       double plain = 0.0;
       for (int j = 0; j < count; ++j) plain += out[core][j];

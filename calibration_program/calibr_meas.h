@@ -42,15 +42,10 @@ int ConfigCalibrMeas();
 // and loads the set-up. A record that does not come within kRecordWait
 // gives VI_ERROR_TMO.
 int AcquireCalibrWave(int reconfigure);
-// How the split adds up each core's samples for its mean: in four partial
-// sums joined pairwise (the program's order, which keeps the split from
-// waiting on one running sum), or in one running sum in sample order. The
-// two means differ in their last bits; the codes a calibration finds do
-// not. Partial at program start.
-enum class CoreSumOrder { Partial, Plain };
-extern CoreSumOrder CoreSums;
 // Splits a record of the active page by ADC core (two on page 2, else
-// four) and averages each core into CalibState.
+// four) and averages each core into CalibState, adding up each core's
+// samples in four partial sums joined pairwise (which keeps the split from
+// waiting on one running sum).
 void SplitAdcCores(double* record);
 // The same; a record with room for 1024 values past its samples (WaveBuf)
 // trades its storage with the split's scratch array instead of taking a copy.

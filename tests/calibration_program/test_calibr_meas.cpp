@@ -10,6 +10,7 @@
 
 #include "calibr_code.h"
 #include "calibr_meas.h"
+#include "core_sum_order.h"
 #include "sim/physics.h"
 #include "test_calibr_fixture.h"
 #include "util/clock.h"
@@ -398,9 +399,9 @@ TEST(CalibrSplit, ThePlainOrderIsOneRunningSumInSampleOrder) {
       std::vector<double> partial = record;
       SplitAdcCores(partial.data());
       const CalibStateRecord byParts = *CalibState;
-      CoreSums = CoreSumOrder::Plain;
+      setCoreSumOrder(CoreSumOrder::Plain);
       SplitAdcCores(record.data());
-      CoreSums = CoreSumOrder::Partial;
+      setCoreSumOrder(CoreSumOrder::Partial);
       EXPECT_EQ(record, partial) << "the same layout";
       bool differs = false;
       for (int i = 0; i < 4; ++i) {

@@ -8,6 +8,7 @@
 
 #include "adc_page_answers.h"
 #include "calibr_meas.h"
+#include "core_sum_order.h"
 #include "drivers/kivodrv.h"
 #include "sim/physics.h"
 #include "test_calibr_fixture.h"
@@ -366,7 +367,7 @@ class AdcSumOrderSeeds : public CalibrProcsTest, public ::testing::WithParamInte
     select(2);
     op.expectMessage(kCablesOff, "Сообщение оператору");
     expectAdcPageDevices(op);
-    CoreSums = order;
+    setCoreSumOrder(order);
     start();
     EXPECT_EQ(op.pendingPopups(), 0u);
     std::memcpy(words, WorkBlock->adcReg, sizeof words);
