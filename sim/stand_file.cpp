@@ -26,17 +26,31 @@ constexpr std::size_t kValueLimit = 4096;
 
 // A key of one of the tables of stand_file.h, found when compiled, so that
 // the reader takes no key its table lacks.
-consteval std::string_view listed(std::span<const std::string_view> table, std::string_view name) {
+consteval std::string_view listed(std::span<const std::string_view> table,
+                                  std::string_view name) {
   for (std::string_view key : table)
     if (key == name) return key;
   throw "a stand-file key that its table lacks";
 }
-consteval std::string_view standKey(std::string_view name) { return listed(kStandKeys, name); }
-consteval std::string_view resourceKey(std::string_view name) { return listed(kResourceKeys, name); }
-consteval std::string_view moduleKey(std::string_view name) { return listed(kModuleKeys, name); }
+consteval std::string_view standKey(std::string_view name) {
+  return listed(kStandKeys, name);
+}
+consteval std::string_view resourceKey(std::string_view name) {
+  return listed(kResourceKeys, name);
+}
+consteval std::string_view moduleKey(std::string_view name) {
+  return listed(kModuleKeys, name);
+}
 
 // Whether a key read (in lower case) is that key of a table.
-bool is(std::string_view read, std::string_view key) { return read == util::toLowerUtf8(key); }
+bool is(std::string_view read, std::string_view key) {
+  return read == util::toLowerUtf8(key);
+}
+
+bool isUnitKey(std::string_view read) {
+  return std::ranges::any_of(
+      kUnitKeys, [&](std::string_view key) { return is(read, key); });
+}
 
 // A failure while reading: the text that goes to the caller.
 struct Bad {
@@ -150,7 +164,9 @@ class SectionKeys {
     return value;
   }
   // The same for a key of a table, spelled as written.
-  std::optional<std::string> takeKey(std::string_view key) { return take(util::toLowerUtf8(key)); }
+  std::optional<std::string> takeKey(std::string_view key) {
+    return take(util::toLowerUtf8(key));
+  }
   // The key as written, of the value last taken (for messages).
   std::string where() const { return where(taken_); }
   std::string where(const std::string& tag) const {
@@ -349,15 +365,18 @@ void readModuleKeys(SectionKeys& keys, Resource& r, int number) {
       if (!n)
         throw Bad{keys.where() + ": \"" + value + "\" is no size in bytes"};
       p.module.rpzuSize = ViInt32(*n);
-    } else if (std::ranges::any_of(kUnitKeys, [&](std::string_view k) { return is(field, k); })) {
+    } else if (isUnitKey(field)) {
       try {
         readUnitKey(field, value, p.module.unit);
       } catch (const std::invalid_argument& e) {
         throw Bad{keys.where() + ": " + e.what()};
       }
-    } else if (is(field, moduleKey("Source1")) || is(field, moduleKey("Source2")) ||
+    } else if (is(field, moduleKey("Source1")) ||
+               is(field, moduleKey("Source2")) ||
                is(field, moduleKey("SourceExt"))) {
-      const std::size_t input = is(field, moduleKey("Source1")) ? 0 : is(field, moduleKey("Source2")) ? 1 : 2;
+      const std::size_t input = is(field, moduleKey("Source1"))   ? 0
+                                : is(field, moduleKey("Source2")) ? 1
+                                                                  : 2;
       try {
         p.module.sources[input] = readSource(value);
       } catch (const std::invalid_argument& e) {
@@ -396,7 +415,8 @@ void readResourceSection(SectionKeys& keys, const std::string& section,
               "like VXI0::1::INSTR)"};
   Resource& r = stand.addResource(section);
 
-  if (const auto v = keys.takeKey(resourceKey("Carrier"))) r.carrier = flag(keys, *v);
+  if (const auto v = keys.takeKey(resourceKey("Carrier")))
+    r.carrier = flag(keys, *v);
   if (r.carrier) {
     r.manfId = kMakerId;
     r.modelCode = kCarrierModelCode;
@@ -406,10 +426,14 @@ void readResourceSection(SectionKeys& keys, const std::string& section,
     if (!type) throw Bad{keys.where() + ": \"" + *v + "\" is no interface"};
     r.interfaceType = *type;
   }
-  if (const auto v = keys.takeKey(resourceKey("ManfId"))) r.manfId = number16(keys, *v);
-  if (const auto v = keys.takeKey(resourceKey("ModelCode"))) r.modelCode = number16(keys, *v);
-  if (const auto v = keys.takeKey(resourceKey("OpenFails"))) r.openFails = flag(keys, *v);
-  if (const auto v = keys.takeKey(resourceKey("LockGranted"))) r.lockGranted = flag(keys, *v);
+  if (const auto v = keys.takeKey(resourceKey("ManfId")))
+    r.manfId = number16(keys, *v);
+  if (const auto v = keys.takeKey(resourceKey("ModelCode")))
+    r.modelCode = number16(keys, *v);
+  if (const auto v = keys.takeKey(resourceKey("OpenFails")))
+    r.openFails = flag(keys, *v);
+  if (const auto v = keys.takeKey(resourceKey("LockGranted")))
+    r.lockGranted = flag(keys, *v);
   if (const auto v = keys.takeKey(resourceKey("Identity"))) r.identity = *v;
   if (const auto v = keys.takeKey(resourceKey("Revision"))) r.revision = *v;
   if (const auto v = keys.takeKey(resourceKey("Name"))) r.name = *v;

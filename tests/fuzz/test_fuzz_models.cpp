@@ -54,7 +54,8 @@ std::set<std::string> dictionary(const std::string& name) {
 
 TEST(FuzzModels, LanguageFileModelTakesAndWritesBackEveryLineKind) {
   const std::set<std::string> dict = dictionary("language");
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("kivo_fuzz_models_" + std::to_string(::getpid()));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("kivo_fuzz_models_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   for (const localize::LineForm& form : localize::kLineForms) {
     const std::string word(form.word);
@@ -62,10 +63,12 @@ TEST(FuzzModels, LanguageFileModelTakesAndWritesBackEveryLineKind) {
     EXPECT_TRUE(dict.count(word + " ")) << "the dictionary lacks \"" << word << " \"";
 
     std::string line = word;
-    for (int i = 0; i < form.keyWords; ++i) line += form.indexed && i == form.keyWords - 1 ? " 3" : " K" + std::to_string(i);
+    // The key's words; an index last where the kind has one.
+    for (int i = 0; i < form.keyWords; ++i)
+      line += form.indexed && i == form.keyWords - 1 ? " 3" : " K" + std::to_string(i);
     const std::string file = line + "\tText\r\n";
     EXPECT_TRUE(fuzz::lwl::wellFormed(file)) << "the model refuses " << line;
-    // A key word short or over is refused by both.
+    // A key word over, or none: no line of the kind.
     EXPECT_FALSE(fuzz::lwl::wellFormed(line + " X\tText\r\n"));
     EXPECT_FALSE(fuzz::lwl::wellFormed(word + "\tText\r\n"));
 
