@@ -158,9 +158,9 @@ void acquisitionLines(Globals* g) {
   goal(f * 1e3 <= 30, "acquire 1M to redrawn graph: %.1f ms (goal: at most 30)\n", f * 1e3);
   const double own = bench::medianOfRatios(full, driver) - 1;
   goal(own <= 1, "program's own work / generating the record: %.2f (goal: at most 1)\n", own);
-  std::printf("  (medians: arming %.1f ms, waiting and reading %.1f ms, redrawing and painting %.1f ms; "
-              "the driver alone %.1f ms)\n",
-              median(phases[0]) * 1e3, median(phases[1]) * 1e3, median(phases[2]) * 1e3, d * 1e3);
+  note("  (medians: arming %.1f ms, waiting and reading %.1f ms, redrawing and painting %.1f ms; "
+       "the driver alone %.1f ms)\n",
+       median(phases[0]) * 1e3, median(phases[1]) * 1e3, median(phases[2]) * 1e3, d * 1e3);
 
   constexpr uint32_t k32M = 33554432;
   setRecord(g, k32M, 4e-10);

@@ -14,6 +14,7 @@
 
 #include "P_kivo_uir.h"
 #include "adc_page_answers.h"
+#include "flags.h"
 #include "paired.h"
 #include "calibration.h"
 #include "common.h"
@@ -50,7 +51,9 @@ void runPage(ui::headless::Operator& op, int page) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bench::Cases cases(argc, argv, {"calibration"});
+  if (const auto rc = cases.done()) return *rc;
   const auto dir = std::filesystem::temp_directory_path() / ("kivo_bench_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::filesystem::current_path(dir);

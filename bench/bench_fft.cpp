@@ -49,6 +49,7 @@
 #include "data/str_format.h"
 #include "drivers/nestdrv.h"
 #include "fftw_bare.h"
+#include "flags.h"
 #include "paired.h"
 #include "gp/measure.h"
 #include "gp/fft.h"
@@ -262,8 +263,11 @@ double tableRatio(Globals* g, SignalRec* c1, SignalRec* c2) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // "table" as the argument: the measurement table's goal alone.
-  const bool tableOnly = argc > 1 && std::strcmp(argv[1], "table") == 0;
+  // Its cases (flags.h): the spectrum builds and the measurement table;
+  // "table" as the argument: the table's goal alone.
+  const bench::Cases cases(argc, argv, {"spectrum", "table"});
+  if (const auto rc = cases.done()) return *rc;
+  const bool tableOnly = !cases.runs("spectrum");
   sim::installStand(sim::defaultStand());
   ui::headless::Operator op;
   ViSession carrier = VI_NULL;
@@ -328,10 +332,10 @@ int main(int argc, char** argv) {
   // The spectrum's files are let go of before the table's records.
   dtClose(g, c1);
   if (!dtOpen(g, c1)) return 2;
-  const double table = tableRatio(g, c1, c2);
+  const double table = cases.runs("table") ? tableRatio(g, c1, c2) : 0;
   if (table < 0)
     allMet = false;
-  else
+  else if (cases.runs("table"))
     goal("measurement table / its least work", table, "<=", 1.5);
 
   std::error_code ec;

@@ -9,7 +9,9 @@
 // of its own.  The median of five interleaved pairs (paired.h), so that
 // the goal holds on a busy machine.  The goal: at most 10.
 //
-// Headless, on the simulated stand.  The last line gives the ratio alone.
+// Headless, on the simulated stand, in a scratch folder of its own that
+// goes at the end (scratch_folder.h).  The last line gives the ratio
+// alone.  Its case, "formula", takes the flags of bench/flags.h.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -18,7 +20,9 @@
 #include <vector>
 
 #include "bench_panel.h"
+#include "flags.h"
 #include "paired.h"
+#include "scratch_folder.h"
 #include "data/globals.h"
 #include "data/progress.h"
 #include "drivers/nestdrv.h"
@@ -44,7 +48,11 @@ double now() { return util::timer(); }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bench::Cases cases(argc, argv, {"formula"});
+  if (const auto rc = cases.done()) return *rc;
+  const bench::ScratchFolder folder("bench_formula");
+  if (folder.path().empty()) return 2;
   sim::installStand(sim::defaultStand());
   ui::headless::Operator op;
   ViSession carrier = VI_NULL;

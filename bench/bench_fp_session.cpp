@@ -56,6 +56,7 @@
 #include "data/progress.h"
 #include "drivers/nestdrv.h"
 #include "fftw_bare.h"
+#include "flags.h"
 #include "formula/formula.h"
 #include "gp/graph.h"
 #include "gp/measure.h"
@@ -474,9 +475,10 @@ void signalFilesGoal(Globals* g, ui::headless::Operator& op, const std::filesyst
 
 // With the argument "session" only the continuous run with four windows
 // (c) is measured, with "acquisition" only the acquisition to redraw (a).
+// Its cases take the flags of flags.h.
 int main(int argc, char** argv) {
-  const bool sessionOnly = argc > 1 && std::strcmp(argv[1], "session") == 0;
-  const bool acquisitionOnly = argc > 1 && std::strcmp(argv[1], "acquisition") == 0;
+  const bench::Cases cases(argc, argv, {"acquisition", "spectrum", "session", "table", "signal_files"});
+  if (const auto rc = cases.done()) return *rc;
   sim::Stand stand = sim::defaultStand();
   const int carrierIndex = stand.resourceIndex("VXI0::1::INSTR");
   if (carrierIndex < 0) return 2;
@@ -496,15 +498,13 @@ int main(int argc, char** argv) {
     g->config.triggerSource = 0;
     SignalRec* c1 = bench::showChannel(g, 0);
     if (!c1) return 2;
-    if (!sessionOnly) acquisitionGoal(g, c1);
-    if (!sessionOnly && !acquisitionOnly) spectrumGoal(g, c1);
+    if (cases.runs("acquisition")) acquisitionGoal(g, c1);
+    if (cases.runs("spectrum")) spectrumGoal(g, c1);
     SignalRec* c2 = bench::showChannel(g, 1);
     if (!c2) return 2;
-    if (!acquisitionOnly) sessionGoal(g, c1, c2);
-    if (!sessionOnly && !acquisitionOnly) {
-      tableInRunGoal(g, c1, c2);
-      signalFilesGoal(g, op, dir, c1, c2);
-    }
+    if (cases.runs("session")) sessionGoal(g, c1, c2);
+    if (cases.runs("table")) tableInRunGoal(g, c1, c2);
+    if (cases.runs("signal_files")) signalFilesGoal(g, op, dir, c1, c2);
     if (!op.failures().empty()) {
       for (const std::string& f : op.failures()) std::printf("operator: %s\n", f.c_str());
       allMet = false;

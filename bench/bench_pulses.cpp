@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "flags.h"
 #include "paired.h"
 #include "zul_analys.h"
 
@@ -61,7 +62,9 @@ double secondsOf(F&& f) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bench::Cases cases(argc, argv, {"pulses"});
+  if (const auto rc = cases.done()) return *rc;
   const std::vector<double> data = makeRecord();
   std::vector<PulseRec> records(kPulses + 1);
   std::atomic<std::int16_t> stop{0};

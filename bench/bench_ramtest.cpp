@@ -118,8 +118,10 @@ int main(int argc, char** argv) {
   setUp();
   const std::string filter = bench::selectedFilter({"BM_RamTest/iterations:3", "BM_BareLoop/iterations:3"});
   const bool goalLine = bench::timed("RamTest / bare loop");
-  if (goalLine || !filter.empty())
-    std::printf("range %u K words, block %u K words, all %d types\n", kRangeK, kBlockK, kRamTypes);
+  // A note on what is timed, on standard error: standard output may carry
+  // a CSV or JSON report.
+  if (!bench::listingOnly() && (goalLine || (flagged && !filter.empty())))
+    std::fprintf(stderr, "range %u K words, block %u K words, all %d types\n", kRangeK, kBlockK, kRamTypes);
   if (flagged && !filter.empty()) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter, filter);
@@ -127,7 +129,7 @@ int main(int argc, char** argv) {
   if (goalLine) {
     const bench::Paired p = bench::interleaved(bench::kLeastPairs, ramTestOnce, bareLoopOnce);
     bench::ratioLine("RamTest / bare loop", p.ok ? p.ratio : -1, 2);
-    std::printf("  (medians: RamTest %.3f s, the bare loop %.3f s)\n", p.path, p.reference);
+    bench::note("  (medians: RamTest %.3f s, the bare loop %.3f s)\n", p.path, p.reference);
   }
   return bench::goalsExitCode();
 }

@@ -17,13 +17,16 @@
 
 #include "bench_panel.h"
 #include "bench_acquire.h"
+#include "flags.h"
 #include "drivers/nestdrv.h"
 #include "kivo.h"
 #include "kivo_internal.h"
 #include "signal_files_bench.h"
 #include "sim/stand.h"
 
-int main() {
+int main(int argc, char** argv) {
+  const bench::Cases cases(argc, argv, {"signal_files"});
+  if (const auto rc = cases.done()) return *rc;
   constexpr uint32_t k32M = 33554432;
   if (!bench::installTwoSineStand()) return 2;
 

@@ -156,11 +156,11 @@ int main(int argc, char** argv) {
     plot();
     const bench::Paired p = bench::interleaved(9, plot, copy);
     bench::ratioLine(what, p.ok ? p.ratio : -1, 1.5);
-    std::printf("  (medians: plotWaveform %.2f ms, the copy %.2f ms)\n", p.path * 1e3, p.reference * 1e3);
+    bench::note("  (medians: plotWaveform %.2f ms, the copy %.2f ms)\n", p.path * 1e3, p.reference * 1e3);
   }
   const auto paint = reporter.seconds.find("BM_PaintWaveform");
   if (paint != reporter.seconds.end())
-    std::printf("paint 1M-value waveform, %d columns: %.2f ms (goal: a few ms)\n", width, paint->second);  // in ms, its unit
+    bench::note("paint 1M-value waveform, %d columns: %.2f ms (goal: a few ms)\n", width, paint->second);  // in ms, its unit
   ui::resetAll();
   ui::setBackend(nullptr);
   return bench::goalsExitCode();

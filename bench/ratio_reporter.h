@@ -9,10 +9,10 @@
 #include <benchmark/benchmark.h>
 
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
+#include "flags.h"
 #include "goals.h"
 
 class RatioReporter : public benchmark::BenchmarkReporter {
@@ -22,9 +22,14 @@ class RatioReporter : public benchmark::BenchmarkReporter {
 
   bool ReportContext(const Context& context) override { return display_->ReportContext(context); }
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (!r.error_occurred) seconds[r.benchmark_name()] = r.GetAdjustedRealTime();
     display_->ReportRuns(runs);
+    // A run that ended with SkipWithError measured nothing its goals need.
+    for (const Run& r : runs) {
+      if (!r.error_occurred)
+        seconds[r.benchmark_name()] = r.GetAdjustedRealTime();
+      else
+        bench::unmeasured("%s: skipped: %s\n", r.benchmark_name().c_str(), r.error_message.c_str());
+    }
   }
   void Finalize() override { display_->Finalize(); }
 
@@ -52,33 +57,23 @@ inline bool& listingOnly() {
   return listing;
 }
 
-// benchmark::Initialize, noting first whether the program only lists.
+// benchmark::Initialize, noting first whether the program only lists and
+// whether its report is CSV or JSON (its goal lines then go to standard
+// error).
 inline void initialize(int* argc, char** argv) {
-  const std::string flag = "--benchmark_list_tests";
+  const std::string flag = "--benchmark_list_tests", format = "--benchmark_format=";
   for (int i = 1; i < *argc; ++i) {
     const std::string a = argv[i];
     if (a == flag) listingOnly() = true;
-    if (a.rfind(flag + "=", 0) == 0) {
-      const std::string v = a.substr(flag.size() + 1);
-      listingOnly() = !(v == "off" || v == "OFF" || (!v.empty() && std::string("0fFnN").find(v[0]) != std::string::npos));
-    }
+    if (a.rfind(flag + "=", 0) == 0) listingOnly() = flagOn(a.substr(flag.size() + 1));
+    if (a.rfind(format, 0) == 0) linesOut() = a.substr(format.size()) == "console" ? stdout : stderr;
   }
   benchmark::Initialize(argc, argv);
 }
 
-// Whether --benchmark_filter selects the name, as Google Benchmark reads
-// it: a regular expression found anywhere in the name, "all" or nothing for
-// every name, a leading '-' for the names it does not match.
+// Whether --benchmark_filter selects the name (filterSelects, flags.h).
 inline bool selected(const std::string& name) {
-  const std::string filter = benchmark::GetBenchmarkFilter();
-  const bool negative = !filter.empty() && filter[0] == '-';
-  const std::string pattern = negative ? filter.substr(1) : filter;
-  try {
-    const bool all = pattern.empty() || pattern == "all";
-    return (all || std::regex_search(name, std::regex(pattern, std::regex::extended))) != negative;
-  } catch (const std::regex_error&) {
-    return false;
-  }
+  return filterSelects(benchmark::GetBenchmarkFilter(), name).value_or(false);
 }
 
 // Whether a timed part of the program of that name runs: the filter

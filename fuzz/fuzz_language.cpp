@@ -16,7 +16,7 @@
 // taken and stored again is taken back unchanged.
 //
 // Checked, kivo.lwl: a file is read or refused as its line rules say (read
-// here on its own, line by line); a read file's texts written back in the
+// on its own, line by line: language_model.h); a read file's texts written back in the
 // format read back the same; a panel and a menu bar the texts name load
 // localised from the resource and show the file's title and labels.
 #include <cctype>
@@ -33,6 +33,7 @@
 #include "bp.h"
 #include "data/globals.h"
 #include "fuzz_support.h"
+#include "language_model.h"
 #include "gp_uir.h"
 #include "ini/ini.h"
 #include "localize/localize.h"
@@ -124,93 +125,6 @@ void checkChoiceFile(std::string_view bytes, Globals* g) {
 
 // ---- kivo.lwl ----
 
-bool unescapes(std::string_view text, std::string& out) {
-  out.clear();
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\') {
-      out += text[i];
-      continue;
-    }
-    if (++i == text.size()) return false;
-    if (text[i] == 't') out += '\t';
-    else if (text[i] == 'n') out += '\n';
-    else if (text[i] == '\\') out += '\\';
-    else return false;
-  }
-  return true;
-}
-
-// The line rules, on their own: whether every line is blank, a comment or
-// a text line of one of the four kinds.
-bool wellFormedLwl(const std::string& utf8) {
-  std::size_t start = 0;
-  while (start < utf8.size()) {
-    std::size_t end = utf8.find('\n', start);
-    if (end == std::string::npos) end = utf8.size();
-    std::string line = utf8.substr(start, end - start);
-    start = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == '#') continue;
-    const std::size_t tab = line.find('\t');
-    if (tab == std::string::npos) return false;
-    std::vector<std::string> words;
-    std::string word;
-    for (char c : line.substr(0, tab) + " ") {
-      if (c != ' ') {
-        word += c;
-      } else if (!word.empty()) {
-        words.push_back(word);
-        word.clear();
-      }
-    }
-    std::string text;
-    if (words.empty() || !unescapes(std::string_view(line).substr(tab + 1), text)) return false;
-    const std::size_t want = words[0] == "PANEL" ? 2 : words[0] == "CTRL" || words[0] == "MENU" ? 3
-                             : words[0] == "ITEM" ? 4 : 0;
-    if (want == 0 || words.size() != want) return false;
-    if (want == 4) {
-      const std::string& index = words[3];
-      int v = 0;
-      const auto [e, ec] = std::from_chars(index.data(), index.data() + index.size(), v);
-      if (ec != std::errc() || e != index.data() + index.size() || v < 0) return false;
-    }
-  }
-  return true;
-}
-
-std::string escaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\\') out += "\\\\";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\t') out += "\\t";
-    else out += c;
-  }
-  return out;
-}
-
-// The texts as a language file: one line each, CR LF line ends (a read
-// takes off one CR, so a text that ends in one keeps it).
-std::string written(const localize::Texts& t) {
-  std::string out;
-  const auto line = [&](const std::string& key, const std::string& text) {
-    out += key + "\t" + escaped(text) + "\r\n";
-  };
-  for (const auto& [panel, title] : t.panels) line("PANEL " + panel, title);
-  for (const auto& [panel, controls] : t.controls)
-    for (const auto& [ctrl, text] : controls) line("CTRL " + panel + " " + ctrl, text);
-  for (const auto& [bar, entries] : t.menus)
-    for (const auto& [entry, label] : entries) line("MENU " + bar + " " + entry, label);
-  for (const auto& [panel, controls] : t.items)
-    for (const auto& [ctrl, labels] : controls)
-      for (const auto& [index, label] : labels) line("ITEM " + panel + " " + ctrl + " " + std::to_string(index), label);
-  return util::utf8ToCp1251(out);
-}
-
-bool sameTexts(const localize::Texts& a, const localize::Texts& b) {
-  return a.panels == b.panels && a.controls == b.controls && a.menus == b.menus && a.items == b.items;
-}
-
 // The first panel and the first menu bar of the resource the texts name,
 // loaded localised and discarded again.
 void applyTexts(const localize::Texts& t) {
@@ -254,17 +168,17 @@ void checkLanguageFile(std::string_view bytes) {
   std::string error;
   const int rc = localize::readLanguageFile(path, texts, &error);
   FUZZ_CHECK(rc == localize::LOC_OK || rc == localize::LOC_ERR_FILE, std::to_string(rc));
-  FUZZ_CHECK((rc == localize::LOC_OK) == wellFormedLwl(util::cp1251ToUtf8(bytes)), error);
+  FUZZ_CHECK((rc == localize::LOC_OK) == fuzz::lwl::wellFormed(util::cp1251ToUtf8(bytes)), error);
   if (rc != localize::LOC_OK) {
     FUZZ_CHECK(!error.empty() && texts.panels.size() == 1 && texts.panels.count("untouched"),
                "a refused file changed the texts");
     return;
   }
   const std::filesystem::path again = fuzz::scratchDir() / "kivo_again.lwl";
-  fuzz::writeBytes(again, written(texts));
+  fuzz::writeBytes(again, fuzz::lwl::written(texts));
   localize::Texts back;
   FUZZ_CHECK(localize::readLanguageFile(again, back, &error) == localize::LOC_OK, error);
-  FUZZ_CHECK(sameTexts(texts, back), "the texts written back read otherwise");
+  FUZZ_CHECK(fuzz::lwl::sameTexts(texts, back), "the texts written back read otherwise");
   applyTexts(texts);
 }
 

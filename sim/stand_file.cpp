@@ -1,5 +1,6 @@
 #include "sim/stand_file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -7,11 +8,13 @@
 #include <iostream>
 #include <map>
 #include <set>
+#include <span>
 #include <stdexcept>
 
 #include "ini/ini.h"
 #include "sim/resource_name.h"
 #include "sim/status_text.h"
+#include "sim/unit.h"
 #include "util/files.h"
 #include "util/text.h"
 
@@ -20,6 +23,34 @@ namespace sim {
 namespace {
 
 constexpr std::size_t kValueLimit = 4096;
+
+// A key of one of the tables of stand_file.h, found when compiled, so that
+// the reader takes no key its table lacks.
+consteval std::string_view listed(std::span<const std::string_view> table,
+                                  std::string_view name) {
+  for (std::string_view key : table)
+    if (key == name) return key;
+  throw "a stand-file key that its table lacks";
+}
+consteval std::string_view standKey(std::string_view name) {
+  return listed(kStandKeys, name);
+}
+consteval std::string_view resourceKey(std::string_view name) {
+  return listed(kResourceKeys, name);
+}
+consteval std::string_view moduleKey(std::string_view name) {
+  return listed(kModuleKeys, name);
+}
+
+// Whether a key read (in lower case) is that key of a table.
+bool is(std::string_view read, std::string_view key) {
+  return read == util::toLowerUtf8(key);
+}
+
+bool isUnitKey(std::string_view read) {
+  return std::ranges::any_of(
+      kUnitKeys, [&](std::string_view key) { return is(read, key); });
+}
 
 // A failure while reading: the text that goes to the caller.
 struct Bad {
@@ -123,6 +154,7 @@ class SectionKeys {
     }
   }
 
+  // The value of a key given in lower case, taken so that it counts as known.
   std::optional<std::string> take(const std::string& key) {
     const auto it = values_.find(key);
     if (it == values_.end()) return std::nullopt;
@@ -130,6 +162,10 @@ class SectionKeys {
     std::string value = it->second.second;
     values_.erase(it);
     return value;
+  }
+  // The same for a key of a table, spelled as written.
+  std::optional<std::string> takeKey(std::string_view key) {
+    return take(util::toLowerUtf8(key));
   }
   // The key as written, of the value last taken (for messages).
   std::string where() const { return where(taken_); }
@@ -274,13 +310,13 @@ std::string temperaturesText(const std::array<double, 6>& t) {
 }
 
 void readStandSection(SectionKeys& keys, Stand& stand) {
-  if (const auto v = keys.take("sessionbase")) {
+  if (const auto v = keys.takeKey(standKey("SessionBase"))) {
     const auto n = parseUnsigned(*v, 0xFFFFFFFFul);
     if (!n || *n == 0)
       throw Bad{keys.where() + ": \"" + *v + "\" is no session number"};
     stand.sessionBase = ViSession(*n);
   }
-  if (const auto v = keys.take("modulesessionbase")) {
+  if (const auto v = keys.takeKey(standKey("ModuleSessionBase"))) {
     const auto n = parseUnsigned(*v, 0xFFFFFFFFul);
     if (!n) throw Bad{keys.where() + ": \"" + *v + "\" is no session number"};
     stand.moduleSessionBase = ViSession(*n);
@@ -306,47 +342,49 @@ void readModuleKeys(SectionKeys& keys, Resource& r, int number) {
   for (const std::string& key : moduleKeys) {
     const std::string field = key.substr(prefix.size());
     const std::string value = *keys.take(key);
-    if (field == "id") {
+    if (is(field, moduleKey("Id"))) {
       p.module.id = value;
-    } else if (field == "revision") {
+    } else if (is(field, moduleKey("Revision"))) {
       p.module.revision = value;
-    } else if (field == "selftest") {
+    } else if (is(field, moduleKey("SelfTest"))) {
       p.module.selfTestStatus = status(keys, value);
-    } else if (field == "selftestreport") {
+    } else if (is(field, moduleKey("SelfTestReport"))) {
       p.module.selfTestReport = value;
-    } else if (field == "wiring") {
+    } else if (is(field, moduleKey("Wiring"))) {
       const auto n = parseUnsigned(value, kWiringSets);
       if (!n)
         throw Bad{keys.where() + ": \"" + value +
                   "\" is no cable set (0 to 3)"};
       p.module.wiring = int(*n);
-    } else if (field == "stuckbit") {
+    } else if (is(field, moduleKey("StuckBit"))) {
       p.module.stuckBits = stuckBits(keys, value);
-    } else if (field == "alias") {
+    } else if (is(field, moduleKey("Alias"))) {
       p.module.aliases = aliases(keys, value);
-    } else if (field == "rpzusize") {
+    } else if (is(field, moduleKey("RpzuSize"))) {
       const auto n = parseUnsigned(value, 0x7FFFFFFF);
       if (!n)
         throw Bad{keys.where() + ": \"" + value + "\" is no size in bytes"};
       p.module.rpzuSize = ViInt32(*n);
-    } else if (field == "seed" || field == "noise" || field == "acquisition") {
+    } else if (isUnitKey(field)) {
       try {
         readUnitKey(field, value, p.module.unit);
       } catch (const std::invalid_argument& e) {
         throw Bad{keys.where() + ": " + e.what()};
       }
-    } else if (field == "source1" || field == "source2" ||
-               field == "sourceext") {
-      const std::size_t input =
-          field == "source1" ? 0 : field == "source2" ? 1 : 2;
+    } else if (is(field, moduleKey("Source1")) ||
+               is(field, moduleKey("Source2")) ||
+               is(field, moduleKey("SourceExt"))) {
+      const std::size_t input = is(field, moduleKey("Source1"))   ? 0
+                                : is(field, moduleKey("Source2")) ? 1
+                                                                  : 2;
       try {
         p.module.sources[input] = readSource(value);
       } catch (const std::invalid_argument& e) {
         throw Bad{keys.where() + ": " + e.what()};
       }
-    } else if (field == "temperatures") {
+    } else if (is(field, moduleKey("Temperatures"))) {
       p.module.temperatures = temperatures(keys, value);
-    } else if (field == "depth") {
+    } else if (is(field, moduleKey("Depth"))) {
       const auto n = parseUnsigned(value, kMaxDepth);
       if (!n || *n < 16 || *n % 16 != 0)
         throw Bad{keys.where() + ": \"" + value +
@@ -377,23 +415,28 @@ void readResourceSection(SectionKeys& keys, const std::string& section,
               "like VXI0::1::INSTR)"};
   Resource& r = stand.addResource(section);
 
-  if (const auto v = keys.take("carrier")) r.carrier = flag(keys, *v);
+  if (const auto v = keys.takeKey(resourceKey("Carrier")))
+    r.carrier = flag(keys, *v);
   if (r.carrier) {
     r.manfId = kMakerId;
     r.modelCode = kCarrierModelCode;
   }
-  if (const auto v = keys.take("interface")) {
+  if (const auto v = keys.takeKey(resourceKey("Interface"))) {
     const auto type = parseInterface(*v);
     if (!type) throw Bad{keys.where() + ": \"" + *v + "\" is no interface"};
     r.interfaceType = *type;
   }
-  if (const auto v = keys.take("manfid")) r.manfId = number16(keys, *v);
-  if (const auto v = keys.take("modelcode")) r.modelCode = number16(keys, *v);
-  if (const auto v = keys.take("openfails")) r.openFails = flag(keys, *v);
-  if (const auto v = keys.take("lockgranted")) r.lockGranted = flag(keys, *v);
-  if (const auto v = keys.take("identity")) r.identity = *v;
-  if (const auto v = keys.take("revision")) r.revision = *v;
-  if (const auto v = keys.take("name")) r.name = *v;
+  if (const auto v = keys.takeKey(resourceKey("ManfId")))
+    r.manfId = number16(keys, *v);
+  if (const auto v = keys.takeKey(resourceKey("ModelCode")))
+    r.modelCode = number16(keys, *v);
+  if (const auto v = keys.takeKey(resourceKey("OpenFails")))
+    r.openFails = flag(keys, *v);
+  if (const auto v = keys.takeKey(resourceKey("LockGranted")))
+    r.lockGranted = flag(keys, *v);
+  if (const auto v = keys.takeKey(resourceKey("Identity"))) r.identity = *v;
+  if (const auto v = keys.takeKey(resourceKey("Revision"))) r.revision = *v;
+  if (const auto v = keys.takeKey(resourceKey("Name"))) r.name = *v;
 
   for (int n = 1; n <= kPositionCount; ++n) {
     const auto v = keys.take("position" + std::to_string(n));

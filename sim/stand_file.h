@@ -103,6 +103,22 @@
 
 namespace sim {
 
+// The keys of a stand file's sections, as standText spells them (the reader
+// compares them without regard to case and takes no other):
+//   of [Stand]
+inline constexpr std::string_view kStandKeys[] = {"SessionBase",
+                                                  "ModuleSessionBase"};
+//   of a resource's section, besides Position1 to Position4
+inline constexpr std::string_view kResourceKeys[] = {
+    "Carrier", "Interface", "ManfId", "ModelCode", "OpenFails",
+    "LockGranted", "Identity", "Revision", "Name"};
+//   of a module, after "Position<n>.", besides Reg<address> and the keys of
+//   its unit (kUnitKeys, sim/unit.h)
+inline constexpr std::string_view kModuleKeys[] = {
+    "Id", "Revision", "SelfTest", "SelfTestReport", "Wiring", "StuckBit",
+    "Alias", "RpzuSize", "Source1", "Source2", "SourceExt", "Depth",
+    "Temperatures"};
+
 // The stand that cp1251 file text describes; nullopt with the reason in
 // *error (with the section and key, or the line for a syntax error).
 SIM_API std::optional<Stand> readStandText(std::string_view cp1251,

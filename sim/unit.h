@@ -36,6 +36,9 @@ struct UnitSetup {
   bool operator==(const UnitSetup&) const = default;
 };
 
+// The stand-file keys of a unit, as unitKeys spells them.
+inline constexpr std::string_view kUnitKeys[] = {"Seed", "Noise", "Acquisition"};
+
 // Stand-file keys of a unit, after the module prefix ("Position2."):
 // "seed" (0 to 0xFFFFFFFF), "noise" (a number >= 0) and "acquisition"
 // (normal, never or norecord), compared in lower case. Returns false when

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 
 #include "ui/model.h"
 #include "ui/table.h"
@@ -51,23 +52,24 @@ bool parseLine(std::string_view line, Texts& t) {
   const auto key = words(line.substr(0, tab));
   std::string text;
   if (key.empty() || !unescape(line.substr(tab + 1), text)) return false;
-  if (key[0] == "PANEL" && key.size() == 2) {
-    t.panels[std::string(key[1])] = std::move(text);
-  } else if (key[0] == "CTRL" && key.size() == 3) {
-    t.controls[std::string(key[1])][std::string(key[2])] = std::move(text);
-  } else if (key[0] == "TIP" && key.size() == 3) {
-    t.tips[std::string(key[1])][std::string(key[2])] = std::move(text);
-  } else if (key[0] == "NAME" && key.size() == 3) {
-    t.names[std::string(key[1])][std::string(key[2])] = std::move(text);
-  } else if (key[0] == "MENU" && key.size() == 3) {
-    t.menus[std::string(key[1])][std::string(key[2])] = std::move(text);
-  } else if ((key[0] == "ITEM" || key[0] == "COLUMN") && key.size() == 4) {
-    int index = 0;
-    const auto [end, ec] = std::from_chars(key[3].data(), key[3].data() + key[3].size(), index);
-    if (ec != std::errc() || end != key[3].data() + key[3].size() || index < 0) return false;
-    (key[0] == "ITEM" ? t.items : t.columns)[std::string(key[1])][std::string(key[2])][index] = std::move(text);
-  } else {
-    return false;
+  const auto form = std::find_if(std::begin(kLineForms), std::end(kLineForms),
+                                 [&](const LineForm& f) { return f.word == key[0]; });
+  if (form == std::end(kLineForms) || key.size() != std::size_t(form->keyWords) + 1) return false;
+  int index = 0;
+  if (form->indexed) {
+    const std::string_view digits = key.back();
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+    if (ec != std::errc() || end != digits.data() + digits.size() || index < 0) return false;
+  }
+  const std::string a(key[1]);
+  switch (form->kind) {
+    case LineKind::Panel: t.panels[a] = std::move(text); break;
+    case LineKind::Control: t.controls[a][std::string(key[2])] = std::move(text); break;
+    case LineKind::Tip: t.tips[a][std::string(key[2])] = std::move(text); break;
+    case LineKind::Name: t.names[a][std::string(key[2])] = std::move(text); break;
+    case LineKind::Menu: t.menus[a][std::string(key[2])] = std::move(text); break;
+    case LineKind::Item: t.items[a][std::string(key[2])][index] = std::move(text); break;
+    case LineKind::Column: t.columns[a][std::string(key[2])][index] = std::move(text); break;
   }
   return true;
 }

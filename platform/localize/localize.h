@@ -28,6 +28,23 @@
 
 namespace localize {
 
+// The kinds of text line, as the reader takes them: the line's first word,
+// the number of words after it before the tab, and whether the last of those
+// is an index (a decimal from 0).
+enum class LineKind { Panel, Control, Tip, Name, Menu, Item, Column };
+struct LineForm {
+  LineKind kind;
+  std::string_view word;
+  int keyWords;
+  bool indexed;
+};
+inline constexpr LineForm kLineForms[] = {
+    {LineKind::Panel, "PANEL", 1, false}, {LineKind::Control, "CTRL", 2, false},
+    {LineKind::Tip, "TIP", 2, false},     {LineKind::Name, "NAME", 2, false},
+    {LineKind::Menu, "MENU", 2, false},   {LineKind::Item, "ITEM", 3, true},
+    {LineKind::Column, "COLUMN", 3, true},
+};
+
 enum Error {
   LOC_OK = 0,
   LOC_ERR_FILE = -1,     // the file cannot be read, or a line is not in the form above
