@@ -329,7 +329,8 @@ void readModuleKeys(SectionKeys& keys, Resource& r, int number) {
       if (!n)
         throw Bad{keys.where() + ": \"" + value + "\" is no size in bytes"};
       p.module.rpzuSize = ViInt32(*n);
-    } else if (field == "seed" || field == "noise" || field == "acquisition") {
+    } else if (field == "seed" || field == "noise" || field == "acquisition" ||
+               field == "sourceclock") {
       try {
         readUnitKey(field, value, p.module.unit);
       } catch (const std::invalid_argument& e) {
