@@ -689,7 +689,7 @@ double eventTime(const ModuleState& m, const Module& module, double earliest) {
   if (p.form == SourceForm::None || p.form == SourceForm::Dc) return inf;
   const double f = p.frequency;
   const double from =
-      frac(fracProduct(f, r.start) + fracProduct(f, earliest) + p.phase / 360);
+      frac(fracProduct(f, r.sourceStart) + fracProduct(f, earliest) + p.phase / 360);
   std::optional<double> x;
   if (m.event == kEventWindow) {
     const double lo = std::min(m.eventLevels[0], m.eventLevels[1]);
@@ -710,6 +710,8 @@ void arm(ModuleState& m, const Module& module, const RpzuImage* image) {
   Record& r = m.record;
   r.armed = true;
   r.start = standTime();
+  r.sourceStart =
+      module.unit.sourceClock == SourceClock::Arming ? 0.0 : r.start;
   ++r.number;
   r.samples = std::min(m.samples, std::max(module.depth / 16 * 16, kMinSamples));
   r.period = m.samplePeriod;
@@ -961,7 +963,7 @@ void recordSamples(const Record& r, int channel, int from, int n, double* out) {
   // their rounding errors kept.
   const double f = p.frequency;
   const double atTrigger =
-      frac(fracProduct(f, r.start) + fracProduct(f, r.trigger) +
+      frac(fracProduct(f, r.sourceStart) + fracProduct(f, r.trigger) +
            frac(p.phase / 360));
   const double stepHi = f * r.period, stepLo = std::fma(f, r.period, -stepHi);
   const double step = frac(frac(stepHi) + stepLo);

@@ -371,6 +371,9 @@ SIM_API PassedSource passSource(const Source& source, int coupling,
 struct Record {
   bool armed = false;
   double start = 0;  // stand clock at the arming (kivodrv_trigger)
+  // The arming's time as the sources' phase counts it: start, or 0 when
+  // their phase counts from each arming (SourceClock::Arming).
+  double sourceStart = 0;
   // Seconds after the arming at which the record triggered; infinite while
   // it waits for its event.
   double trigger = std::numeric_limits<double>::infinity();

@@ -49,6 +49,10 @@
 //   Position2.Acquisition = never   how acquisitions end: normal (default),
 //                                never (never ready) or norecord (ready
 //                                without the record bit)
+//   Position2.SourceClock = arming   what the sources' phase counts from:
+//                                stand (default: the stand's clock) or
+//                                arming (each record's arming, so that
+//                                every record meets them alike)
 //   Position2.Source1 = sine 0.5 1e6 0 90
 //   Position2.Source2 = square 0.2 2e5 0.1 0 0.25
 //   Position2.SourceExt = pulse 1 1e3

@@ -19,6 +19,15 @@ constexpr AcquisitionName kAcquisitions[] = {
     {"norecord", Acquisition::NoRecord},
 };
 
+struct SourceClockName {
+  const char* name;
+  SourceClock value;
+};
+constexpr SourceClockName kSourceClocks[] = {
+    {"stand", SourceClock::Stand},
+    {"arming", SourceClock::Arming},
+};
+
 std::string lower(std::string_view s) {
   std::string out(s);
   for (char& c : out)
@@ -69,6 +78,15 @@ bool readUnitKey(std::string_view key, std::string_view value,
                                 "\" is no acquisition (normal, never or "
                                 "norecord)");
   }
+  if (k == "sourceclock") {
+    for (const SourceClockName& c : kSourceClocks)
+      if (lower(value) == c.name) {
+        unit.sourceClock = c.value;
+        return true;
+      }
+    throw std::invalid_argument("\"" + v +
+                                "\" is no source clock (stand or arming)");
+  }
   return false;
 }
 
@@ -86,6 +104,9 @@ std::vector<std::pair<std::string, std::string>> unitKeys(
   if (unit.acquisition != plain.acquisition)
     for (const AcquisitionName& a : kAcquisitions)
       if (a.value == unit.acquisition) out.emplace_back("Acquisition", a.name);
+  if (unit.sourceClock != plain.sourceClock)
+    for (const SourceClockName& c : kSourceClocks)
+      if (c.value == unit.sourceClock) out.emplace_back("SourceClock", c.name);
   return out;
 }
 

@@ -67,8 +67,12 @@ class QtPanelTest : public ::testing::Test {
   }
   // Installs the stand (its module at position 2 of VXI0::1::INSTR) and
   // starts the panel of that module as its first display does, without its
-  // event loop, with the main window shown.
+  // event loop, with the main window shown. The sources' phase counts from
+  // each arming, so that a record, and the picture of it, is the same in
+  // every run.
   void startPanel(sim::Stand stand) {
+    for (sim::Resource& r : stand.resources)
+      for (sim::Position& p : r.positions) p.module.unit.sourceClock = sim::SourceClock::Arming;
     sim::installStand(std::move(stand));
     ASSERT_EQ(nestdrv_init("VXI0::1::INSTR", VI_FALSE, VI_FALSE, &carrier), VI_SUCCESS);
     intptr_t h = 0;

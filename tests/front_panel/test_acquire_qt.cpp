@@ -56,6 +56,9 @@ TEST_F(AcquireQt, TimeGraphShowsASineOnInput1AndASquareWaveOnInput2) {
   ASSERT_EQ(oscStart(g), 0);
   ASSERT_EQ(oscWait(g, -1), 0);
   g->runBusy = 0;
+  // The record's reads are over, as at the end of a run: the progress bar of
+  // the last one goes.
+  procSTOP(g);
   ASSERT_EQ(c1->files[0].count, 1048576);
   ASSERT_EQ(c2->files[0].count, 1048576);
   grRefresh(g, 0, nullptr);

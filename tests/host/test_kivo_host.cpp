@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "host_folder_fixture.h"
+#include "pictures.h"
 #include "scripted_process.h"
 #include "util/files.h"
 #include "util/leftovers.h"
@@ -42,14 +43,19 @@ class KivoHost : public testsupport::HostFolderTest {
   }
   // The same with pictures of the windows in offscreen widgets, each time
   // the program waits for the operator; the last one of the main window is
-  // kept in the test's output folder as picture.
-  int runPictured(const std::string& script, const std::string& picture) {
+  // kept in the test's output folder as picture. On the stand the text
+  // describes, when there is one.
+  int runPictured(const std::string& script, const std::string& picture, const std::string& stand = "") {
     util::writeFileAtomic(dir / "operator.txt", script);
     std::filesystem::create_directories(dir / "pictures");
-    const int rc = testsupport::runScripted(KIVO_HOST_EXE, dir, {},
-                                            {{"XDG_CONFIG_HOME", (dir / "config").string()},
-                                             {"KIVO_PICTURES", (dir / "pictures").string()},
-                                             {"QT_QPA_PLATFORM", "offscreen"}});
+    std::map<std::string, std::string> env = {{"XDG_CONFIG_HOME", (dir / "config").string()},
+                                              {"KIVO_PICTURES", (dir / "pictures").string()},
+                                              {"QT_QPA_PLATFORM", "offscreen"}};
+    if (!stand.empty()) {
+      EXPECT_TRUE(util::writeFileAtomic(dir / "stand.ini", stand));
+      env["KIVO_STAND"] = (dir / "stand.ini").string();
+    }
+    const int rc = testsupport::runScripted(KIVO_HOST_EXE, dir, {}, env);
     std::error_code ec;
     std::filesystem::copy_file(dir / "pictures" / "kivo_MAIN.png", std::filesystem::path(KIVO_TEST_OUTPUT_DIR) / picture,
                                std::filesystem::copy_options::overwrite_existing, ec);
@@ -207,6 +213,24 @@ TEST_F(KivoHost, APictureOfTheMainWindowAtTheStart) {
   const auto [width, height] = pictureSize("host_main.png");
   EXPECT_EQ(width, 1280);
   EXPECT_GE(height, 800);
+}
+
+// Two runs that take the same record draw the same main window, to the
+// pixel as the documents' pictures are held against their drawings: the
+// sources of the stand count their phase from each arming, as on the stands
+// of the operator sessions that draw those pictures.
+TEST_F(KivoHost, TwoRunsOfOneRecordDrawTheSameMainWindow) {
+  const std::string stand =
+      "[VXI0::1::INSTR]\nCarrier = yes\nPosition2 = 0x39\n"
+      "Position2.Source1 = sine 0.5 9765625\nPosition2.Source2 = square 0.4 9765625 0 -90\n"
+      "Position2.SourceClock = arming\n";
+  const std::string script =
+      "press ARM CH:1\npress ARM CH:2\npress ARM GO\ncheck GP GRAPH traces = 2\n"
+      "press HOST CLOSE\npress HOST EXIT\n";
+  const std::filesystem::path out = KIVO_TEST_OUTPUT_DIR;
+  ASSERT_EQ(runPictured(script, "host_record_1.png", stand), 0) << read("transcript.txt");
+  ASSERT_EQ(runPictured(script, "host_record_2.png", stand), 0) << read("transcript.txt");
+  EXPECT_EQ(pictures::whyNotTheSame(out / "host_record_1.png", out / "host_record_2.png"), "");
 }
 
 // The operator's last steps: "ВЫХОД", "Да" to the question, the host's

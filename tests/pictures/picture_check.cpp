@@ -1,7 +1,8 @@
 // Holds the pictures the documents show (docs/pictures) against what the
 // tests drew into the build tree; with --refresh, copies the drawings over
-// them instead and removes the pictures no document shows.
-//   picture_check [--refresh]
+// them instead and removes the pictures no document shows; with --clear,
+// removes the drawings, before the tests draw them again.
+//   picture_check [--refresh | --clear]
 // The source tree and the folders the tests draw into are built in.
 #include <algorithm>
 #include <cstdio>
@@ -49,11 +50,19 @@ constexpr int kSkipped = 77;
 
 int main(int argc, char** argv) {
   const bool refresh = argc == 2 && std::strcmp(argv[1], "--refresh") == 0;
-  if (argc > 2 || (argc == 2 && !refresh)) {
-    std::fprintf(stderr, "usage: picture_check [--refresh]\n");
+  const bool clear = argc == 2 && std::strcmp(argv[1], "--clear") == 0;
+  if (argc > 2 || (argc == 2 && !refresh && !clear)) {
+    std::fprintf(stderr, "usage: picture_check [--refresh | --clear]\n");
     return 2;
   }
   const pictures::Folders f = builtIn();
+  if (clear) {
+    std::vector<std::string> done;
+    const std::vector<std::string> faults = pictures::clearDrawings(f, done);
+    for (const std::string& line : done) std::printf("%s\n", line.c_str());
+    for (const std::string& line : faults) std::fprintf(stderr, "picture_check: %s\n", line.c_str());
+    return faults.empty() ? 0 : 1;
+  }
   if (refresh) {
     std::vector<std::string> done;
     const std::vector<std::string> faults = pictures::refreshPictures(f, done);

@@ -11,6 +11,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <vector>
 
 namespace pictures {
 namespace fs = std::filesystem;
@@ -92,23 +93,50 @@ std::vector<std::string> shownPictures(const fs::path& root) {
   return {names.begin(), names.end()};
 }
 
-double differingShare(const fs::path& a, const fs::path& b) {
+Difference difference(const fs::path& a, const fs::path& b) {
   QImage x(QString::fromStdString(a.string()));
   QImage y(QString::fromStdString(b.string()));
-  if (x.isNull() || y.isNull() || x.size() != y.size()) return 1.0;
+  Difference d;
+  if (x.isNull() || y.isNull() || x.size() != y.size()) return d;
   x = x.convertToFormat(QImage::Format_RGB32);
   y = y.convertToFormat(QImage::Format_RGB32);
+  const int w = x.width(), h = x.height();
+  const int across = (w + kBlock - 1) / kBlock;
+  std::vector<int> blocks(std::size_t(across) * std::size_t((h + kBlock - 1) / kBlock), 0);
   long differing = 0;
-  for (int r = 0; r < x.height(); ++r) {
+  for (int r = 0; r < h; ++r) {
     const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(r));
     const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(r));
-    for (int c = 0; c < x.width(); ++c)
-      differing += std::abs(qRed(p[c]) - qRed(q[c])) > kComponentSlack ||
-                   std::abs(qGreen(p[c]) - qGreen(q[c])) > kComponentSlack ||
-                   std::abs(qBlue(p[c]) - qBlue(q[c])) > kComponentSlack;
+    for (int c = 0; c < w; ++c) {
+      if (std::abs(qRed(p[c]) - qRed(q[c])) <= kComponentSlack &&
+          std::abs(qGreen(p[c]) - qGreen(q[c])) <= kComponentSlack &&
+          std::abs(qBlue(p[c]) - qBlue(q[c])) <= kComponentSlack)
+        continue;
+      ++differing;
+      ++blocks[std::size_t(r / kBlock) * std::size_t(across) + std::size_t(c / kBlock)];
+    }
   }
-  const double total = double(x.width()) * x.height();
-  return total > 0 ? differing / total : 0.0;
+  d.comparable = true;
+  const double total = double(w) * h;
+  d.share = total > 0 ? differing / total : 0.0;
+  const auto most = std::max_element(blocks.begin(), blocks.end());
+  if (most != blocks.end() && *most > 0) {
+    const auto at = int(most - blocks.begin());
+    d.blockPixels = *most;
+    d.blockX = at % across * kBlock;
+    d.blockY = at / across * kBlock;
+  }
+  return d;
+}
+
+std::string whyNotTheSame(const fs::path& a, const fs::path& b) {
+  const Difference d = difference(a, b);
+  if (d.same()) return {};
+  if (!d.comparable) return "unreadable or of another size";
+  char line[160];
+  std::snprintf(line, sizeof line, "%.2f %% of its pixels differ, %d of the %d in the %dx%d px at (%d, %d)",
+                d.share * 100, d.blockPixels, kBlock * kBlock, kBlock, kBlock, d.blockX, d.blockY);
+  return line;
 }
 
 std::vector<std::string> comparePictures(const Folders& f) {
@@ -128,12 +156,8 @@ std::vector<std::string> comparePictures(const Folders& f) {
                        drawing.string() + ")");
       return;
     }
-    const double share = differingShare(doc, drawing);
-    if (share > kDifferingShare) {
-      char line[64];
-      std::snprintf(line, sizeof line, "%.1f %% of its pixels", share * 100);
-      faults.push_back(name + ": " + line + " differ from what its test draws (" + drawing.string() + ")");
-    }
+    if (const std::string why = whyNotTheSame(doc, drawing); !why.empty())
+      faults.push_back(name + ": " + why + " from what its test draws (" + drawing.string() + ")");
   });
   for (const std::string& name : unshown(f, shown)) faults.push_back(name + ": in docs/pictures, but no document shows it");
   return faults;
@@ -145,7 +169,10 @@ std::vector<std::string> refreshPictures(const Folders& f, std::vector<std::stri
   std::error_code ec;
   fs::create_directories(docsPictures(f.root), ec);
   eachDrawing(f, shown, faults, [&](const std::string& name, const fs::path& drawing, const fs::path& doc) {
-    if (fs::exists(doc, ec) && differingShare(doc, drawing) == 0.0) return;
+    if (fs::exists(doc, ec)) {
+      const Difference d = difference(doc, drawing);
+      if (d.comparable && d.share == 0.0) return;
+    }
     if (!fs::copy_file(drawing, doc, fs::copy_options::overwrite_existing, ec)) {
       faults.push_back(name + ": cannot copy " + drawing.string() + ": " + ec.message());
       return;
@@ -155,6 +182,17 @@ std::vector<std::string> refreshPictures(const Folders& f, std::vector<std::stri
   for (const std::string& name : unshown(f, shown)) {
     if (fs::remove(docsPictures(f.root) / name, ec)) done.push_back("removed docs/pictures/" + name + ", no document shows it");
   }
+  return faults;
+}
+
+std::vector<std::string> clearDrawings(const Folders& f, std::vector<std::string>& done) {
+  std::vector<std::string> faults;
+  for (const std::string& name : shownPictures(f.root))
+    for (const fs::path& drawing : drawings(f, name)) {
+      std::error_code ec;
+      if (fs::remove(drawing, ec)) done.push_back("removed " + drawing.string());
+      else faults.push_back(name + ": cannot remove " + drawing.string() + ": " + ec.message());
+    }
   return faults;
 }
 

@@ -326,6 +326,27 @@ TEST_F(Digitizer, AnEdgePutsItsCrossingAtThePretriggerSample) {
   }
 }
 
+// A record at the program trigger meets its sources where the time of its
+// arming finds them; with their phase counting from each arming, every such
+// record is the same.
+TEST_F(Digitizer, SourcesCountedFromEachArmingGiveTheSameRecordEveryTime) {
+  open();
+  configure({}, 4096);
+  plug(0, {SourceForm::Sine, 0.5, 3.3e6, 0, 30});
+  plug(1, {SourceForm::Square, 0.4, 1.1e6, 0, 0, 0.3});
+  for (const sim::SourceClock clock : {sim::SourceClock::Stand, sim::SourceClock::Arming}) {
+    const bool arming = clock == sim::SourceClock::Arming;
+    SCOPED_TRACE(arming ? "from each arming" : "from the stand's clock");
+    module().unit.sourceClock = clock;
+    for (int channel = 0; channel < 2; ++channel) {
+      const std::vector<double> first = acquire(channel);
+      clock_.advance(0.1234567);
+      const std::vector<double> second = acquire(channel);
+      EXPECT_EQ(first == second, arming) << "channel " << channel + 1;
+    }
+  }
+}
+
 TEST_F(Digitizer, TheTriggerInputAndTheWindowEvent) {
   open();
   configure({}, kSamples, 500 * kDt);

@@ -720,18 +720,18 @@ TEST_F(Physics, StandFilesKeepTheUnit) {
   const auto stand = sim::readStandText(
       "[VXI0::1::INSTR]\r\nCarrier = yes\r\nPosition2 = 0x39\r\n"
       "Position2.Seed = 0x10\r\nPosition2.Noise = 0.25\r\n"
-      "Position2.Acquisition = Never\r\n",
+      "Position2.Acquisition = Never\r\nPosition2.SourceClock = Arming\r\n",
       &error);
   ASSERT_TRUE(stand) << error;
   const sim::UnitSetup& unit = stand->resources[0].position(2).module.unit;
-  EXPECT_EQ(unit, (sim::UnitSetup{16, 0.25, sim::Acquisition::Never}));
+  EXPECT_EQ(unit, (sim::UnitSetup{16, 0.25, sim::Acquisition::Never, sim::SourceClock::Arming}));
   const auto text = sim::standText(*stand);
   ASSERT_TRUE(text);
   EXPECT_EQ(sim::readStandText(*text), stand);
 
   for (const char* bad :
        {"Position2.Seed = 0x100000000", "Position2.Noise = -1",
-        "Position2.Acquisition = sometimes"}) {
+        "Position2.Acquisition = sometimes", "Position2.SourceClock = wall"}) {
     error.clear();
     EXPECT_FALSE(sim::readStandText(
         std::string("[VXI0::1::INSTR]\nCarrier = yes\nPosition2 = 0x39\n") +
