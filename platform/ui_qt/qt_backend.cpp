@@ -220,6 +220,17 @@ void PanelWidget::setContentHeight(int height) {
     scroll_->setObjectName(QStringLiteral("scroll"));
     scroll_->setSingleStep(20);
     QObject::connect(scroll_, &QScrollBar::valueChanged, this, [this] { arrange(); });
+    // A control that takes the keyboard (the Tab key, assistive
+    // technology) is scrolled into sight.
+    QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+      if (!now || !scroll_->isVisible() || !client_->isAncestorOf(now)) return;
+      const QRect at(now->mapTo(client_, QPoint(0, 0)), now->size());
+      const int shown = viewport_->height();
+      if (at.top() < scroll_->value())
+        scroll_->setValue(at.top());
+      else if (at.bottom() >= scroll_->value() + shown)
+        scroll_->setValue(at.bottom() + 1 - shown);
+    });
   }
   arrange();
 }

@@ -107,6 +107,20 @@ def check_reachable(desk, main, when):
             check(inside(now, arm, 1) and inside(now, main, 1),
                   f"{when}: scrolled to its end, the control panel at {arm} still cuts off {name!r} ({role}) at {now}")
         desk.screenshot(f"kivo_small_{when}_scrolled")
+        # Back to its beginning by the wheel; then a control down the panel
+        # that takes the keyboard is scrolled into sight.
+        scroll(desk, arm_acc, 4)
+        first = [c for c in arm_controls if c[2] != "scroll bar" and inside(c[3], arm, 1)]
+        for a, name, role, box, _, _ in first:
+            check(desk.extents(a) == box, f"{when}: scrolled back, {name!r} stands at {desk.extents(a)}, not {box}")
+        last = max(hidden, key=lambda c: bottom(c[3]))
+        focusable = [c for c in hidden if c[2] == "push button"]
+        target = max(focusable, key=lambda c: bottom(c[3])) if focusable else last
+        target[0].queryComponent().grabFocus()
+        desk.settle(1.0)
+        check(inside(desk.extents(target[0]), arm, 1),
+              f"{when}: {target[1]!r}, given the keyboard, stands at {desk.extents(target[0])} outside the control "
+              f"panel at {arm}")
 
 
 def check_digital_display(desk, img, when):
