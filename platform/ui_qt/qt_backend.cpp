@@ -238,7 +238,8 @@ void PanelWidget::setContentHeight(int height) {
 void PanelWidget::arrange() {
   const QRect inside = rect().marginsRemoved(frame());
   if (menuBar_) menuBar_->setGeometry(inside.left(), inside.top(), inside.width(), menuHeight_);
-  const QRect area(inside.left(), inside.top() + menuHeight_, inside.width(), std::max(0, inside.height() - menuHeight_));
+  const QRect area(inside.left(), inside.top() + menuHeight_, inside.width(),
+                   std::max(0, inside.height() - menuHeight_));
   if (!viewport_) {
     client_->setGeometry(area);
   } else {
