@@ -73,14 +73,23 @@ Geometry readGeometry(int panel) {
   ui::PanelGeometry p;
   return ui::getPanelGeometry(panel, p) == ui::UI_OK ? Geometry{p.top, p.left, p.height, p.width} : Geometry{};
 }
+// A node's width is its own; its panel has its scroll bar's beside it.
 void takeGeometry(BasePanel* n, const Geometry& g) {
   n->top = g.top;
   n->left = g.left;
   n->height = g.height;
-  n->width = g.width;
+  n->width = g.width - n->scrollBar;
 }
 bool sameGeometry(const BasePanel* n, const Geometry& g) {
-  return n->top == g.top && n->left == g.left && n->height == g.height && n->width == g.width;
+  return n->top == g.top && n->left == g.left && n->height == g.height && n->width + n->scrollBar == g.width;
+}
+
+// The scroll bar's width when the panel's controls scroll (the control
+// panel) and reach below the height it is given, else 0.
+int scrollBarFor(const BasePanel* n, int height) {
+  int scrolls = 0;
+  ui::getPanelAttribute(n->panel, ui::ATTR_SCROLL_BARS, scrolls);
+  return scrolls != 0 && ui::panelContentHeight(n->panel) > height ? ui::kPanelScrollBarWidth : 0;
 }
 
 // Rounds to the nearest integer, halves away from zero, as lround does,
@@ -209,7 +218,7 @@ BasePanel* neighbour(const BasePanel* n, bool before) {
 // Puts the panel back where the node says it is, without hearing it.
 void putBack(BasePanel* n) {
   ui::installPanelCallback(n->panel, nullptr, n);
-  ui::setPanelSize(n->panel, n->height, n->width);
+  ui::setPanelSize(n->panel, n->height, n->width + n->scrollBar);
   ui::setPanelPos(n->panel, n->top, n->left);
   ui::installPanelCallback(n->panel, bp_pBaseCallback, n);
 }
@@ -222,12 +231,12 @@ void dragged(BasePanel* n, const Geometry& now) {
   const bool across = p->kind == BP_SIDE_BY_SIDE;
   if (!across && p->kind != BP_STACKED) return;
   const int newSize = across ? now.width : now.height;
-  const int oldSize = across ? n->width : n->height;
+  const int oldSize = across ? n->width + n->scrollBar : n->height;
   if (newSize == oldSize) {
     // A move: the layout puts the window back in its place.
     n->top = now.top;
     if (across)
-      n->width = now.width;
+      n->width = now.width - n->scrollBar;
     else
       n->height = now.height;
     bp_setPosBP(n->root);
@@ -390,6 +399,15 @@ void layOut(BasePanel* n) {
     const bool stacked = n->kind == BP_STACKED;
     const bool places = stacked || n->kind == BP_SIDE_BY_SIDE;
     const int avail = stacked ? availHeight : availWidth;
+    // Side by side, a fixed-width window too low for its scrolling controls
+    // is given its scroll bar's width beside its own; the weighted windows
+    // share what is left.
+    int scrollBars = 0;
+    for (int i = 0; i < n->nChildren; ++i) {
+      BasePanel* c = n->children[i];
+      c->scrollBar = !stacked && places && c->visible && c->fixedWidth != 0 ? scrollBarFor(c, availHeight) : 0;
+      scrollBars += c->scrollBar;
+    }
     int y = n->topInset, x = 0;
     for (int i = 0; i < n->nChildren; ++i) {
       BasePanel* c = n->children[i];
@@ -402,7 +420,8 @@ void layOut(BasePanel* n) {
       // The sums are read for each window: a window's own callback may have
       // recounted them.
       auto share = [&] {
-        return n->weightSum <= 0 ? 0 : roundToInt((avail - n->fixedSum - gaps) * c->weight / n->weightSum);
+        return n->weightSum <= 0 ? 0
+                                 : roundToInt((avail - n->fixedSum - scrollBars - gaps) * c->weight / n->weightSum);
       };
       int height, width, top, left;
       if (stacked) {
@@ -414,13 +433,14 @@ void layOut(BasePanel* n) {
         top = y;
         left = 0;
       } else {
-        width = c->fixedWidth != 0 ? c->width : share();
+        width = c->fixedWidth != 0 ? c->width + c->scrollBar : share();
         height = availHeight;
         top = n->topInset;
         left = x;
       }
       c->height = height = std::max(height, 1);
-      c->width = width = std::max(width, 1);
+      width = std::max(width, 1);
+      c->width = width - c->scrollBar;
       c->top = top;
       c->left = left;
       // Windows that lay out children of their own have their callback
@@ -448,7 +468,7 @@ void layOut(BasePanel* n) {
       if (c->nChildren > 0) layOut(c);
       if (c->closeButton != 0) bp_setScrollBP(c);
       y += c->height + kGap;
-      x += c->width + kGap;
+      x += width + kGap;
     }
   }
   if (n->visible) {
@@ -635,6 +655,8 @@ int MoveLRCallback(int panel, int control, int event, void*, int, int) {
   ui::setCtrlAttribute(panel, control, ui::ATTR_VISIBLE, 0);
   ui::setCtrlAttribute(panel, control == expand ? collapse : expand, ui::ATTR_VISIBLE, 1);
   n->width = control == expand ? kArmExpanded : kArmCollapsed;
+  // Collapsed, the panel shows its arrow only, which needs no scrolling.
+  ui::setPanelAttribute(panel, ui::ATTR_SCROLL_BARS, control == expand ? 1 : 0);
   bp_loadBP(n);
   bp_setPosBP(n->root);
   return 0;

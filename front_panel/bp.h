@@ -59,6 +59,9 @@ struct BasePanel {
   int32_t nFloating = 0;
   BasePanel* floating[BP_MAX_CHILDREN] = {};
   int32_t nVisible = 0;  // visible children, docked and floating, as last counted
+  // Pixels the layout gives the panel beside `width` for its scroll bar: a
+  // fixed-width window whose controls scroll and are taller than it is.
+  int32_t scrollBar = 0;
 };
 
 // Makes a node and its panel: uirPanel 0 makes an empty panel, otherwise the

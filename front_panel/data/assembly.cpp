@@ -36,6 +36,13 @@ constexpr int kGeneratorInset = 24;
 // The main window's size when it opens.
 constexpr int kMainHeight = 800;
 constexpr int kMainWidth = 1280;
+// The smallest the operator may make it: as wide as the trigger toolbar's
+// row of run, source and reference items (578 pixels) beside the control
+// panel with its scroll bar, and as high as the time graph's column of
+// tools with a function window under it. The control panel scrolls where
+// the window is lower than it.
+constexpr int kMainMinHeight = 480;
+constexpr int kMainMinWidth = 720;
 // The trigger toolbar window holds its two strips.
 constexpr int kTriggerHeight = 2 * toolbar::STRIP_HEIGHT;
 // The time graph's toolbar host; the progress text and slide stand to its
@@ -214,6 +221,8 @@ int gpLoad(Globals* g) {
     ui::setPanelSizeQuietly(g->mainPanel, kMainHeight, kMainWidth);
     root->height = kMainHeight;
     root->width = kMainWidth;
+    ui::setPanelAttribute(g->mainPanel, ui::ATTR_MIN_HEIGHT, kMainMinHeight);
+    ui::setPanelAttribute(g->mainPanel, ui::ATTR_MIN_WIDTH, kMainMinWidth);
   }
 
   // 2. The menu bar; its item "Печать" calls back with the instance.
@@ -236,6 +245,8 @@ int gpLoad(Globals* g) {
   g->bpArm = makeNode(g, root, gp_uir::ARM, BP_PLAIN, 1, 1, 0.27, 1, 0, &g->armPanel);
   if (!g->bpArm) return -1;
   keepTitle(g, g->bpArm, gp_uir::ARM);
+  // Its controls scroll where the window is lower than they reach.
+  ui::setPanelAttribute(g->armPanel, ui::ATTR_SCROLL_BARS, 1);
 
   // 6. The time graph.
   if (grLoad(g, GRAPH_TIME, stack, BP_PLAIN, 1.0, 1, 0) != 0) return -1;

@@ -38,6 +38,9 @@ constexpr double kDeltaPixelsTime = 90, kDeltaPixelsOther = 100;
 // The readouts' height: this many pixels above the bottom (time graph) or
 // below the top (the others).
 constexpr double kReadoutRise = 50;
+// Readouts one above the other stand this many pixels apart: their two
+// lines and a gap.
+constexpr int kReadoutPitch = 2 * ui::kGraphTextHeight + 4;
 // A shown cursor stays this many steps inside the top and bottom edges.
 constexpr double kEdgeSteps = 3;
 // The phase of the second input reads from -90 degrees.
@@ -227,12 +230,9 @@ int crI(Globals* g, int graph, int cursor) {
 
   const CursorRec& c1 = gr.cursors[0];
   const CursorRec& c2 = gr.cursors[1];
+  // Cursor 1, cursor 2 and the difference, left to right.
+  std::string texts[3];
   char text[128];
-  std::snprintf(text, sizeof text, "dx = %.3e\ndy = %.5f", std::fabs(c1.xValue - c2.xValue),
-                std::fabs(c1.value - c2.value));
-  const double deltaPixels = graph == GRAPH_TIME ? kDeltaPixelsTime : kDeltaPixelsOther;
-  placeNote(panel, gr.deltaNote, pixelsLeftOfRight(gr, ax, v.right, deltaPixels), noteY, text);
-
   for (int n = 1; n <= 2; ++n) {
     CursorRec& c = gr.cursors[n - 1];
     double shown = c.value;
@@ -241,7 +241,30 @@ int crI(Globals* g, int graph, int cursor) {
     if (g->workMode != 0 && own && own->kind == kChannelSignal && own->channel && own->channel->input == 1)
       shown -= kPhaseShift;
     std::snprintf(text, sizeof text, " x%d = %.3e\n y%d = %.5f", n, c.xValue, n, shown);
-    placeNote(panel, c.annotation, pixelsLeftOfRight(gr, ax, v.right, kReadoutPixels[n - 1]), noteY, text);
+    texts[n - 1] = text;
+  }
+  std::snprintf(text, sizeof text, "dx = %.3e\ndy = %.5f", std::fabs(c1.xValue - c2.xValue),
+                std::fabs(c1.value - c2.value));
+  texts[2] = text;
+  const double deltaPixels = graph == GRAPH_TIME ? kDeltaPixelsTime : kDeltaPixelsOther;
+  const double pixels[3] = {kReadoutPixels[0], kReadoutPixels[1], deltaPixels};
+  const int notes[3] = {c1.annotation, c2.annotation, gr.deltaNote};
+  // Side by side they take the pixels from cursor 1's place to the right
+  // edge, a hundred for each; a plot narrower than that would push cursor
+  // 1's readout into cursor 2's.
+  if (gr.plotWidth >= kReadoutPixels[0]) {
+    for (int k = 0; k < 3; ++k)
+      placeNote(panel, notes[k], pixelsLeftOfRight(gr, ax, v.right, pixels[k]), noteY, texts[k].c_str());
+  } else {
+    // A plot too narrow for the three side by side: one above the other
+    // where the difference stands, cursor 2 and then cursor 1 further from
+    // the edge that the readouts stand off (up from the time graph's
+    // bottom, down from the others' top).
+    const double perPixel = gr.plotHeight > 0 ? (top - bottom) / gr.plotHeight : 0.0;
+    const double away = graph == GRAPH_TIME ? perPixel : -perPixel;
+    const double x = pixelsLeftOfRight(gr, ax, v.right, deltaPixels);
+    for (int k = 0; k < 3; ++k)
+      placeNote(panel, notes[k], x, noteY + (2 - k) * kReadoutPitch * away, texts[k].c_str());
   }
   return 0;
 }

@@ -745,6 +745,16 @@ int getPanelGeometry(int panel, PanelGeometry& g) {
   return UI_OK;
 }
 
+int panelContentHeight(int panel) {
+  const Panel* p = findPanel(panel);
+  if (!p) return 0;
+  int lowest = 0;
+  for (const Control& c : p->controls)
+    if (!c.discarded && c.kind != Kind::Timer && c.intAttr(ATTR_VISIBLE, 1) != 0)
+      lowest = std::max(lowest, c.intAttr(ATTR_TOP) + c.intAttr(ATTR_HEIGHT));
+  return lowest > 0 ? lowest + kPanelContentMargin : 0;
+}
+
 bool panelExists(int panel) { return findPanel(panel) != nullptr; }
 
 int getChildPanels(int panel, std::vector<int>& children) {

@@ -186,6 +186,12 @@ enum Attr {
                            // control (slides, selectors and numerics; a numeric shows its value anyway)
   ATTR_ACCESSIBLE_NAME,    // string: the name assistive technology gives the control where its texts do not
                            // tell it from another (toolbar items sharing a tool tip); "": its texts name it
+  // panels
+  ATTR_SCROLL_BARS,        // int 0/1, default 0: the panel's controls scroll up and down: while they reach
+                           // below its client area (panelContentHeight), a scroll bar kPanelScrollBarWidth
+                           // pixels wide stands along the client area's right edge, over what lies there
+  ATTR_MIN_HEIGHT,         // top-level panels, int pixels of the client area, default 0 (none): the window
+  ATTR_MIN_WIDTH,          //   manager lets the operator make the window no smaller
   ATTR_USER_BASE = 10000,
 };
 
@@ -252,6 +258,13 @@ struct PanelGeometry {
   bool displayed = false;
 };
 int getPanelGeometry(int panel, PanelGeometry& g);
+// The height a panel's client area needs for its visible controls: the
+// lowest bottom edge of one, and kPanelContentMargin below it; 0 for none
+// or no such panel. A panel that scrolls (ATTR_SCROLL_BARS) and is lower
+// than that shows its scroll bar.
+constexpr int kPanelContentMargin = 4;
+constexpr int kPanelScrollBarWidth = 16;
+int panelContentHeight(int panel);
 // setPanelSize and setPanelPos that raise no event: no panel callback hears
 // the change, which the panel shows as ever. For a program's own layouts
 // that its callback is not to take for the operator's.

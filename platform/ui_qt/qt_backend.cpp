@@ -19,6 +19,8 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTimer>
@@ -204,11 +206,54 @@ QRect PanelWidget::titleStrip() const {
   return {frameWidth_, frameWidth_, std::max(0, width() - 2 * frameWidth_), titleBarHeight(font())};
 }
 
+void PanelWidget::setContentHeight(int height) {
+  height = std::max(0, height);
+  if (height == contentHeight_) return;
+  contentHeight_ = height;
+  if (height > 0 && !viewport_) {
+    viewport_ = new QWidget(this);
+    viewport_->setObjectName(QStringLiteral("viewport"));
+    viewport_->show();
+    client_->setParent(viewport_);
+    client_->show();
+    scroll_ = new QScrollBar(Qt::Vertical, this);
+    scroll_->setObjectName(QStringLiteral("scroll"));
+    scroll_->setSingleStep(20);
+    QObject::connect(scroll_, &QScrollBar::valueChanged, this, [this] { arrange(); });
+    // A control that takes the keyboard (the Tab key, assistive
+    // technology) is scrolled into sight.
+    QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+      if (!now || !scroll_->isVisible() || !client_->isAncestorOf(now)) return;
+      const QRect at(now->mapTo(client_, QPoint(0, 0)), now->size());
+      const int shown = viewport_->height();
+      if (at.top() < scroll_->value())
+        scroll_->setValue(at.top());
+      else if (at.bottom() >= scroll_->value() + shown)
+        scroll_->setValue(at.bottom() + 1 - shown);
+    });
+  }
+  arrange();
+}
+
 void PanelWidget::arrange() {
   const QRect inside = rect().marginsRemoved(frame());
   if (menuBar_) menuBar_->setGeometry(inside.left(), inside.top(), inside.width(), menuHeight_);
-  client_->setGeometry(inside.left(), inside.top() + menuHeight_, inside.width(),
-                       std::max(0, inside.height() - menuHeight_));
+  const QRect area(inside.left(), inside.top() + menuHeight_, inside.width(),
+                   std::max(0, inside.height() - menuHeight_));
+  if (!viewport_) {
+    client_->setGeometry(area);
+  } else {
+    // The controls keep their places in the client area, which is as high
+    // as they need and slides up behind the viewport.
+    viewport_->setGeometry(area);
+    const int hidden = std::max(0, contentHeight_ - area.height());
+    const QSignalBlocker quiet(scroll_);
+    scroll_->setRange(0, hidden);
+    scroll_->setPageStep(std::max(1, area.height()));
+    scroll_->setVisible(hidden > 0);
+    scroll_->setGeometry(area.right() + 1 - kPanelScrollBarWidth, area.top(), kPanelScrollBarWidth, area.height());
+    client_->setGeometry(0, -scroll_->value(), area.width(), area.height() + hidden);
+  }
   // The grips cover the frame and reach a few pixels into the client area;
   // the side grips run the whole height, the top and bottom ones between.
   const int band = frameWidth_ + kGripInside;
@@ -221,6 +266,18 @@ void PanelWidget::arrange() {
     }
     g->raise();
   }
+  // The scroll bar lies over the right grip's reach into the client area.
+  if (scroll_) scroll_->raise();
+}
+
+void PanelWidget::wheelEvent(QWheelEvent* e) {
+  // The wheel over the panel's controls (those that take it not
+  // themselves) scrolls them.
+  if (scroll_ && scroll_->isVisible()) {
+    QCoreApplication::sendEvent(scroll_, e);
+    return;
+  }
+  QWidget::wheelEvent(e);
 }
 
 void PanelWidget::paintEvent(QPaintEvent* event) {
@@ -450,9 +507,15 @@ void QtBackend::syncPanel(PanelView& v, Panel& p) {
     // menu band); a drawn frame and title strip lie around it.
     const int menu = w->menuBar() ? panelInt(p, ATTR_MENU_HEIGHT, 22) : 0;
     const QMargins f = w->frame();
+    if (topLevel) {
+      const int minHeight = panelInt(p, ATTR_MIN_HEIGHT), minWidth = panelInt(p, ATTR_MIN_WIDTH);
+      w->setMinimumSize(minWidth > 0 ? minWidth + f.left() + f.right() : 0,
+                        minHeight > 0 ? minHeight + menu + f.top() + f.bottom() : 0);
+    }
     w->setGeometry(p.left - f.left(), p.top - f.top(), p.width + f.left() + f.right(),
                    p.height + menu + f.top() + f.bottom());
   }
+  w->setContentHeight(panelInt(p, ATTR_SCROLL_BARS) ? panelContentHeight(p.handle) : 0);
   w->arrange();
   w->setEnabled(!panelInt(p, ATTR_DIMMED));
   if (panelInt(p, ATTR_WAIT_CURSOR))
@@ -558,6 +621,10 @@ void QtBackend::controlChanged(int panel, int ctrl, Change what) {
     return;
   }
   if (c && cv) syncControl(*cv, *c);
+  // A control shown, hidden or moved may change how far the controls of a
+  // scrolling panel reach.
+  if (const Panel* p = findPanel(panel); c && p && panelInt(*p, ATTR_SCROLL_BARS))
+    if (PanelView* v = view(panel); v && v->window) v->window->setContentHeight(panelContentHeight(panel));
 }
 
 void QtBackend::popupStackChanged() {

@@ -523,6 +523,13 @@ class SlideView final : public QWidget {
   }
   const QString& text() const { return text_; }
   double fraction() const { return fraction_; }
+  // Whether the slide writes its value itself: not while its digital
+  // display stands over it and shows the value.
+  void setWritesValue(bool on) {
+    if (on == writes_) return;
+    writes_ = on;
+    update();
+  }
   QSize sizeHint() const override { return {100, 20}; }
   // The pointer's centre, in the widget.
   int pointerX() const { return kThumb / 2 + static_cast<int>(std::lround(fraction_ * scaleLength())); }
@@ -561,8 +568,9 @@ class SlideView final : public QWidget {
     const QRect room = right ? QRect(x + kThumb / 2 + 2, 0, std::max(0, width() - x - kThumb / 2 - 2), height())
                              : QRect(0, 0, std::max(0, x - kThumb / 2 - 2), height());
     const QString shown = fm.elidedText(text_, Qt::ElideRight, room.width());
-    p.drawText(QRect(room.left(), 0, room.width(), band), (right ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
-               shown);
+    if (writes_)
+      p.drawText(QRect(room.left(), 0, room.width(), band), (right ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
+                 shown);
     // The pointer: a raised button across the groove.
     const QRect thumb(x - kThumb / 2, 1, kThumb, std::max(4, height() - 2));
     p.fillRect(thumb, pal.color(QPalette::Button));
@@ -676,6 +684,7 @@ class SlideView final : public QWidget {
   QString text_;
   bool held_ = false;
   bool meter_ = false;
+  bool writes_ = true;
   QColor fill_;
   QPoint from_;
   double start_ = 0, lo_ = 0, hi_ = 0;
@@ -1541,17 +1550,32 @@ void QtBackend::placeControl(CtrlView& cv, const Control& c) {
     const QSize lh = cv.label->sizeHint();
     cv.label->setGeometry(left, top - lh.height(), lh.width(), lh.height());
   }
-  // The digital display stands just right of the control, centred on it;
-  // where the panel has no room there, left of it, and failing that over
-  // the control's right end.
+  // The digital display stands just right of the control, centred on it,
+  // and where the panel has no room there, left of it. Failing both it
+  // stands over the slide's own writing of the value, on the side of the
+  // scale the pointer leaves free, and the slide writes nothing there: the
+  // value shows once, and the pointer and the scale below stay in sight.
   if (cv.digits) {
     const QSize dh = cv.digits->sizeHint();
     const int dw = std::max(dh.width() + 4, 64);
     const Panel* p = findPanel(cv.panel);
     const int room = p ? p->width : INT_MAX;
-    int x = left + width + 2;
-    if (x + dw > room) x = left - 2 - dw >= 0 ? left - 2 - dw : std::max(left, left + width - dw);
-    cv.digits->setGeometry(x, top + (height - dh.height()) / 2, dw, dh.height());
+    auto* slide = dynamic_cast<SlideView*>(w);
+    bool over = false;
+    int x = left + width + 2, y = top + (height - dh.height()) / 2, boxWidth = dw;
+    if (x + dw > room) {
+      if (left - 2 - dw >= 0) {
+        x = left - 2 - dw;
+      } else {
+        over = true;
+        boxWidth = std::min(dw, width);
+        const bool pointerLeft = !slide || slide->fraction() <= 0.5;
+        x = pointerLeft ? left + width - boxWidth : left;
+        y = top;
+      }
+    }
+    if (slide) slide->setWritesValue(!over || !cv.digits->isVisibleTo(cv.digits->parentWidget()));
+    cv.digits->setGeometry(x, y, boxWidth, std::min(dh.height(), height));
     cv.digits->raise();
   }
 }

@@ -33,6 +33,7 @@ class QListWidget;
 class QMenuBar;
 class QPainter;
 class QPalette;
+class QScrollBar;
 class QTabBar;
 class QTreeWidgetItem;
 
@@ -88,6 +89,11 @@ class PanelWidget final : public QWidget {
   QMargins frame() const;
   // The title strip, in the widget's coordinates (empty without one).
   QRect titleStrip() const;
+  // A panel whose controls scroll: the height they need (0: they do not
+  // scroll). While the client area is lower, a scroll bar along its right
+  // edge, and the wheel over the panel, move the controls up and down.
+  void setContentHeight(int height);
+  QScrollBar* scrollBar() const { return scroll_; }
   void arrange();
 
  protected:
@@ -99,6 +105,7 @@ class PanelWidget final : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   class Grip;
@@ -114,6 +121,11 @@ class PanelWidget final : public QWidget {
   ResizeDrag resizeDrag_;
   MoveDrag moveDrag_;
   std::function<void()> windowGeometry_;
+  // Scrolling controls: the client area lies in viewport_, moved up by the
+  // scroll bar's value; both are made for the first content height.
+  int contentHeight_ = 0;
+  QWidget* viewport_ = nullptr;
+  QScrollBar* scroll_ = nullptr;
   // A move by the title strip in progress: where the pointer was pressed.
   bool moving_ = false;
   QPointF moveFrom_;

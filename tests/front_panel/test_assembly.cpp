@@ -587,10 +587,11 @@ TEST_F(Assembly, AClosedFunctionWindowGivesItsRoomBack) {
   ui::getMenuBarAttribute(g->mfuncMenuBar, gp_uir::MFUNC_1_FFT, ui::ATTR_CHECKED, checked);
   EXPECT_EQ(checked, 0);
 
-  // The operator resizes the main window: the tree is laid out anew.
+  // The operator resizes the main window: the tree is laid out anew (the
+  // control panel, lower than its controls, with its scroll bar).
   op.resize(g->mainPanel, 0, 0, 700, 1000);
   ui::processSystemEvents();
-  EXPECT_EQ(g->bpArm->left, 880);
+  EXPECT_EQ(g->bpArm->left, 864);
   EXPECT_EQ(time.windowNode->height, 646);
   EXPECT_EQ(g->bpTrg->top, 648);
 
@@ -600,6 +601,52 @@ TEST_F(Assembly, AClosedFunctionWindowGivesItsRoomBack) {
   ui::processSystemEvents();
   EXPECT_FALSE(ui::panelShown(g->aboutPanel));
   EXPECT_TRUE(IsInstance(g));
+}
+
+// The control panel keeps its width; where the window is lower than its
+// controls reach, its scroll bar stands beside them and the time graph
+// gives up that much width. Collapsed to its arrow it needs none.
+TEST_F(Assembly, TheControlPanelScrollsWhereTheWindowIsLowerThanIt) {
+  Globals* g = built();
+  ASSERT_NE(g, nullptr);
+  const int arm = g->armPanel;
+  const int needs = ui::panelContentHeight(arm);
+  ASSERT_GT(needs, 600);
+  BasePanel* time = g->graphs[0].windowNode;
+  struct Case {
+    int height;
+    int armWidth;
+  } cases[] = {{needs + 28, 120}, {needs + 27, 120 + ui::kPanelScrollBarWidth}, {572, 136}, {1000, 120}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.height);
+    op.resize(g->mainPanel, 0, 0, c.height, 1000);
+    ui::processSystemEvents();
+    ui::PanelGeometry p;
+    ASSERT_EQ(ui::getPanelGeometry(arm, p), ui::UI_OK);
+    EXPECT_EQ(p.width, c.armWidth);
+    EXPECT_EQ(p.left, 1000 - c.armWidth);
+    EXPECT_EQ(g->bpArm->width, 120) << "the node keeps its own width";
+    EXPECT_EQ(time->width, 1000 - c.armWidth - 2);
+  }
+  // Collapsed in a low window: the arrow alone, no scroll bar.
+  op.resize(g->mainPanel, 0, 0, 572, 1000);
+  ui::processSystemEvents();
+  op.press(arm, gp_uir::ARM_mRIGHT);
+  ui::processSystemEvents();
+  ui::PanelGeometry p;
+  ui::getPanelGeometry(arm, p);
+  EXPECT_EQ(p.width, 10);
+  op.press(arm, gp_uir::ARM_mLEFT);
+  ui::processSystemEvents();
+  ui::getPanelGeometry(arm, p);
+  EXPECT_EQ(p.width, 136);
+  // The window manager lets the window be made no smaller than the
+  // toolbars beside the control panel.
+  int minHeight = 0, minWidth = 0;
+  ui::getPanelAttribute(g->mainPanel, ui::ATTR_MIN_HEIGHT, minHeight);
+  ui::getPanelAttribute(g->mainPanel, ui::ATTR_MIN_WIDTH, minWidth);
+  EXPECT_EQ(minHeight, 480);
+  EXPECT_EQ(minWidth, 720);
 }
 
 // The close controls of the floating windows: a parameter window closes; a

@@ -134,6 +134,35 @@ TEST_F(Cursors, TheReadoutsShowEachCursorAndTheirDistanceAtTheRightEdge) {
   }
 }
 
+// The readouts side by side need 290 pixels (a hundred each, from cursor
+// 1's place to the right edge); on a narrower plot they stand one above the
+// other where the difference stands, cursor 2 and cursor 1 higher up by
+// their two lines and a gap each.
+TEST_F(Cursors, OnAPlotNarrowerThanTheReadoutsTheyStandOneAboveTheOther) {
+  channel(0, ramp(1024));
+  grRefresh(g, GRAPH_TIME, nullptr);
+  tool(TOOL_CURSORS, 1);
+  const int notes[3] = {cursor(1).annotation, cursor(2).annotation, time().deltaNote};
+  const double y = -1 + 50 * 2 * time().yUnit;
+  for (int width : {290, 289, 120}) {
+    SCOPED_TRACE(width);
+    time().plotWidth = width;
+    ASSERT_EQ(place(0, xOf(110), 0.1), 0);
+    ASSERT_EQ(place(1, xOf(250), 0.2), 0);
+    const double perPixel = 200.0 / width * kDt;
+    if (width >= 290) {
+      EXPECT_DOUBLE_EQ(note(notes[0]).x, right() - 290 * perPixel);
+      EXPECT_DOUBLE_EQ(note(notes[1]).x, right() - 190 * perPixel);
+      for (int n : notes) EXPECT_DOUBLE_EQ(note(n).y, y);
+      continue;
+    }
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_DOUBLE_EQ(note(notes[k]).x, right() - 90 * perPixel);
+      EXPECT_NEAR(note(notes[k]).y, y + (2 - k) * 28 * 2 * time().yUnit, 1e-12);
+    }
+  }
+}
+
 TEST_F(Cursors, ABoundCursorSitsOnItsOffsetTraceAndReadsTheSample) {
   SignalRec* c1 = channel(0, std::vector<double>(1024, 0.5));
   c1->range = 2;
