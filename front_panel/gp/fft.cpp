@@ -31,6 +31,7 @@
 #include "gp/signals.h"
 #include "gp/graph_geometry.h"
 #include "gp/store.h"
+#include "gp/run.h"
 #include "gp_uir.h"
 #include "toolbar/toolbar.h"
 #include "ui/graph.h"
@@ -272,10 +273,12 @@ void fftReleaseWork() {
 
 bool fftHoldsWorkForTests() { return keptWork() != nullptr; }
 
-int FFTCallback(int panel, int, int event, void* callbackData, int, int) {
+int FFTCallback(int panel, int control, int event, void* callbackData, int, int) {
   if (event != ui::EVENT_COMMIT) return 0;
   Globals* g = GetGlobals(callbackData, panel);
   if (!g) return 0;
+  const OperatorOperation operation(g, [=] { FFTCallback(panel, control, event, callbackData, 0, 0); });
+  if (!operation.taken) return 0;
   BuildFFT(g, nullptr);
   procSTOP(g);
   return 0;
