@@ -670,8 +670,9 @@ int IMPCallback(int toolbar, int position, int event, void* callbackData, int, i
   ToolItem* more = g->tbPulseMore;
   if (isItem(g->tbPulse[PULSE_TB_SEARCH], toolbar, position)) {
     const OperatorOperation operation(g, [=] { IMPCallback(toolbar, position, event, callbackData, 0, 0); });
-    // A press while a measurement runs (from a call of its own, not the
-    // operator's) is ignored, and leaves its run state alone.
+    // A press while a search of a record's processing runs (the read-only
+    // command's, which is no operation of its own) is ignored, and leaves
+    // its run state alone.
     if (!operation.taken || g->impBusy) return 0;
     BuildIMP(g);
     procSTOP(g);
