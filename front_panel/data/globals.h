@@ -22,6 +22,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -273,6 +275,15 @@ struct Globals {
   int32_t settingsDirty = 0;
   int32_t dataStale = 0;
   int32_t loopActive = 0;  // 1 while the acquisition loop runs (gp/run.h)
+  // 1 from a run command until its loop begins (gp/run.h)
+  int32_t runPosted = 0;
+  // The operator's operations (gp/run.h): how many are in hand, those that
+  // wait their turn, 1 while the loop runs them between its passes, and 1
+  // while they are being run.
+  int32_t operations = 0;
+  std::deque<std::function<void()>> waitingOperations;
+  int32_t loopBetweenPasses = 0;
+  int32_t runningWaiting = 0;
   // 1 from the acquisition's procSTART(PROC_ACQUISITION) until the run goes
   // idle: only such a run does continuous mode keep busy (data/progress.h).
   int32_t acquiring = 0;

@@ -158,6 +158,9 @@ void procSTOP(Globals* g) {
   // Continuous mode keeps the acquisition going; an operation outside it
   // ends as in single mode, or the panel would stay busy with nothing running.
   if (g->config.cycleMode != 0 && g->runBusy != 0 && g->quitRequest == 0 && g->acquiring != 0) return;
+  // A run asked for whose loop has not begun (an operation was in hand)
+  // stays asked for: the end of the operation leaves its run state.
+  if (g->runPosted != 0 && g->runBusy != 0 && g->loopActive == 0 && g->quitRequest == 0) return;
   g->acquiring = 0;
   g->runBusy = 0;
   g->stopFlag = 1;

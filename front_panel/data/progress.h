@@ -35,8 +35,9 @@ enum ProcKind {
 
 void procSTART(Globals* g, int kind, int count, const char* text, int colour);
 // Ends the operation; in continuous mode an acquisition run (one that
-// procSTART marked with PROC_ACQUISITION) stays busy, any other operation
-// (a check, a read, an analysis outside a run) returns to idle.
+// procSTART marked with PROC_ACQUISITION) stays busy, and so does a run
+// asked for whose loop has not begun yet (gp/run.h); any other operation (a
+// check, a read, an analysis outside a run) returns to idle.
 void procSTOP(Globals* g);
 // A stop of the run or operation in hand, by the operator or by a failed
 // driver call: the run state is cleared; during the acquisition loop every

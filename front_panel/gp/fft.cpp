@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
@@ -30,6 +31,7 @@
 #include "gp/signals.h"
 #include "gp/graph_geometry.h"
 #include "gp/store.h"
+#include "gp/run.h"
 #include "gp_uir.h"
 #include "toolbar/toolbar.h"
 #include "ui/graph.h"
@@ -103,13 +105,19 @@ std::shared_ptr<FftWork> workForBuild() {
   return w;
 }
 
-// The values in place in the unit chosen: 20 log10(x / ref), an exact 0
-// staying 0 (its logarithm would be minus infinity).
+// The values in place in the unit chosen: 20 log10(x / ref). A bin of
+// exactly 0 V has no level (its logarithm is minus infinity): it stands at
+// the floor of the spectrum, the level of its weakest other bin, so that it
+// is never taken for the maximum nor drawn as a spike; in a spectrum with
+// no other bin, at the level of the smallest normal amplitude.
 void toDecibels(std::span<double> values, double ref) {
   constexpr double kScale = 20.0 / 2.302585092994045684;  // 20 / ln 10
   const double shift = 20.0 * std::log10(ref);
-  for (double& x : values)
-    if (x != 0) x = kScale * std::log(x) - shift;
+  double weakest = std::numeric_limits<double>::infinity();
+  for (double x : values)
+    if (x > 0) weakest = std::min(weakest, x);
+  if (!std::isfinite(weakest)) weakest = std::numeric_limits<double>::min();
+  for (double& x : values) x = kScale * std::log(x == 0 ? weakest : x) - shift;
 }
 
 void memoryMessage(Globals* g) {
@@ -263,10 +271,12 @@ void fftReleaseWork() {
   builtLength = 0;
 }
 
-int FFTCallback(int panel, int, int event, void* callbackData, int, int) {
+int FFTCallback(int panel, int control, int event, void* callbackData, int, int) {
   if (event != ui::EVENT_COMMIT) return 0;
   Globals* g = GetGlobals(callbackData, panel);
   if (!g) return 0;
+  const OperatorOperation operation(g, [=] { FFTCallback(panel, control, event, callbackData, 0, 0); });
+  if (!operation.taken) return 0;
   BuildFFT(g, nullptr);
   procSTOP(g);
   return 0;

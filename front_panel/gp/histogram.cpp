@@ -21,6 +21,7 @@
 #include "gp/graph_geometry.h"
 #include "gp/signals.h"
 #include "gp/store.h"
+#include "gp/run.h"
 #include "gp_uir.h"
 #include "ui/graph.h"
 #include "ui/ui.h"
@@ -80,10 +81,12 @@ void gstReleaseWork() {
   ++workReleases;
 }
 
-int GSTCallback(int panel, int, int event, void* callbackData, int, int) {
+int GSTCallback(int panel, int control, int event, void* callbackData, int, int) {
   if (event != ui::EVENT_COMMIT) return 0;
   Globals* g = GetGlobals(callbackData, panel);
   if (!g) return 0;
+  const OperatorOperation operation(g, [=] { GSTCallback(panel, control, event, callbackData, 0, 0); });
+  if (!operation.taken) return 0;
   BuildGST(g, nullptr);
   procSTOP(g);
   return 0;

@@ -15,6 +15,7 @@
 #include "gp/measure.h"
 #include "gp/analysis_menus.h"
 #include "gp/signals.h"
+#include "gp/run.h"
 #include "gp_uir.h"
 #include "toolbar/toolbar.h"
 #include "ui/table.h"
@@ -267,10 +268,13 @@ int MSRCallback(int panel, int control, int event, void* callbackData, int, int)
   Globals* g = GetTBarGlobals(callbackData, panel);
   if (!g || g->msrPanel <= 0) return 0;
   switch (buttonOf(g, panel, control)) {
-    case MSR_TB_MEASURE:
+    case MSR_TB_MEASURE: {
+      const OperatorOperation operation(g, [=] { MSRCallback(panel, control, event, callbackData, 0, 0); });
+      if (!operation.taken) break;
       BuildMSR(g, 0);
       procSTOP(g);
       break;
+    }
     case MSR_TB_ADD: addRow(g); break;
     case MSR_TB_DELETE: deleteRow(g); break;
     case MSR_TB_RESET: resetRow(g); break;

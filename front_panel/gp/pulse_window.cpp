@@ -29,6 +29,7 @@
 #include "gp/signals.h"
 #include "gp/fft.h"
 #include "gp/store.h"
+#include "gp/run.h"
 #include "gp_uir.h"
 #include "toolbar/toolbar.h"
 #include "ui/graph.h"
@@ -666,9 +667,11 @@ int IMPCallback(int toolbar, int position, int event, void* callbackData, int, i
   if (!g) return 0;
   ToolItem* more = g->tbPulseMore;
   if (isItem(g->tbPulse[PULSE_TB_SEARCH], toolbar, position)) {
-    // A press while a measurement runs is ignored, and leaves its run
-    // state alone.
-    if (g->impBusy) return 0;
+    const OperatorOperation operation(g, [=] { IMPCallback(toolbar, position, event, callbackData, 0, 0); });
+    // A press while a search of a record's processing runs (the read-only
+    // command's, which is no operation of its own) is ignored, and leaves
+    // its run state alone.
+    if (!operation.taken || g->impBusy) return 0;
     BuildIMP(g);
     procSTOP(g);
   } else if (isItem(g->tbPulse[PULSE_TB_SETTINGS], toolbar, position)) {

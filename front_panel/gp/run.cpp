@@ -40,14 +40,45 @@ void pollTemperatures(Globals* g) {
     steps->temperatures(g->tmpPanel, gp_uir::TMP_OPROS_TEMPERATURY, ui::EVENT_COMMIT, g, 0, 0);
 }
 
-// Posts the loop; ignored while a loop of the instance is active, since a
-// second loop run inside the first one's event processing would arm and
-// read the module under it. The run state is set only for a loop that
-// will run.
+void postLoop(Globals* g) {
+  ui::postDeferredCall([](void* data) { gpStart(static_cast<Globals*>(data)); }, g);
+}
+
+// Posts the loop of a run asked for, unless one is asked for already. While
+// a loop of the instance is active (it is ending: its controls are idle)
+// the run waits for it to end, since a second loop run inside the first
+// one's event processing would arm and read the module under it; its run
+// state is set only then, so that it does not undo a stop of the loop in
+// hand.
 void postRun(Globals* g) {
+  if (g->runPosted) return;
+  g->runPosted = 1;
   if (g->loopActive) return;
   g->runBusy = 1;
-  ui::postDeferredCall([](void* data) { gpStart(static_cast<Globals*>(data)); }, g);
+  postLoop(g);
+}
+
+// The run asked for while a loop ended or an operation was in hand begins,
+// once neither is.
+void beginPostedRun(Globals* g) {
+  if (!IsInstance(g) || !g->runPosted || g->loopActive || g->operations > 0) return;
+  g->runBusy = 1;
+  postLoop(g);
+}
+
+// The operations that waited their turn, in the order asked, while nothing
+// else is in hand (between two passes of a continuous run, the loop is
+// not). An instance that is being closed runs none.
+void runWaiting(Globals* g) {
+  if (!IsInstance(g) || g->runningWaiting) return;
+  g->runningWaiting = 1;
+  while (IsInstance(g) && !g->waitingOperations.empty() && g->operations == 0 && g->quitRequest == 0 &&
+         (!g->loopActive || g->loopBetweenPasses)) {
+    const std::function<void()> next = std::move(g->waitingOperations.front());
+    g->waitingOperations.pop_front();
+    next();
+  }
+  if (IsInstance(g)) g->runningWaiting = 0;
 }
 
 // The time base of the last record is the current one: "Вернуть время"
@@ -66,6 +97,21 @@ void noteLastRecord(Globals* g) {
 }  // namespace
 
 void setRunStepsForTests(const RunSteps* s) { steps = s ? s : &kBuiltSteps; }
+
+OperatorOperation::OperatorOperation(Globals* g, std::function<void()> again)
+    : taken(IsInstance(g) && g->operations == 0 && (!g->loopActive || g->loopBetweenPasses)), g_(g) {
+  if (taken)
+    ++g->operations;
+  else if (IsInstance(g) && again)
+    g->waitingOperations.push_back(std::move(again));
+}
+
+OperatorOperation::~OperatorOperation() {
+  if (!taken || !IsInstance(g_)) return;
+  if (--g_->operations > 0) return;
+  runWaiting(g_);
+  beginPostedRun(g_);
+}
 
 bool gpLoopActive(const Globals* g) { return IsInstance(g) && g->loopActive != 0; }
 
@@ -115,10 +161,17 @@ int afterStart(Globals* g, SignalRec* only) {
 }
 
 void gpStart(Globals* g) {
-  if (!IsInstance(g) || g->loopActive) return;
+  // A loop that is active, or an operation in hand, begins the run when it
+  // has ended.
+  if (!IsInstance(g) || g->loopActive || g->operations > 0 || !g->runPosted) return;
+  g->runPosted = 0;
   g->loopActive = 1;
-  // A run the operator asked for now starts with no stop of its own.
+  // A run the operator asked for now starts with no stop of its own, and
+  // shows its run state from its start: a stop is at hand while it arms. A
+  // run stopped before its loop began (a failed poll of the run command)
+  // ends at the loop's first check.
   g->stopRequest = 0;
+  if (g->runBusy != 0) procSTART(g, PROC_ACQUISITION, 0, "", 0);
   gpClearResults(g);
   for (;;) {
     if (oscStart(g) != 0 || procSTATUS(g)) break;
@@ -132,6 +185,14 @@ void gpStart(Globals* g) {
     pollTemperatures(g);
     if (procSTATUS(g)) break;
     if (!(g->config.cycleMode != 0 && g->runBusy != 0)) break;
+    // Between two passes: the operations that waited for the pass.
+    if (!g->waitingOperations.empty()) {
+      g->loopBetweenPasses = 1;
+      runWaiting(g);
+      if (!IsInstance(g)) return;
+      g->loopBetweenPasses = 0;
+      if (procSTATUS(g) || !(g->config.cycleMode != 0 && g->runBusy != 0)) break;
+    }
   }
   // The events processed inside the loop may have ended the instance.
   if (!IsInstance(g)) return;
@@ -145,6 +206,10 @@ void gpStart(Globals* g) {
   procSTOP(g);
   g->loopActive = 0;
   g->stopRequest = 0;
+  // What waited for the loop runs now, not stopped by the loop's stop; a run
+  // asked for while the loop ended begins after it.
+  runWaiting(g);
+  beginPostedRun(g);
 }
 
 int StartCallback(int toolbar, int item, int event, void* callbackData, int, int) {

@@ -4,15 +4,48 @@
 // record, the processing after a record and the clearing before a run.
 //
 // A run command posts the loop as a deferred call to the panel's thread, so
-// the command returns at once and the loop runs from the event loop; one
-// loop runs at a time, and a run command while one is active is ignored.
+// the command returns at once and the loop runs from the event loop. One
+// loop runs at a time, and one run is asked for at a time: a second run
+// command before the loop has begun is ignored; one while a loop ends (its
+// controls idle again: stopped, or a single run's record processed) begins
+// a new run once that loop has ended.
 #pragma once
+
+#include <functional>
 
 struct Globals;
 struct SignalRec;
 
+// The operator's operations: the measurement table's evaluation, the
+// spectrum, histogram, pulse and formula builds, the save and the load of
+// signals. They run one at a time and never inside a pass of the
+// acquisition loop, whose record they would read while it is written and
+// whose run state their end (procSTOP) would clear. One asked for while
+// another is in hand, or while the loop runs, waits its turn: it runs, in
+// the order asked, when the one in hand has ended, between two passes of a
+// continuous run, or once the loop has ended. A stop ends what is in hand,
+// never what the operator asks for after it. A run command given while an
+// operation is in hand has its loop begin when that has ended.
+//
+// The callback that starts one makes a guard; when it is not taken the
+// callback returns at once, and `again` (the same callback, as its control
+// called it) runs at the operation's turn.
+class OperatorOperation {
+ public:
+  OperatorOperation(Globals* g, std::function<void()> again);
+  ~OperatorOperation();
+  OperatorOperation(const OperatorOperation&) = delete;
+  OperatorOperation& operator=(const OperatorOperation&) = delete;
+
+  const bool taken;
+
+ private:
+  Globals* const g_;
+};
+
 // The acquisition loop: records until a stop, a failure or, in single mode,
-// the first record; ends in the idle state.
+// the first record; ends in the idle state, then runs the operations that
+// waited for it and begins a run asked for meanwhile.
 void gpStart(Globals* g);
 // Processing after a record: the time graph's signals redrawn in slot order
 // (a computed one computed anew first), then the spectrum, histogram,

@@ -32,6 +32,7 @@
 #include "gp/signals.h"
 #include "gp/store.h"
 #include "gp/timebase.h"
+#include "gp/run.h"
 #include "gp_uir.h"
 #include "ui/ui.h"
 #include "util/leftovers.h"
@@ -359,7 +360,9 @@ void MADDCallback(int menuBar, int menuItem, void* callbackData, int panel) {
       // operation started from them would share the progress display and
       // the signals being copied.
       OneAtATime busy(&g->fileBusy);
-      if (busy.taken) loadSignals(g);
+      if (!busy.taken) return;
+      const OperatorOperation operation(g, [=] { MADDCallback(menuBar, menuItem, callbackData, panel); });
+      if (operation.taken) loadSignals(g);
     }
     return;
   }
@@ -382,7 +385,9 @@ void MSAVECallback(int menuBar, int menuItem, void* callbackData, int panel) {
   Globals* g = ownerOf(callbackData, menuBar, panel);
   if (!g || graphOfMenu(g, menuBar, panel, GRAPH_TB_SAVE) != GRAPH_TIME) return;
   OneAtATime busy(&g->fileBusy);
-  if (busy.taken) saveSignals(g, menuItem, callbackData);
+  if (!busy.taken) return;
+  const OperatorOperation operation(g, [=] { MSAVECallback(menuBar, menuItem, callbackData, panel); });
+  if (operation.taken) saveSignals(g, menuItem, callbackData);
 }
 
 int sfRangeIndex(double range) {

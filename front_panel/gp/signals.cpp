@@ -892,7 +892,8 @@ int ARMCCallback(int tb, int position, int event, void* callbackData, int, int) 
     if (slot.paramPanel > 0)
       ui::setPanelSize(slot.paramPanel, kEditorBaseHeight + kEditorRowsHeight * it.value, kEditorWidth);
   } else if (s->kind == SIGNAL_COMPUTED && row == SLOT_TB_BUILD) {
-    afterStart(g, s);
+    const OperatorOperation operation(g, [=] { ARMCCallback(tb, position, event, callbackData, 0, 0); });
+    if (operation.taken) afterStart(g, s);
   }
   return 0;
 }

@@ -82,11 +82,23 @@ int createLockedFile(const std::filesystem::path& p, mode_t mode) {
   for (int attempt = 0; attempt < 20; ++attempt) {
     const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd < 0) {
+      if (errno != EEXIST) return -1;
+      // A temporary file of this name whose lock is free was left by a
+      // process that is gone, one whose pid this process has now: it goes,
+      // and the name is made again.
+      if (isTemporaryFileName(p.filename().string())) {
+        if (const int left = takeFreeLock(p); left >= 0) {
+          ::unlink(p.c_str());
+          ::close(left);
+          continue;
+        }
+      }
       // Only a file that a cleaner is removing right now is waited for.
-      if (errno == EEXIST && attempt > 0) {
+      if (attempt > 0) {
         ::usleep(1000);
         continue;
       }
+      errno = EEXIST;
       return -1;
     }
     // Between the open and the lock a cleaner may have found the new file

@@ -31,7 +31,9 @@ std::filesystem::path temporaryFileFor(const std::filesystem::path& p);
 
 // Creates p (it must not exist) for writing with the mode (narrowed by the
 // umask) and locks it on the returned descriptor, which has close-on-exec
-// set. -1 with errno set when it cannot be made or locked.
+// set. A temporary file of that name whose lock is free (its owner is gone:
+// a process that had this pid before) is removed first. -1 with errno set
+// when it cannot be made or locked.
 int createLockedFile(const std::filesystem::path& p, mode_t mode);
 
 // Makes the lock file inside the folder dir, which the caller has just

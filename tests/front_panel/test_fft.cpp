@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -128,9 +130,8 @@ TEST_F(SpectrumTest, SpectrumLongRecordGetsAnEnvelope) {
   EXPECT_EQ(std::filesystem::file_size(s->files[1].envPath), sizeof(double) * (kFftN / ENVELOPE_BLOCK));
 }
 
-// dB against the voltage box and dBm into the load box; a bin of exactly 0
-// stays 0 rather than minus infinity.
-TEST_F(SpectrumTest, SpectrumUnitsDbAndDbmKeepExactZeros) {
+// dB against the voltage box and dBm into the load box.
+TEST_F(SpectrumTest, SpectrumUnitsDbAndDbm) {
   struct Case {
     int units;
     double rms, box, expected;
@@ -155,11 +156,65 @@ TEST_F(SpectrumTest, SpectrumUnitsDbAndDbmKeepExactZeros) {
     EXPECT_NEAR(out[32], c.expected, 1e-6);
     EXPECT_DOUBLE_EQ(g->config.fftReference, c.box);
     EXPECT_EQ(model(GRAPH_SPECTRUM).yAxis.name, c.unit);
-
-    record(s, std::vector<double>(kFftN, 0.0));
-    BuildFFT(g, nullptr);
-    for (double x : spectrum(s)) ASSERT_EQ(x, 0.0);
   }
+}
+
+// A bin of exactly 0 V has no level: in dB and dBm it stands at the floor of
+// the spectrum, the level of its weakest other bin, never above a real one.
+// A record of 0.5 V DC under the second window has half its bins exactly 0
+// V: its maximum is the DC bin, -6.021 dB against 1 V, also on the graph's
+// note. A silent record stands wholly at the level of the smallest normal
+// amplitude.
+TEST_F(SpectrumTest, AnExactZeroBinStandsAtTheSpectrumsFloorNeverAtItsMaximum) {
+  GraphRec& gr = fft();
+  if (gr.maxNote <= 0) gr.maxNote = ui::addGraphAnnotation(gr.gpPanel, gp_uir::GP_GRAPH, 0, 0, "", 0, 0);
+  ASSERT_GT(gr.maxNote, 0);
+  SignalRec* s = onGraph(0, std::vector<double>(kFftN, 0.5), GRAPH_SPECTRUM);
+  pickWindow(1);
+  pickUnits(0);
+  BuildFFT(g, nullptr);
+  const std::vector<double> volts = spectrum(s);
+  ASSERT_EQ(volts.size(), std::size_t(kFftN / 2));
+  std::vector<std::size_t> zeros;
+  double weakest = 1e300;
+  for (std::size_t i = 0; i < volts.size(); ++i)
+    if (volts[i] == 0)
+      zeros.push_back(i);
+    else
+      weakest = std::min(weakest, volts[i]);
+  ASSERT_GT(zeros.size(), 100u) << "the fixture has exact zero bins";
+  ASSERT_EQ(zeros.front(), 2u);
+  ASSERT_NEAR(volts[0], 0.5, 1e-12);
+
+  const struct {
+    int units;
+    double box, ref;
+    const char* caption;
+  } cases[] = {
+      {1, 1.0, 1.0, "-6.021 дБм"},
+      {2, 50, std::sqrt(0.05), "6.990 дБм"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.units == 1 ? "dB" : "dBm");
+    pickUnits(c.units);
+    setBox(fftItem(c.units == 1 ? kVoltBox : kLoadBox), c.box);
+    BuildFFT(g, nullptr);
+    const std::vector<double> level = spectrum(s);
+    ASSERT_EQ(level.size(), volts.size());
+    const double floor = 20 * std::log10(weakest / c.ref);
+    for (std::size_t i : zeros) ASSERT_DOUBLE_EQ(level[i], floor) << "bin " << i;
+    for (double x : level) ASSERT_GE(x, floor);
+    EXPECT_EQ(std::max_element(level.begin(), level.end()) - level.begin(), 0);
+    EXPECT_NEAR(level[0], 20 * std::log10(0.5 / c.ref), 1e-9);
+    std::string caption;
+    ui::getAnnotationAttribute(gr.gpPanel, gp_uir::GP_GRAPH, gr.maxNote, ui::ATTR_ANNOTATION_CAPTION, caption);
+    EXPECT_EQ(caption.rfind(c.caption, 0), 0u) << caption;
+  }
+
+  record(s, std::vector<double>(kFftN, 0.0));
+  BuildFFT(g, nullptr);
+  for (double x : spectrum(s))
+    ASSERT_DOUBLE_EQ(x, 20 * std::log10(std::numeric_limits<double>::min() / std::sqrt(0.05)));
 }
 
 TEST_F(SpectrumTest, SpectrumDbmNearZeroForTheRangeTop) {

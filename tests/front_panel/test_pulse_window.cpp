@@ -273,9 +273,10 @@ TEST_F(PulseWindow, PeakLineLiesOnTheTracePeaks) {
   }
 }
 
-// A search button pressed and the post-acquisition call made while the
-// search yields are both ignored, and leave the running one alone.
-TEST_F(PulseWindow, SecondMeasurementInsideARunningOneIsIgnored) {
+// A search button pressed while the search yields waits for it to end, and
+// the post-acquisition call made then is ignored: both leave the running
+// one alone.
+TEST_F(PulseWindow, SecondMeasurementInsideARunningOneWaitsOrIsIgnored) {
   SignalRec* c1 = channel(0, train(10));
   measured(c1);
   int busy = -1, rowsAfter = -1;

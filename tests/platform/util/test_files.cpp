@@ -4,11 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <fstream>
 #include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "util/leftovers.h"
 
 namespace fs = std::filesystem;
 
@@ -93,6 +97,32 @@ TEST_F(FilesTest, FailedWriteKeepsTheOldFile) {
   EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
   EXPECT_EQ(util::readFile(p), "old content");
   EXPECT_EQ(entries(), 1u);
+}
+
+// A process that had this pid before and was killed while it wrote left its
+// temporary files, unlocked now, under the names this process takes next:
+// the write goes through the first time, and takes the place of what they
+// left. A file of another name, unlocked too, is not taken for one.
+TEST_F(FilesTest, ATemporaryFileAGoneOwnerOfThisPidLeftNeverFailsAWrite) {
+  const fs::path p = dir / "vux.cfg";
+  // The name this process took last; the next ones count on from it.
+  const std::string last = util::temporaryFileFor(p).filename().string();
+  const std::string stem = last.substr(0, last.rfind('.') + 1);
+  const unsigned next = std::stoul(last.substr(last.rfind('.') + 1)) + 1;
+  for (unsigned n = next; n < next + 3; ++n) std::ofstream(dir / (stem + std::to_string(n))) << "half written";
+  for (int write = 1; write <= 3; ++write) {
+    std::string error;
+    ASSERT_TRUE(util::writeFileAtomic(p, "content " + std::to_string(write), &error)) << "write " << write << ": "
+                                                                                       << error;
+    EXPECT_EQ(util::readFile(p), "content " + std::to_string(write));
+  }
+  EXPECT_EQ(entries(), 1u) << "what the gone owner left went";
+
+  std::ofstream(dir / "data.tmp.1") << "someone's";
+  errno = 0;
+  EXPECT_LT(util::createLockedFile(dir / "data.tmp.1", 0644), 0);
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(util::readFile(dir / "data.tmp.1"), "someone's");
 }
 
 TEST_F(FilesTest, ReadFileRefusesWhatIsNoReadableFile) {
