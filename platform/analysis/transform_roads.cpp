@@ -3,14 +3,21 @@
 // A length's road is chosen at its first transform.  Where FFTW's
 // real-to-complex plan of the length takes no memory at execution (powers
 // of two, lengths of small factors) that plan is the road, without trials:
-// it is FFTW's own plan.  Otherwise each road that suits the length runs on
-// the record in hand, in rounds of one run each — FFTW's real-to-complex
-// plan, its half-complex plan for an odd length, the chirp where its
-// convolution is short enough — and the fastest by its quickest run is
-// kept: kRounds rounds at most, a road kFarBehind times slower than the
-// quickest left out of the next round, the trials ended when one is left
-// (a busy machine's noise weighs least on the quickest of several runs).
-// The transform of the record is the last trial's.  Lengths longer than kLongestTrial take FFTW's plan without
+// it is FFTW's own plan.  Otherwise the roads that take no memory at
+// execution and suit the length — FFTW's half-complex plan of an odd
+// length where that plan takes none, the chirp where its convolution is
+// short enough — run on the record in hand, in rounds of one run each, and
+// the fastest by its quickest run is kept: kRounds rounds at most, a road
+// kFarBehind times slower than the quickest left out of the next round,
+// the trials ended when one is left (a busy machine's noise weighs least
+// on the quickest of several runs).  The transform of the record is the
+// last trial's.  FFTW's own plan that takes its buffers at each execution
+// is the road only where no other suits (lengths past the chirp's): its
+// buffers, given back at each execution's end, still let a long run's
+// resident memory creep up between the program's other allocations
+// (0.66 MiB a record through kivo_host at records of 1,048,576 samples,
+// whose phase rows' 1,047,950 points it then transformed; flat with the
+// chirp).  Lengths longer than kLongestTrial take FFTW's plan without
 // trials: one execution of theirs takes about a second.
 //
 // The roads with arrays (the chirp's tables and sequences, the half-complex
@@ -206,13 +213,23 @@ std::shared_ptr<Road> chooseRoad(std::span<const double> x, fftw_complex* out) {
     std::shared_ptr<Road> road;
     double best;
   };
-  std::vector<Candidate> candidates{{fftw, 1e300}};
-  // The half-complex plan of an even length is the real-to-complex one's
-  // work and more: only odd lengths try it.
-  if (n % 2 == 1)
-    if (auto hc = makeRoad(n, TransformRoad::HalfComplex)) candidates.push_back({hc, 1e300});
+  // The roads that take no memory at execution: the half-complex plan of
+  // an odd length where it takes none (that of an even length is the
+  // real-to-complex one's work and more), the chirp where it suits.
+  std::vector<Candidate> candidates;
+  if (n % 2 == 1) {
+    bool hcAllocates = true;
+    if (auto hc = makeRoad(n, TransformRoad::HalfComplex);
+        hc && plan(PlanKind::RealToHalfComplex, int(n), in, hc->halfComplex.data(), &hcAllocates) && !hcAllocates)
+      candidates.push_back({hc, 1e300});
+  }
   if (Chirp::suits(n))
     if (auto chirp = makeRoad(n, TransformRoad::Chirp)) candidates.push_back({chirp, 1e300});
+  // None: FFTW's plan, taking its buffers.
+  if (candidates.empty()) {
+    runFftw(x, out);
+    return fftw;
+  }
   // Rounds of one run of each; after each round the roads far behind the
   // quickest are out.
   bool whole = false;  // whether the last run made the transform
@@ -227,6 +244,7 @@ std::shared_ptr<Road> chooseRoad(std::span<const double> x, fftw_complex* out) {
     for (const Candidate& c : candidates) quickest = std::min(quickest, c.best);
     std::erase_if(candidates, [&](const Candidate& c) { return c.best > kFarBehind * quickest; });
   }
+  if (candidates.size() == 1 && candidates[0].best == 1e300) whole = run(*candidates[0].road, x, out);
   if (!whole) runFftw(x, out);
   const Candidate* fastest = &candidates[0];
   for (const Candidate& c : candidates)
