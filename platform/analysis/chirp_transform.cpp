@@ -78,7 +78,7 @@ std::unique_ptr<Chirp> Chirp::make(std::size_t n) {
 
 std::size_t Chirp::bytes() const {
   return sizeof(double) * (cosine_.size() + sine_.size() + kernelCos_.size() + kernelSin_.size() + re_.size() +
-                           im_.size());
+                           im_.size() + yr_.size() + yi_.size());
 }
 
 bool Chirp::prepare(std::size_t n) {
@@ -86,11 +86,15 @@ bool Chirp::prepare(std::size_t n) {
   shapeOf(n, &m, &k);
   const std::size_t l = convolutionLength(m + k - 1), half = l / 2 + 1;
   if (!cosine_.resize(m) || !sine_.resize(m) || !kernelCos_.resize(2 * half) || !kernelSin_.resize(2 * half) ||
-      !re_.resize(2 * half) || !im_.resize(2 * half))
+      !re_.resize(2 * half) || !im_.resize(2 * half) || !yr_.resize(l) || !yi_.resize(l))
     return false;
-  forward_ = plan(PlanKind::RealToComplexInPlace, int(l), re_.data(), re_.data());
-  backward_ = plan(PlanKind::ComplexToRealInPlace, int(l), re_.data(), re_.data());
-  if (!forward_ || !backward_) return false;
+  // Plans that take no memory at execution, or no chirp: FFTW's in-place
+  // backward transforms of some lengths copy through a buffer of their own
+  // at each execution, its out-of-place ones do not.
+  bool forwardAllocates = true, backwardAllocates = true;
+  forward_ = plan(PlanKind::RealToComplexInPlace, int(l), re_.data(), re_.data(), &forwardAllocates);
+  backward_ = plan(PlanKind::ComplexToReal, int(l), re_.data(), yr_.data(), &backwardAllocates);
+  if (!forward_ || !backward_ || forwardAllocates || backwardAllocates) return false;
   // exp(i pi j^2 / m) repeats as j^2 runs over multiples of 2m: the
   // remainder keeps the angle exact for long records.
   const std::uint64_t twice = 2 * std::uint64_t(m);
@@ -125,7 +129,7 @@ void Chirp::transform(std::span<const double> x, fftw_complex* out) {
   const std::size_t n = n_, m = m_, k = k_, l = l_, half = l / 2 + 1;
   const bool together = l >= kSideBySide;
   const double *cs = cosine_.data(), *sn = sine_.data(), *xv = x.data();
-  double *re = re_.data(), *im = im_.data();
+  double *re = re_.data(), *im = im_.data(), *yr = yr_.data(), *yi = yi_.data();
   fftw_plan forward = forward_.get(), backward = backward_.get();
   const bool even = n % 2 == 0;
   // a_j = z_j conj(w_j): z_j = x_2j + i x_2j+1 for an even record, x_j for
@@ -164,11 +168,11 @@ void Chirp::transform(std::span<const double> x, fftw_complex* out) {
     }
   };
   sideBySide(together, [=] { multiply(0, half / 2); }, [=] { multiply(half / 2, half); });
-  sideBySide(together, [=] { fftw_execute_dft_c2r(backward, R, re); }, [=] { fftw_execute_dft_c2r(backward, I, im); });
+  sideBySide(together, [=] { fftw_execute_dft_c2r(backward, R, yr); }, [=] { fftw_execute_dft_c2r(backward, I, yi); });
   // Z_k = conj(w_k) y_k.
   const auto z = [=](std::size_t j, double* zr, double* zi) {
-    *zr = cs[j] * re[j] + sn[j] * im[j];
-    *zi = cs[j] * im[j] - sn[j] * re[j];
+    *zr = cs[j] * yr[j] + sn[j] * yi[j];
+    *zi = cs[j] * yi[j] - sn[j] * yr[j];
   };
   if (!even) {
     // The real transform's outputs are the first k of Z.

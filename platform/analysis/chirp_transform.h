@@ -54,8 +54,9 @@ class Chirp {
   // The half spectra (l / 2 + 1 complex values) of the kernel's real and
   // imaginary parts, scaled by 1 / l.
   WorkBuffer kernelCos_, kernelSin_;
-  // The two real sequences convolved, each l + 2 values (in-place transforms).
-  WorkBuffer re_, im_;
+  // The two real sequences convolved, each l + 2 values (transformed in
+  // place), and the convolutions' real and imaginary parts, l values each.
+  WorkBuffer re_, im_, yr_, yi_;
   std::shared_ptr<fftw_plan_s> forward_, backward_;
 };
 

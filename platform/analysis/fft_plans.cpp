@@ -63,8 +63,6 @@ fftw_plan makePlan(PlanKind kind, int n, double* a, double* b) {
                               kind == PlanKind::ComplexForward ? FFTW_FORWARD : FFTW_BACKWARD, FFTW_ESTIMATE);
     case PlanKind::RealToComplexInPlace:
       return fftw_plan_dft_r2c_1d(n, a, reinterpret_cast<fftw_complex*>(a), FFTW_ESTIMATE);
-    case PlanKind::ComplexToRealInPlace:
-      return fftw_plan_dft_c2r_1d(n, reinterpret_cast<fftw_complex*>(a), a, FFTW_ESTIMATE);
     case PlanKind::RealToHalfComplex:
       return fftw_plan_r2r_1d(n, a, b, FFTW_R2HC, flags);
   }
@@ -74,14 +72,14 @@ fftw_plan makePlan(PlanKind kind, int n, double* a, double* b) {
 // Whether executing the plan takes memory each time: the solvers that copy
 // through buffers of their own (FFTW's buffered, Rader and Bluestein
 // solvers, the odd-length real transforms done as a half-complex one, the
-// tiled and indirect copies, the generic solvers of large prime factors)
-// allocate those buffers at every execution.
+// tiled and indirect copies) allocate those buffers at every execution;
+// the plain generic solvers keep theirs on the stack.
 // Told from the plan's printed form, where each solver stands by its name.
 bool allocatesOnExecution(fftw_plan p) {
   char* text = fftw_sprint_plan(p);
   if (!text) return true;
   bool found = false;
-  for (const char* name : {"buffered", "generic", "rader", "bluestein", "rdft2-rdft", "tiledbuf", "indirect"})
+  for (const char* name : {"buffered", "genericbuf", "rader", "bluestein", "rdft2-rdft", "tiledbuf", "indirect"})
     if (std::strstr(text, name)) found = true;
   std::free(text);
   return found;

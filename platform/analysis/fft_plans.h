@@ -15,7 +15,6 @@ enum class PlanKind {
   ComplexForward,   // in place on interleaved complex values
   ComplexBackward,  // the same, e^{+2 pi i jk / n}, unscaled
   RealToComplexInPlace,  // in place on n + 2 doubles (a and b the same array)
-  ComplexToRealInPlace,  // the same backwards, unscaled
   RealToHalfComplex,     // out of place, n real values into their half-complex form (FFTW's R2HC), input kept
 };
 

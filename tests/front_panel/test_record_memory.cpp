@@ -10,14 +10,13 @@
 // the large blocks (under the sanitizers, whose own allocator owns them,
 // the test is skipped).
 //
-// One kind of block is allowed: those FFTW's library asks for itself. The
-// analysis layer takes FFTW's own plan that takes buffers at each
-// execution (its Rader, Bluestein, generic and buffered solvers' work,
-// given back before it returns) only for a length no other road of its
-// transform takes (past the chirp's longest, far beyond these records):
-// those are FFTW's, not an array of ours rebuilt. They are told apart by
-// the caller's address, inside libfftw3's code, counted apart and reported
-// (none at these lengths, whose roads allocate nothing).
+// Blocks that FFTW's library asks for itself are counted apart, told by
+// the caller's address inside libfftw3's code: the analysis layer takes
+// FFTW's own plan that takes buffers at each execution (its Rader,
+// Bluestein and buffered solvers' work, given back before it returns) only
+// for a length no other road of its transform takes, past the chirp's
+// longest, far beyond these records. At these lengths neither count may
+// grow; the message says whose blocks they were.
 #include <dlfcn.h>
 #include <link.h>
 #include <malloc.h>
@@ -25,7 +24,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -285,8 +283,9 @@ TEST_P(RecordMemory, AContinuousRunWithTheFourWindowsAllocatesNoLargeBlockAfterI
     seen += " " + std::to_string(sizes[k]) + " (record " + std::to_string(records[k]) + ")";
   EXPECT_EQ(largeBlocks.load(), 0) << "blocks of 64 KiB or more over " << r.records - 1
                                    << " records, the first of" << seen;
-  std::printf("%u samples: %ld blocks of 64 KiB or more asked for by FFTW's own plans over %d records (allowed)\n",
-              unsigned(n), fftwBlocks.load(), r.records - 1);
+  // Nor FFTW's: these lengths' roads take no memory at execution.
+  EXPECT_EQ(fftwBlocks.load(), 0) << "blocks of 64 KiB or more asked for by FFTW's plans over " << r.records - 1
+                                  << " records";
 }
 
 // 2^17 samples over a hundred records; the operator's long records over
