@@ -288,10 +288,11 @@ TEST_P(RecordMemory, AContinuousRunWithTheFourWindowsAllocatesNoLargeBlockAfterI
                                   << " records";
 }
 
-// 2^17 samples over a hundred records; the operator's long records over
-// ten, which take each window function in turn.
+// 2^17 samples and the long run's 2^15 over a hundred records; the
+// operator's long records over ten, which take each window function in turn.
 INSTANTIATE_TEST_SUITE_P(Records, RecordMemory,
-                         ::testing::Values(RecordRun{kSamples, 101}, RecordRun{1048576, 11}, RecordRun{1000448, 11}),
+                         ::testing::Values(RecordRun{kSamples, 101}, RecordRun{1 << 15, 101}, RecordRun{1048576, 11},
+                                           RecordRun{1000448, 11}),
                          [](const ::testing::TestParamInfo<RecordRun>& i) {
                            return std::to_string(i.param.samples) + "Samples";
                          });
