@@ -22,6 +22,20 @@
 // ratio of 11 interleaved pairs, the table then its least work.  The goal:
 // at most 1.5.
 //
+// "transform road / FFTW's own plan": each transform length the operator's
+// records run, the real transform of the analysis layer as the spectra and
+// the measurement table call it (analysis::RealTransform, the length's road
+// chosen at its first transform, which is timed apart) against a bare FFTW
+// real-to-complex plan of the same length made once beforehand
+// (FFTW_ESTIMATE, bench/fftw_bare.h: nothing of ours); the median ratio of
+// 11 interleaved pairs, one line per length: records of 1,048,576 and
+// 1,000,448 samples, the phase rows' lengths of each (n - q, q a quarter of
+// the period of the peak bin k, as measure.cpp computes it) at a sine of
+// 1,000.3 cycles per record (k = 1,000, the table's below) and at the
+// stand's 1 MHz sampled at 2.5 GHz (k = 419 and 400), then 1,048,575 (odd,
+// small factors), 999,983 (prime) and 131,000.  The goal: at most 1.1 at
+// each length (the moonshot: 1.0).
+//
 // Headless, on the simulated stand.  Each goal is a line "<what>: ratio
 // <value> (goal <= <bound>)"; the program exits with 1 when one is missed.
 // With the argument "table" only the table's goal is measured.
@@ -260,6 +274,58 @@ double tableRatio(Globals* g, SignalRec* c1, SignalRec* c2) {
   return median(ratios);
 }
 
+// ---- each transform length of the road ----
+
+// The phase rows' length of a record of n samples whose spectrum peaks at
+// bin k: the record less a quarter of the period, rounded (measure.cpp).
+uint32_t phaseLength(uint32_t n, uint32_t k) { return n - uint32_t(std::lround(double(n) / double(k) * 0.25)); }
+
+// One line per length: the road's transform against FFTW's own plan; true
+// when every goal was met.
+bool transformRoadLines() {
+  bool met = true;
+  constexpr int kRoadPairs = 11;
+  const uint32_t lengths[] = {1048576, phaseLength(1048576, 1000), phaseLength(1048576, 419), 1000448,
+                              phaseLength(1000448, 1000), phaseLength(1000448, 400), 1048575, 999983, 131000};
+  for (const uint32_t n : lengths) {
+    char what[128];
+    const std::vector<double> x = testSignal(n, 0.8, 1000.3 / n, 0);
+    bench::BareR2c bare(x.data(), n);
+    // The road chosen anew: its trials timed apart.
+    analysis::ReleaseTransformPlans(int(n));
+    const double* bins = nullptr;
+    const double t0 = now();
+    const int rc = analysis::RealTransform(x, &bins);
+    const double choice = now() - t0;
+    const char* road = analysis::TransformRoadName(analysis::TransformRoadOf(n));
+    std::snprintf(what, sizeof what, "transform road / FFTW's own plan, %u points (%s)", unsigned(n), road);
+    if (rc != analysis::ANALYSIS_OK) {
+      bench::unmeasured("%s: the transform failed\n", what);
+      met = false;
+      continue;
+    }
+    const bench::Paired p = bench::interleaved(
+        kRoadPairs,
+        [&] {
+          const double a = now();
+          const bool ok = analysis::RealTransform(x, &bins) == analysis::ANALYSIS_OK;
+          return ok ? now() - a : -1.0;
+        },
+        [&] { return bare.run(); });
+    if (!p.ok) {
+      bench::unmeasured("%s: the transform or FFTW's plan failed\n", what);
+      met = false;
+      continue;
+    }
+    if (!bench::ratioLine(what, p.ratio, 1.1)) met = false;
+    std::printf("  (medians of %d interleaved pairs: the road %.2f ms, FFTW's own plan %.2f ms; the road chosen at "
+                "the first transform, %.0f ms; moonshot <= 1.0 %s)\n",
+                kRoadPairs, p.path * 1e3, p.reference * 1e3, choice * 1e3, p.ratio <= 1.0 ? "met" : "missed");
+    analysis::ReleaseTransformPlans(int(n));
+  }
+  return met;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -337,6 +403,7 @@ int main(int argc, char** argv) {
     allMet = false;
   else if (cases.runs("table"))
     goal("measurement table / its least work", table, "<=", 1.5);
+  if (!tableOnly && !transformRoadLines()) allMet = false;
 
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);

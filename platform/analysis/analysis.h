@@ -8,8 +8,8 @@
 // (nothing is read or written outside the spans); ANALYSIS_ERR_ARGUMENT: a
 // code, value or pointer out of its range, or a spectrum without a peak;
 // ANALYSIS_ERR_MEMORY: work memory or a transform plan could not be had.
-// Nothing is kept between calls but the transforms' plans and each thread's
-// transform work array, and the one noise generator of WhiteNoise.
+// Nothing is kept between calls but the transforms' plans and roads, each
+// thread's transform work array, and the one noise generator of WhiteNoise.
 #pragma once
 
 #include <cstddef>
@@ -185,11 +185,36 @@ class WorkBuffer {
   std::size_t size_ = 0, capacity_ = 0;
 };
 
+// The real transform the spectra compute: the n / 2 + 1 complex values
+// (real and imaginary parts in turn) of the transform of the n >= 2 values
+// of x, sum x_j exp(-2 pi i jk / n), into the calling thread's work array,
+// *bins pointing at it until that thread's next transform.
+int RealTransform(std::span<const double> x, const double** bins);
+
+// The ways a real transform of one length is computed.  Each length's
+// road is chosen at its first transform, by timing trial executions of the
+// roads that suit it, and kept with its arrays for the next (the roads'
+// arrays bounded in bytes, the least recently used let go of first):
+// Fftw: FFTW's real-to-complex plan of the length (taken without trials
+// where that plan takes no memory at execution); HalfComplex: FFTW's
+// half-complex (R2HC) plan, for odd lengths; Chirp: Bluestein's chirp over
+// a convolution of 2^a or 3 * 2^a points (chirp_transform.h).
+enum class TransformRoad { Unchosen = 0, Fftw, HalfComplex, Chirp };
+// The road the transforms of n points take (Unchosen before the first, or
+// after their plans were released).
+TransformRoad TransformRoadOf(std::size_t n);
+const char* TransformRoadName(TransformRoad road);
+// For tests: the transforms of n points take `road` from the next on
+// (Unchosen: chosen anew by trial); false when that road cannot take n.
+bool SetTransformRoadForTests(std::size_t n, TransformRoad road);
+
 // The transforms' kept plans of n points destroyed (n 0: every kept plan),
-// with their tables; a plan a transform is executing goes when it ends.
+// with their tables, and the road of n points with its arrays (chosen anew
+// at its next transform); a plan a transform is executing goes when it ends.
 void ReleaseTransformPlans(int n = 0);
 // The calling thread's transform work array given back (the next transform
-// makes a new one).
+// makes a new one), and every length's road arrays (their roads kept: the
+// next transform of a length makes its arrays again, without trials).
 void ReleaseTransformWork();
 
 // Halves away from zero.

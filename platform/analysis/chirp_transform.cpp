@@ -1,13 +1,12 @@
 #include "chirp_transform.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <system_error>
 #include <thread>
 
-#include "analysis/analysis.h"
 #include "fft_plans.h"
 
 namespace analysis::detail {
@@ -15,145 +14,224 @@ namespace analysis::detail {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-// The longest convolution: 2^21 points, for records of up to 1,048,576
-// (about 96 MiB of arrays at that length).
-constexpr std::size_t kLongestConvolution = std::size_t(1) << 21;
 
-std::size_t convolutionLength(std::size_t n) {
-  std::size_t l = 1;
-  while (l < 2 * n - 1) l <<= 1;
+// The shortest convolution of 2^a or 3 * 2^a points that holds `points`.
+std::size_t convolutionLength(std::size_t points) {
+  std::size_t l = 4;
+  while (l < points) l <<= 1;
+  // 3 * 2^(a - 2) lies between 2^(a - 1) and 2^a.
+  if (l >= 8 && 3 * (l / 4) >= points) return 3 * (l / 4);
   return l;
 }
 
-// For records of n points: the chirp w_j = exp(i pi j^2 / n) for j < n, the
-// spectra of its real and imaginary parts laid out as a circular kernel of
-// L points (real, the kernel being even, and scaled by 1 / L), two real
-// arrays of L points and their half spectra, and the power-of-two plans.
-struct Chirp {
-  std::size_t n = 0, length = 0;
-  WorkBuffer cosine, sine;
-  WorkBuffer kernelCos, kernelSin;
-  WorkBuffer re, im;
-  WorkBuffer reBins, imBins;  // L / 2 + 1 complex values each
-  std::shared_ptr<fftw_plan_s> forward, backward;
-
-  void release() {
-    for (WorkBuffer* b : {&cosine, &sine, &kernelCos, &kernelSin, &re, &im, &reBins, &imBins}) b->release();
-    forward.reset();
-    backward.reset();
-    n = length = 0;
+// The points of the complex transform and the outputs needed of it.
+void shapeOf(std::size_t n, std::size_t* m, std::size_t* k) {
+  if (n % 2 == 0) {
+    *m = n / 2;
+    *k = n / 2;
+  } else {
+    *m = n;
+    *k = n / 2 + 1;
   }
+}
 
-  fftw_complex* bins(WorkBuffer& b) { return reinterpret_cast<fftw_complex*>(b.data()); }
+// Convolutions from this length on run their two halves on two threads.
+constexpr std::size_t kSideBySide = std::size_t(1) << 16;
 
-  bool prepare(std::size_t points) {
-    if (n == points) return true;
-    release();
-    const std::size_t l = convolutionLength(points), half = l / 2 + 1;
-    if (!cosine.resize(points) || !sine.resize(points) || !kernelCos.resize(half) || !kernelSin.resize(half) ||
-        !re.resize(l) || !im.resize(l) || !reBins.resize(2 * half) || !imBins.resize(2 * half)) {
-      release();
-      return false;
-    }
-    forward = plan(PlanKind::RealToComplex, int(l), re.data(), reBins.data());
-    backward = plan(PlanKind::ComplexToReal, int(l), reBins.data(), re.data());
-    if (!forward || !backward) {
-      release();
-      return false;
-    }
-    // exp(i pi j^2 / n) repeats as j^2 runs over multiples of 2n: the
-    // remainder keeps the angle exact for long records.
-    const std::uint64_t twice = 2 * std::uint64_t(points);
-    for (std::size_t j = 0; j < points; ++j) {
-      const std::uint64_t r = (std::uint64_t(j) * j) % twice;
-      const double angle = kPi * double(r) / double(points);
-      cosine.data()[j] = std::cos(angle);
-      sine.data()[j] = std::sin(angle);
-    }
-    // The kernel w_t for t from -(n - 1) to n - 1, placed circularly, and
-    // its spectrum: real, as the kernel is even; the inverse transform's
-    // 1 / L goes into it.
-    const double scale = 1.0 / double(l);
-    for (auto [part, out] : {std::pair{&cosine, &kernelCos}, std::pair{&sine, &kernelSin}}) {
-      double* k = re.data();
-      std::memset(k, 0, l * sizeof(double));
-      for (std::size_t t = 0; t < points; ++t) {
-        k[t] = part->data()[t];
-        if (t > 0) k[l - t] = part->data()[t];
-      }
-      fftw_execute_dft_r2c(forward.get(), k, bins(reBins));
-      for (std::size_t b = 0; b < half; ++b) out->data()[b] = bins(reBins)[b][0] * scale;
-    }
-    n = points;
-    length = l;
-    return true;
-  }
-};
-
-// Two independent transforms side by side, the first on a thread of its
-// own where one can be had (each plan runs on arrays of its own).
+// Two independent parts side by side, the first on a thread of its own
+// where one can be had and the work is long enough to gain from it.
 template <typename First, typename Second>
-void sideBySide(First&& first, Second&& second) {
+void sideBySide(bool together, First&& first, Second&& second) {
   std::thread helper;
-  try {
-    helper = std::thread(first);
-  } catch (const std::system_error&) {
-    first();
+  if (together) {
+    try {
+      helper = std::thread(first);
+    } catch (const std::system_error&) {
+      together = false;
+    }
   }
+  if (!together) first();
   second();
   if (helper.joinable()) helper.join();
 }
 
-Chirp& threadChirp() {
-  thread_local Chirp chirp;
-  return chirp;
-}
+fftw_complex* bins(WorkBuffer& b) { return reinterpret_cast<fftw_complex*>(b.data()); }
+
+// Offsets of a block of the unpacking's twiddle factors.
+constexpr std::size_t kBlock = 256;
 
 }  // namespace
 
-bool chirpSuits(std::size_t n) { return n >= 2 && convolutionLength(n) <= kLongestConvolution; }
+bool Chirp::suits(std::size_t n) {
+  if (n < 2) return false;
+  std::size_t m = 0, k = 0;
+  shapeOf(n, &m, &k);
+  return m + k - 1 <= kLongestConvolution;
+}
 
-bool chirpRealTransform(std::span<const double> x, fftw_complex* out) {
-  const std::size_t n = x.size();
-  if (!chirpSuits(n)) return false;
-  Chirp& c = threadChirp();
-  if (!c.prepare(n)) return false;
-  const std::size_t l = c.length, half = l / 2 + 1;
-  const double *cs = c.cosine.data(), *sn = c.sine.data();
-  // x_j conj(w_j), its real part in re and the negated imaginary part in im.
-  double *re = c.re.data(), *im = c.im.data();
-  for (std::size_t j = 0; j < n; ++j) {
-    re[j] = x[j] * cs[j];
-    im[j] = x[j] * sn[j];
+std::unique_ptr<Chirp> Chirp::make(std::size_t n) {
+  if (!suits(n)) return nullptr;
+  std::unique_ptr<Chirp> c(new Chirp);
+  if (!c->prepare(n)) return nullptr;
+  return c;
+}
+
+std::size_t Chirp::bytes() const {
+  return sizeof(double) * (cosine_.size() + sine_.size() + kernelCos_.size() + kernelSin_.size() + re_.size() +
+                           im_.size() + yr_.size() + yi_.size());
+}
+
+bool Chirp::prepare(std::size_t n) {
+  std::size_t m = 0, k = 0;
+  shapeOf(n, &m, &k);
+  const std::size_t l = convolutionLength(m + k - 1), half = l / 2 + 1;
+  if (!cosine_.resize(m) || !sine_.resize(m) || !kernelCos_.resize(2 * half) || !kernelSin_.resize(2 * half) ||
+      !re_.resize(2 * half) || !im_.resize(2 * half) || !yr_.resize(l) || !yi_.resize(l))
+    return false;
+  // Plans that take no memory at execution, or no chirp: FFTW's in-place
+  // backward transforms of some lengths copy through a buffer of their own
+  // at each execution, its out-of-place ones do not.
+  bool forwardAllocates = true, backwardAllocates = true;
+  forward_ = plan(PlanKind::RealToComplexInPlace, int(l), re_.data(), re_.data(), &forwardAllocates);
+  backward_ = plan(PlanKind::ComplexToReal, int(l), re_.data(), yr_.data(), &backwardAllocates);
+  if (!forward_ || !backward_ || forwardAllocates || backwardAllocates) return false;
+  // exp(i pi j^2 / m) repeats as j^2 runs over multiples of 2m: the
+  // remainder keeps the angle exact for long records.
+  const std::uint64_t twice = 2 * std::uint64_t(m);
+  for (std::size_t j = 0; j < m; ++j) {
+    const std::uint64_t r = (std::uint64_t(j) * j) % twice;
+    const double angle = kPi * double(r) / double(m);
+    cosine_.data()[j] = std::cos(angle);
+    sine_.data()[j] = std::sin(angle);
   }
-  std::memset(re + n, 0, (l - n) * sizeof(double));
-  std::memset(im + n, 0, (l - n) * sizeof(double));
-  fftw_complex *reBins = c.bins(c.reBins), *imBins = c.bins(c.imBins);
-  fftw_plan forward = c.forward.get(), backward = c.backward.get();
-  sideBySide([=] { fftw_execute_dft_r2c(forward, re, reBins); }, [=] { fftw_execute_dft_r2c(forward, im, imBins); });
-  // The convolution with w: its real part re * C + im * S, its imaginary
-  // part re * S - im * C, each a real sequence with a half spectrum.
-  const double *kc = c.kernelCos.data(), *ks = c.kernelSin.data();
-  for (std::size_t b = 0; b < half; ++b) {
-    const double ar = reBins[b][0], ai = reBins[b][1], br = imBins[b][0], bi = imBins[b][1];
-    reBins[b][0] = ar * kc[b] + br * ks[b];
-    reBins[b][1] = ai * kc[b] + bi * ks[b];
-    imBins[b][0] = ar * ks[b] - br * kc[b];
-    imBins[b][1] = ai * ks[b] - bi * kc[b];
+  // The kernel w_t for t from -(m - 1) to k - 1, placed circularly, and the
+  // half spectra of its real and imaginary parts; the inverse transform's
+  // 1 / l goes into them.
+  const double scale = 1.0 / double(l);
+  for (auto [part, out] : {std::pair{&cosine_, &kernelCos_}, std::pair{&sine_, &kernelSin_}}) {
+    double* w = re_.data();
+    std::memset(w, 0, 2 * half * sizeof(double));
+    for (std::size_t t = 0; t < k; ++t) w[t] = part->data()[t];
+    for (std::size_t t = 1; t < m; ++t) w[l - t] = part->data()[t];
+    fftw_execute_dft_r2c(forward_.get(), w, bins(re_));
+    const double* from = re_.data();
+    double* to = out->data();
+    for (std::size_t b = 0; b < 2 * half; ++b) to[b] = from[b] * scale;
   }
-  sideBySide([=] { fftw_execute_dft_c2r(backward, reBins, re); }, [=] { fftw_execute_dft_c2r(backward, imBins, im); });
-  // X_k = conj(w_k) y_k.
-  for (std::size_t k = 0; k <= n / 2; ++k) {
-    out[k][0] = cs[k] * re[k] + sn[k] * im[k];
-    out[k][1] = cs[k] * im[k] - sn[k] * re[k];
-  }
-  // The transform of real values is real at 0 and, for even n, at n / 2:
-  // no rounding of the convolution may give those a sign of its own.
-  out[0][1] = 0;
-  if (n % 2 == 0) out[n / 2][1] = 0;
+  n_ = n;
+  m_ = m;
+  k_ = k;
+  l_ = l;
   return true;
 }
 
-void releaseChirpWork() { threadChirp().release(); }
+void Chirp::transform(std::span<const double> x, fftw_complex* out) {
+  const std::size_t n = n_, m = m_, k = k_, l = l_, half = l / 2 + 1;
+  const bool together = l >= kSideBySide;
+  const double *cs = cosine_.data(), *sn = sine_.data(), *xv = x.data();
+  double *re = re_.data(), *im = im_.data(), *yr = yr_.data(), *yi = yi_.data();
+  fftw_plan forward = forward_.get(), backward = backward_.get();
+  const bool even = n % 2 == 0;
+  // a_j = z_j conj(w_j): z_j = x_2j + i x_2j+1 for an even record, x_j for
+  // an odd one; its real part into re, its imaginary part into im, each
+  // then transformed.
+  sideBySide(
+      together,
+      [=] {
+        if (even)
+          for (std::size_t j = 0; j < m; ++j) re[j] = xv[2 * j] * cs[j] + xv[2 * j + 1] * sn[j];
+        else
+          for (std::size_t j = 0; j < m; ++j) re[j] = xv[j] * cs[j];
+        std::memset(re + m, 0, (l - m) * sizeof(double));
+        fftw_execute_dft_r2c(forward, re, reinterpret_cast<fftw_complex*>(re));
+      },
+      [=] {
+        if (even)
+          for (std::size_t j = 0; j < m; ++j) im[j] = xv[2 * j + 1] * cs[j] - xv[2 * j] * sn[j];
+        else
+          for (std::size_t j = 0; j < m; ++j) im[j] = -xv[j] * sn[j];
+        std::memset(im + m, 0, (l - m) * sizeof(double));
+        fftw_execute_dft_r2c(forward, im, reinterpret_cast<fftw_complex*>(im));
+      });
+  // The convolution with w: its real part re * C - im * S, its imaginary
+  // part re * S + im * C, each a real sequence with a half spectrum.
+  fftw_complex *R = reinterpret_cast<fftw_complex*>(re), *I = reinterpret_cast<fftw_complex*>(im);
+  const fftw_complex *C = bins(kernelCos_), *S = bins(kernelSin_);
+  const auto multiply = [=](std::size_t from, std::size_t to) {
+    for (std::size_t b = from; b < to; ++b) {
+      const double ar = R[b][0], ai = R[b][1], br = I[b][0], bi = I[b][1];
+      const double cr = C[b][0], ci = C[b][1], sr = S[b][0], si = S[b][1];
+      R[b][0] = (ar * cr - ai * ci) - (br * sr - bi * si);
+      R[b][1] = (ar * ci + ai * cr) - (br * si + bi * sr);
+      I[b][0] = (ar * sr - ai * si) + (br * cr - bi * ci);
+      I[b][1] = (ar * si + ai * sr) + (br * ci + bi * cr);
+    }
+  };
+  sideBySide(together, [=] { multiply(0, half / 2); }, [=] { multiply(half / 2, half); });
+  sideBySide(together, [=] { fftw_execute_dft_c2r(backward, R, yr); }, [=] { fftw_execute_dft_c2r(backward, I, yi); });
+  // Z_k = conj(w_k) y_k.
+  const auto z = [=](std::size_t j, double* zr, double* zi) {
+    *zr = cs[j] * yr[j] + sn[j] * yi[j];
+    *zi = cs[j] * yi[j] - sn[j] * yr[j];
+  };
+  if (!even) {
+    // The real transform's outputs are the first k of Z.
+    const auto part = [=](std::size_t from, std::size_t to) {
+      for (std::size_t j = from; j < to; ++j) z(j, &out[j][0], &out[j][1]);
+    };
+    sideBySide(together, [=] { part(0, k / 2); }, [=] { part(k / 2, k); });
+    // The transform of real values is real at 0: no rounding of the
+    // convolution may give it a sign of its own.
+    out[0][1] = 0;
+    return;
+  }
+  // The even record's transform from Z, the transform of its even samples
+  // E and odd samples O packed as E + iO: X_k = E_k + exp(-i pi k / m) O_k
+  // for k = 0 .. m, and X_(m-k) = conj(E_k - exp(-i pi k / m) O_k).
+  double z0r = 0, z0i = 0;
+  z(0, &z0r, &z0i);
+  out[0][0] = z0r + z0i;
+  out[0][1] = 0;
+  out[m][0] = z0r - z0i;
+  out[m][1] = 0;
+  const std::size_t last = m / 2;  // pairs k, m - k for k = 1 .. last
+  const double step = kPi / double(m);
+  // The twiddle factors by blocks: each block's first from cos and sin,
+  // the others through a table of the offsets (nothing accumulates).
+  double offCos[kBlock], offSin[kBlock];
+  for (std::size_t i = 0; i < kBlock; ++i) {
+    offCos[i] = std::cos(step * double(i));
+    offSin[i] = std::sin(step * double(i));
+  }
+  const auto pairs = [=, &offCos, &offSin](std::size_t from, std::size_t to) {
+    for (std::size_t k0 = from; k0 < to; k0 += kBlock) {
+      const double t0 = step * double(k0);
+      const double c0 = std::cos(t0), s0 = std::sin(t0);
+      const std::size_t end = std::min(to, k0 + kBlock);
+      for (std::size_t j = k0; j < end; ++j) {
+        const std::size_t i = j - k0;
+        // exp(-i pi j / m) = tc - i ts.
+        const double tc = c0 * offCos[i] - s0 * offSin[i], ts = s0 * offCos[i] + c0 * offSin[i];
+        double ar = 0, ai = 0, br = 0, bi = 0;
+        z(j, &ar, &ai);
+        z(m - j, &br, &bi);
+        // E = (Z_j + conj(Z_(m-j))) / 2, O = (Z_j - conj(Z_(m-j))) / 2i.
+        const double er = 0.5 * (ar + br), ei = 0.5 * (ai - bi);
+        const double orr = 0.5 * (ai + bi), oi = -0.5 * (ar - br);
+        // t O with t = tc - i ts.
+        const double pr = tc * orr + ts * oi, pi = tc * oi - ts * orr;
+        out[j][0] = er + pr;
+        out[j][1] = ei + pi;
+        out[m - j][0] = er - pr;
+        out[m - j][1] = pi - ei;
+      }
+    }
+  };
+  if (last >= 1) {
+    // Each half starts on a block's boundary.
+    const std::size_t middle = 1 + ((last / 2) / kBlock) * kBlock;
+    sideBySide(together, [=] { pairs(1, middle); }, [=] { pairs(middle, last + 1); });
+  }
+}
 
 }  // namespace analysis::detail

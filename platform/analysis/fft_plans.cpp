@@ -1,7 +1,7 @@
 #include "fft_plans.h"
 
 #include "analysis/analysis.h"
-#include "chirp_transform.h"
+#include "transform_roads.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -61,6 +61,10 @@ fftw_plan makePlan(PlanKind kind, int n, double* a, double* b) {
     case PlanKind::ComplexBackward:
       return fftw_plan_dft_1d(n, reinterpret_cast<fftw_complex*>(a), reinterpret_cast<fftw_complex*>(b),
                               kind == PlanKind::ComplexForward ? FFTW_FORWARD : FFTW_BACKWARD, FFTW_ESTIMATE);
+    case PlanKind::RealToComplexInPlace:
+      return fftw_plan_dft_r2c_1d(n, a, reinterpret_cast<fftw_complex*>(a), FFTW_ESTIMATE);
+    case PlanKind::RealToHalfComplex:
+      return fftw_plan_r2r_1d(n, a, b, FFTW_R2HC, flags);
   }
   return nullptr;
 }
@@ -68,7 +72,8 @@ fftw_plan makePlan(PlanKind kind, int n, double* a, double* b) {
 // Whether executing the plan takes memory each time: the solvers that copy
 // through buffers of their own (FFTW's buffered, Rader and Bluestein
 // solvers, the odd-length real transforms done as a half-complex one, the
-// tiled and indirect copies) allocate those buffers at every execution.
+// tiled and indirect copies) allocate those buffers at every execution;
+// the plain generic solvers keep theirs on the stack.
 // Told from the plan's printed form, where each solver stands by its name.
 bool allocatesOnExecution(fftw_plan p) {
   char* text = fftw_sprint_plan(p);
@@ -165,6 +170,7 @@ fftw_complex* complexWork(std::size_t n) {
 namespace analysis {
 
 void ReleaseTransformPlans(int n) {
+  detail::forgetRoads(n < 0 ? 0 : static_cast<std::size_t>(n));
   detail::PlanCache& c = detail::cache();
   // Let go of after the lock is released: the last holder's deleter takes it.
   std::vector<std::shared_ptr<fftw_plan_s>> gone;
@@ -181,7 +187,7 @@ void ReleaseTransformPlans(int n) {
 }
 
 void ReleaseTransformWork() {
-  detail::releaseChirpWork();
+  detail::releaseRoadArrays();
   detail::WorkArray& work = detail::threadWork();
   std::free(work.data);
   work.data = nullptr;

@@ -14,6 +14,8 @@ enum class PlanKind {
   ComplexToReal,  // out of place, n / 2 + 1 complex inputs (overwritten), n real outputs
   ComplexForward,   // in place on interleaved complex values
   ComplexBackward,  // the same, e^{+2 pi i jk / n}, unscaled
+  RealToComplexInPlace,  // in place on n + 2 doubles (a and b the same array)
+  RealToHalfComplex,     // out of place, n real values into their half-complex form (FFTW's R2HC), input kept
 };
 
 // The plan for n points of the kind on arrays of the alignment of a and b

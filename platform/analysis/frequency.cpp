@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "analysis/analysis.h"
-#include "chirp_transform.h"
 #include "fft_plans.h"
+#include "transform_roads.h"
 
 namespace analysis {
 
@@ -92,30 +92,6 @@ int applyWindow(std::span<double> x, int code, WindowConstants* wc) {
   return ANALYSIS_OK;
 }
 
-// The transform of a real record of n >= 2 points into this thread's work
-// array (n / 2 + 1 complex values); the record is read only.
-int realTransform(std::span<const double> x, fftw_complex** out) {
-  const std::size_t n = x.size();
-  if (n < 2) return ANALYSIS_ERR_SIZE;
-  if (n > static_cast<std::size_t>(INT_MAX)) return ANALYSIS_ERR_SIZE;
-  fftw_complex* work = detail::complexWork(n / 2 + 1);
-  if (!work) return ANALYSIS_ERR_MEMORY;
-  // An out-of-place real transform planned to preserve its input: FFTW
-  // only reads the record, though its interface takes a mutable pointer.
-  double* in = const_cast<double*>(x.data());
-  bool allocates = false;
-  auto p = detail::plan(detail::PlanKind::RealToComplex, static_cast<int>(n), in, reinterpret_cast<double*>(work),
-                        &allocates);
-  if (!p) return ANALYSIS_ERR_MEMORY;
-  // A plan that takes fresh buffers at every execution would do so at
-  // every record of a continuous run: such lengths go through the chirp
-  // transform, whose arrays stay from one record to the next.
-  if (!allocates || !detail::chirpSuits(n) || !detail::chirpRealTransform(x, work))
-    fftw_execute_dft_r2c(p.get(), in, work);
-  *out = work;
-  return ANALYSIS_OK;
-}
-
 bool validStep(double dt) { return std::isfinite(dt) && dt > 0; }
 
 }  // namespace
@@ -132,7 +108,7 @@ int AmpPhaseSpectrum(std::span<const double> x, bool unwrap, double dt, std::spa
   if (n < 2 || amp.size() < bins || (!phase.empty() && phase.size() < bins)) return ANALYSIS_ERR_SIZE;
   if (!validStep(dt) || !df) return ANALYSIS_ERR_ARGUMENT;
   fftw_complex* X = nullptr;
-  if (const int rc = realTransform(x, &X); rc != ANALYSIS_OK) return rc;
+  if (const int rc = detail::realTransform(x, &X); rc != ANALYSIS_OK) return rc;
   const double nd = static_cast<double>(n);
   const double dcScale = 1.0 / (nd * nd), scale = 2.0 / (nd * nd);
   double* a = amp.data();
@@ -164,7 +140,7 @@ int AutoPowerSpectrum(std::span<const double> x, double dt, std::span<double> S,
   if (n < 2 || S.size() < bins) return ANALYSIS_ERR_SIZE;
   if (!validStep(dt) || !df) return ANALYSIS_ERR_ARGUMENT;
   fftw_complex* X = nullptr;
-  if (const int rc = realTransform(x, &X); rc != ANALYSIS_OK) return rc;
+  if (const int rc = detail::realTransform(x, &X); rc != ANALYSIS_OK) return rc;
   const double nd = static_cast<double>(n);
   const double dcScale = 1.0 / (nd * nd), scale = 2.0 / (nd * nd);
   double* s = S.data();

@@ -1,14 +1,28 @@
 // What a continuous run allocates once it runs: two channels of long
 // records with the spectrum (each window function in turn), histogram,
 // measurement (the 21 measurements of the parameter ring, the phases
-// against C2) and pulse windows shown. After the first record no record
-// may ask for a block of 64 KiB or more: every transform, plot and store
-// buffer of a record is one the panel already holds. The allocation
-// functions of this test binary count the large blocks (under the
-// sanitizers, whose own allocator owns them, the test is skipped).
+// against C2) and pulse windows shown, at records of 131,072 samples and
+// at the operator's 1,048,576 and 1,000,448 (whose phase rows, and at
+// 1,000,448 the spectrum too, transform lengths that are not powers of
+// two). After the first record no record may ask for a block of 64 KiB or
+// more: every transform, plot and store buffer of a record is one the
+// panel already holds. The allocation functions of this test binary count
+// the large blocks (under the sanitizers, whose own allocator owns them,
+// the test is skipped).
+//
+// Blocks that FFTW's library asks for itself are counted apart, told by
+// the caller's address inside libfftw3's code: the analysis layer takes
+// FFTW's own plan that takes buffers at each execution (its Rader,
+// Bluestein and buffered solvers' work, given back before it returns) only
+// for a length no other road of its transform takes, past the chirp's
+// longest, far beyond these records. At these lengths neither count may
+// grow; the message says whose blocks they were.
+#include <dlfcn.h>
+#include <link.h>
 #include <malloc.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -46,15 +60,34 @@ namespace {
 
 constexpr std::size_t kLarge = 64 * 1024;
 std::atomic<bool> counting{false};
-std::atomic<long> largeBlocks{0};
+std::atomic<long> largeBlocks{0}, fftwBlocks{0};
 // The record in hand, and the sizes and records of the first large blocks
 // counted, for the failure's message.
 std::atomic<int> record{0};
 std::atomic<std::size_t> sizes[16];
 std::atomic<int> records[16];
+// The addresses of libfftw3's code, found before the counting starts.
+std::uintptr_t fftwFrom = 0, fftwTo = 0;
 
-void note(std::size_t bytes) {
+int findFftw(dl_phdr_info* info, std::size_t, void*) {
+  if (!info->dlpi_name || !std::strstr(info->dlpi_name, "libfftw3.so")) return 0;
+  for (int i = 0; i < info->dlpi_phnum; ++i) {
+    const ElfW(Phdr)& h = info->dlpi_phdr[i];
+    if (h.p_type != PT_LOAD || !(h.p_flags & PF_X)) continue;
+    const std::uintptr_t from = info->dlpi_addr + h.p_vaddr;
+    if (fftwFrom == 0 || from < fftwFrom) fftwFrom = from;
+    fftwTo = std::max<std::uintptr_t>(fftwTo, from + h.p_memsz);
+  }
+  return 1;
+}
+
+void note(std::size_t bytes, void* caller) {
   if (bytes < kLarge || !counting.load(std::memory_order_relaxed)) return;
+  const auto at = reinterpret_cast<std::uintptr_t>(caller);
+  if (at >= fftwFrom && at < fftwTo) {
+    fftwBlocks.fetch_add(1);
+    return;
+  }
   const long k = largeBlocks.fetch_add(1);
   if (k < 16) sizes[k] = bytes, records[k] = record.load();
 }
@@ -71,28 +104,28 @@ void* __libc_realloc(void*, std::size_t);
 void* __libc_memalign(std::size_t, std::size_t);
 
 void* malloc(std::size_t n) {
-  note(n);
+  note(n, __builtin_return_address(0));
   return __libc_malloc(n);
 }
 void* calloc(std::size_t count, std::size_t size) {
-  note(count * size);
+  note(count * size, __builtin_return_address(0));
   return __libc_calloc(count, size);
 }
 // A block resized within its room is no new block.
 void* realloc(void* p, std::size_t n) {
-  if (!p || malloc_usable_size(p) < n) note(n);
+  if (!p || malloc_usable_size(p) < n) note(n, __builtin_return_address(0));
   return __libc_realloc(p, n);
 }
 void* memalign(std::size_t alignment, std::size_t n) {
-  note(n);
+  note(n, __builtin_return_address(0));
   return __libc_memalign(alignment, n);
 }
 void* aligned_alloc(std::size_t alignment, std::size_t n) {
-  note(n);
+  note(n, __builtin_return_address(0));
   return __libc_memalign(alignment, n);
 }
 int posix_memalign(void** p, std::size_t alignment, std::size_t n) {
-  note(n);
+  note(n, __builtin_return_address(0));
   *p = __libc_memalign(alignment, n);
   return *p ? 0 : ENOMEM;
 }
@@ -104,15 +137,23 @@ namespace {
 constexpr double kDt = 4e-10;
 // Records of 2^17 samples: every buffer of a record is a large block.
 constexpr std::uint32_t kSamples = 1 << 17;
-// Both inputs a little above bin 46 of the record's spectrum (off the bin,
-// so that the noise rows have a value): the phase rows then transform
-// 130,360 values (the record less a quarter of the period the peak bin
-// gives), a length whose plain FFTW plan takes large buffers at every
-// execution.
+// Both inputs a little above bin 46 of the 2^17-sample record's spectrum
+// (off the bin, so that the noise rows have a value): the phase rows then
+// transform 130,360 values (the record less a quarter of the period the
+// peak bin gives), a length whose plain FFTW plan takes large buffers at
+// every execution; 1,047,868 at 1,048,576 samples, 999,739 at 1,000,448.
 constexpr double kFrequency = 46.3 / (kSamples * kDt);
 
 using testsupport::kMeasurementCount;
 using testsupport::kMeasurementItems;
+
+// A run: its record length and how many records it takes (the first makes
+// the transform roads, the plans and the buffers; the others must reuse
+// them, the window function changing each record over all seven).
+struct RecordRun {
+  std::uint32_t samples;
+  int records;
+};
 
 // The run's steps, counting records: the spectrum takes the next window
 // function each record, the pulses end a record and the run after the
@@ -139,7 +180,7 @@ int pulsesStep(Globals* g) {
 }
 const RunSteps kSteps = {spectrumStep, BuildGST, BuildMSR, pulsesStep, fnFormDrw, CollbakTemper};
 
-class RecordMemory : public PanelTest {
+class RecordMemory : public PanelTest, public ::testing::WithParamInterface<RecordRun> {
  protected:
   Globals* open(std::uint32_t n) {
     sim::Stand s = carrierWith({2});
@@ -178,9 +219,11 @@ class RecordMemory : public PanelTest {
   }
 };
 
-TEST_F(RecordMemory, AContinuousRunWithTheFourWindowsAllocatesNoLargeBlockAfterItsFirstRecord) {
+TEST_P(RecordMemory, AContinuousRunWithTheFourWindowsAllocatesNoLargeBlockAfterItsFirstRecord) {
   if (!KIVO_COUNTS_ALLOCATIONS) GTEST_SKIP() << "the sanitizers own the allocator";
-  constexpr std::uint32_t n = kSamples;
+  const std::uint32_t n = GetParam().samples;
+  dl_iterate_phdr(findFftw, nullptr);
+  ASSERT_LT(fftwFrom, fftwTo) << "libfftw3 is not among the loaded objects";
   Globals* g = open(n);
   ASSERT_NE(g, nullptr);
   SignalRec* c1 = &g->signalPool[SIGNAL_CHANNEL][0];
@@ -210,9 +253,10 @@ TEST_F(RecordMemory, AContinuousRunWithTheFourWindowsAllocatesNoLargeBlockAfterI
     MFUNCallback(g->mfuncMenuBar, item, g, 0);
 
   RunCount r;
-  r.stopAfter = 101;
+  r.stopAfter = GetParam().records;
   run = &r;
   largeBlocks = 0;
+  fftwBlocks = 0;
   setRunStepsForTests(&kSteps);
   g->config.cycleMode = 1;
   procSTOP(g);
@@ -234,7 +278,20 @@ TEST_F(RecordMemory, AContinuousRunWithTheFourWindowsAllocatesNoLargeBlockAfterI
   std::string seen;
   for (long k = 0; k < std::min(largeBlocks.load(), 16L); ++k)
     seen += " " + std::to_string(sizes[k]) + " (record " + std::to_string(records[k]) + ")";
-  EXPECT_EQ(largeBlocks.load(), 0) << "blocks of 64 KiB or more over 100 records, the first of" << seen;
+  EXPECT_EQ(largeBlocks.load(), 0) << "blocks of 64 KiB or more over " << r.records - 1
+                                   << " records, the first of" << seen;
+  // Nor FFTW's: these lengths' roads take no memory at execution.
+  EXPECT_EQ(fftwBlocks.load(), 0) << "blocks of 64 KiB or more asked for by FFTW's plans over " << r.records - 1
+                                  << " records";
 }
+
+// 2^17 samples and the long run's 2^15 over a hundred records; the
+// operator's long records over ten, which take each window function in turn.
+INSTANTIATE_TEST_SUITE_P(Records, RecordMemory,
+                         ::testing::Values(RecordRun{kSamples, 101}, RecordRun{1 << 15, 101}, RecordRun{1048576, 11},
+                                           RecordRun{1000448, 11}),
+                         [](const ::testing::TestParamInfo<RecordRun>& i) {
+                           return std::to_string(i.param.samples) + "Samples";
+                         });
 
 }  // namespace

@@ -1,0 +1,368 @@
+// The roads of the real transform.
+//
+// A length's road is chosen at its first transform.  Where FFTW's
+// real-to-complex plan of the length takes no memory at execution (powers
+// of two, lengths of small factors) that plan is the road, without trials:
+// it is FFTW's own plan.  Otherwise the roads that take no memory at
+// execution and suit the length — FFTW's half-complex plan of an odd
+// length where that plan takes none, the chirp where its convolution is
+// short enough — run on the record in hand, in rounds of one run each, and
+// the fastest by its quickest run is kept: kRounds rounds at most, a road
+// kFarBehind times slower than the quickest left out of the next round,
+// the trials ended when one is left (a busy machine's noise weighs least
+// on the quickest of several runs).  The transform of the record is the
+// last trial's.  FFTW's own plan that takes its buffers at each execution
+// is the road only where no other suits (lengths past the chirp's): its
+// buffers, given back at each execution's end, still let a long run's
+// resident memory creep up between the program's other allocations
+// (0.66 MiB a record through kivo_host at records of 1,048,576 samples,
+// whose phase rows' 1,047,950 points it then transformed; flat with the
+// chirp).  Lengths longer than kLongestTrial take FFTW's plan without
+// trials: one execution of theirs takes about a second.
+//
+// The roads with arrays (the chirp's tables and sequences, the half-complex
+// plan's output) are kept, shared by every thread, for the lengths in use,
+// at most kMostBytes of arrays and kMostRoads roads: a new one lets go of
+// the least recently used.  The choices outlive the arrays (kMostChoices of
+// them), so a road let go of is made again without trials.  Each road runs
+// one execution of its arrays at a time; a thread that finds them busy
+// takes FFTW's plan of the length.
+#include "transform_roads.h"
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "analysis/analysis.h"
+#include "chirp_transform.h"
+#include "fft_plans.h"
+
+namespace analysis::detail {
+
+namespace {
+
+constexpr std::size_t kMostBytes = std::size_t(256) << 20;
+constexpr std::size_t kMostRoads = 16;
+constexpr std::size_t kMostChoices = 64;
+constexpr std::size_t kLongestTrial = std::size_t(1) << 22;
+constexpr int kRounds = 5;
+constexpr double kFarBehind = 1.25;
+
+struct Road {
+  std::size_t n = 0;
+  TransformRoad kind = TransformRoad::Fftw;
+  std::unique_ptr<Chirp> chirp;  // Chirp
+  WorkBuffer halfComplex;        // HalfComplex: n values
+  std::mutex busy;
+
+  std::size_t bytes() const {
+    return (chirp ? chirp->bytes() : 0) + sizeof(double) * (kind == TransformRoad::HalfComplex ? n : 0);
+  }
+};
+
+struct Roads {
+  struct Entry {
+    std::shared_ptr<Road> road;
+    std::uint64_t lastUse;
+  };
+  struct Choice {
+    std::size_t n;
+    TransformRoad kind;
+    std::uint64_t lastUse;
+  };
+  std::mutex mutex;
+  std::vector<Entry> entries;
+  std::vector<Choice> choices;
+  std::uint64_t clock = 0;
+
+  Choice* choiceOf(std::size_t n) {
+    for (Choice& c : choices)
+      if (c.n == n) return &c;
+    return nullptr;
+  }
+  void choose(std::size_t n, TransformRoad kind) {
+    ++clock;
+    if (Choice* c = choiceOf(n)) {
+      c->kind = kind;
+      c->lastUse = clock;
+      return;
+    }
+    if (choices.size() >= kMostChoices)
+      choices.erase(std::min_element(choices.begin(), choices.end(),
+                                     [](const Choice& a, const Choice& b) { return a.lastUse < b.lastUse; }));
+    choices.push_back({n, kind, clock});
+  }
+  void forgetChoice(std::size_t n) {
+    std::erase_if(choices, [n](const Choice& c) { return c.n == n; });
+  }
+  std::shared_ptr<Road> find(std::size_t n) {
+    for (Entry& e : entries)
+      if (e.road->n == n) {
+        e.lastUse = ++clock;
+        return e.road;
+      }
+    return nullptr;
+  }
+  // The road kept, and the least recently used let go of (into `gone`,
+  // destroyed after the lock) while the roads hold too much.
+  void keep(std::shared_ptr<Road> road, std::vector<std::shared_ptr<Road>>& gone) {
+    entries.push_back({std::move(road), ++clock});
+    const auto total = [&] {
+      std::size_t b = 0;
+      for (const Entry& e : entries) b += e.road->bytes();
+      return b;
+    };
+    while (entries.size() > 1 && (entries.size() > kMostRoads || total() > kMostBytes)) {
+      auto oldest = std::min_element(entries.begin(), entries.end() - 1,
+                                     [](const Entry& a, const Entry& b) { return a.lastUse < b.lastUse; });
+      gone.push_back(std::move(oldest->road));
+      entries.erase(oldest);
+    }
+  }
+};
+
+// Never destroyed: roads in use may outlive static destruction.
+Roads& roads() {
+  static Roads* r = new Roads;
+  return *r;
+}
+
+double seconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void unpackHalfComplex(const double* hc, std::size_t n, fftw_complex* out) {
+  out[0][0] = hc[0];
+  out[0][1] = 0;
+  for (std::size_t k = 1; k < (n + 1) / 2; ++k) {
+    out[k][0] = hc[k];
+    out[k][1] = hc[n - k];
+  }
+  if (n % 2 == 0) {
+    out[n / 2][0] = hc[n / 2];
+    out[n / 2][1] = 0;
+  }
+}
+
+bool runFftw(std::span<const double> x, fftw_complex* out) {
+  // An out-of-place real transform planned to preserve its input: FFTW
+  // only reads the record, though its interface takes a mutable pointer.
+  double* in = const_cast<double*>(x.data());
+  const auto p = plan(PlanKind::RealToComplex, int(x.size()), in, reinterpret_cast<double*>(out));
+  if (!p) return false;
+  fftw_execute_dft_r2c(p.get(), in, out);
+  return true;
+}
+
+bool runHalfComplex(Road& r, std::span<const double> x, fftw_complex* out) {
+  double* in = const_cast<double*>(x.data());
+  double* hc = r.halfComplex.data();
+  const auto p = plan(PlanKind::RealToHalfComplex, int(x.size()), in, hc);
+  if (!p) return false;
+  fftw_execute_r2r(p.get(), in, hc);
+  unpackHalfComplex(hc, x.size(), out);
+  return true;
+}
+
+// The road's transform of x into out; false when its arrays or plans
+// cannot be had or another thread runs them (FFTW's plan then serves).
+bool run(Road& r, std::span<const double> x, fftw_complex* out) {
+  if (r.kind == TransformRoad::Fftw) return runFftw(x, out);
+  std::unique_lock<std::mutex> lock(r.busy, std::try_to_lock);
+  if (!lock.owns_lock()) return false;
+  if (r.kind == TransformRoad::Chirp) {
+    if (!r.chirp) return false;
+    r.chirp->transform(x, out);
+    return true;
+  }
+  return runHalfComplex(r, x, out);
+}
+
+// A road of the kind for n points with its arrays; null when they cannot
+// be had.
+std::shared_ptr<Road> makeRoad(std::size_t n, TransformRoad kind) {
+  auto r = std::make_shared<Road>();
+  r->n = n;
+  r->kind = kind;
+  if (kind == TransformRoad::Chirp) {
+    r->chirp = Chirp::make(n);
+    if (!r->chirp) return nullptr;
+  } else if (kind == TransformRoad::HalfComplex) {
+    if (!r->halfComplex.resize(n)) return nullptr;
+  }
+  return r;
+}
+
+// The road chosen for x's length by trials on x; out then holds x's
+// transform.  Null when not even FFTW's plan could be had.
+std::shared_ptr<Road> chooseRoad(std::span<const double> x, fftw_complex* out) {
+  const std::size_t n = x.size();
+  bool allocates = true;
+  double* in = const_cast<double*>(x.data());
+  if (!plan(PlanKind::RealToComplex, int(n), in, reinterpret_cast<double*>(out), &allocates)) return nullptr;
+  std::shared_ptr<Road> fftw = makeRoad(n, TransformRoad::Fftw);
+  if (!allocates || n > kLongestTrial) {
+    runFftw(x, out);
+    return fftw;
+  }
+  struct Candidate {
+    std::shared_ptr<Road> road;
+    double best;
+  };
+  // The roads that take no memory at execution: the half-complex plan of
+  // an odd length where it takes none (that of an even length is the
+  // real-to-complex one's work and more), the chirp where it suits.
+  std::vector<Candidate> candidates;
+  if (n % 2 == 1) {
+    bool hcAllocates = true;
+    if (auto hc = makeRoad(n, TransformRoad::HalfComplex);
+        hc && plan(PlanKind::RealToHalfComplex, int(n), in, hc->halfComplex.data(), &hcAllocates) && !hcAllocates)
+      candidates.push_back({hc, 1e300});
+  }
+  if (Chirp::suits(n))
+    if (auto chirp = makeRoad(n, TransformRoad::Chirp)) candidates.push_back({chirp, 1e300});
+  // None: FFTW's plan, taking its buffers.
+  if (candidates.empty()) {
+    runFftw(x, out);
+    return fftw;
+  }
+  // Rounds of one run of each; after each round the roads far behind the
+  // quickest are out.
+  bool whole = false;  // whether the last run made the transform
+  for (int round = 0; round < kRounds && candidates.size() > 1; ++round) {
+    for (Candidate& c : candidates) {
+      const double t0 = seconds();
+      whole = run(*c.road, x, out);
+      const double t = seconds() - t0;
+      if (whole) c.best = std::min(c.best, t);
+    }
+    double quickest = 1e300;
+    for (const Candidate& c : candidates) quickest = std::min(quickest, c.best);
+    std::erase_if(candidates, [&](const Candidate& c) { return c.best > kFarBehind * quickest; });
+  }
+  if (candidates.size() == 1 && candidates[0].best == 1e300) whole = run(*candidates[0].road, x, out);
+  if (!whole) runFftw(x, out);
+  const Candidate* fastest = &candidates[0];
+  for (const Candidate& c : candidates)
+    if (c.best < fastest->best) fastest = &c;
+  return fastest->road;
+}
+
+}  // namespace
+
+int realTransform(std::span<const double> x, fftw_complex** out) {
+  const std::size_t n = x.size();
+  if (n < 2) return ANALYSIS_ERR_SIZE;
+  if (n > static_cast<std::size_t>(INT_MAX)) return ANALYSIS_ERR_SIZE;
+  fftw_complex* work = complexWork(n / 2 + 1);
+  if (!work) return ANALYSIS_ERR_MEMORY;
+  *out = work;
+  Roads& rs = roads();
+  std::shared_ptr<Road> road;
+  TransformRoad chosen = TransformRoad::Unchosen;
+  {
+    std::lock_guard<std::mutex> lock(rs.mutex);
+    road = rs.find(n);
+    if (Roads::Choice* c = rs.choiceOf(n)) {
+      c->lastUse = ++rs.clock;
+      chosen = c->kind;
+    }
+  }
+  if (road) return run(*road, x, work) || runFftw(x, work) ? ANALYSIS_OK : ANALYSIS_ERR_MEMORY;
+  if (chosen == TransformRoad::Fftw) return runFftw(x, work) ? ANALYSIS_OK : ANALYSIS_ERR_MEMORY;
+  // The road of a known choice made again, or chosen now; FFTW's plan where
+  // neither can be had.
+  bool done = false;
+  if (chosen != TransformRoad::Unchosen) {
+    road = makeRoad(n, chosen);
+  } else {
+    road = chooseRoad(x, work);
+    if (!road) return ANALYSIS_ERR_MEMORY;
+    done = true;
+    chosen = road->kind;
+  }
+  std::vector<std::shared_ptr<Road>> gone;  // destroyed after the lock
+  if (road) {
+    std::lock_guard<std::mutex> lock(rs.mutex);
+    if (auto kept = rs.find(n)) {
+      road = kept;  // another thread's, made meanwhile
+    } else {
+      rs.choose(n, chosen);
+      if (road->kind != TransformRoad::Fftw) rs.keep(road, gone);
+    }
+  }
+  if (done) return ANALYSIS_OK;
+  return (road && run(*road, x, work)) || runFftw(x, work) ? ANALYSIS_OK : ANALYSIS_ERR_MEMORY;
+}
+
+void releaseRoadArrays() {
+  std::vector<std::shared_ptr<Road>> gone;
+  Roads& rs = roads();
+  std::lock_guard<std::mutex> lock(rs.mutex);
+  for (Roads::Entry& e : rs.entries) gone.push_back(std::move(e.road));
+  rs.entries.clear();
+}
+
+void forgetRoads(std::size_t n) {
+  std::vector<std::shared_ptr<Road>> gone;
+  Roads& rs = roads();
+  std::lock_guard<std::mutex> lock(rs.mutex);
+  for (auto it = rs.entries.begin(); it != rs.entries.end();) {
+    if (n == 0 || it->road->n == n) {
+      gone.push_back(std::move(it->road));
+      it = rs.entries.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (n == 0)
+    rs.choices.clear();
+  else
+    rs.forgetChoice(n);
+}
+
+}  // namespace analysis::detail
+
+namespace analysis {
+
+int RealTransform(std::span<const double> x, const double** bins) {
+  if (!bins) return ANALYSIS_ERR_ARGUMENT;
+  fftw_complex* out = nullptr;
+  const int rc = detail::realTransform(x, &out);
+  if (rc == ANALYSIS_OK) *bins = reinterpret_cast<const double*>(out);
+  return rc;
+}
+
+TransformRoad TransformRoadOf(std::size_t n) {
+  detail::Roads& rs = detail::roads();
+  std::lock_guard<std::mutex> lock(rs.mutex);
+  const detail::Roads::Choice* c = rs.choiceOf(n);
+  return c ? c->kind : TransformRoad::Unchosen;
+}
+
+const char* TransformRoadName(TransformRoad road) {
+  switch (road) {
+    case TransformRoad::Unchosen: return "unchosen";
+    case TransformRoad::Fftw: return "FFTW r2c";
+    case TransformRoad::HalfComplex: return "FFTW r2r half-complex";
+    case TransformRoad::Chirp: return "chirp";
+  }
+  return "";
+}
+
+bool SetTransformRoadForTests(std::size_t n, TransformRoad road) {
+  if (road == TransformRoad::Chirp && !detail::Chirp::suits(n)) return false;
+  if (n < 2 || n > static_cast<std::size_t>(INT_MAX)) return false;
+  detail::forgetRoads(n);
+  if (road == TransformRoad::Unchosen) return true;
+  detail::Roads& rs = detail::roads();
+  std::lock_guard<std::mutex> lock(rs.mutex);
+  rs.choose(n, road);
+  return true;
+}
+
+}  // namespace analysis

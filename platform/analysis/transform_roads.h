@@ -1,0 +1,22 @@
+// The roads of the real transform: for each length, the way its transforms
+// are computed, chosen once by trial executions and kept with what it needs
+// (transform_roads.cpp tells how).  Private to the analysis layer.
+#pragma once
+
+#include <fftw3.h>
+
+#include <span>
+
+namespace analysis::detail {
+
+// The n / 2 + 1 complex values of the transform of the n >= 2 values of x
+// into this thread's work array, *out pointing at it; the record is read
+// only.  An AnalysisError on failure.
+int realTransform(std::span<const double> x, fftw_complex** out);
+
+// The roads' arrays given back (the choices kept); n 0 or each length's
+// road and choice forgotten (n 0: every one).
+void releaseRoadArrays();
+void forgetRoads(std::size_t n);
+
+}  // namespace analysis::detail
