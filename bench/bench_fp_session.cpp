@@ -253,6 +253,7 @@ void spectrumGoal(Globals* g, SignalRec* c1) {
     return transform->run();
   };
   const bench::Paired p = bench::interleaved(bench::kLeastPairs, build, bare);
+  transform.reset();  // the reference's arrays are no part of the window's memory
   showWindow(g, gp_uir::MFUNC_1_FFT, false);
   const double after = bench::residentBytes();
   sgDelete(g, GRAPH_SPECTRUM, c1);
