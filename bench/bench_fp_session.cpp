@@ -15,8 +15,9 @@
 //    graph, the spectrum window shown; each pair a continuous run of two
 //    records started by GO, the spectrum step of the second timed, and the
 //    bare real-to-complex transform of the record (fftw_bare.h, its values
-//    read from the sample file once, bare); at most 1.5.  The memory: the process's resident memory after the window is
-//    closed again at most 64 MiB above what it was before it opened.
+//    read from the sample file once, bare); at most 1.5.  The memory: the
+//    process's resident memory after the window is closed again at most
+//    64 MiB above what it was before it opened.
 // c. "continuous run of 1M records with four windows / the least work of
 //    its parts", and the same figure as "... / its least work (bare
 //    FFTW)": the spectrum (C1), histogram (C1, the whole record),
