@@ -15,12 +15,19 @@
 // in the system's python3, loaded from a raw file, the transform and the
 // magnitudes alone timed; over the build's time.  The goal: at least 5.
 //
-// "measurement table / its least work": BuildMSR of the 21 measurements of
-// the parameter ring over a 1,048,576-sample record (the phase rows against
-// a second signal lagging by 30 degrees); against the least work of those
-// rows (msr_least_work.h: 2 reads, 6 passes, 4 power spectra); the median
-// ratio of 11 interleaved pairs, the table then its least work.  The goal:
-// at most 1.5.
+// "measurement table / its least work" and "measurement table, 21 rows, 1M
+// / its least work (bare FFTW)": BuildMSR of the 21 measurements of the
+// parameter ring over a 1,048,576-sample record (the phase rows against a
+// second signal lagging by 30 degrees); against the least work of those
+// rows in bare code (msr_least_work.h: 2 reads of the sample files, 4
+// plain passes, 4 power spectra through bare FFTW plans of the record's
+// length and the phase's, each the faster of FFTW_ESTIMATE and
+// FFTW_MEASURE); the median ratio of 11 interleaved pairs, the table then
+// its least work.  Both lines show that one figure; the goal: at most 1.5
+// (at most 1.25 the further aim, printed beside it).  The same at
+// 1,000,448 samples (a record time of 4e-4 s at 0.4 ns, whose length is no
+// power of two): "measurement table, 21 rows, 1,000,448 samples / its
+// least work (bare FFTW)", at most 1.5.
 //
 // "transform road / FFTW's own plan": each transform length the operator's
 // records run, the real transform of the analysis layer as the spectra and
@@ -38,7 +45,7 @@
 //
 // Headless, on the simulated stand.  Each goal is a line "<what>: ratio
 // <value> (goal <= <bound>)"; the program exits with 1 when one is missed.
-// With the argument "table" only the table's goal is measured.
+// With the argument "table" only the table's goals are measured.
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -228,49 +235,57 @@ double numpySeconds(const std::vector<double>& x, const std::filesystem::path& d
 
 // ---- the measurement table ----
 
-// Medians of BuildMSR and of its least work over the same rows, in
-// interleaved pairs; the ratio, or -1 when the table could not be set up.
-double tableRatio(Globals* g, SignalRec* c1, SignalRec* c2) {
-  constexpr uint32_t kN = 1048576;
+// Medians of BuildMSR and of its least work over the same rows of a record
+// of n samples, in interleaved pairs; the ratio, or -1 when the table could
+// not be set up.
+double tableRatio(Globals* g, SignalRec* c1, SignalRec* c2, uint32_t n) {
   constexpr double kDt = 1e-6;
   constexpr int kPairs = 11;
-  setRecord(g, kN, kDt);
+  setRecord(g, n, kDt);
   // 1,000.3 cycles over the record: the peak lies off its bin.
-  const double cycles = 1000.3 / kN;
-  if (!storeRecord(g, c1, testSignal(kN, 0.8, cycles, 0)) || !storeRecord(g, c2, testSignal(kN, 0.5, cycles, 30))) {
-    std::printf("measurement table: the records could not be stored\n");
+  const double cycles = 1000.3 / n;
+  if (!storeRecord(g, c1, testSignal(n, 0.8, cycles, 0)) || !storeRecord(g, c2, testSignal(n, 0.5, cycles, 30))) {
+    std::printf("measurement table, %u samples: the records could not be stored\n", unsigned(n));
     return -1;
   }
   ui::deleteTableRows(g->msrPanel, gp_uir::MSR_TABLE, 1, -1);
   for (int r = 0; r < kRows; ++r) {
     const bool phase = std::strstr(kRowNames[r], "Фаза") != nullptr;
-    addRow(g, kRowNames[r], c1, phase ? c2 : nullptr, 0.0, kN * kDt);
+    addRow(g, kRowNames[r], c1, phase ? c2 : nullptr, 0.0, n * kDt);
   }
   BuildMSR(g, 0);  // the plans and the arrays
   procSTOP(g);
   const std::string empty = rowsWithoutValue(g);
   if (!empty.empty()) std::printf("  (rows without a value: %s)\n", empty.c_str());
+  const char* signal = c1->files[0].dataPath;
+  const char* reference = c2->files[0].dataPath;
   bench::TableLeastWork least;
-  if (!least.run(g, c1, c2, kN, kDt)) {
-    std::printf("measurement table: its least work failed\n");
+  if (!least.setUp(signal, reference, n)) {
+    std::printf("measurement table, %u samples: its least work failed\n", unsigned(n));
     return -1;
   }
   // Each pair's ratio: the two halves of a pair meet the same load.
-  std::vector<double> table, reference, ratios;
+  std::vector<double> table, reference_, ratios;
   for (int i = 0; i < kPairs; ++i) {
     const double t0 = now();
     BuildMSR(g, 1);
     const double t1 = now();
     procSTOP(g);
     const double t2 = now();
-    least.run(g, c1, c2, kN, kDt);
+    const bool ran = least.run(signal, reference);
     const double t3 = now();
+    if (!ran) {
+      std::printf("measurement table, %u samples: its least work failed\n", unsigned(n));
+      return -1;
+    }
     table.push_back(t1 - t0);
-    reference.push_back(t3 - t2);
+    reference_.push_back(t3 - t2);
     ratios.push_back((t1 - t0) / (t3 - t2));
   }
-  std::printf("  (21 rows over 1,048,576 samples, medians of %d pairs: the table %.1f ms, its least work %.1f ms)\n",
-              kPairs, median(table) * 1e3, median(reference) * 1e3);
+  std::printf("  (21 rows over %u samples, medians of %d pairs: the table %.1f ms, its least work %.1f ms, whose phase "
+              "is %.2f degrees; %s)\n",
+              unsigned(n), kPairs, median(table) * 1e3, median(reference_) * 1e3, least.phase() * 180 / kPi,
+              least.plans().c_str());
   return median(ratios);
 }
 
@@ -398,11 +413,27 @@ int main(int argc, char** argv) {
   // The spectrum's files are let go of before the table's records.
   dtClose(g, c1);
   if (!dtOpen(g, c1)) return 2;
-  const double table = cases.runs("table") ? tableRatio(g, c1, c2) : 0;
-  if (table < 0)
-    allMet = false;
-  else if (cases.runs("table"))
-    goal("measurement table / its least work", table, "<=", 1.5);
+  // The further aim of the table's goals, printed beside them.
+  const auto aim = [](double value, double bound) {
+    bench::note("  (further aim <= %g: %s)\n", bound, value >= 0 && value <= bound ? "met" : "not met");
+  };
+  if (cases.runs("table")) {
+    const double table = tableRatio(g, c1, c2, 1048576);
+    if (table < 0) {
+      allMet = false;
+    } else {
+      goal("measurement table / its least work", table, "<=", 1.5);
+      goal("measurement table, 21 rows, 1M / its least work (bare FFTW)", table, "<=", 1.5);
+      aim(table, 1.25);
+    }
+    const double odd = tableRatio(g, c1, c2, 1000448);
+    if (odd < 0) {
+      allMet = false;
+    } else {
+      goal("measurement table, 21 rows, 1,000,448 samples / its least work (bare FFTW)", odd, "<=", 1.5);
+      aim(odd, 1.25);
+    }
+  }
   if (!tableOnly && !transformRoadLines()) allMet = false;
 
   std::error_code ec;

@@ -8,26 +8,31 @@
 // a. "acquisition to redraw / readWaveform alone": a record of 1,048,576
 //    samples of C1 from oscStart through oscWait and the time graph's
 //    redraw (bench_acquire.h), against the module's readWaveform of the
-//    same record into files written over in place; at most 1.5 (and the
-//    record at most 30 ms).
+//    same record into files written over in place; the median of 61
+//    interleaved pairs, at most 1.5 (and the record at most 30 ms).
 // b. "spectrum after a 32504832-point record in a continuous run / bare
 //    FFTW r2c": the longest record the spectrum takes, C1 on the spectrum
 //    graph, the spectrum window shown; each pair a continuous run of two
 //    records started by GO, the spectrum step of the second timed, and the
-//    bare real-to-complex transform of the record (fftw_bare.h); at most
-//    1.5.  The memory: the process's resident memory after the window is
-//    closed again at most 64 MiB above what it was before it opened.
+//    bare real-to-complex transform of the record (fftw_bare.h, its values
+//    read from the sample file once, bare); at most 1.5.  The memory: the
+//    process's resident memory after the window is closed again at most
+//    64 MiB above what it was before it opened.
 // c. "continuous run of 1M records with four windows / the least work of
-//    its parts": the spectrum (C1), histogram (C1, the whole record),
+//    its parts", and the same figure as "... / its least work (bare
+//    FFTW)": the spectrum (C1), histogram (C1, the whole record),
 //    measurement (the 21 measurements of the parameter ring over the record
 //    on C1, the phases against C2) and pulse (C2, the whole record) windows
 //    shown; each pair a continuous run of four records started by GO (the
 //    median time from the end of one record's processing to the next's)
-//    and the least work of its parts: the transfer of C1 and C2 alone, one
-//    bare real-to-complex transform of the record, one pass over it each
-//    for the histogram and the pulses, and the table's least work as the
-//    table's own goal has it (msr_least_work.h: a read of C1 and one of C2,
-//    six passes, four power spectra); at most 1.5.
+//    and the least work of its parts in bare code: the transfer of C1 and
+//    C2 alone (the module's driver, which the run pays too), the table's
+//    least work as the table's own goal has it (msr_least_work.h: the
+//    record of C1 and the window of C2 read from their sample files, four
+//    plain passes, four power spectra through bare FFTW plans made once),
+//    the spectrum window's transform of the record through the same plan
+//    of its length, two passes over it for the histogram, and the record of
+//    C2 read and passed over once for the pulses; at most 1.5.
 //    The memory: a continuous run of 300 records with the four windows
 //    shown, the resident memory after the 300th at most 16 MiB above what
 //    it was after the 10th.
@@ -37,6 +42,10 @@
 //    at most 1.5 each.
 // e. "measurement table in a continuous run / its least work": see
 //    tableInRunGoal.  At most 2.
+//
+// No reference calls the panel's code: the transfers go through the
+// module's driver alone, the reads are bare reads of the sample files
+// (bare_read.h), the transforms bare FFTW plans (fftw_bare.h).
 //
 // The panel's folder (its sample store) lies under /dev/shm where the
 // machine has it.  One line per goal; exits with 1 when a goal is missed.
@@ -52,6 +61,7 @@
 
 #include "bench_panel.h"
 #include "bench_acquire.h"
+#include "bare_read.h"
 #include "bp.h"
 #include "data/progress.h"
 #include "drivers/nestdrv.h"
@@ -203,8 +213,10 @@ void acquisitionGoal(Globals* g, SignalRec* c1) {
   if (record() < 0) return failedLine(what, "the record failed");  // the first one configures the module
   double t = 0;
   if (bench::driverRecord(g, c1, kMillion, &t) < 0) return failedLine(what, "the bare record failed");
+  // Many short pairs: a record takes a few milliseconds, and the median of
+  // many of them holds while other processes come and go.
   const bench::Paired p = bench::interleaved(
-      31, record, [&] { return bench::driverRecord(g, c1, kMillion, &t) < 0 ? -1.0 : t; });
+      61, record, [&] { return bench::driverRecord(g, c1, kMillion, &t) < 0 ? -1.0 : t; });
   if (!p.ok) return failedLine(what, "a record failed");
   goalLine("acquisition to redraw of a 1048576-sample record", p.path * 1e3, 30, true);
   goalLine(what, p.ratio, 1.5);
@@ -231,17 +243,19 @@ void spectrumGoal(Globals* g, SignalRec* c1) {
     }
     return log.spectrum[1];
   };
+  // The bare transform of the record as its sample file holds it after the
+  // first run, its arrays and plan made once.
+  std::unique_ptr<bench::BareR2c> transform;
   const auto bare = [&] {
-    uint32_t count = kSpectrumPoints;
-    double spacing = 1;
-    double* x = nullptr;
-    double t = -1;
-    if (dtRead(g, c1, 0, 1, 0, &count, &spacing, &x) && count == kSpectrumPoints)
-      t = bench::bareFftwSeconds(x, count, 1);
-    std::free(x);
-    return t;
+    if (!transform) {
+      bench::BareArray<double> x = bench::bareArray<double>(kSpectrumPoints);
+      if (!x || !bench::bareRead(c1->files[0].dataPath, 0, x.get(), kSpectrumPoints)) return -1.0;
+      transform = std::make_unique<bench::BareR2c>(x.get(), kSpectrumPoints);
+    }
+    return transform->run();
   };
   const bench::Paired p = bench::interleaved(bench::kLeastPairs, build, bare);
+  transform.reset();  // the reference's arrays are no part of the window's memory
   showWindow(g, gp_uir::MFUNC_1_FFT, false);
   const double after = bench::residentBytes();
   sgDelete(g, GRAPH_SPECTRUM, c1);
@@ -274,13 +288,28 @@ bool setUpPulses(Globals* g, SignalRec* c2, uint32_t n) {
   return impMeasuredSignal(g) == c2;
 }
 
+// The table's least work over the record of C1 and the window of C2 as
+// their sample files hold them now, made once for both goals that take it
+// (its plans take a while); null when it cannot be set up.
+bench::TableLeastWork* tableLeastWork(SignalRec* c1, SignalRec* c2) {
+  static std::unique_ptr<bench::TableLeastWork> work;
+  static bool tried = false;
+  if (!tried) {
+    tried = true;
+    work = std::make_unique<bench::TableLeastWork>();
+    if (!work->setUp(c1->files[0].dataPath, c2->files[0].dataPath, kMillion)) work.reset();
+  }
+  return work.get();
+}
+
 // The least work of a record's parts, its arrays kept from record to record
 // as the panel keeps its own: the table's least work (msr_least_work.h, the
-// reference of the table's own goal) reads the interval of C1 and the
-// window of C2 once, and the histogram's and the pulses' passes go over
-// what it read.
+// reference of the table's own goal) reads the record of C1 and the window
+// of C2, the spectrum's transform and the histogram's passes go over the
+// record it read, and the pulses' pass over the record of C2, read whole.
 struct LeastWork {
-  bench::TableLeastWork table;
+  bench::TableLeastWork* table = nullptr;
+  bench::BareArray<double> pulses = bench::bareArray<double>(kMillion);
   std::vector<int> counts;
 };
 
@@ -294,35 +323,26 @@ double pass(std::span<const double> v) {
 volatile double sink = 0;
 
 // The seconds of the least work of one record with the four windows, or -1.
-double leastWork(Globals* g, LeastWork& w, SignalRec* c1, SignalRec* c2, double bareTransform) {
+double leastWork(Globals* g, LeastWork& w, SignalRec* c1, SignalRec* c2) {
   double total = 0, t = 0;
   for (SignalRec* c : {c1, c2}) {
     if (bench::driverRecord(g, c, kMillion, &t) < 0) return -1;
     total += t;
   }
   const double t0 = bench::now();
-  if (!w.table.run(g, c1, c2, kMillion, kDt)) return -1;
-  const std::span<const double> x = w.table.samples(), y = w.table.reference();
+  if (!w.table || !w.pulses || !w.table->run(c1->files[0].dataPath, c2->files[0].dataPath)) return -1;
+  if (!w.table->transformRecord()) return -1;
+  const std::span<const double> x = w.table->samples();
   // The histogram's pass: the extremes, then the counts of 100 intervals.
   double lo = x[0], hi = x[0];
   for (const double v : x) lo = std::min(lo, v), hi = std::max(hi, v);
   w.counts.assign(100, 0);
   const double scale = hi > lo ? 100 / (hi - lo) : 0;
   for (const double v : x) ++w.counts[std::min<std::size_t>(99, std::size_t((v - lo) * scale))];
-  // The pulses' pass over C2.
-  sink = pass(y);
-  return total + (bench::now() - t0) + bareTransform;
-}
-
-// The bare transform of the record in C1, its plan made once.
-double bareRecordTransform(Globals* g, SignalRec* c1) {
-  uint32_t count = kMillion;
-  double spacing = 1;
-  double* x = nullptr;
-  double t = -1;
-  if (dtRead(g, c1, 0, 1, 0, &count, &spacing, &x) && count == kMillion) t = bench::bareFftwSeconds(x, count, 3);
-  std::free(x);
-  return t;
+  // The pulses' read and pass over C2.
+  if (!bench::bareRead(c2->files[0].dataPath, 0, w.pulses.get(), kMillion)) return -1;
+  sink = pass({w.pulses.get(), kMillion});
+  return total + (bench::now() - t0);
 }
 
 // The 21 rows of the table over the whole record of C1 (the phases against
@@ -366,23 +386,22 @@ void sessionGoal(Globals* g, SignalRec* c1, SignalRec* c2) {
   const std::string empty = bench::rowsWithoutValue(g);
   if (!empty.empty()) std::printf("  (measurements without a value: %s)\n", empty.c_str());
   if (c2->pulseCount <= 0) return failedLine(what, "the pulse window found no pulse");
-  const double transform = bareRecordTransform(g, c1);
-  if (transform <= 0) return failedLine(what, "the bare transform failed");
   LeastWork w;
-  leastWork(g, w, c1, c2, transform);  // its arrays
-  const bench::Paired p =
-      bench::interleaved(bench::kLeastPairs, run, [&] { return leastWork(g, w, c1, c2, transform); });
+  w.table = tableLeastWork(c1, c2);
+  if (!w.table) return failedLine(what, "the table's least work could not be set up");
+  if (leastWork(g, w, c1, c2) < 0) return failedLine(what, "the least work failed");
+  const bench::Paired p = bench::interleaved(bench::kLeastPairs, run, [&] { return leastWork(g, w, c1, c2); });
   if (!ran || !p.ok) {
     for (int item : kWindows) showWindow(g, item, false);
     return failedLine(what, "a run or the least work failed");
   }
   goalLine(what, p.ratio, 1.5);
-  std::printf("  (medians: a record in the run %.1f ms, the least work of its parts %.1f ms, of which the bare "
-              "transform %.1f ms; the run's own steps: spectrum %.1f, histogram %.1f, measurements %.1f, "
-              "pulses %.1f ms, %d pulses)\n",
-              p.path * 1e3, p.reference * 1e3, transform * 1e3, bench::middle(spectrum) * 1e3,
+  goalLine("continuous run of 1M records with four windows / its least work (bare FFTW)", p.ratio, 1.5);
+  std::printf("  (medians: a record in the run %.1f ms, the least work of its parts %.1f ms; the run's own steps: "
+              "spectrum %.1f, histogram %.1f, measurements %.1f, pulses %.1f ms, %d pulses; %s)\n",
+              p.path * 1e3, p.reference * 1e3, bench::middle(spectrum) * 1e3,
               bench::middle(histogram) * 1e3, bench::middle(measurement) * 1e3, bench::middle(pulses) * 1e3,
-              c2->pulseCount);
+              c2->pulseCount, w.table->plans().c_str());
 
   // The memory over a long run.
   RunLog log;
@@ -409,7 +428,7 @@ void sessionGoal(Globals* g, SignalRec* c1, SignalRec* c2) {
 // first record (each pair's halves meet the same load).  At most 2.
 struct TablePairs {
   std::vector<double> table, least, ratios;
-  bench::TableLeastWork work;
+  bench::TableLeastWork* work = nullptr;
   SignalRec *c1 = nullptr, *c2 = nullptr;
   int records = 0, stopAfter = 0;
   bool failed = false;
@@ -421,7 +440,7 @@ int pairedMeasurement(Globals* g, int mode) {
   const double t0 = bench::now();
   BuildMSR(g, mode);
   const double t1 = bench::now();
-  if (!p.work.run(g, p.c1, p.c2, kMillion, kDt)) p.failed = true;
+  if (!p.work->run(p.c1->files[0].dataPath, p.c2->files[0].dataPath)) p.failed = true;
   const double t2 = bench::now();
   if (p.records++ > 0) {
     p.table.push_back(t1 - t0);
@@ -442,6 +461,8 @@ void tableInRunGoal(Globals* g, SignalRec* c1, SignalRec* c2) {
   timeBase(g, kMillion);
   if (!fourWindows(g, c1, c2)) return failedLine(what, "the pulse window could not be set up");
   TablePairs pairs;
+  pairs.work = tableLeastWork(c1, c2);
+  if (!pairs.work) return failedLine(what, "the table's least work could not be set up");
   pairs.c1 = c1, pairs.c2 = c2;
   pairs.stopAfter = 10;
   tablePairs = &pairs;

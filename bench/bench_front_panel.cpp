@@ -60,6 +60,7 @@
 
 #include "bench_panel.h"
 #include "bench_acquire.h"
+#include "bare_read.h"
 #include "bp.h"
 #include "data/assembly.h"
 #include "data/progress.h"
@@ -510,8 +511,9 @@ void stopLine() {
 // envelope in the store), 1,048,576 samples visible; one step of its
 // continuous scroll to the right (one pixel's worth), redrawn and painted;
 // the median of many steps.  "scroll step / reading the same windows": that
-// time over reading the windows of the same steps from the store alone, into
-// buffers kept from one step to the next.
+// time over reading the windows of the same steps with a bare read of the
+// sample files (bare_read.h: pread, nothing of the panel's store), into
+// buffers kept from one step to the next; the median of the pairs' ratios.
 // g: the instance in offscreen Qt widgets, idle, with the channel signal of
 // input 1 on the time graph.
 void scrollLines(Globals* g) {
@@ -545,7 +547,7 @@ void scrollLines(Globals* g) {
   place();
   grRefresh(g, GRAPH_TIME, nullptr);
   bench::paintGraph(g);
-  std::vector<double> buffers[2];
+  std::vector<double> buffers[2] = {std::vector<double>(kMillion), std::vector<double>(kMillion)};
   std::vector<double> steps, reads;
   for (int i = 0; i < 61; ++i) {
     if (uint64_t(time.winStart) + 2 * uint64_t(time.winSpan) > k32M) place();
@@ -563,18 +565,11 @@ void scrollLines(Globals* g) {
       return;
     }
     for (int k = 0; k < 2; ++k) {
-      uint32_t count = time.winSpan;
-      double spacing = 1;
-      std::vector<double>& b = buffers[k];
-      const auto room = [&b](std::size_t n) {
-        if (b.size() < n) b.resize(n);
-        return b.data();
-      };
-      if (!dtReadInto(g, signals[k], 0, 0, time.winStart, &count, &spacing, room) || count != kMillion) {
+      if (!bench::bareRead(signals[k]->files[0].dataPath, time.winStart, buffers[k].data(), time.winSpan)) {
         bench::unmeasured("scroll step: the window's read failed\n");
         return;
       }
-      benchmark::DoNotOptimize(b.data());
+      benchmark::DoNotOptimize(buffers[k].data());
     }
     const double t2 = bench::now();
     steps.push_back(t1 - t0);

@@ -128,16 +128,18 @@ std::shared_ptr<std::vector<double>> plotRoom(std::size_t n) {
   }
 }
 
-// Bytes [at, at + bytes) were just written to the file: the copy in memory
-// follows where it covers them or runs on into them, and goes when they
-// reach beyond what it keeps.  `expected`: the bytes the writer means to
-// write from byte 0 on, so that the storage is had once (0: not known).
-void noteWrite(KeptFile& k, std::uint64_t at, const void* data, std::size_t bytes, std::size_t expected = 0) {
-  if (bytes == 0 || at > k.recentBytes) return;
+// Bytes [at, at + bytes) are written to the file: the copy in memory is
+// to follow where it covers them or runs on into them, and goes when they
+// reach beyond what it keeps.  Makes the copy ready (its storage, where
+// the values go) before the write; `expected`: the bytes the writer means
+// to write from byte 0 on, so that the storage is had once (0: not known).
+MemoryCopy prepareCopy(KeptFile& k, std::uint64_t at, const void* data, std::size_t bytes, std::size_t expected) {
+  MemoryCopy c;
+  if (bytes == 0 || at > k.recentBytes) return c;
   const std::uint64_t end = at + bytes;
   if (end > kMostRecent) {
     k.dropRecent();
-    return;
+    return c;
   }
   const std::size_t values = std::size_t((end + kWidth - 1) / kWidth);
   const bool shared = k.recent && k.recent.use_count() > 1;
@@ -149,7 +151,7 @@ void noteWrite(KeptFile& k, std::uint64_t at, const void* data, std::size_t byte
     else room = plotRoom(want);
     if (!room) {
       k.dropRecent();
-      return;
+      return c;
     }
     // The next write comes while a plot shows this one (a record of a
     // continuous run): its storage is had now, with this.
@@ -168,29 +170,112 @@ void noteWrite(KeptFile& k, std::uint64_t at, const void* data, std::size_t byte
     k.rangeValues = 0;
     k.recentRange = kNoRange;
   }
-  const bool appended = k.rangeValues != kNoValues && at == k.rangeValues * kWidth && bytes % kWidth == 0;
-  if (appended) {
-    // Copied and ranged in one pass: the piece is read once, while the
-    // writer's copy of it is still in the cache.
-    double* out = k.recent->data() + k.rangeValues;
-    const std::size_t n = bytes / kWidth;
-    double lo = kNoRange.lo, hi = kNoRange.hi;
-    util::copyMinMaxOf(out, static_cast<const double*>(data), n, lo, hi);
-    if (!std::isfinite(lo) || !std::isfinite(hi)) util::finiteMinMaxOf(out, n, lo, hi);
-    k.recentRange.lo = std::min(k.recentRange.lo, lo);
-    k.recentRange.hi = std::max(k.recentRange.hi, hi);
-    k.rangeValues += n;
-  } else {
-    std::memcpy(reinterpret_cast<char*>(k.recent->data()) + at, data, bytes);
-    k.rangeValues = kNoValues;
-  }
-  k.recentBytes = std::max<std::size_t>(k.recentBytes, std::size_t(end));
+  c.data = data;
+  c.bytes = bytes;
+  c.at = at;
+  c.ranged = k.rangeValues != kNoValues && at == k.rangeValues * kWidth && bytes % kWidth == 0;
+  c.out = c.ranged ? reinterpret_cast<char*>(k.recent->data() + k.rangeValues)
+                   : reinterpret_cast<char*>(k.recent->data()) + at;
+  return c;
 }
 
 }  // namespace
 
-// All `bytes` written at byte `at`; false on a write error.
-bool writeAt(KeptFile& k, std::uint64_t at, const void* data, std::size_t bytes, std::size_t expected) {
+// The copy itself; it touches nothing but its own fields and the bytes it
+// copies, so that it can be made on another thread.
+void MemoryCopy::make() {
+  if (!out) return;
+  if (ranged) {
+    // Copied and ranged in one pass: the piece is read once, while the
+    // writer's copy of it is still in the cache.
+    const std::size_t n = bytes / kWidth;
+    double* to = reinterpret_cast<double*>(out);
+    lo = kNoRange.lo, hi = kNoRange.hi;
+    util::copyMinMaxOf(to, static_cast<const double*>(data), n, lo, hi);
+    if (!std::isfinite(lo) || !std::isfinite(hi)) util::finiteMinMaxOf(to, n, lo, hi);
+  } else {
+    std::memcpy(out, data, bytes);
+  }
+}
+
+namespace {
+
+// The copy made and the write through: the copy in memory holds the bytes
+// written.  A write that failed leaves no copy: the file is read instead.
+void noteCopy(KeptFile& k, const MemoryCopy& c, bool written) {
+  if (!c.out) return;
+  if (!written) {
+    k.dropRecent();
+    return;
+  }
+  if (c.ranged) {
+    k.recentRange.lo = std::min(k.recentRange.lo, c.lo);
+    k.recentRange.hi = std::max(k.recentRange.hi, c.hi);
+    k.rangeValues += c.bytes / kWidth;
+  } else {
+    k.rangeValues = kNoValues;
+  }
+  k.recentBytes = std::max<std::size_t>(k.recentBytes, std::size_t(c.at + c.bytes));
+}
+
+}  // namespace
+
+Copier::Copier() : thread_([this] { run(); }) {}
+
+Copier::~Copier() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  posted_.notify_one();
+  thread_.join();
+}
+
+void Copier::run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    posted_.wait(lock, [this] { return stop_ || state_ == State::Posted; });
+    if (stop_) return;
+    state_ = State::Taken;
+    MemoryCopy* c = job_;
+    lock.unlock();
+    c->make();
+    lock.lock();
+    state_ = State::Done;
+    done_.notify_one();
+  }
+}
+
+void Copier::start(MemoryCopy& c) {
+  {
+    std::lock_guard lock(mutex_);
+    job_ = &c;
+    state_ = State::Posted;
+  }
+  posted_.notify_one();
+}
+
+void Copier::finish() {
+  std::unique_lock lock(mutex_);
+  if (state_ == State::Posted) {
+    // Not taken up yet (the machine is busy): made here, at once.
+    state_ = State::Idle;
+    lock.unlock();
+    job_->make();
+    return;
+  }
+  done_.wait(lock, [this] { return state_ == State::Done; });
+  state_ = State::Idle;
+}
+
+// All `bytes` written at byte `at`; false on a write error.  The copy in
+// memory goes on the copier, when one is given, while the bytes go to the
+// file.
+bool writeAt(KeptFile& k, std::uint64_t at, const void* data, std::size_t bytes, std::size_t expected,
+             Copier* copier) {
+  MemoryCopy copy = prepareCopy(k, at, data, bytes, expected);
+  const bool aside = copier && copy.out;
+  if (aside) copier->start(copy);
   const char* p = static_cast<const char*>(data);
   std::size_t done = 0;
   while (done < bytes) {
@@ -199,14 +284,26 @@ bool writeAt(KeptFile& k, std::uint64_t at, const void* data, std::size_t bytes,
     if (w <= 0) break;
     done += std::size_t(w);
   }
-  noteWrite(k, at, p, done, expected);
+  if (aside) copier->finish();
+  else copy.make();
+  noteCopy(k, copy, done == bytes);
   return done == bytes;
 }
 
 ssize_t streamWrite(void* cookie, const char* data, std::size_t bytes) {
   Stream& s = *static_cast<Stream*>(cookie);
   const std::uint64_t before = s.at;
-  const bool all = writeAt(*s.file, s.at, data, bytes, s.expected);
+  // A long record's pieces are copied into memory on a thread of the
+  // stream's own while they are written: the copy then costs the transfer
+  // no time of its own.
+  if (!s.copier && s.expected >= kCopyAsideRecord && bytes >= kCopyAsidePiece && before < kMostRecent) {
+    try {
+      s.copier = std::make_unique<Copier>();
+    } catch (const std::system_error&) {
+      s.expected = 0;  // no thread to be had: the copies are made here
+    }
+  }
+  const bool all = writeAt(*s.file, s.at, data, bytes, s.expected, s.copier.get());
   // What writeAt moved: the bytes up to the first failed write.
   s.at = before + (all ? bytes : 0);
   return all ? static_cast<ssize_t>(bytes) : -1;

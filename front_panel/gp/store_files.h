@@ -10,12 +10,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gp/store.h"
@@ -102,10 +105,55 @@ void forget(const char* path);
 // The file let go of and deleted; a missing file is no error.
 void removeIfExists(const char* path);
 
-// All `bytes` written at byte `at`, the copy in memory following; false on
-// a write error.  `expected`: the bytes the writer means to write from byte
-// 0 on, so that the copy's storage is had once (0: not known).
-bool writeAt(KeptFile& k, std::uint64_t at, const void* data, std::size_t bytes, std::size_t expected = 0);
+// The copy into memory of the bytes of one write: where they go, and for
+// values appended whole at the end of the copy their range, taken as they
+// are copied.
+struct MemoryCopy {
+  const void* data = nullptr;
+  std::size_t bytes = 0;
+  std::uint64_t at = 0;
+  char* out = nullptr;  // null: nothing to copy
+  bool ranged = false;
+  double lo = 0, hi = 0;
+  void make();
+};
+
+// A thread that makes the copies into memory of a stream's writes while
+// the stream's thread writes the same bytes to the file.  One copy at a
+// time: start() hands it over, finish() returns once it is made, making it
+// itself when the thread has not taken it up yet.
+class Copier {
+ public:
+  Copier();  // throws std::system_error when no thread can be had
+  ~Copier();
+  Copier(const Copier&) = delete;
+  Copier& operator=(const Copier&) = delete;
+  void start(MemoryCopy& c);
+  void finish();
+
+ private:
+  enum class State { Idle, Posted, Taken, Done };
+  void run();
+  std::mutex mutex_;
+  std::condition_variable posted_, done_;
+  State state_ = State::Idle;
+  MemoryCopy* job_ = nullptr;
+  bool stop_ = false;
+  std::thread thread_;  // last: it starts once the rest is made
+};
+
+// A stream that expects this many bytes or more copies its pieces of this
+// many bytes or more into memory on a copier of its own.
+constexpr std::size_t kCopyAsideRecord = std::size_t(1) << 20;
+constexpr std::size_t kCopyAsidePiece = std::size_t(64) << 10;
+
+// All `bytes` written at byte `at`, the copy in memory following (on the
+// copier, when one is given, while the bytes go to the file); false on a
+// write error, which leaves no copy in memory.  `expected`: the bytes the
+// writer means to write from byte 0 on, so that the copy's storage is had
+// once (0: not known).
+bool writeAt(KeptFile& k, std::uint64_t at, const void* data, std::size_t bytes, std::size_t expected = 0,
+             Copier* copier = nullptr);
 
 // A stream that writes a kept file in place from byte 0 on (the cookie of
 // a stream made with streamWrite and streamClose).
@@ -113,6 +161,7 @@ struct Stream {
   Kept file;
   std::uint64_t at = 0;
   std::size_t expected = 0;  // bytes, 0 not known
+  std::unique_ptr<Copier> copier;  // made at the first long piece
 };
 ssize_t streamWrite(void* cookie, const char* data, std::size_t bytes);
 // The stream ends: a file that held a longer record loses its tail, so

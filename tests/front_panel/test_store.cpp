@@ -601,6 +601,55 @@ TEST_F(Store, AStreamWritesOverTheFileInPlaceAndEndsItWhereItEnds) {
   EXPECT_EQ(got(), ramp(2000));
 }
 
+// A long record's pieces are copied into memory on a thread of the
+// stream's own while they go to the file: what a reader is then given, and
+// its range, must be the record as written, piece for piece, also when a
+// plot still shows the record before, or the record is longer than the
+// store keeps in memory.
+TEST_F(Store, ALongStreamReadsBackAsWrittenPieceForPiece) {
+  const SampleFileRec& f = s->files[0];
+  struct Case {
+    std::size_t n, piece;  // samples, and samples per fwrite
+  };
+  const std::size_t kept = STORE_CHUNK;
+  ui::PlotValues shown;  // the record before, as a plot keeps it
+  std::vector<double> before;
+  for (const Case& c : {Case{200000, 65536}, Case{200000, 8192}, Case{150001, 10000}, Case{kept, 65536},
+                        Case{kept + 70000, 65536}, Case{200000, 65536}}) {
+    SCOPED_TRACE(testing::Message() << c.n << " samples in pieces of " << c.piece);
+    std::vector<double> v = wave(c.n);
+    for (double& x : v) x += double(c.n % 7) + double(c.piece % 5);  // each record its own
+    std::FILE* out = dtStream(g, f.dataPath, v.size() * sizeof(double));
+    ASSERT_NE(out, nullptr);
+    for (std::size_t at = 0; at < c.n; at += c.piece) {
+      const std::size_t len = std::min(c.piece, c.n - at);
+      ASSERT_EQ(std::fwrite(v.data() + at, sizeof(double), len, out), len);
+    }
+    ASSERT_EQ(std::fclose(out), 0);
+    EXPECT_EQ(fileValues(f.dataPath), v);
+    s->files[0].count = int32_t(c.n);
+    if (shown) {
+      EXPECT_EQ(*shown, before) << "a plot's values stay as they were";
+    }
+    std::uint32_t n = uint32_t(std::min(c.n, kept));
+    double step = 0;
+    ValueRange range{};
+    const ui::PlotValues shared = dtReadShared(g, s, 0, 0, 0, &n, &step, &range);
+    if (c.n > kept) {
+      EXPECT_FALSE(shared) << "no copy of a record longer than the store keeps";
+      ASSERT_EQ(read(0, c.n - 1000, 1000), 1);
+      EXPECT_EQ(got(), std::vector<double>(v.end() - 1000, v.end()));
+      continue;
+    }
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(*shared, v);
+    EXPECT_EQ(range.lo, *std::min_element(v.begin(), v.end()));
+    EXPECT_EQ(range.hi, *std::max_element(v.begin(), v.end()));
+    shown = shared;
+    before = v;
+  }
+}
+
 TEST_F(Store, PathsThatDoNotFitAreRefusedNotCut) {
   SignalRec t{};
   std::strcpy(t.name, "M1");
