@@ -195,6 +195,24 @@ std::string headingAbove(const Panel& p, const Control& c) {
   return found;
 }
 
+// The text a person reads at the start of a control's line: the nearest
+// shown text message, or labelled check box, on its line left of it.
+std::string rowStart(const Panel& p, const Control& c) {
+  const int top = c.intAttr(ATTR_TOP), bottom = top + c.intAttr(ATTR_HEIGHT), left = c.intAttr(ATTR_LEFT);
+  int best = INT_MIN;
+  std::string found;
+  for (const Control& t : p.controls) {
+    if ((t.kind != Kind::TextMessage && t.kind != Kind::CheckBox) || !shownInModel(t) || &t == &c) continue;
+    const int tt = t.intAttr(ATTR_TOP), right = t.intAttr(ATTR_LEFT) + t.intAttr(ATTR_WIDTH);
+    const std::string said = trimmed(t.kind == Kind::TextMessage ? text(t.value) : t.stringAttr(ATTR_LABEL_TEXT));
+    if (said.empty() || tt >= bottom || tt + t.intAttr(ATTR_HEIGHT) <= top || right > left + 1 || right <= best)
+      continue;
+    best = right;
+    found = said;
+  }
+  return found;
+}
+
 // A text spelled out letter by letter for the eye ("С Т А Р Т") as the word
 // it spells; any other text as it is.
 std::string unspaced(const std::string& s) {
@@ -1838,6 +1856,8 @@ void QtBackend::nameControls(int panel) {
     if (cv.body->property(kIdleItemProperty).toBool() != idle) cv.body->setProperty(kIdleItemProperty, idle);
     if (cv.shownNamed && !idle && !cv.ownName.empty() && c->kind != Kind::TextMessage) ++uses[cv.ownName];
   }
+  std::map<int, std::string> names;
+  std::map<std::string, int> qualified;
   for (auto& [id, cv] : v->ctrls) {
     const Control* c = p->control(id);
     if (!c || !cv.body) continue;
@@ -1849,7 +1869,18 @@ void QtBackend::nameControls(int panel) {
       const std::string face = trimmed(c->stringAttr(ATTR_LABEL_TEXT));
       if (!face.empty() && face != name) name += " " + face;
       else if (const std::string over = headingAbove(*p, *c); !over.empty()) name = over + ", " + name;
+      if (cv.shownNamed && !idleItem(*p, *c)) ++qualified[name];
     }
+    names[id] = std::move(name);
+  }
+  for (auto& [id, cv] : v->ctrls) {
+    const Control* c = p->control(id);
+    if (!c || !cv.body) continue;
+    std::string name = names[id];
+    // Fields of a table laid out in rows share their column's heading too:
+    // the text at the start of their row comes first.
+    if (qualified[name] > 1)
+      if (const std::string row = rowStart(*p, *c); !row.empty()) name = row + ", " + name;
     const QString q = qs(name);
     if (cv.body->accessibleName() != q) cv.body->setAccessibleName(q);
     if (c->kind == Kind::Tree) nameRows(*p, *c, cv);

@@ -547,10 +547,10 @@ def layout(desk):
     check_slides_clear(desk, img, arm, "maximised")
 
 
-from accessibility import accessibility  # noqa: E402 (it uses the helpers above)
+from accessibility import accessibility, pkivo_accessibility  # noqa: E402 (it uses the helpers above)
 
 TESTS = {f.__name__: f for f in (maximise, docking, formula, run_buttons, time_zoom, spectrum_floor, layout,
-                                 accessibility)}
+                                 accessibility, pkivo_accessibility)}
 
 if __name__ == "__main__":
     sys.exit(run(TESTS))
