@@ -223,12 +223,15 @@ std::string unspaced(const std::string& s) {
   return us(QString(q).remove(QLatin1Char(' ')));
 }
 
-// A label that is only a unit (" В", ",В", "с", "мВ"): the control's
-// quantity is the text written before it.
-bool isUnit(const std::string& s) {
-  QString q = qs(s).trimmed();
+// A label that is only a unit, written after the value (" В", ",В", " мВ")
+// or a single letter ("с"): the control's quantity is the text written
+// before it. Two letters written as they are ("Np") are a name.
+bool isUnit(const std::string& label) {
+  QString q = qs(label);
+  const bool after = q.startsWith(QLatin1Char(',')) || q.startsWith(QLatin1Char(' '));
+  q = q.trimmed();
   if (q.startsWith(QLatin1Char(','))) q = q.mid(1).trimmed();
-  if (q.isEmpty() || q.size() > 2) return false;
+  if (q.isEmpty() || q.size() > (after ? 2 : 1)) return false;
   return std::all_of(q.begin(), q.end(), [](QChar ch) { return ch.isLetter(); });
 }
 
@@ -255,11 +258,14 @@ std::string textBefore(const Panel& p, const Control& c) {
 // name the program gave it (ATTR_ACCESSIBLE_NAME); a toolbar item's tool
 // tip; a graph or table without a label of its own its window's title; else
 // the control's label or the text it shows (a toggle button's face, a text
-// message's text), and its tool tip where it shows none; a tree or text box
-// without either its window's title; else the text beside it (textBeside),
-// or for the box of a number box panel the tool tip of the toolbar item it
-// lies over. A frame, a picture or an empty text says nothing; the constant
-// is left for any other control that has none of these.
+// message's text; spelled letter by letter, the word), a number box's unit
+// after the text before it ("Напряжение, В"), and its tool tip where it
+// shows none; a tree, text box or list box without either its window's
+// title; else the text beside it (textBeside), or for the box of a number
+// box panel the tool tip of the toolbar item it lies over; a ring's choice,
+// an indicator text field's text. A frame, a picture, a splitter, a tab
+// control or an empty text says nothing; the constant is left for any other
+// control that has none of these.
 std::string accessibleNameOf(const Panel& p, const Control& c) {
   if (std::string given = c.stringAttr(ATTR_ACCESSIBLE_NAME); !given.empty()) return given;
   const std::string tip = c.stringAttr(ATTR_TOOLTIP_TEXT);
@@ -274,8 +280,9 @@ std::string accessibleNameOf(const Panel& p, const Control& c) {
     if (!face.empty()) name = face;
   }
   if (c.kind == Kind::TextMessage) name = text(c.value);
+  const bool unit = c.kind == Kind::Numeric && isUnit(name);
   name = unspaced(trimmed(name));
-  if (isUnit(name))
+  if (unit)
     if (std::string before = textBefore(p, c); !before.empty())
       return before + ", " + trimmed(name.substr(name.front() == ',' ? 1 : 0));
   if (!name.empty()) return name;

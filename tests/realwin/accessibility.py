@@ -373,11 +373,18 @@ def accessibility(desk):
     tg = realwin.window(desk, realwin.TIME_GRAPH)
     # Each window of "Дополнительные функции" opened in turn through the
     # bus, read, and closed by its own close button.
+    through_bus = True
     for title in FUNCTIONS:
+        # Once the bus fails to open one, the others open by the keyboard.
         try:
+            if not through_bus:
+                raise Failure("")
             bus_pick(desk, desk.find("Дополнительные функции", root=tg), title)
         except Failure as f:
-            problems.append(f"opening {title!r}: {f}")
+            if through_bus:
+                problems.append(f"opening {title!r}: {f}")
+            through_bus = False
+            desk.key("Escape")
             desk.menu_pick("Дополнительные функции", FUNCTIONS.index(title) + 1, root=tg)
         win = desk.find(title, "filler", seconds=20)
         desk.step(f"reading the names: {title}")

@@ -370,6 +370,12 @@ TEST_F(QtBackendTest, ControlsWithoutTextsOfTheirOwnTakeTheTextsAroundThem) {
   const int offset2 = ui::newCtrl(p, ui::Kind::Numeric, "dD0", 120, 360, 30, 22);
   const int ring = ui::newCtrl(p, ui::Kind::Ring, "", 160, 300, 90, 22);
   ui::insertListItem(p, ring, -1, "ГНПТ", 1);
+  // Fields in rows under one column heading: the row's text first.
+  text("L1", 186, 330, 30);
+  text("1 канал", 204, 300, 40);
+  const int row1 = ui::newCtrl(p, ui::Kind::Numeric, "Np", 204, 344, 40, 20);
+  text("2 канал", 230, 300, 40);
+  const int row2 = ui::newCtrl(p, ui::Kind::Numeric, "Np", 230, 344, 40, 20);
   ui::displayPanel(p);
   ui::displayPanel(strip);
   ui::setPanelPos(numberBox, 1, 52);  // laid over the item once the strip stands
@@ -382,7 +388,8 @@ TEST_F(QtBackendTest, ControlsWithoutTextsOfTheirOwnTakeTheTextsAroundThem) {
                {p, empty, ""},               {p, board1, "Канал 1, Плата"},      {p, board2, "Канал 2, Плата"},
                {numberBox, box, "Время измерения, с"},
                {p, start, "СТАРТ"},          {p, volts, "Напряжение, В"},
-               {p, offset1, "350 мВ, dD0"},  {p, offset2, "1,25  В, dD0"},      {p, ring, "ГНПТ"}};
+               {p, offset1, "350 мВ, dD0"},  {p, offset2, "1,25  В, dD0"},      {p, ring, "ГНПТ"},
+               {p, row1, "1 канал, L1, Np"}, {p, row2, "2 канал, L1, Np"}};
   for (const Case& c : cases)
     EXPECT_EQ(ui::qt::widgetForControl(c.panel, c.ctrl)->accessibleName(), c.name) << c.name.toStdString();
   // With no text beside it a control keeps its constant (none here).
