@@ -58,6 +58,20 @@ CtrlDef hidden(CtrlDef c) {
   return c;
 }
 
+// A control that shows no text of its own and has none beside it: its tool
+// tip, which assistive technology reads as its name.
+CtrlDef tipped(CtrlDef c, const char* tip) {
+  c.attrs.insert(c.attrs.end(), {{ATTR_TOOLTIP_TEXT, std::string(tip)}});
+  return c;
+}
+
+// A control whose own text is only its unit: the name assistive technology
+// gives it.
+CtrlDef named(CtrlDef c, const char* name) {
+  c.attrs.insert(c.attrs.end(), {{ATTR_ACCESSIBLE_NAME, std::string(name)}});
+  return c;
+}
+
 CtrlDef stepBox(const char* constant, const char* label, int top, int left, int width) {
   return {.constant = constant, .kind = Kind::CheckBox, .label = label, .value = 0, .top = top, .left = left,
           .width = width, .height = 20, .callback = "CallbackCheck"};
@@ -124,7 +138,8 @@ void addCalibrPanels(Resource& res) {
                                 number("kD5", 0.0, 84, 400, 130, "", "dK +", 6),
                                 number("kD6", 0.0, 128, 400, 130, "", "dK -", 6),
                                 {.constant = "TEXTBOX", .kind = Kind::TextBox, .top = 172, .left = 10, .width = 560,
-                                 .height = 66},
+                                 .height = 66,
+                                 .attrs = {{ATTR_ACCESSIBLE_NAME, std::string("Подсказка оператору")}}},
                                 number("kINPUT", 0.0, 196, 680, 100, "CallbackInput", " В", 4),
                                 {.constant = "INPUT", .kind = Kind::CommandButton, .label = "Ввод", .top = 232,
                                  .left = 680, .width = 100, .height = 26, .callback = "CallbackInput"},
@@ -227,8 +242,8 @@ void addCalibrPanels(Resource& res) {
                                 stepBox("kCHECK1", "1 канал", 62, 10, 100),
                                 stepBox("kCHECK2", "2 канал", 102, 10, 100),
                                 stepBox("kCHECK3", "", 10, 330, 22),
-                                code("kNUM1", 0, 0, kMax16, 61, 120, 100, "CallbackOfs"),
-                                code("kNUM2", 0, 0, kMax16, 101, 120, 100, "CallbackOfs"),
+                                tipped(code("kNUM1", 0, 0, kMax16, 61, 120, 100, "CallbackOfs"), "DES_TIME, 1 канал"),
+                                tipped(code("kNUM2", 0, 0, kMax16, 101, 120, 100, "CallbackOfs"), "DES_TIME, 2 канал"),
                                 code("kNUM3", 0, 0, kMax16, 61, 430, 100, "CallbackOfs", "AP_DELAY"),
                                 code("kNUM4", 0, 0, kMax16, 61, 540, 100, "CallbackOfs", "AUTOSYNC"),
                                 code("kNUM3_2", 0, 0, kMax16, 117, 430, 100, "CallbackOfs", "AP_DELAY"),
@@ -299,9 +314,10 @@ void addCalibrPanels(Resource& res) {
                .attrs = {{ATTR_OFF_TEXT, std::string("Запись РПЗУ")}, {ATTR_ON_TEXT, std::string("запись...")}}},
               // manual generator; the fields of the modes other than ГНПТ start hidden
               {.constant = "kR1", .kind = Kind::Ring, .top = 382, .left = 476, .width = 80, .height = 22,
-               .callback = "CallbackR1", .items = {{"ГНПТ", 1}, {"ГИПФ", 2}, {"ГЛН", 3}}},
+               .callback = "CallbackR1", .attrs = {{ATTR_ACCESSIBLE_NAME, std::string("Режим генератора")}},
+               .items = {{"ГНПТ", 1}, {"ГИПФ", 2}, {"ГЛН", 3}}},
               {.constant = "kR2", .kind = Kind::Ring, .top = 382, .left = 566, .width = 140, .height = 22,
-               .attrs = {{ATTR_CTRL_INDEX, 2}},
+               .attrs = {{ATTR_CTRL_INDEX, 2}, {ATTR_ACCESSIBLE_NAME, std::string("Выход генератора")}},
                .items = {{"На 1-й канал", 0}, {"На 2-й канал", 1}, {"На выход", 2}, {"На все", 3}}},
               limited("kU0", 0.0, -1.25, 1.25, 0.01, 430, 566, 80, "CallbackU0", "В", 3),
               hidden(limited("kU1", 0.0, -2.5, 2.5, 0.01, 430, 580, 74, "CallbackU", "В", 3)),
@@ -319,18 +335,18 @@ void addCalibrPanels(Resource& res) {
               hidden(text("TXTGN_5", "Период", 432, 476, 86)),
               hidden(text("TXTGN_6", "Период", 478, 476, 86)),
               // results and the colour legend
-              result("kRngMEAS1", -500, 500, 376, 34),
-              result("kRngMEAS2", -500, 500, 376, 148),
-              result("kRngMEAS3", -500, 500, 376, 262),
-              result("kRngMEAS4", -500, 500, 376, 376),
+              named(result("kRngMEAS1", -500, 500, 376, 34), "Среднее ядра 1, В"),
+              named(result("kRngMEAS2", -500, 500, 376, 148), "Среднее ядра 2, В"),
+              named(result("kRngMEAS3", -500, 500, 376, 262), "Среднее ядра 3, В"),
+              named(result("kRngMEAS4", -500, 500, 376, 376), "Среднее ядра 4, В"),
               result("kRngMS5", -100, 4095, 430, 54),
               result("kRngMS6", -100, 4095, 430, 196),
               text("TXT1", "Q-Qd", 432, 10, 40),
               text("TXT2", "I-Id", 432, 160, 32),
-              colour("kCLR1", kColour1, 378, 10, 20, 18, false, "CallbackCLR"),
-              colour("kCLR2", kColour2, 378, 124, 20, 18, false, "CallbackCLR"),
-              colour("kCLR3", kColour3, 378, 238, 20, 18, false, "CallbackCLR"),
-              colour("kCLR4", kColour4, 378, 352, 20, 18, false, "CallbackCLR"),
+              tipped(colour("kCLR1", kColour1, 378, 10, 20, 18, false, "CallbackCLR"), "Цвет ядра 1"),
+              tipped(colour("kCLR2", kColour2, 378, 124, 20, 18, false, "CallbackCLR"), "Цвет ядра 2"),
+              tipped(colour("kCLR3", kColour3, 378, 238, 20, 18, false, "CallbackCLR"), "Цвет ядра 3"),
+              tipped(colour("kCLR4", kColour4, 378, 352, 20, 18, false, "CallbackCLR"), "Цвет ядра 4"),
               {.constant = "DECORATION", .kind = Kind::Decoration, .top = 352, .left = 466, .width = 418,
                .height = 150},
               text("TEXTMSG", "Генератор сигналов", 356, 476, 200),
@@ -411,7 +427,8 @@ ui::Resource build() {
                .width = 150, .height = 32, .callback = "ExitProg"},
               {.constant = "PROGRESS", .kind = Kind::Slide, .value = 0, .top = 124, .left = 460, .width = 430,
                .height = 18, .attrs = {{ATTR_MIN_VALUE, 0}, {ATTR_MAX_VALUE, 400}, {ATTR_INCR_VALUE, 1},
-                                       {ATTR_CTRL_MODE, VAL_INDICATOR}}},
+                                       {ATTR_CTRL_MODE, VAL_INDICATOR},
+                                       {ATTR_ACCESSIBLE_NAME, std::string("Ход проверки")}}},
               {.constant = "RESET", .kind = Kind::CommandButton, .label = "Сброс", .top = 84, .left = 460,
                .width = 150, .height = 28, .callback = "ResetCallback"},
               // the module's name plate and a signal trace at the two ends of the title line
@@ -472,7 +489,7 @@ ui::Resource build() {
               {.constant = "SELM", .kind = Kind::Ring, .top = 1, .left = 160, .width = 428, .height = 20,
                .callback = "SelectCallbsck"},
               {.constant = "NAME", .kind = Kind::String, .value = std::string(""), .top = 1, .left = 0, .width = 154,
-               .height = 20, .attrs = {{ATTR_CTRL_MODE, VAL_INDICATOR}}},
+               .height = 20, .attrs = {{ATTR_CTRL_MODE, VAL_INDICATOR}, {ATTR_TOOLTIP_TEXT, std::string("Модуль")}}},
           },
   });
 

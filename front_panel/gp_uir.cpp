@@ -518,6 +518,7 @@ void fill(const std::string& panel, CtrlDef& c) {
       {"ARM", "TIME_2", "Шаг времени измерения"},
       {"ARM", "TIME", "Время измерения"},
       {"ARM", "TOGGLEBUTTON_9", "Печать"},
+      {"ARM", "REJIM", "Источник запуска"},
       {"GP", "STARTH", "К верху"},
       {"GP", "ENDH", "К низу"},
       {"GP", "STARTW", "К началу записи"},
@@ -937,13 +938,13 @@ void panels(Builder& b) {
           {"EXIT", Kind::PictureButton, "", "bp_ClosePanelCallback"},
           {"RADIOGROUP2", Kind::Tree, "", "CollbakPriwjazCursor"},
           {"RADIOGROUP1", Kind::Tree, "", "CollbakPriwjazCursor"},
-          {"STRING1", Kind::TextMessage, "С1", ""},
+          {"STRING1", Kind::TextMessage, "C1", ""},
           {"STRING7", Kind::TextMessage, "Экран", ""},
           {"STRING6", Kind::TextMessage, "M2", ""},
           {"STRING5", Kind::TextMessage, "M1", ""},
           {"STRING4", Kind::TextMessage, "F2", ""},
           {"STRING3", Kind::TextMessage, "F1", ""},
-          {"STRING2", Kind::TextMessage, "С2", ""},
+          {"STRING2", Kind::TextMessage, "C2", ""},
       });
   // PLV1
   b.add(43, "PLV1", "Параметр", "", 100,

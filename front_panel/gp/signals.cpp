@@ -486,7 +486,12 @@ int setNameX(Globals* g, SignalRec* s, int graph, int k, int redraw) {
     setCtrlColours(g, s->chButton, s->colour, s->colour | 0xC0C0C0);
   if (const int p = sgPoolIndex(g, s); p >= 0 && gr.pkPanel > 0)
     ui::setCtrlAttribute(gr.pkPanel, kPkLabel[p], ui::ATTR_TEXT_COLOR, s->colour);
-  if (slot.posHandle > 0) ui::setCtrlAttribute(gp, slot.posHandle, ui::ATTR_BACK_COLOR, s->colour);
+  if (slot.posHandle > 0) {
+    ui::setCtrlAttribute(gp, slot.posHandle, ui::ATTR_BACK_COLOR, s->colour);
+    // The handle shows no text: assistive technology names it by its signal.
+    ui::setCtrlAttribute(gp, slot.posHandle, ui::ATTR_ACCESSIBLE_NAME,
+                         std::string(inLanguage(g, "Положение ", "Position ")) + s->name);
+  }
   sgRenameMenus(g, s);
   if (redraw) grRefresh(g, graph, s);
   return 0;

@@ -179,6 +179,78 @@ std::string headingAbove(const Panel& p, const Control& c) {
     best = bottom;
     found = said;
   }
+  if (!found.empty()) return found;
+  // Else the heading of the group it stands in: the nearest such text
+  // above that starts left of it, the rightmost of those on one line.
+  int bestLeft = INT_MIN;
+  for (const Control& t : p.controls) {
+    if (t.kind != Kind::TextMessage || !shownInModel(t)) continue;
+    const int tl = t.intAttr(ATTR_LEFT), bottom = t.intAttr(ATTR_TOP) + t.intAttr(ATTR_HEIGHT);
+    const std::string said = trimmed(text(t.value));
+    if (said.empty() || bottom > top || tl > left || bottom < best || (bottom == best && tl <= bestLeft)) continue;
+    best = bottom;
+    bestLeft = tl;
+    found = said;
+  }
+  return found;
+}
+
+// The text a person reads at the start of a control's line: the nearest
+// shown text message, or labelled check box, on its line left of it.
+std::string rowStart(const Panel& p, const Control& c) {
+  const int top = c.intAttr(ATTR_TOP), bottom = top + c.intAttr(ATTR_HEIGHT), left = c.intAttr(ATTR_LEFT);
+  int best = INT_MIN;
+  std::string found;
+  for (const Control& t : p.controls) {
+    if ((t.kind != Kind::TextMessage && t.kind != Kind::CheckBox) || !shownInModel(t) || &t == &c) continue;
+    const int tt = t.intAttr(ATTR_TOP), right = t.intAttr(ATTR_LEFT) + t.intAttr(ATTR_WIDTH);
+    const std::string said = trimmed(t.kind == Kind::TextMessage ? text(t.value) : t.stringAttr(ATTR_LABEL_TEXT));
+    if (said.empty() || tt >= bottom || tt + t.intAttr(ATTR_HEIGHT) <= top || right > left + 1 || right <= best)
+      continue;
+    best = right;
+    found = said;
+  }
+  return found;
+}
+
+// A text spelled out letter by letter for the eye ("С Т А Р Т") as the word
+// it spells; any other text as it is.
+std::string unspaced(const std::string& s) {
+  const QString q = qs(s);
+  if (q.size() < 5) return s;
+  for (qsizetype i = 0; i < q.size(); ++i)
+    if ((i % 2 == 1) != (q[i] == QLatin1Char(' ')) || (i % 2 == 0 && !q[i].isLetterOrNumber())) return s;
+  return us(QString(q).remove(QLatin1Char(' ')));
+}
+
+// A label that is only a unit, written after the value (" В", ",В", " мВ")
+// or a single letter ("с"): the control's quantity is the text written
+// before it. Two letters written as they are ("Np") are a name.
+bool isUnit(const std::string& label) {
+  QString q = qs(label);
+  const bool after = q.startsWith(QLatin1Char(',')) || q.startsWith(QLatin1Char(' '));
+  q = q.trimmed();
+  if (q.startsWith(QLatin1Char(','))) q = q.mid(1).trimmed();
+  if (q.isEmpty() || q.size() > (after ? 2 : 1)) return false;
+  return std::all_of(q.begin(), q.end(), [](QChar ch) { return ch.isLetter(); });
+}
+
+// The shown text message just left of a control on its line.
+std::string textBefore(const Panel& p, const Control& c) {
+  constexpr int kGap = 24;
+  const int top = c.intAttr(ATTR_TOP), bottom = top + c.intAttr(ATTR_HEIGHT), left = c.intAttr(ATTR_LEFT);
+  int best = INT_MIN;
+  std::string found;
+  for (const Control& t : p.controls) {
+    if (t.kind != Kind::TextMessage || !shownInModel(t)) continue;
+    const int tt = t.intAttr(ATTR_TOP), right = t.intAttr(ATTR_LEFT) + t.intAttr(ATTR_WIDTH);
+    const std::string said = trimmed(text(t.value));
+    if (said.empty() || tt >= bottom || tt + t.intAttr(ATTR_HEIGHT) <= top || right > left + 1 ||
+        right < left - kGap || right <= best)
+      continue;
+    best = right;
+    found = said;
+  }
   return found;
 }
 
@@ -186,11 +258,14 @@ std::string headingAbove(const Panel& p, const Control& c) {
 // name the program gave it (ATTR_ACCESSIBLE_NAME); a toolbar item's tool
 // tip; a graph or table without a label of its own its window's title; else
 // the control's label or the text it shows (a toggle button's face, a text
-// message's text), and its tool tip where it shows none; a tree or text box
-// without either its window's title; else the text beside it (textBeside),
-// or for the box of a number box panel the tool tip of the toolbar item it
-// lies over. A frame, a picture or an empty text says nothing; the constant
-// is left for any other control that has none of these.
+// message's text; spelled letter by letter, the word), a number box's unit
+// after the text before it ("Напряжение, В"), and its tool tip where it
+// shows none; a tree, text box or list box without either its window's
+// title; else the text beside it (textBeside), or for the box of a number
+// box panel the tool tip of the toolbar item it lies over; a ring's choice,
+// an indicator text field's text. A frame, a picture, a splitter, a tab
+// control or an empty text says nothing; the constant is left for any other
+// control that has none of these.
 std::string accessibleNameOf(const Panel& p, const Control& c) {
   if (std::string given = c.stringAttr(ATTR_ACCESSIBLE_NAME); !given.empty()) return given;
   const std::string tip = c.stringAttr(ATTR_TOOLTIP_TEXT);
@@ -205,15 +280,30 @@ std::string accessibleNameOf(const Panel& p, const Control& c) {
     if (!face.empty()) name = face;
   }
   if (c.kind == Kind::TextMessage) name = text(c.value);
-  name = trimmed(name);
+  const bool unit = c.kind == Kind::Numeric && isUnit(name);
+  name = unspaced(trimmed(name));
+  if (unit)
+    if (std::string before = textBefore(p, c); !before.empty())
+      return before + ", " + trimmed(name.substr(name.front() == ',' ? 1 : 0));
   if (!name.empty()) return name;
   if (!tip.empty()) return tip;
-  if (c.kind == Kind::Decoration || c.kind == Kind::Picture || c.kind == Kind::TextMessage) return {};
-  if (c.kind == Kind::Tree || c.kind == Kind::TextBox)
+  if (c.kind == Kind::Decoration || c.kind == Kind::Picture || c.kind == Kind::TextMessage ||
+      c.kind == Kind::Splitter || c.kind == Kind::Tab)
+    return {};
+  if (c.kind == Kind::Tree || c.kind == Kind::TextBox || c.kind == Kind::ListBox)
     for (const Panel* q = &p; q; q = q->parent ? findPanel(q->parent) : nullptr)
       if (std::string title = trimmed(q->title()); !title.empty()) return title;
   if (std::string beside = textBeside(p, c); !beside.empty()) return beside;
   if (std::string over = itemUnder(p); !over.empty()) return over;
+  // A ring with nothing beside it reads as its choice, an indicator text
+  // field as the text it shows.
+  if (c.kind == Kind::Ring || (c.kind == Kind::Selector && !c.items.empty())) {
+    const int at = c.intAttr(ATTR_CTRL_INDEX, -1);
+    if (at >= 0 && at < static_cast<int>(c.items.size()))
+      if (std::string chosen = trimmed(c.items[static_cast<std::size_t>(at)].label); !chosen.empty()) return chosen;
+  }
+  if (c.kind == Kind::String && c.isIndicator())
+    if (std::string shown = trimmed(text(c.value)); !shown.empty()) return shown;
   return c.constant;
 }
 
@@ -1008,8 +1098,12 @@ class SlideAccessible final : public QAccessibleWidget, public QAccessibleValueI
   explicit SlideAccessible(SlideView* w) : QAccessibleWidget(w, QAccessible::Slider) {}
   // A slide becomes a meter when its mode changes to indicator.
   QAccessible::Role role() const override { return view()->meter() ? QAccessible::ProgressBar : QAccessible::Slider; }
+  // A meter's value is read as its description: the bridge offers Increase
+  // and Decrease on anything with a value interface, and a meter takes no
+  // value from outside.
   void* interface_cast(QAccessible::InterfaceType t) override {
-    if (t == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+    if (t == QAccessible::ValueInterface)
+      return view()->meter() ? nullptr : static_cast<QAccessibleValueInterface*>(this);
     return QAccessibleWidget::interface_cast(t);
   }
   QAccessible::State state() const override {
@@ -1018,7 +1112,8 @@ class SlideAccessible final : public QAccessibleWidget, public QAccessibleValueI
     return s;
   }
   QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Value) return view()->meter() ? view()->percentText() : view()->text();
+    if (t == QAccessible::Value || (t == QAccessible::Description && view()->meter()))
+      return view()->meter() ? view()->percentText() : view()->text();
     return QAccessibleWidget::text(t);
   }
   QStringList actionNames() const override {
@@ -1068,6 +1163,263 @@ class LampAccessible final : public QAccessibleWidget {
   }
 };
 
+// The model's control behind a control's widget (its panel and id are kept
+// on the widget as it is built); null once it is gone.
+constexpr const char* kPanelProperty = "modelPanel";
+constexpr const char* kCtrlProperty = "modelCtrl";
+const Control* modelControl(const QObject* w) {
+  if (!w) return nullptr;
+  Panel* p = findPanel(w->property(kPanelProperty).toInt());
+  return p ? p->control(w->property(kCtrlProperty).toInt()) : nullptr;
+}
+
+// A command or picture button: the press action clicks it. One with a
+// pull-down has the pull-down's menu as its child while it is open, so that
+// its entries can be read and chosen (a pop-up is no child of the window it
+// opens over, and the toolkit lists no pop-up among the program's windows);
+// its description is what it shows chosen: its face text, or the ticked
+// entry of its menu, or else its tool tip.
+class ButtonAccessible final : public QAccessibleWidget {
+ public:
+  explicit ButtonAccessible(QPushButton* b) : QAccessibleWidget(b, QAccessible::Button) {}
+  QAccessible::Role role() const override { return menuBar() ? QAccessible::ButtonMenu : QAccessible::Button; }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.pressed = button()->isDown();
+    if (menuBar()) {
+      s.hasPopup = true;
+      s.expandable = true;
+      s.expanded = openMenu() != nullptr;
+    }
+    return s;
+  }
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) {
+      const QString given = widget()->accessibleName();
+      return given.isEmpty() ? QString(button()->text()).remove(QLatin1Char('&')) : given;
+    }
+    if (t == QAccessible::Description)
+      if (const QString chosen = choice(); !chosen.isEmpty()) return chosen;
+    return QAccessibleWidget::text(t);
+  }
+  QStringList actionNames() const override {
+    QStringList names = QAccessibleWidget::actionNames();
+    if (button()->isEnabled()) {
+      if (menuBar()) names.prepend(showMenuAction());
+      names.prepend(pressAction());
+    }
+    return names;
+  }
+  void doAction(const QString& name) override {
+    if ((name == pressAction() || name == showMenuAction()) && button()->isEnabled()) button()->click();
+    else QAccessibleWidget::doAction(name);
+  }
+  int childCount() const override { return QAccessibleWidget::childCount() + (openMenu() ? 1 : 0); }
+  QAccessibleInterface* child(int index) const override {
+    const int own = QAccessibleWidget::childCount();
+    if (index < own) return QAccessibleWidget::child(index);
+    QMenu* menu = openMenu();
+    return index == own && menu ? QAccessible::queryAccessibleInterface(menu) : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    if (QMenu* menu = openMenu(); menu && child && child->object() == menu) return QAccessibleWidget::childCount();
+    return QAccessibleWidget::indexOfChild(child);
+  }
+
+ private:
+  QPushButton* button() const { return static_cast<QPushButton*>(widget()); }
+  const MenuBar* menuBar() const {
+    const Control* c = modelControl(widget());
+    const int handle = c ? c->intAttr(ATTR_PULLDOWN_MENU) : 0;
+    return handle > 0 ? findMenuBar(handle) : nullptr;
+  }
+  QMenu* openMenu() const {
+    for (QMenu* m : widget()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
+      if (m->isVisible()) return m;
+    return nullptr;
+  }
+  QString choice() const {
+    const MenuBar* bar = menuBar();
+    const Control* c = modelControl(widget());
+    if (!bar || !c) return {};
+    if (const std::string face = trimmed(c->stringAttr(ATTR_LABEL_TEXT)); !face.empty()) return qs(face);
+    int first = 0;
+    for (const MenuNode& n : bar->nodes) {
+      if (!first && n.parent == 0 && n.isMenu) first = n.id;
+      else if (first && n.parent == first && n.checked && !n.separator) return qs(trimmed(n.label));
+    }
+    return {};
+  }
+};
+
+// A ring: a combo box named as the control is, whose value and description
+// are its choice, with one list item per entry that the press action
+// chooses, as a click on the entry in the open list does. (The toolkit's
+// own combo box names itself by its choice and offers its list's entries
+// only a toggle that selects them in the list and chooses nothing.)
+class RingItemAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
+ public:
+  RingItemAccessible(QComboBox* ring, int index) : ring_(ring), index_(index) {}
+  bool isValid() const override { return ring_ && index_ < ring_->count(); }
+  QObject* object() const override { return nullptr; }
+  QWindow* window() const override { return ring_ ? ring_->window()->windowHandle() : nullptr; }
+  QAccessibleInterface* parent() const override {
+    return ring_ ? QAccessible::queryAccessibleInterface(ring_.data()) : nullptr;
+  }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  QString text(QAccessible::Text t) const override {
+    return t == QAccessible::Name && isValid() ? ring_->itemText(index_) : QString();
+  }
+  void setText(QAccessible::Text, const QString&) override {}
+  QRect rect() const override {
+    return ring_ ? QRect(ring_->mapToGlobal(QPoint(0, 0)), ring_->size()) : QRect();
+  }
+  QAccessible::Role role() const override { return QAccessible::ListItem; }
+  QAccessible::State state() const override {
+    QAccessible::State s;
+    if (!isValid()) {
+      s.invalid = true;
+      return s;
+    }
+    s.selectable = true;
+    s.selected = index_ == ring_->currentIndex();
+    s.disabled = !ring_->isEnabled();
+    s.invisible = !ring_->isVisible();
+    return s;
+  }
+  void* interface_cast(QAccessible::InterfaceType t) override {
+    return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+  }
+  QStringList actionNames() const override {
+    return isValid() && ring_->isEnabled() ? QStringList{pressAction()} : QStringList{};
+  }
+  void doAction(const QString& name) override {
+    if (name != pressAction() || !isValid() || !ring_->isEnabled()) return;
+    ring_->hidePopup();
+    ring_->setCurrentIndex(index_);
+    Q_EMIT ring_->activated(index_);
+  }
+  QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+ private:
+  QPointer<QComboBox> ring_;
+  int index_;
+};
+
+class RingAccessible final : public QAccessibleWidget {
+ public:
+  explicit RingAccessible(QComboBox* r) : QAccessibleWidget(r, QAccessible::ComboBox) {}
+  ~RingAccessible() override {
+    for (QAccessible::Id id : items_) QAccessible::deleteAccessibleInterface(id);
+  }
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) {
+      const QString given = widget()->accessibleName();
+      return given.isEmpty() ? ring()->currentText() : given;
+    }
+    if (t == QAccessible::Value || t == QAccessible::Description) return ring()->currentText();
+    return QAccessibleWidget::text(t);
+  }
+  QStringList actionNames() const override {
+    QStringList names = QAccessibleWidget::actionNames();
+    if (ring()->isEnabled()) names.prepend(showMenuAction());
+    return names;
+  }
+  void doAction(const QString& name) override {
+    if (name == showMenuAction() && ring()->isEnabled()) ring()->showPopup();
+    else QAccessibleWidget::doAction(name);
+  }
+  int childCount() const override { return ring()->count(); }
+  QAccessibleInterface* child(int index) const override {
+    if (index < 0 || index >= ring()->count()) return nullptr;
+    while (static_cast<int>(items_.size()) <= index)
+      items_.push_back(QAccessible::registerAccessibleInterface(
+          new RingItemAccessible(ring(), static_cast<int>(items_.size()))));
+    return QAccessible::accessibleInterface(items_[static_cast<std::size_t>(index)]);
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    for (std::size_t i = 0; i < items_.size(); ++i)
+      if (QAccessible::accessibleInterface(items_[i]) == child) return static_cast<int>(i);
+    return -1;
+  }
+
+ private:
+  QComboBox* ring() const { return static_cast<QComboBox*>(widget()); }
+  mutable std::vector<QAccessible::Id> items_;
+};
+
+// A splitter someone follows (it has a callback: a signal's position
+// handle) is a slider: its value is how far it stands from the top (a bar
+// lying across, which moves up and down) or left edge of its panel, and a
+// value set, or a step of the increase and decrease actions, drags it there
+// as the mouse does. Any other splitter is a separator that says nothing.
+class SplitterAccessible final : public QAccessibleWidget, public QAccessibleValueInterface {
+ public:
+  explicit SplitterAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Separator) {}
+  QAccessible::Role role() const override { return followed() ? QAccessible::Slider : QAccessible::Separator; }
+  void* interface_cast(QAccessible::InterfaceType t) override {
+    if (t == QAccessible::ValueInterface) return followed() ? static_cast<QAccessibleValueInterface*>(this) : nullptr;
+    return QAccessibleWidget::interface_cast(t);
+  }
+  QStringList actionNames() const override {
+    QStringList names = QAccessibleWidget::actionNames();
+    if (followed()) names << increaseAction() << decreaseAction();
+    return names;
+  }
+  void doAction(const QString& name) override {
+    if (name == increaseAction() || name == decreaseAction()) {
+      const int step = std::max(1, room() / 20);
+      dragTo(at() + (name == increaseAction() ? step : -step));
+    } else {
+      QAccessibleWidget::doAction(name);
+    }
+  }
+  QVariant currentValue() const override { return at(); }
+  void setCurrentValue(const QVariant& value) override {
+    bool ok = false;
+    const double v = value.toDouble(&ok);
+    if (ok && std::isfinite(v)) dragTo(clampInt(v));
+  }
+  QVariant maximumValue() const override { return room(); }
+  QVariant minimumValue() const override { return 0; }
+  QVariant minimumStepSize() const override { return 1; }
+
+ private:
+  bool followed() const {
+    const Control* c = modelControl(widget());
+    return c && c->callback;
+  }
+  bool across() const {
+    const Control* c = modelControl(widget());
+    return !c || c->intAttr(ATTR_WIDTH) >= c->intAttr(ATTR_HEIGHT);
+  }
+  int at() const {
+    const Control* c = modelControl(widget());
+    return c ? c->intAttr(across() ? ATTR_TOP : ATTR_LEFT) : 0;
+  }
+  int room() const {
+    const Panel* p = findPanel(widget()->property(kPanelProperty).toInt());
+    const Control* c = modelControl(widget());
+    if (!p || !c) return 0;
+    return std::max(0, across() ? p->height - c->intAttr(ATTR_HEIGHT) : p->width - c->intAttr(ATTR_WIDTH));
+  }
+  // The drag of the mouse from the splitter's middle to where it puts it.
+  void dragTo(int to) {
+    const int panel = widget()->property(kPanelProperty).toInt(), ctrl = widget()->property(kCtrlProperty).toInt();
+    const Control* c = modelControl(widget());
+    if (!c || !followed() || !draggable(panel, ctrl)) return;
+    to = std::clamp(to, 0, room());
+    const int x = c->intAttr(ATTR_LEFT) + c->intAttr(ATTR_WIDTH) / 2, y = c->intAttr(ATTR_TOP) + c->intAttr(ATTR_HEIGHT) / 2;
+    const int dx = across() ? 0 : to - at(), dy = across() ? to - at() : 0;
+    if (operatorDragStart(panel, ctrl, x, y) < 0) return;
+    operatorDragMove(panel, ctrl, x + dx, y + dy);
+    operatorDrop(panel, ctrl, x + dx, y + dy);
+  }
+};
+
 // A panel: a toolbar strip is a tool bar (its items belong to it), any
 // other panel the client area of a window, as Qt has a plain widget. The
 // area inside a panel's frame, which holds its controls, is read as a plain
@@ -1107,6 +1459,10 @@ QAccessibleInterface* accessibleFor(const QString&, QObject* object) {
   if (auto* sw = dynamic_cast<SwitchView*>(object)) return new SwitchAccessible(sw);
   if (auto* slide = dynamic_cast<SlideView*>(object)) return new SlideAccessible(slide);
   if (auto* lamp = dynamic_cast<Lamp*>(object)) return new LampAccessible(lamp);
+  if (auto* splitter = dynamic_cast<SplitterView*>(object)) return new SplitterAccessible(splitter);
+  if (auto* b = dynamic_cast<FaceButton*>(object); b && !b->isCheckable()) return new ButtonAccessible(b);
+  if (auto* r = qobject_cast<QComboBox*>(object); r && !r->isEditable() && r->property(kCtrlProperty).isValid())
+    return new RingAccessible(r);
   return nullptr;
 }
 
@@ -1121,6 +1477,38 @@ int selectorShape(const Control& c) { return !c.items.empty() ? 1 : twoPositions
 int selectorShapeOf(const QWidget* w) {
   return qobject_cast<const QComboBox*>(w) ? 1 : dynamic_cast<const SwitchView*>(w) ? 2 : 0;
 }
+
+namespace {
+
+// A tree's rows that show no text of their own (marks standing beside a
+// column of texts, one a row) are read as the text on their line: the
+// nearest shown text message of the panel left of the tree whose height
+// holds the row's middle.
+void nameRows(const Panel& p, const Control& c, const CtrlView& cv) {
+  auto* tree = qobject_cast<QTreeWidget*>(cv.body.data());
+  if (!tree) return;
+  const int left = c.intAttr(ATTR_LEFT), top = c.intAttr(ATTR_TOP) + tree->frameWidth();
+  for (std::size_t i = 0; i < cv.treeItems.size() && i < c.items.size(); ++i) {
+    QTreeWidgetItem* item = cv.treeItems[i];
+    QString name;
+    if (trimmed(c.items[i].label).empty()) {
+      const QRect row = tree->visualItemRect(item);
+      const int y = top + row.center().y();
+      int best = INT_MIN;
+      for (const Control& t : p.controls) {
+        if (t.kind != Kind::TextMessage || !shownInModel(t) || row.isEmpty()) continue;
+        const int tt = t.intAttr(ATTR_TOP), right = t.intAttr(ATTR_LEFT) + t.intAttr(ATTR_WIDTH);
+        const std::string said = trimmed(text(t.value));
+        if (said.empty() || y < tt || y >= tt + t.intAttr(ATTR_HEIGHT) || right > left + 1 || right <= best) continue;
+        best = right;
+        name = qs(said);
+      }
+    }
+    if (item->data(0, Qt::AccessibleTextRole).toString() != name) item->setData(0, Qt::AccessibleTextRole, name);
+  }
+}
+
+}  // namespace
 
 // ---- building ----
 
@@ -1266,6 +1654,8 @@ void QtBackend::buildControl(PanelView& v, Control& c) {
   cv.body = w;
   if (!w) return;
   w->setObjectName(qs(c.constant));
+  w->setProperty(kPanelProperty, panel);
+  w->setProperty(kCtrlProperty, ctrl);
   if (!labelOnControl(c.kind)) {
     cv.label = new QLabel(parent);
     cv.label->setObjectName(qs(c.constant + "_LABEL"));
@@ -1454,6 +1844,8 @@ void QtBackend::syncControl(CtrlView& cv, Control& c) {
     cv.digits->setVisible(visible && c.intAttr(ATTR_SHOW_DIG_DISP) != 0);
   }
   placeControl(cv, c);
+  if (c.kind == Kind::Tree)
+    if (const Panel* p = findPanel(cv.panel)) nameRows(*p, c, cv);
   if (auto* box = qobject_cast<QAbstractSpinBox*>(w)) fitText(box);
   if (auto* b = dynamic_cast<FaceButton*>(w)) b->fit();
   if (auto* l = dynamic_cast<FaceLabel*>(w)) l->fit();
@@ -1480,6 +1872,8 @@ void QtBackend::nameControls(int panel) {
     if (cv.body->property(kIdleItemProperty).toBool() != idle) cv.body->setProperty(kIdleItemProperty, idle);
     if (cv.shownNamed && !idle && !cv.ownName.empty() && c->kind != Kind::TextMessage) ++uses[cv.ownName];
   }
+  std::map<int, std::string> names;
+  std::map<std::string, int> qualified;
   for (auto& [id, cv] : v->ctrls) {
     const Control* c = p->control(id);
     if (!c || !cv.body) continue;
@@ -1491,9 +1885,21 @@ void QtBackend::nameControls(int panel) {
       const std::string face = trimmed(c->stringAttr(ATTR_LABEL_TEXT));
       if (!face.empty() && face != name) name += " " + face;
       else if (const std::string over = headingAbove(*p, *c); !over.empty()) name = over + ", " + name;
+      if (cv.shownNamed && !idleItem(*p, *c)) ++qualified[name];
     }
+    names[id] = std::move(name);
+  }
+  for (auto& [id, cv] : v->ctrls) {
+    const Control* c = p->control(id);
+    if (!c || !cv.body) continue;
+    std::string name = names[id];
+    // Fields of a table laid out in rows share their column's heading too:
+    // the text at the start of their row comes first.
+    if (qualified[name] > 1)
+      if (const std::string row = rowStart(*p, *c); !row.empty()) name = row + ", " + name;
     const QString q = qs(name);
     if (cv.body->accessibleName() != q) cv.body->setAccessibleName(q);
+    if (c->kind == Kind::Tree) nameRows(*p, *c, cv);
   }
 }
 
@@ -1727,6 +2133,9 @@ void QtBackend::operatorPress(int panel, int ctrl) {
       if (m && !m->dimmed && m->visible && operable(panel, ctrl)) queueMenuPick(handle, id, panel);
     });
   }
+  // An entry chosen by assistive technology's press leaves the menu open
+  // (only the mouse and the keys close it): it closes on any choice.
+  QObject::connect(menu, &QMenu::triggered, menu, &QWidget::close);
   menu->popup(w->mapToGlobal(QPoint(0, w->height())));
 }
 

@@ -1,8 +1,10 @@
-"""The front panel's windows as assistive technology reads them: every
-control an operator can reach is named by what a person reads on or beside
-it, never by a constant of the panel resource, and no two controls of one
-window share a name; the switches and slides the view paints itself are
-worked through the accessibility bus as a screen reader works them."""
+"""The windows of the front panel and of P_kivo as assistive technology
+reads them: every control an operator can reach is named by what a person
+reads on or beside it, never by a constant of a panel resource nor spelled
+out letter by letter, no two controls of one window share a name, and a
+meter offers no action; the switches, slides, pull-down lists, rings and
+position handles are worked through the accessibility bus alone, as a
+screen reader works them, and their choices read back."""
 import os
 import re
 
@@ -20,16 +22,25 @@ PART_NAMES = {"Подложка", "Параметр", "Backing", "Parameter"}
 # A signal's name, which the operator reads on its tag and its buttons.
 SIGNAL_NAME = re.compile(r"^[CMF][12]$")
 SHOUTED = re.compile(r"^[A-Z0-9_]*[A-Z_][A-Z0-9_]*$")
+# A text spaced out letter by letter for the eye ("С Т А Р Т").
+SPACED = re.compile(r"^(\w ){2,}\w$")
+# A signal's name written with a Cyrillic С or М.
+CYRILLIC_SIGNAL = re.compile("^[\u0421\u041c][12]$")
 
 
 def resource_constants():
-    """The constants of the panel resource's panels and controls."""
+    """The constants of the panel resources' panels and controls: the front
+    panel's and P_kivo's."""
     here = os.path.dirname(os.path.abspath(__file__))
     with open(os.path.join(here, "..", "..", "front_panel", "gp_uir.cpp"), encoding="utf-8") as f:
         source = f.read()
     found = set(re.findall(r'\{"([A-Za-z0-9_]+)", (?:Kind::\w+|kFrame)', source))
     found |= set(re.findall(r'b\.add\(\w+, "([A-Za-z0-9_]+)"', source))
     found |= set(re.findall(r'\{"([A-Za-z0-9_]+)", \d+\}', source))
+    with open(os.path.join(here, "..", "..", "calibration_program", "P_kivo_uir.cpp"), encoding="utf-8") as f:
+        source = f.read()
+    found |= set(re.findall(r'\.constant = "([A-Za-z0-9_]+)"', source))
+    found |= set(re.findall(r'(?:text|number|limited|code|result|colour|stepBox|page)\("([A-Za-z0-9_]+)"', source))
     return found
 
 
@@ -37,6 +48,8 @@ CONSTANTS = resource_constants()
 
 
 def constant_like(name):
+    if SIGNAL_NAME.match(name):
+        return False
     return name in CONSTANTS or (SHOUTED.match(name) is not None and len(name) > 1 and not SIGNAL_NAME.match(name))
 
 
@@ -49,7 +62,7 @@ def audit(desk, root, where):
     problems = []
     names = {}  # (scope, name) -> the roles of the controls so named
 
-    def walk(a, scope):
+    def walk(a, scope, parent_role="", parent_name=""):
         try:
             if a is not root and not a.getState().contains(pyatspi.STATE_SHOWING):
                 return
@@ -57,10 +70,24 @@ def audit(desk, root, where):
             children = [a[i] for i in range(a.childCount)]
         except Exception:
             return
-        if role in ("menu bar", "table cell", "table column header", "table row header"):
+        if role in ("menu bar", "table column header", "table row header"):
             return
-        if name and constant_like(name):
+        if role == "table cell":
+            # A row of a tree is read by its name; a table's cells may be
+            # empty.
+            if parent_role in ("tree", "tree table") and not name.strip():
+                problems.append(f"{where}: an unnamed row of the tree {parent_name!r} (in {scope!r})")
+            return
+        if name and role != "label" and constant_like(name):
             problems.append(f"{where}: a {role} named by the constant {name!r} (in {scope!r})")
+        if SPACED.match(name):
+            problems.append(f"{where}: a {role} named letter by letter, {name!r} (in {scope!r})")
+        if CYRILLIC_SIGNAL.match(name.strip()):
+            problems.append(f"{where}: a {role} spells the signal {name!r} with a Cyrillic letter (in {scope!r})")
+        if role == "progress bar":
+            offered = actions(a)
+            if offered:
+                problems.append(f"{where}: the progress bar {name!r} offers {offered} (in {scope!r})")
         if role in CONTROL_ROLES:
             if not name.strip():
                 problems.append(f"{where}: an unnamed {role} (in {scope!r})")
@@ -70,7 +97,7 @@ def audit(desk, root, where):
             scope = name
         for c in children:
             if c is not None:
-                walk(c, scope)
+                walk(c, scope, role, name)
 
     walk(root, root.name)
     for (scope, name), roles in names.items():
@@ -94,6 +121,68 @@ def audit_windows(desk, where, problems):
     desk.step(f"reading the names: {where}")
     for w in top_windows(desk):
         problems.extend(audit(desk, w, f"{where} / {w.name}"))
+
+
+def actions(a):
+    """The names of the actions an accessible offers."""
+    try:
+        action = a.queryAction()
+    except Exception:
+        return []
+    return [action.getName(i) for i in range(action.nActions)]
+
+
+def do(desk, a, name):
+    """Does the action of that name, which it must offer."""
+    offered = actions(a)
+    check(name in offered, f"{a.name!r} ({a.getRoleName()}) offers {offered}, no {name}")
+    a.queryAction().doAction(offered.index(name))
+
+
+def bus_pick(desk, button, entry):
+    """Opens a pull-down through the bus by its button's press, finds the
+    entry among the open menu's items and chooses it by their press: the
+    menu closes."""
+    desk.step(f"choosing {entry!r} from {button.name!r} through the bus")
+    do(desk, button, "Press")
+
+    def opened():
+        for i in range(button.childCount):
+            menu = button[i]
+            if menu is not None and menu.getRoleName() in ("popup menu", "menu"):
+                return menu
+        return None
+    menu = desk.wait_for(opened, 10, f"the pull-down of {button.name!r} is not on the bus while open")
+    items = [menu[i] for i in range(menu.childCount)]
+    names = [i.name for i in items if i is not None]
+    check(entry in names, f"the pull-down of {button.name!r} holds {names}, not {entry!r}")
+    do(desk, items[names.index(entry)], "Press")
+    desk.wait_for(lambda: opened() is None, 10, f"the pull-down of {button.name!r} stayed open after the choice")
+
+
+def bus_choose(desk, ring, entry):
+    """Chooses a ring's entry through the bus, by the press of its item."""
+    desk.step(f"choosing {entry!r} in {ring.name!r} through the bus")
+    items = [ring[i] for i in range(ring.childCount)]
+    names = [i.name for i in items if i is not None]
+    check(entry in names, f"the ring {ring.name!r} offers the items {names}, not {entry!r}")
+    do(desk, items[names.index(entry)], "Press")
+
+
+def reads(desk, a, wanted, what):
+    """Waits until the accessible tells the choice wanted by its name,
+    description or value."""
+    def told():
+        try:
+            texts = [a.name, a.description]
+            try:
+                texts.append(str(a.queryValue().currentValue))
+            except Exception:
+                pass
+            return wanted in texts
+        except Exception:
+            return False
+    desk.wait_for(told, 10, f"{what}: {a.name!r} does not read {wanted!r} (description {a.description!r})")
 
 
 def checked(a):
@@ -165,30 +254,146 @@ def work_channel_button(desk):
         desk.settle(0.5)
 
 
+def record(desk):
+    """A record of the first channel, started through the bus: the channel's
+    position handle shows on the time graph."""
+    import realwin
+    arm = desk.find(realwin.CONTROL_PANEL, "filler")
+    tg = realwin.window(desk, realwin.TIME_GRAPH)
+    if desk.first(tg, lambda a: a.name == "C1" and a.getRoleName() == "push button") is None:
+        desk.act("1", "check box", root=arm)
+        desk.find("C1", "push button", root=tg)
+    desk.act("ПУСК", "push button", root=arm)
+    desk.find("Положение C1", root=tg, seconds=30)
+    desk.settle(1.0)
+
+
+def work_handle(desk):
+    """The first channel's position handle, a slider, set 40 pixels higher
+    through the bus: it stands there (at its trace, which moved with it)."""
+    import realwin
+    tg = realwin.window(desk, realwin.TIME_GRAPH)
+    handle = desk.find("Положение C1", "slider", root=tg)
+    value = handle.queryValue()
+    top = value.currentValue
+    check(value.minimumValue <= top - 40 <= value.maximumValue,
+          f"the handle's range [{value.minimumValue}, {value.maximumValue}] does not hold {top - 40}")
+    desk.step(f"moving the handle from {top} to {top - 40} through the bus")
+    value.currentValue = top - 40
+    desk.wait_for(lambda: abs(handle.queryValue().currentValue - (top - 40)) <= 8, 10,
+                  f"the handle stands at {handle.queryValue().currentValue}, it was set to {top - 40}")
+
+
+def work_range(desk):
+    """The channel's range chosen through the bus in its parameter window
+    (opened by the channel button's press, before): "Выбор диапазона" reads
+    the range before and after."""
+    import realwin
+    tg = realwin.window(desk, realwin.TIME_GRAPH)
+    button = desk.find("Выбор диапазона", root=tg)
+    ranges = ("0 дБм", "10 дБм")
+    before = desk.wait_for(lambda: next((r for r in ranges if r in (button.name, button.description)), None), 10,
+                           f"\"Выбор диапазона\" reads no range: {button.name!r}, {button.description!r}")
+    other = ranges[1 - ranges.index(before)]
+    bus_pick(desk, button, other)
+    reads(desk, button, other, "the range chosen")
+    bus_pick(desk, button, before)
+    reads(desk, button, before, "the range chosen back")
+
+
+def work_trigger_source(desk):
+    """The trigger source ring: "Канал 1" chosen by its item's press, read
+    back, and "Программа" again."""
+    import realwin
+    arm = desk.find(realwin.CONTROL_PANEL, "filler")
+    ring = desk.find("Источник запуска", "combo box", root=arm)
+    reads(desk, ring, "Программа", "the trigger source at start")
+    bus_choose(desk, ring, "Канал 1")
+    reads(desk, ring, "Канал 1", "the trigger source chosen")
+    bus_choose(desk, ring, "Программа")
+    reads(desk, ring, "Программа", "the trigger source chosen back")
+
+
+WINDOW_FUNCTIONS = ("None", "Hanning", "Hamming", "BlackHarris", "ExactBlack", "Blackman", "FlatTop")
+
+
+def work_window_function(desk, win):
+    """The spectrum's window function chosen from its pull-down through the
+    bus: its button reads the window chosen."""
+    button = desk.wait_for(lambda: desk.first(win, lambda a: a.getRoleName() == "push button"
+                                              and a.description in WINDOW_FUNCTIONS), 10,
+                           "no button of the spectrum reads its window function")
+    wanted = "Hanning" if button.description != "Hanning" else "Hamming"
+    bus_pick(desk, button, wanted)
+    reads(desk, button, wanted, "the window function chosen")
+
+
 # The buttons of a window's toolbar that open a window of parameters in it
 # (pressed again, they close it).
 POPUPS = {"Измерение импульсов": ("Входные параметры поиска импульсов", "Дополнительные параметры измерения")}
+# The entries of "Дополнительные функции", each the title of the window it
+# opens, and what is worked in a window once it is open.
+FUNCTIONS = ("Спектрограмма", "Гистограмма", "Измерение сигналов", "Измерение импульсов", "Генератор сигнала",
+             "Опрос температуры", "Проверка", "Протокол проверки")
+WORK_IN = {"Спектрограмма": work_window_function}
 
 
 def accessibility(desk):
     import realwin
     problems = []
     audit_windows(desk, "at start", problems)
-    for work in (work_cycle_switch, work_time_slide, work_channel_button):
+    for work in (work_cycle_switch, work_time_slide, work_channel_button, work_trigger_source):
         try:
             work(desk)
         except Failure as f:
             problems.append(f"{work.__name__}: {f}")
+    # A record of the first channel, every window read again, and what it
+    # brought worked.
+    try:
+        record(desk)
+        audit_windows(desk, "after a record", problems)
+    except Failure as f:
+        problems.append(f"the record: {f}")
+    try:
+        work_handle(desk)
+    except Failure as f:
+        problems.append(f"work_handle: {f}")
+    # The channel's parameter window, opened by its button, read and worked.
+    arm = desk.find(realwin.CONTROL_PANEL, "filler")
+    channel = desk.find("1", "check box", root=arm)
+    channel.queryAction().doAction(0)
+    try:
+        desk.wait_for(lambda: checked(channel), 10, "the channel's parameter window did not open")
+        audit_windows(desk, "with the channel's parameters", problems)
+        work_range(desk)
+    except Failure as f:
+        problems.append(f"work_range: {f}")
+    channel.queryAction().doAction(0)
+    desk.wait_for(lambda: not checked(channel), 10, "the channel's parameter window did not close")
     tg = realwin.window(desk, realwin.TIME_GRAPH)
-    # Each window of "Дополнительные функции" opened in turn, read, and
-    # closed by its own close button through the bus.
-    for entry, title in enumerate(("Спектрограмма", "Гистограмма", "Измерение сигналов", "Измерение импульсов",
-                                   "Генератор сигнала", "Опрос температуры", "Проверка", "Протокол проверки"),
-                                  start=1):
-        desk.menu_pick("Дополнительные функции", entry, root=tg)
+    # Each window of "Дополнительные функции" opened in turn through the
+    # bus, read, and closed by its own close button.
+    through_bus = True
+    for title in FUNCTIONS:
+        # Once the bus fails to open one, the others open by the keyboard.
+        try:
+            if not through_bus:
+                raise Failure("")
+            bus_pick(desk, desk.find("Дополнительные функции", root=tg), title)
+        except Failure as f:
+            if through_bus:
+                problems.append(f"opening {title!r}: {f}")
+            through_bus = False
+            desk.key("Escape")
+            desk.menu_pick("Дополнительные функции", FUNCTIONS.index(title) + 1, root=tg)
         win = desk.find(title, "filler", seconds=20)
         desk.step(f"reading the names: {title}")
         problems.extend(audit(desk, win, title))
+        if title in WORK_IN:
+            try:
+                WORK_IN[title](desk, win)
+            except Failure as f:
+                problems.append(f"{WORK_IN[title].__name__}: {f}")
         # The pop-up windows of its toolbar.
         for button in POPUPS.get(title, ()):
             desk.act(button, "push button", root=win)
@@ -230,3 +435,65 @@ def walk_signal_windows(desk, tg, problems):
     desk.wait_for(lambda: any(w.name.strip() == "Версии программы" for w in top_windows(desk)), 10,
                   "the version window did not open")
     audit_windows(desk, "with the cursor binding and the versions", problems)
+
+
+# ---- P_kivo ----
+
+def bus_menu_entry(desk, menu, entry):
+    """Runs the entry of a menu of the main window's menu bar by its press."""
+    main = desk.main_window()
+    item = desk.find(menu, "menu item", root=main)
+    desk.step(f"choosing {menu!r}, {entry!r} through the bus")
+    entries = item[0] if item.childCount else None
+    check(entries is not None, f"the menu {menu!r} has no entries on the bus")
+    names = [entries[i].name for i in range(entries.childCount)]
+    check(entry in names, f"the menu {menu!r} holds {names}, not {entry!r}")
+    do(desk, entries[names.index(entry)], "Press")
+
+
+def work_generator(desk, panel):
+    """The calibration panel's generator mode chosen through the bus: the
+    ring reads it back."""
+    ring = desk.find("Режим генератора", "combo box", root=panel)
+    reads(desk, ring, "ГНПТ", "the generator mode at start")
+    bus_choose(desk, ring, "ГИПФ")
+    reads(desk, ring, "ГИПФ", "the generator mode chosen")
+
+
+def pkivo_accessibility(desk):
+    """P_kivo's main window, its calibration panel page by page (the tabs
+    pressed through the bus) with its generator in its second mode, and the
+    windows of the versions and of the instruments, read by the same rules as
+    the front panel's."""
+    problems = []
+    audit_windows(desk, "at start", problems)
+    main = desk.main_window()
+    desk.act("Калибровка", "menu item", root=main)
+    panel = desk.find("Калибровка", "filler", root=main, seconds=20)
+    tabs = desk.find_role(panel, "page tab list")
+    for tab in [tabs[i] for i in range(tabs.childCount)]:
+        if tab is None or tab.getRoleName() != "page tab":
+            continue  # the strip's scroll arrows
+        desk.step(f"turning to the page {tab.name!r} through the bus")
+        do(desk, tab, "Press")
+        desk.wait_for(lambda: desk.first(panel, lambda a: a.getRoleName() == "filler"
+                                         and a.name.strip() == tab.name.strip()) is not None, 10,
+                      f"the page {tab.name!r} did not show")
+        desk.settle(0.5)
+        audit_windows(desk, f"the calibration page {tab.name.strip()!r}", problems)
+    try:
+        work_generator(desk, panel)
+        audit_windows(desk, "the generator in its second mode", problems)
+    except Failure as f:
+        problems.append(f"work_generator: {f}")
+    for menu, entry, title in (("Справка", "О программе", "Версии"), ("Инструмент", "Выбор инструментов", "Конфигурация")):
+        try:
+            bus_menu_entry(desk, menu, entry)
+            desk.wait_for(lambda: any(w.name.startswith(title) for w in top_windows(desk)), 10,
+                          f"no window {title}... opened")
+            desk.settle(0.5)
+        except Failure as f:
+            problems.append(f"{menu}, {entry}: {f}")
+    audit_windows(desk, "with the versions and the instruments", problems)
+    if problems:
+        raise Failure(f"{len(problems)} faults:\n  " + "\n  ".join(problems))

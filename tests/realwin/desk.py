@@ -19,6 +19,26 @@ SKIP = 77  # ctest's SKIP_RETURN_CODE for these tests
 
 SCREEN_W, SCREEN_H = 1600, 1200
 
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+class Program:
+    """What a desk needs to know of the program it starts: how its main
+    window's title begins, and the files its working folder starts with
+    (name -> the file copied there)."""
+
+    def __init__(self, title, files=None):
+        self.title = title
+        self.files = files or {}
+
+
+# By the name of the program's file; the front panel's host by default.
+PROGRAMS = {
+    "kivo_host": Program("КИВО"),
+    "P_kivo": Program("Панель калибровки",
+                      {"vux.ini": os.path.join(HERE, "..", "..", "calibration_program", "default_vux.ini")}),
+}
+
 
 class Failure(Exception):
     pass
@@ -32,6 +52,7 @@ def check(cond, what):
 class Desk:
     def __init__(self, host, shots, name):
         self.host = host
+        self.program = PROGRAMS.get(os.path.basename(host), PROGRAMS["kivo_host"])
         self.shots = shots
         self.name = name
         self.procs = []  # (Popen, kill the group)
@@ -89,6 +110,8 @@ class Desk:
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = env["DBUS_SESSION_BUS_ADDRESS"]
         work = os.path.join(self.tmp, "work")
         os.makedirs(work)
+        for name, source in self.program.files.items():
+            shutil.copy(source, os.path.join(work, name))
         host_env = dict(env, QT_ACCESSIBILITY="1", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         self.host_log = open(os.path.join(self.tmp, "host.log"), "w")
         self.host_proc = subprocess.Popen([self.host], cwd=work, env=host_env, stdout=self.host_log,
@@ -216,6 +239,11 @@ class Desk:
                 continue
         return None
 
+    def find_role(self, root, role, seconds=20):
+        """The first shown accessible of that role name under root."""
+        return self.wait_for(lambda: self.first(root, lambda a: a.getRoleName() == role), seconds,
+                             f"no shown {role} under {root.name!r}")
+
     def find_many(self, names, role=None, root=None, seconds=20):
         """The shown accessibles of those names (and role name) under root,
         in one pass, waiting until all show: a dict by name."""
@@ -257,10 +285,10 @@ class Desk:
                 return None
             for i in range(a.childCount):
                 w = a[i]
-                if w is not None and w.name.startswith("КИВО") and self.showing(w):
+                if w is not None and w.name.startswith(self.program.title) and self.showing(w):
                     return w
             return None
-        self._main = self.wait_for(look, 60, "the front panel's main window did not show")
+        self._main = self.wait_for(look, 60, "the program's main window did not show")
         return self._main
 
     def popup(self, name, role="menu item", seconds=10):
@@ -269,7 +297,8 @@ class Desk:
             a = self.app()
             for i in range(a.childCount if a is not None else 0):
                 w = a[i]
-                if w is None or w.name.startswith("КИВО") or w.name.startswith("Хост") or not self.showing(w):
+                if (w is None or w.name.startswith(self.program.title) or w.name.startswith("Хост")
+                        or not self.showing(w)):
                     continue
                 hit = self.first(w, lambda x: x.name == name and x.getRoleName() == role)
                 if hit is not None:
@@ -304,8 +333,8 @@ class Desk:
         """The X window of the front panel's main window, once the window
         manager has framed it (its parent is no longer the root)."""
         def look():
-            r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^КИВО"], env=self.env,
-                               capture_output=True, text=True, timeout=30)
+            r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^" + self.program.title],
+                               env=self.env, capture_output=True, text=True, timeout=30)
             for wid in r.stdout.split():
                 tree = subprocess.run(["xwininfo", "-children", "-id", wid], env=self.env, capture_output=True,
                                       text=True, timeout=30).stdout

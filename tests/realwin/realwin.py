@@ -547,14 +547,14 @@ def layout(desk):
     check_slides_clear(desk, img, arm, "maximised")
 
 
-from accessibility import accessibility  # noqa: E402 (it uses the helpers above)
+from accessibility import accessibility, pkivo_accessibility  # noqa: E402 (it uses the helpers above)
 # Run as a script this module is __main__: the tests kept in modules of
 # their own import its helpers from it under its name.
 sys.modules.setdefault("realwin", sys.modules[__name__])
 from small_sizes import small_sizes  # noqa: E402
 
 TESTS = {f.__name__: f for f in (maximise, docking, formula, run_buttons, time_zoom, spectrum_floor, layout,
-                                 accessibility, small_sizes)}
+                                 accessibility, pkivo_accessibility, small_sizes)}
 
 if __name__ == "__main__":
     sys.exit(run(TESTS))

@@ -270,9 +270,9 @@ TEST_F(QtBackendTest, PanelBecomesAWindowWithTitleMenuBarAndNamedControls) {
   EXPECT_EQ(start->text(), QString("Пуск"));
   EXPECT_EQ(start->accessibleName(), QString("Пуск"));
   EXPECT_EQ(start->mapTo(window, QPoint(0, 0)), QPoint(10, 10 + 22));
-  // A control without a label is named by its constant; a labelled one has
-  // its label above it.
-  EXPECT_EQ(widget<QWidget>(TAB)->accessibleName(), QString("TAB"));
+  // A tab control says nothing of its own (its tabs name themselves); a
+  // labelled control has its label above it.
+  EXPECT_EQ(widget<QWidget>(TAB)->accessibleName(), QString());
   auto* levelLabel = window->findChild<QLabel*>("LEVEL_LABEL");
   ASSERT_NE(levelLabel, nullptr);
   EXPECT_EQ(levelLabel->text(), QString("Уровень, мВ"));
@@ -358,6 +358,24 @@ TEST_F(QtBackendTest, ControlsWithoutTextsOfTheirOwnTakeTheTextsAroundThem) {
   ui::setCtrlAttribute(strip, item, ui::ATTR_TOOLTIP_TEXT, std::string("Время измерения, с"));
   const int numberBox = ui::newPanel(strip, "", 0, 0, 20, 76);
   const int box = ui::newCtrl(numberBox, ui::Kind::Numeric, "", 0, 0, 76, 20);
+  // A face spelled letter by letter; a box labelled by its unit after the
+  // text before it; two columns of one label under their headings, which
+  // start left of them; a ring with nothing beside it.
+  const int start = ui::newCtrl(p, ui::Kind::CommandButton, "С Т А Р Т", 10, 300, 90, 26);
+  text("Напряжение", 50, 300, 60);
+  const int volts = ui::newCtrl(p, ui::Kind::Numeric, " В", 48, 364, 30, 22);
+  text("350 мВ", 90, 300, 40);
+  text("1,25  В", 90, 350, 40);
+  const int offset1 = ui::newCtrl(p, ui::Kind::Numeric, "dD0", 120, 310, 30, 22);
+  const int offset2 = ui::newCtrl(p, ui::Kind::Numeric, "dD0", 120, 360, 30, 22);
+  const int ring = ui::newCtrl(p, ui::Kind::Ring, "", 160, 300, 90, 22);
+  ui::insertListItem(p, ring, -1, "ГНПТ", 1);
+  // Fields in rows under one column heading: the row's text first.
+  text("L1", 186, 330, 30);
+  text("1 канал", 204, 300, 40);
+  const int row1 = ui::newCtrl(p, ui::Kind::Numeric, "Np", 204, 344, 40, 20);
+  text("2 канал", 230, 300, 40);
+  const int row2 = ui::newCtrl(p, ui::Kind::Numeric, "Np", 230, 344, 40, 20);
   ui::displayPanel(p);
   ui::displayPanel(strip);
   ui::setPanelPos(numberBox, 1, 52);  // laid over the item once the strip stands
@@ -368,7 +386,10 @@ TEST_F(QtBackendTest, ControlsWithoutTextsOfTheirOwnTakeTheTextsAroundThem) {
   } cases[] = {{p, cycle, "ЦИКЛ."},          {p, trigger, "АВТО / ЖДУЩ"},       {p, reset, "УСТ. НАЧ."},
                {p, lamp, "ЗАПУСК"},          {p, frame, ""},                     {p, picture, ""},
                {p, empty, ""},               {p, board1, "Канал 1, Плата"},      {p, board2, "Канал 2, Плата"},
-               {numberBox, box, "Время измерения, с"}};
+               {numberBox, box, "Время измерения, с"},
+               {p, start, "СТАРТ"},          {p, volts, "Напряжение, В"},
+               {p, offset1, "350 мВ, dD0"},  {p, offset2, "1,25  В, dD0"},      {p, ring, "ГНПТ"},
+               {p, row1, "1 канал, L1, Np"}, {p, row2, "2 канал, L1, Np"}};
   for (const Case& c : cases)
     EXPECT_EQ(ui::qt::widgetForControl(c.panel, c.ctrl)->accessibleName(), c.name) << c.name.toStdString();
   // With no text beside it a control keeps its constant (none here).
@@ -511,14 +532,22 @@ TEST_F(QtBackendTest, SwitchesSlidesAndLampsAreWorkedThroughAccessibility) {
   ui::getCtrlVal(p, slide, level);
   EXPECT_EQ(level, 4);
 
+  // A meter is read by its description; with no value interface the bus
+  // offers it no increase or decrease, and no action moves it.
+  ui::setCtrlAttribute(p, meter, ui::ATTR_MIN_VALUE, 0.0);
+  ui::setCtrlAttribute(p, meter, ui::ATTR_MAX_VALUE, 400.0);
+  ui::setCtrlVal(p, meter, 100.0);
   QAccessibleInterface* m = iface(meter);
   EXPECT_EQ(m->role(), QAccessible::ProgressBar);
   EXPECT_TRUE(m->state().readOnly);
-  m->valueInterface()->setCurrentValue(40.0);
-  EXPECT_EQ(dispatched(), std::vector<Seen>{});
+  EXPECT_EQ(m->valueInterface(), nullptr);
+  EXPECT_EQ(m->text(QAccessible::Description), QString("25 %"));
+  const QStringList meterActions = m->actionInterface() ? m->actionInterface()->actionNames() : QStringList();
+  EXPECT_FALSE(meterActions.contains(QAccessibleActionInterface::increaseAction())) << meterActions.join(",").toStdString();
+  EXPECT_FALSE(meterActions.contains(QAccessibleActionInterface::decreaseAction()));
   double shown = 0;
   ui::getCtrlVal(p, meter, shown);
-  EXPECT_EQ(shown, 0.0) << "a meter only shows its value";
+  EXPECT_EQ(shown, 100.0) << "a meter only shows its value";
 
   QAccessibleInterface* l = iface(lamp);
   EXPECT_EQ(l->role(), QAccessible::CheckBox);
@@ -532,6 +561,98 @@ TEST_F(QtBackendTest, SwitchesSlidesAndLampsAreWorkedThroughAccessibility) {
 // A window the window manager sizes or moves: the model takes the client
 // area's geometry below the menu band, the panel's callback hears of the
 // size, and the window stays where the window manager put it.
+// A pull-down's menu, a pop-up of its own, is its button's child while it
+// is open: a screen reader reads its entries and chooses one by its press
+// action, which runs the entry's callback and closes the menu. The button
+// tells what it shows chosen: its face text, or else the ticked entry.
+TEST_F(QtBackendTest, APullDownsEntriesAreOnTheBusWhileItIsOpenAndPressChoosesOne) {
+  const int p = ui::newPanel(0, "Параметры сигнала", 100, 100, 100, 300);
+  const int strip = ui::newPanel(p, "", 0, 0, 24, 300);
+  ui::setPanelAttribute(strip, ui::ATTR_TOOLBAR_STRIP, 1);
+  const int range = ui::newCtrl(strip, ui::Kind::CommandButton, "10 дБм", 0, 0, 60, 24);
+  ui::setCtrlAttribute(strip, range, ui::ATTR_TOOLTIP_TEXT, std::string("Выбор диапазона"));
+  const int ranges = ui::newMenuBar(0);
+  const int menu = ui::newMenu(ranges, "Диапазон", -1);
+  const int low = ui::newMenuItem(ranges, menu, "0 дБм", -1, RecordMenu, nullptr);
+  const int high = ui::newMenuItem(ranges, menu, "10 дБм", -1, RecordMenu, nullptr);
+  ui::setCtrlAttribute(strip, range, ui::ATTR_PULLDOWN_MENU, ranges);
+  ui::displayPanel(p);
+  ui::displayPanel(strip);
+  dispatched();
+  QAccessibleInterface* b = QAccessible::queryAccessibleInterface(ui::qt::widgetForControl(strip, range));
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->role(), QAccessible::ButtonMenu);
+  EXPECT_TRUE(b->state().hasPopup);
+  EXPECT_EQ(b->text(QAccessible::Name), QString("Выбор диапазона"));
+  EXPECT_EQ(b->text(QAccessible::Description), QString("10 дБм"));
+  EXPECT_EQ(b->childCount(), 0) << "a closed pull-down has no entries on the bus";
+  ASSERT_NE(b->actionInterface(), nullptr);
+  ASSERT_TRUE(b->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+  b->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  ASSERT_EQ(b->childCount(), 1);
+  QAccessibleInterface* m = b->child(0);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(b->indexOfChild(m), 0);
+  EXPECT_EQ(m->role(), QAccessible::PopupMenu);
+  ASSERT_EQ(m->childCount(), 2);
+  EXPECT_EQ(m->child(0)->text(QAccessible::Name), QString("0 дБм"));
+  EXPECT_EQ(m->child(1)->text(QAccessible::Name), QString("10 дБм"));
+  QAccessibleActionInterface* pick = m->child(0)->actionInterface();
+  ASSERT_NE(pick, nullptr);
+  ASSERT_TRUE(pick->actionNames().contains(QAccessibleActionInterface::pressAction()));
+  pick->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(dispatched(), (std::vector<Seen>{{"menu", low, 0, 0}}));
+  EXPECT_EQ(b->childCount(), 0) << "the menu closes on a choice";
+  // A picture on the button: the ticked entry is its choice.
+  ui::setCtrlAttribute(strip, range, ui::ATTR_LABEL_TEXT, std::string());
+  ui::setMenuBarAttribute(ranges, high, ui::ATTR_CHECKED, 1);
+  EXPECT_EQ(b->text(QAccessible::Description), QString("10 дБм"));
+}
+
+// A ring is a combo box named as the control is, its choice its value and
+// description, and its entries list items that the press action chooses as
+// a click in the open list does; a dimmed ring offers them nothing.
+TEST_F(QtBackendTest, ARingsEntriesAreChosenThroughTheBus) {
+  const int p = ui::newPanel(0, "Панель управления", 100, 100, 100, 300);
+  const int ring = ui::newCtrl(p, ui::Kind::Ring, "Источник запуска", 30, 10, 120, 22);
+  for (const char* label : {"Программа", "Канал 1", "Канал 2"})
+    ui::insertListItem(p, ring, -1, label, static_cast<int>(std::string(label).size()));
+  ui::installCtrlCallback(p, ring, Record, nullptr);
+  ui::displayPanel(p);
+  dispatched();
+  QAccessibleInterface* r = QAccessible::queryAccessibleInterface(ui::qt::widgetForControl(p, ring));
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->role(), QAccessible::ComboBox);
+  EXPECT_EQ(r->text(QAccessible::Name), QString("Источник запуска"));
+  EXPECT_EQ(r->text(QAccessible::Description), QString("Программа"));
+  ASSERT_EQ(r->childCount(), 3);
+  QAccessibleInterface* second = r->child(1);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(r->indexOfChild(second), 1);
+  EXPECT_EQ(second->parent(), r);
+  EXPECT_EQ(second->role(), QAccessible::ListItem);
+  EXPECT_EQ(second->text(QAccessible::Name), QString("Канал 1"));
+  EXPECT_TRUE(r->child(0)->state().selected);
+  EXPECT_FALSE(second->state().selected);
+  ASSERT_NE(second->actionInterface(), nullptr);
+  EXPECT_EQ(second->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+  second->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  const std::string who = "." + std::to_string(ring);
+  EXPECT_EQ(dispatched(), (std::vector<Seen>{{who, ui::EVENT_VAL_CHANGED, 0, 0}, {who, ui::EVENT_COMMIT, 0, 0}}));
+  int index = -1;
+  ui::getCtrlIndex(p, ring, index);
+  EXPECT_EQ(index, 1);
+  EXPECT_TRUE(second->state().selected);
+  EXPECT_EQ(r->text(QAccessible::Description), QString("Канал 1"));
+  // Dimmed, it offers its entries nothing, and a press would be refused.
+  ui::setCtrlAttribute(p, ring, ui::ATTR_DIMMED, 1);
+  EXPECT_TRUE(r->child(2)->actionInterface()->actionNames().isEmpty());
+  r->child(2)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(dispatched(), std::vector<Seen>{});
+  ui::getCtrlIndex(p, ring, index);
+  EXPECT_EQ(index, 1);
+}
+
 TEST_F(QtBackendTest, AWindowSizedFromOutsideReachesTheModelAndItsCallback) {
   dispatched();
   window->setGeometry(100, 80, 640, 480);
@@ -769,6 +890,32 @@ TEST_F(QtBackendTest, TheActiveControlHasTheKeyboard) {
   EXPECT_TRUE(cycle->hasFocus());
   EXPECT_EQ(ui::getActiveCtrl(page(0)), 2);
   EXPECT_EQ(ui::getActiveCtrl(panel), START);
+}
+
+// Marks standing beside a column of texts, one a row (the cursor binding's
+// lists), read as the text on their line left of the tree; a row with a
+// text of its own keeps it.
+TEST_F(QtBackendTest, TreeRowsWithoutTextsReadAsTheTextOnTheirLine) {
+  const int p = ui::newPanel(0, "Привязка курсоров", 100, 100, 140, 200);
+  const int tree = ui::newCtrl(p, ui::Kind::Tree, "", 2, 60, 48, 100);
+  for (int i = 0; i < 3; ++i) ui::insertListItem(p, tree, -1, i == 2 ? "Экран" : "", i);
+  ui::displayPanel(p);
+  auto* t = qobject_cast<QTreeWidget*>(ui::qt::widgetForControl(p, tree));
+  ASSERT_NE(t, nullptr);
+  // The texts on the rows' lines, as the panel lays them out.
+  const char* said[] = {"C1", "C2", "F1"};
+  for (int i = 0; i < 3; ++i) {
+    const QRect row = t->visualItemRect(t->topLevelItem(i));
+    ASSERT_FALSE(row.isEmpty());
+    const int m = ui::newCtrl(p, ui::Kind::TextMessage, "", 2 + t->frameWidth() + row.top(), 10, 40, row.height());
+    ui::setCtrlVal(p, m, std::string(said[i]));
+  }
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(t);
+  ASSERT_NE(a, nullptr);
+  QStringList names;
+  for (int i = 0; i < a->childCount(); ++i)
+    if (a->child(i)->role() != QAccessible::ColumnHeader) names << a->child(i)->text(QAccessible::Name);
+  EXPECT_EQ(names, (QStringList{"C1", "C2", "Экран"}));
 }
 
 TEST_F(QtBackendTest, TickingATreeItemMarksItInTheModel) {
@@ -1453,14 +1600,14 @@ TEST_F(QtCopies, CopiesShowOnTheirNewPanelWithLabelColoursCallbackAndName) {
   const Case cases[] = {{toggle, "CH", {10, 10, 30, 20}},
                         {tag, "C1", {10, 40, 30, 20}},
                         {close, "EXIT", {10, 70, 24, 24}},
-                        {handle, "SPLITTER", {65, 0, 60, 6}}};
+                        {handle, "", {65, 0, 60, 6}}};
   for (const Case& c : cases) {
     QWidget* w = ui::qt::widgetForControl(graphs, c.ctrl);
     ASSERT_NE(w, nullptr) << c.name.toStdString();
     EXPECT_EQ(w->window(), window) << c.name.toStdString();
     EXPECT_TRUE(w->isVisible()) << c.name.toStdString();
     EXPECT_EQ(w->geometry(), c.at) << c.name.toStdString();
-    EXPECT_EQ(w->accessibleName(), c.name) << "the label, or the constant without one";
+    EXPECT_EQ(w->accessibleName(), c.name) << "the label, or the constant without one (a splitter says nothing)";
   }
   auto* tagButton = widget<QPushButton>(tag, graphs);
   EXPECT_EQ(tagButton->text(), QString("C1"));
@@ -1537,6 +1684,52 @@ TEST_F(QtCopies, ASplitterDraggedWithTheMouseHearsItsEventsWithThePointerAndMove
   ui::processSystemEvents();
   EXPECT_TRUE(drags().empty());
   EXPECT_EQ(bar->y(), 60);
+}
+
+// A splitter someone follows (a signal's position handle) is a slider on
+// the bus: its value is its top, and a value set or a step drags it there
+// as the mouse does, with the drag's events; one nobody follows is a
+// separator with no value.
+TEST_F(QtCopies, AFollowedSplitterIsASliderThatTheBusDrags) {
+  const int handle = ui::duplicateCtrl(images, IMG_SPLITTER, graphs, "", 20, 65);
+  ui::installCtrlCallback(graphs, handle, RecordDrag, nullptr);
+  ui::setCtrlAttribute(graphs, handle, ui::ATTR_ACCESSIBLE_NAME, std::string("Положение C1"));
+  const int line = ui::duplicateCtrl(images, IMG_SPLITTER, graphs, "", 150, 10);
+  ui::installCtrlCallback(graphs, line, nullptr, nullptr);
+  drags().clear();
+  QAccessibleInterface* h = QAccessible::queryAccessibleInterface(ui::qt::widgetForControl(graphs, handle));
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(h->role(), QAccessible::Slider);
+  EXPECT_EQ(h->text(QAccessible::Name), QString("Положение C1"));
+  QAccessibleValueInterface* v = h->valueInterface();
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->currentValue().toInt(), 20);
+  EXPECT_EQ(v->minimumValue().toInt(), 0);
+  EXPECT_EQ(v->maximumValue().toInt(), 200 - 6);
+  v->setCurrentValue(60);
+  ui::processSystemEvents();
+  // From the bar's middle (65 + 30, 20 + 3) to 40 pixels lower.
+  EXPECT_EQ(drags(), (std::vector<Drag>{{ui::EVENT_DRAG, 23, 95, 95, 23, 20},
+                                        {ui::EVENT_DROP, 63, 95, 95, 63, 20},
+                                        {ui::EVENT_DROPPED, 63, 95, 95, 63, 60}}));
+  EXPECT_EQ(v->currentValue().toInt(), 60);
+  EXPECT_EQ(ui::qt::widgetForControl(graphs, handle)->y(), 60);
+  ASSERT_NE(h->actionInterface(), nullptr);
+  h->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
+  ui::processSystemEvents();
+  EXPECT_EQ(v->currentValue().toInt(), 60 - (200 - 6) / 20);
+  // Dimmed, it stays.
+  ui::setCtrlAttribute(graphs, handle, ui::ATTR_DIMMED, 1);
+  drags().clear();
+  v->setCurrentValue(100);
+  ui::processSystemEvents();
+  EXPECT_TRUE(drags().empty());
+  EXPECT_EQ(v->currentValue().toInt(), 60 - (200 - 6) / 20);
+
+  QAccessibleInterface* l = QAccessible::queryAccessibleInterface(ui::qt::widgetForControl(graphs, line));
+  EXPECT_EQ(l->role(), QAccessible::Separator);
+  EXPECT_EQ(l->valueInterface(), nullptr);
+  EXPECT_EQ(l->text(QAccessible::Name), QString());
 }
 
 TEST_F(QtCopies, ASlidesDigitalDisplayShowsItsValueBesideItWhileOnAndItsClicksReachTheCallback) {
