@@ -28,6 +28,7 @@
 #include "graph_work_fixture.h"
 #include "heap_bytes.h"
 #include "slot_fixture.h"
+#include "tool_input.h"
 #include "ui/table.h"
 
 namespace {
@@ -172,16 +173,8 @@ class EvaluationLifetime : public GraphWorkTest {
     }
     ASSERT_TRUE(g->fnShown[fn]);
   }
-  static void box(const ToolItem& it, double v) {
-    ASSERT_GT(it.valuePanel, 0);
-    ASSERT_EQ(ui::setCtrlVal(it.valuePanel, it.valueCtrl, v), 0);
-  }
-  void choose(const ToolItem& ring, const SignalRec* s) {
-    const int i = sgFindListIndex(g, ring.valuePanel, ring.valueCtrl, s, nullptr);
-    ASSERT_GE(i, 0);
-    ASSERT_EQ(ui::setCtrlIndex(ring.valuePanel, ring.valueCtrl, i), 0);
-    PADDCallback(ring.valuePanel, ring.valueCtrl, ui::EVENT_COMMIT, g, 0, 0);
-  }
+  static void box(const ToolItem& it, double v) { setToolBox(it, v); }
+  void choose(const ToolItem& ring, const SignalRec* s) { chooseSignal(g, ring, s); }
   void fourRows() {
     row("Частота, Гц", c1);
     row("Фаза, град.", c1, c2);

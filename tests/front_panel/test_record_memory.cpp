@@ -229,7 +229,9 @@ TEST_P(RecordMemory, AContinuousRunWithTheFourWindowsAllocatesNoLargeBlockAfterI
   SignalRec* c1 = &g->signalPool[SIGNAL_CHANNEL][0];
   SignalRec* c2 = &g->signalPool[SIGNAL_CHANNEL][1];
   for (SignalRec* c : {c1, c2}) {
-    if (c->slotNo[GRAPH_TIME] == 0) ASSERT_EQ(sgCreate(g, GRAPH_TIME, c), 0);
+    if (c->slotNo[GRAPH_TIME] == 0) {
+      ASSERT_EQ(sgCreate(g, GRAPH_TIME, c), 0);
+    }
     c->rangeIndex = 1;
     c->range = 1.0;
   }

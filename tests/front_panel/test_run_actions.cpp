@@ -35,6 +35,7 @@
 #include "sim/stand.h"
 #include "slot_fixture.h"
 #include "toolbar/toolbar.h"
+#include "tool_input.h"
 #include "ui/table.h"
 #include "ui/ui.h"
 #include "util/clock.h"
@@ -156,16 +157,8 @@ class RunActions : public PanelTest {
     expectIdle("after the first record");
   }
 
-  void box(const ToolItem& it, double v) {
-    ASSERT_GT(it.valuePanel, 0);
-    ASSERT_EQ(ui::setCtrlVal(it.valuePanel, it.valueCtrl, v), 0);
-  }
-  void choose(const ToolItem& ring, const SignalRec* s) {
-    const int i = sgFindListIndex(g, ring.valuePanel, ring.valueCtrl, s, nullptr);
-    ASSERT_GE(i, 0);
-    ASSERT_EQ(ui::setCtrlIndex(ring.valuePanel, ring.valueCtrl, i), 0);
-    PADDCallback(ring.valuePanel, ring.valueCtrl, ui::EVENT_COMMIT, g, 0, 0);
-  }
+  void box(const ToolItem& it, double v) { setToolBox(it, v); }
+  void choose(const ToolItem& ring, const SignalRec* s) { chooseSignal(g, ring, s); }
   GraphSlot& m1Slot() { return g->graphs[GRAPH_TIME].slots[m1->slotNo[GRAPH_TIME] - 1]; }
   bool pressItem(const ToolItem& item) {
     int p = 0, c = 0;
