@@ -1,7 +1,10 @@
 // Inside the Qt backend: the widgets kept per panel and control, and the
 // backend class.  Panels, menus, popups and the event pump are in
-// qt_backend.cpp; control widgets and their input in qt_controls.cpp, the
-// graph's widget in qt_graph.cpp, the table's in qt_table.cpp; the look of
+// qt_backend.cpp; control widgets in qt_widgets.cpp (their fonts and fitted
+// texts in qt_text_fit.cpp), built in qt_build.cpp, brought up to date in
+// qt_sync.cpp, their input in qt_input.cpp, what assistive technology reads
+// in qt_accessible_names.cpp and qt_accessibility.cpp; the graph's widget in
+// qt_graph.cpp, the table's in qt_table.cpp; the look of
 // what Qt's widgets do not draw themselves (child panels' frames, pictures,
 // list columns, popups' size and place) in qt_look.cpp, and a window
 // painted onto a PDF page in qt_print.cpp.
@@ -350,7 +353,8 @@ class QtBackend final : public Backend {
   void operatorFocus(QWidget* now);
   QWidget* dialogParent();
 
-  // controls (qt_controls.cpp)
+  // controls: building (qt_build.cpp), bringing up to date (qt_sync.cpp),
+  // names (qt_accessible_names.cpp) and operator input (qt_input.cpp)
   void buildControl(PanelView& v, Control& c);
   void syncControl(CtrlView& cv, Control& c);
   void syncItems(CtrlView& cv, Control& c);
