@@ -81,7 +81,7 @@ int findFftw(dl_phdr_info* info, std::size_t, void*) {
   return 1;
 }
 
-void note(std::size_t bytes, void* caller) {
+[[maybe_unused]] void note(std::size_t bytes, void* caller) {
   if (bytes < kLarge || !counting.load(std::memory_order_relaxed)) return;
   const auto at = reinterpret_cast<std::uintptr_t>(caller);
   if (at >= fftwFrom && at < fftwTo) {
