@@ -486,8 +486,6 @@ double phase(Row& r, double f0) {
 
 // The row's value by its kind; not-a-number when it has none.
 double evaluate(Row& r, int kind) {
-  const std::span<const double> x = values(r);
-  double a = 0, b = 0;
   switch (kind) {
     case MSR_MEAN: {
       const auto& m = meanOf(r);
@@ -513,8 +511,12 @@ double evaluate(Row& r, int kind) {
       if (!m.ok) return nan();
       return kind == MSR_AC ? m.value.first : m.value.second;
     }
-    case MSR_STD_DEV:
-      return analysis::StdDev(x, &a, &b) == 0 ? b : nan();
+    case MSR_STD_DEV: {
+      // The standard deviation is the AC value: the same mean square
+      // deviation from the mean.
+      const auto& m = acdcOf(r);
+      return m.ok ? m.value.first : nan();
+    }
     case MSR_RMS: {
       const auto& m = rmsOf(r);
       return m.ok ? m.value : nan();

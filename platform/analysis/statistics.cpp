@@ -11,8 +11,10 @@ namespace analysis {
 namespace {
 
 // A sum with its rounding errors carried along (Knuth's two-sum, free of
-// branches), over four lanes so that the additions pipeline; a long record
-// of equal values then sums to within a rounding of the exact sum.
+// branches), over kLanes lanes so that the additions pipeline; a long
+// record of equal values then sums to within a rounding of the exact sum.
+constexpr int kLanes = 8;
+
 class CompensatedSum {
  public:
   void add(int lane, double v) {
@@ -23,7 +25,7 @@ class CompensatedSum {
   }
   double value() const {
     CompensatedSum total;
-    for (int lane = 0; lane < 4; ++lane) {
+    for (int lane = 0; lane < kLanes; ++lane) {
       total.add(0, sum_[lane]);
       total.add(0, error_[lane]);
     }
@@ -31,8 +33,8 @@ class CompensatedSum {
   }
 
  private:
-  double sum_[4] = {0, 0, 0, 0};
-  double error_[4] = {0, 0, 0, 0};
+  double sum_[kLanes] = {};
+  double error_[kLanes] = {};
 };
 
 // Sum of f(x[i]).
@@ -42,12 +44,8 @@ double compensatedSum(std::span<const double> x, F f) {
   const std::size_t n = x.size();
   const double* p = x.data();
   std::size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    s.add(0, f(p[i]));
-    s.add(1, f(p[i + 1]));
-    s.add(2, f(p[i + 2]));
-    s.add(3, f(p[i + 3]));
-  }
+  for (; i + kLanes <= n; i += kLanes)
+    for (int lane = 0; lane < kLanes; ++lane) s.add(lane, f(p[i + lane]));
   for (; i < n; ++i) s.add(0, f(p[i]));
   return s.value();
 }
