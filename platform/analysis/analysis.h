@@ -204,9 +204,6 @@ enum class TransformRoad { Unchosen = 0, Fftw, HalfComplex, Chirp };
 // after their plans were released).
 TransformRoad TransformRoadOf(std::size_t n);
 const char* TransformRoadName(TransformRoad road);
-// For tests: the transforms of n points take `road` from the next on
-// (Unchosen: chosen anew by trial); false when that road cannot take n.
-bool SetTransformRoadForTests(std::size_t n, TransformRoad road);
 
 // The transforms' kept plans of n points destroyed (n 0: every kept plan),
 // with their tables, and the road of n points with its arrays (chosen anew

@@ -325,6 +325,17 @@ void forgetRoads(std::size_t n) {
     rs.forgetChoice(n);
 }
 
+bool setRoad(std::size_t n, TransformRoad road) {
+  if (road == TransformRoad::Chirp && !Chirp::suits(n)) return false;
+  if (n < 2 || n > static_cast<std::size_t>(INT_MAX)) return false;
+  forgetRoads(n);
+  if (road == TransformRoad::Unchosen) return true;
+  Roads& rs = roads();
+  std::lock_guard<std::mutex> lock(rs.mutex);
+  rs.choose(n, road);
+  return true;
+}
+
 }  // namespace analysis::detail
 
 namespace analysis {
@@ -354,15 +365,5 @@ const char* TransformRoadName(TransformRoad road) {
   return "";
 }
 
-bool SetTransformRoadForTests(std::size_t n, TransformRoad road) {
-  if (road == TransformRoad::Chirp && !detail::Chirp::suits(n)) return false;
-  if (n < 2 || n > static_cast<std::size_t>(INT_MAX)) return false;
-  detail::forgetRoads(n);
-  if (road == TransformRoad::Unchosen) return true;
-  detail::Roads& rs = detail::roads();
-  std::lock_guard<std::mutex> lock(rs.mutex);
-  rs.choose(n, road);
-  return true;
-}
 
 }  // namespace analysis

@@ -5,7 +5,10 @@
 
 #include <fftw3.h>
 
+#include <cstddef>
 #include <span>
+
+#include "analysis/analysis.h"
 
 namespace analysis::detail {
 
@@ -18,5 +21,10 @@ int realTransform(std::span<const double> x, fftw_complex** out);
 // road and choice forgotten (n 0: every one).
 void releaseRoadArrays();
 void forgetRoads(std::size_t n);
+
+// The transforms of n points take `road` from the next on, without trials
+// (Unchosen: chosen anew by trial at the next); false when that road cannot
+// take n.  The seam through which the tests try every road of a length.
+bool setRoad(std::size_t n, TransformRoad road);
 
 }  // namespace analysis::detail

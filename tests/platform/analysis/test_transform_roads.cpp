@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "analysis/transform_roads.h"
 
 using namespace analysis;
 
@@ -76,7 +77,7 @@ std::vector<Long> referenceTransform(const std::vector<double>& x) {
 std::vector<TransformRoad> roadsFor(std::size_t n) {
   std::vector<TransformRoad> roads{TransformRoad::Unchosen, TransformRoad::Fftw};
   if (n % 2 == 1) roads.push_back(TransformRoad::HalfComplex);
-  if (SetTransformRoadForTests(n, TransformRoad::Chirp)) roads.push_back(TransformRoad::Chirp);
+  if (detail::setRoad(n, TransformRoad::Chirp)) roads.push_back(TransformRoad::Chirp);
   return roads;
 }
 
@@ -97,7 +98,7 @@ void checkRoads(std::size_t n) {
   }
   std::vector<double> a(half), ph(half);
   for (TransformRoad road : roadsFor(n)) {
-    ASSERT_TRUE(SetTransformRoadForTests(n, road)) << n << " " << TransformRoadName(road);
+    ASSERT_TRUE(detail::setRoad(n, road)) << n << " " << TransformRoadName(road);
     const std::string what = std::to_string(n) + " points, " + TransformRoadName(road);
     // The trial's transform, then the road's own; a road set by the test
     // once (the spectrum below is its second).
@@ -162,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(Records, TransformRoads,
 TEST(TransformRoadChoice, IsKeptAcrossTheWorkReleaseAndForgottenWithThePlans) {
   const std::size_t n = 999983;  // prime: every road takes it
   const std::vector<double> x = noise(n, 7);
-  ASSERT_TRUE(SetTransformRoadForTests(n, TransformRoad::Unchosen));
+  ASSERT_TRUE(detail::setRoad(n, TransformRoad::Unchosen));
   const double* b = nullptr;
   ASSERT_EQ(RealTransform(x, &b), ANALYSIS_OK);
   const TransformRoad chosen = TransformRoadOf(n);
@@ -175,15 +176,15 @@ TEST(TransformRoadChoice, IsKeptAcrossTheWorkReleaseAndForgottenWithThePlans) {
   EXPECT_NEAR(b[2 * 1000], first, 1e-9);
   ReleaseTransformPlans(0);
   EXPECT_EQ(TransformRoadOf(n), TransformRoad::Unchosen);
-  EXPECT_FALSE(SetTransformRoadForTests(1, TransformRoad::Fftw));
-  EXPECT_FALSE(SetTransformRoadForTests(std::size_t(5) << 20, TransformRoad::Chirp));
+  EXPECT_FALSE(detail::setRoad(1, TransformRoad::Fftw));
+  EXPECT_FALSE(detail::setRoad(std::size_t(5) << 20, TransformRoad::Chirp));
 }
 
 TEST(TransformRoadChoice, ThreadsTransformingOneLengthAtOnceEachGetTheirOwn) {
   // The chirp's arrays serve one thread at a time; the others take FFTW's
   // plan meanwhile.
   const std::size_t n = 4099;
-  ASSERT_TRUE(SetTransformRoadForTests(n, TransformRoad::Chirp));
+  ASSERT_TRUE(detail::setRoad(n, TransformRoad::Chirp));
   std::vector<std::vector<double>> records;
   for (unsigned t = 0; t < 4; ++t) records.push_back(noise(n, 100 + t));
   std::vector<std::vector<Long>> references;
