@@ -45,6 +45,11 @@ PlanCache& cache() {
   return *c;
 }
 
+// FFTW's threads are made ready before any plan is made: its planner takes
+// its threaded solvers only when they were there before its first plan.
+// FFTW's other plans stay on one thread (its default).
+const bool threadsReady = fftw_init_threads() != 0;
+
 void destroyPlan(fftw_plan p) {
   std::lock_guard<std::mutex> lock(cache().mutex);
   fftw_destroy_plan(p);
@@ -65,6 +70,13 @@ fftw_plan makePlan(PlanKind kind, int n, double* a, double* b) {
       return fftw_plan_dft_r2c_1d(n, a, reinterpret_cast<fftw_complex*>(a), FFTW_ESTIMATE);
     case PlanKind::RealToHalfComplex:
       return fftw_plan_r2r_1d(n, a, b, FFTW_R2HC, flags);
+    case PlanKind::RealToComplexTwoThreads: {
+      if (!threadsReady) return nullptr;
+      fftw_plan_with_nthreads(2);
+      fftw_plan p = fftw_plan_dft_r2c_1d(n, a, reinterpret_cast<fftw_complex*>(b), flags);
+      fftw_plan_with_nthreads(1);
+      return p;
+    }
   }
   return nullptr;
 }

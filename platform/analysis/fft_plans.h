@@ -16,6 +16,7 @@ enum class PlanKind {
   ComplexBackward,  // the same, e^{+2 pi i jk / n}, unscaled
   RealToComplexInPlace,  // in place on n + 2 doubles (a and b the same array)
   RealToHalfComplex,     // out of place, n real values into their half-complex form (FFTW's R2HC), input kept
+  RealToComplexTwoThreads,  // RealToComplex executed on two threads (FFTW's own), input kept
 };
 
 // The plan for n points of the kind on arrays of the alignment of a and b

@@ -2,8 +2,10 @@
 //
 // A length's road is chosen at its first transform.  Where FFTW's
 // real-to-complex plan of the length takes no memory at execution (powers
-// of two, lengths of small factors) that plan is the road, without trials:
-// it is FFTW's own plan.  Otherwise the roads that take no memory at
+// of two, lengths of small factors) that plan is the road: FFTW's own plan,
+// or from kTwoThreadsFrom points on, on a machine of two cores or more, the
+// faster by trial of it and the same plan executed on two threads (FFTW's
+// threads, kept waiting between executions).  Otherwise the roads that take no memory at
 // execution and suit the length — FFTW's half-complex plan of an odd
 // length where that plan takes none, the chirp where its convolution is
 // short enough — run on the record in hand, in rounds of one run each, and
@@ -18,7 +20,8 @@
 // (0.66 MiB a record through kivo_host at records of 1,048,576 samples,
 // whose phase rows' 1,047,950 points it then transformed; flat with the
 // chirp).  Lengths longer than kLongestTrial take FFTW's plan without
-// trials: one execution of theirs takes about a second.
+// trials: one execution of theirs takes about a second; on two cores or
+// more they take it on two threads, which halves that second.
 //
 // The roads with arrays (the chirp's tables and sequences, the half-complex
 // plan's output) are kept, shared by every thread, for the lengths in use,
@@ -35,6 +38,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "analysis/analysis.h"
@@ -51,6 +55,16 @@ constexpr std::size_t kMostChoices = 64;
 constexpr std::size_t kLongestTrial = std::size_t(1) << 22;
 constexpr int kRounds = 5;
 constexpr double kFarBehind = 1.25;
+// Shorter transforms gain nothing from a second thread.
+constexpr std::size_t kTwoThreadsFrom = std::size_t(1) << 15;
+
+// Whether the machine has a second core for FFTW's two-thread plans.
+bool twoCores() {
+  static const bool two = std::thread::hardware_concurrency() >= 2;
+  return two;
+}
+
+bool isFftwPlan(TransformRoad kind) { return kind == TransformRoad::Fftw || kind == TransformRoad::FftwTwoThreads; }
 
 struct Road {
   std::size_t n = 0;
@@ -148,11 +162,12 @@ void unpackHalfComplex(const double* hc, std::size_t n, fftw_complex* out) {
   }
 }
 
-bool runFftw(std::span<const double> x, fftw_complex* out) {
+bool runFftw(std::span<const double> x, fftw_complex* out, bool twoThreads = false) {
   // An out-of-place real transform planned to preserve its input: FFTW
   // only reads the record, though its interface takes a mutable pointer.
   double* in = const_cast<double*>(x.data());
-  const auto p = plan(PlanKind::RealToComplex, int(x.size()), in, reinterpret_cast<double*>(out));
+  const auto p = plan(twoThreads ? PlanKind::RealToComplexTwoThreads : PlanKind::RealToComplex, int(x.size()), in,
+                      reinterpret_cast<double*>(out));
   if (!p) return false;
   fftw_execute_dft_r2c(p.get(), in, out);
   return true;
@@ -171,7 +186,7 @@ bool runHalfComplex(Road& r, std::span<const double> x, fftw_complex* out) {
 // The road's transform of x into out; false when its arrays or plans
 // cannot be had or another thread runs them (FFTW's plan then serves).
 bool run(Road& r, std::span<const double> x, fftw_complex* out) {
-  if (r.kind == TransformRoad::Fftw) return runFftw(x, out);
+  if (isFftwPlan(r.kind)) return runFftw(x, out, r.kind == TransformRoad::FftwTwoThreads);
   std::unique_lock<std::mutex> lock(r.busy, std::try_to_lock);
   if (!lock.owns_lock()) return false;
   if (r.kind == TransformRoad::Chirp) {
@@ -205,14 +220,50 @@ std::shared_ptr<Road> chooseRoad(std::span<const double> x, fftw_complex* out) {
   double* in = const_cast<double*>(x.data());
   if (!plan(PlanKind::RealToComplex, int(n), in, reinterpret_cast<double*>(out), &allocates)) return nullptr;
   std::shared_ptr<Road> fftw = makeRoad(n, TransformRoad::Fftw);
-  if (!allocates || n > kLongestTrial) {
-    runFftw(x, out);
-    return fftw;
-  }
   struct Candidate {
     std::shared_ptr<Road> road;
     double best;
   };
+  // The rounds of trials of the candidates on x (the last run's transform
+  // left in out), the fastest kept; FFTW's plan where none made it.
+  const auto fastestOf = [&](std::vector<Candidate>& candidates) {
+    bool whole = false;  // whether the last run made the transform
+    for (int round = 0; round < kRounds && candidates.size() > 1; ++round) {
+      for (Candidate& c : candidates) {
+        const double t0 = seconds();
+        whole = run(*c.road, x, out);
+        const double t = seconds() - t0;
+        if (whole) c.best = std::min(c.best, t);
+      }
+      double quickest = 1e300;
+      for (const Candidate& c : candidates) quickest = std::min(quickest, c.best);
+      std::erase_if(candidates, [&](const Candidate& c) { return c.best > kFarBehind * quickest; });
+    }
+    if (candidates.size() == 1 && candidates[0].best == 1e300) whole = run(*candidates[0].road, x, out);
+    if (!whole) runFftw(x, out);
+    const Candidate* fastest = &candidates[0];
+    for (const Candidate& c : candidates)
+      if (c.best < fastest->best) fastest = &c;
+    return fastest->road;
+  };
+  // FFTW's plan on two threads where it takes no memory either: longer
+  // transforms take it without trials.
+  bool twoAllocate = true;
+  const bool two = n >= kTwoThreadsFrom && twoCores() &&
+                   plan(PlanKind::RealToComplexTwoThreads, int(n), in, reinterpret_cast<double*>(out), &twoAllocate) &&
+                   (!twoAllocate || n > kLongestTrial);
+  if (n > kLongestTrial) {
+    runFftw(x, out, two);
+    return two ? makeRoad(n, TransformRoad::FftwTwoThreads) : fftw;
+  }
+  if (!allocates) {
+    if (!two) {
+      runFftw(x, out);
+      return fftw;
+    }
+    std::vector<Candidate> plans{{fftw, 1e300}, {makeRoad(n, TransformRoad::FftwTwoThreads), 1e300}};
+    return fastestOf(plans);
+  }
   // The roads that take no memory at execution: the half-complex plan of
   // an odd length where it takes none (that of an even length is the
   // real-to-complex one's work and more), the chirp where it suits.
@@ -232,24 +283,7 @@ std::shared_ptr<Road> chooseRoad(std::span<const double> x, fftw_complex* out) {
   }
   // Rounds of one run of each; after each round the roads far behind the
   // quickest are out.
-  bool whole = false;  // whether the last run made the transform
-  for (int round = 0; round < kRounds && candidates.size() > 1; ++round) {
-    for (Candidate& c : candidates) {
-      const double t0 = seconds();
-      whole = run(*c.road, x, out);
-      const double t = seconds() - t0;
-      if (whole) c.best = std::min(c.best, t);
-    }
-    double quickest = 1e300;
-    for (const Candidate& c : candidates) quickest = std::min(quickest, c.best);
-    std::erase_if(candidates, [&](const Candidate& c) { return c.best > kFarBehind * quickest; });
-  }
-  if (candidates.size() == 1 && candidates[0].best == 1e300) whole = run(*candidates[0].road, x, out);
-  if (!whole) runFftw(x, out);
-  const Candidate* fastest = &candidates[0];
-  for (const Candidate& c : candidates)
-    if (c.best < fastest->best) fastest = &c;
-  return fastest->road;
+  return fastestOf(candidates);
 }
 
 }  // namespace
@@ -273,7 +307,9 @@ int realTransform(std::span<const double> x, fftw_complex** out) {
     }
   }
   if (road) return run(*road, x, work) || runFftw(x, work) ? ANALYSIS_OK : ANALYSIS_ERR_MEMORY;
-  if (chosen == TransformRoad::Fftw) return runFftw(x, work) ? ANALYSIS_OK : ANALYSIS_ERR_MEMORY;
+  if (isFftwPlan(chosen))
+    return runFftw(x, work, chosen == TransformRoad::FftwTwoThreads) || runFftw(x, work) ? ANALYSIS_OK
+                                                                                         : ANALYSIS_ERR_MEMORY;
   // The road of a known choice made again, or chosen now; FFTW's plan where
   // neither can be had.
   bool done = false;
@@ -292,7 +328,7 @@ int realTransform(std::span<const double> x, fftw_complex** out) {
       road = kept;  // another thread's, made meanwhile
     } else {
       rs.choose(n, chosen);
-      if (road->kind != TransformRoad::Fftw) rs.keep(road, gone);
+      if (!isFftwPlan(road->kind)) rs.keep(road, gone);
     }
   }
   if (done) return ANALYSIS_OK;
@@ -361,6 +397,7 @@ const char* TransformRoadName(TransformRoad road) {
     case TransformRoad::Fftw: return "FFTW r2c";
     case TransformRoad::HalfComplex: return "FFTW r2r half-complex";
     case TransformRoad::Chirp: return "chirp";
+    case TransformRoad::FftwTwoThreads: return "FFTW r2c, two threads";
   }
   return "";
 }
