@@ -199,7 +199,7 @@ int RealTransform(std::span<const double> x, const double** bins);
 // where that plan takes no memory at execution); HalfComplex: FFTW's
 // half-complex (R2HC) plan, for odd lengths; Chirp: Bluestein's chirp over
 // a convolution of 2^a or 3 * 2^a points (chirp_transform.h).
-enum class TransformRoad { Unchosen = 0, Fftw, HalfComplex, Chirp, FftwTwoThreads };
+enum class TransformRoad { Unchosen = 0, Fftw, HalfComplex, Chirp, FftwTwoThreads, FftwOwnThread };
 // The road the transforms of n points take (Unchosen before the first, or
 // after their plans were released).
 TransformRoad TransformRoadOf(std::size_t n);

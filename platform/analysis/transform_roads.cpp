@@ -5,23 +5,26 @@
 // of two, lengths of small factors) that plan is the road: FFTW's own plan,
 // or from kTwoThreadsFrom points on, on a machine of two cores or more, the
 // faster by trial of it and the same plan executed on two threads (FFTW's
-// threads, kept waiting between executions).  Otherwise the roads that take no memory at
-// execution and suit the length — FFTW's half-complex plan of an odd
-// length where that plan takes none, the chirp where its convolution is
-// short enough — run on the record in hand, in rounds of one run each, and
-// the fastest by its quickest run is kept: kRounds rounds at most, a road
-// kFarBehind times slower than the quickest left out of the next round,
-// the trials ended when one is left (a busy machine's noise weighs least
-// on the quickest of several runs).  The transform of the record is the
-// last trial's.  FFTW's own plan that takes its buffers at each execution
-// is the road only where no other suits (lengths past the chirp's): its
-// buffers, given back at each execution's end, still let a long run's
-// resident memory creep up between the program's other allocations
-// (0.66 MiB a record through kivo_host at records of 1,048,576 samples,
-// whose phase rows' 1,047,950 points it then transformed; flat with the
-// chirp).  Lengths longer than kLongestTrial take FFTW's plan without
-// trials: one execution of theirs takes about a second; on two cores or
-// more they take it on two threads, which halves that second.
+// threads, kept waiting between executions).  Otherwise the roads that suit
+// the length — FFTW's half-complex plan of an odd length where that plan
+// takes no memory, the chirp where its convolution is short enough, and
+// FFTW's own plan run on the transforms' own thread — run on the record in
+// hand, in rounds of one run each, and the fastest by its quickest run is
+// kept: kRounds rounds at most, a road kFarBehind times slower than the
+// quickest left out of the next round, the trials ended when one is left
+// (a busy machine's noise weighs least on the quickest of several runs).
+// The transform of the record is the last trial's.
+//
+// FFTW's own plan of such a length takes buffers at each execution and
+// gives them back at its end.  Run on the thread that runs the record, the
+// program's other allocations between two executions scatter those
+// buffers' room, and a long run's resident memory creeps up (12 MiB over
+// 300 records through kivo_host at records of 1,000,448 samples).  So it
+// runs on a thread of its own (BufferedExecutor), whose heap the allocator
+// keeps apart from every other thread's: each execution finds the room the
+// one before gave back, and the same run holds flat (0.2 MiB).  Lengths
+// longer than kLongestTrial take FFTW's plan without trials (one execution
+// of theirs takes about a second), on two threads on two cores or more.
 //
 // The roads with arrays (the chirp's tables and sequences, the half-complex
 // plan's output) are kept, shared by every thread, for the lengths in use,
@@ -29,17 +32,23 @@
 // the least recently used.  The choices outlive the arrays (kMostChoices of
 // them), so a road let go of is made again without trials.  Each road runs
 // one execution of its arrays at a time; a thread that finds them busy
-// takes FFTW's plan of the length.
+// takes FFTW's plan of the length on the transforms' own thread.
 #include "transform_roads.h"
 
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdint>
+#include <system_error>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#if defined(__linux__)
+#include <pthread.h>
+#endif
 
 #include "analysis/analysis.h"
 #include "chirp_transform.h"
@@ -173,6 +182,77 @@ bool runFftw(std::span<const double> x, fftw_complex* out, bool twoThreads = fal
   return true;
 }
 
+// FFTW's plans that take buffers at each execution run on one thread of
+// their own, kept waiting between executions: their buffers then come from
+// that thread's own heap (the allocator keeps one per thread), which no
+// other allocation of the program shares, so that each execution finds the
+// room the one before gave back and a long run's memory stays as it is.
+class BufferedExecutor {
+ public:
+  // x's transform into out by the plan on the executor's thread; false when
+  // that thread cannot be started.
+  bool execute(fftw_plan p, double* in, fftw_complex* out) {
+    std::lock_guard<std::mutex> one(oneAtATime_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!started_) {
+      try {
+        std::thread([this] {
+#if defined(__linux__)
+          pthread_setname_np(pthread_self(), "transforms");
+#endif
+          serve();
+        }).detach();
+      } catch (const std::system_error&) {
+        return false;
+      }
+      started_ = true;
+    }
+    plan_ = p, in_ = in, out_ = out, done_ = false;
+    wake_.notify_all();
+    finished_.wait(lock, [this] { return done_; });
+    return true;
+  }
+
+ private:
+  void serve() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return plan_ != nullptr; });
+      fftw_plan p = plan_;
+      double* in = in_;
+      fftw_complex* out = out_;
+      lock.unlock();
+      fftw_execute_dft_r2c(p, in, out);
+      lock.lock();
+      plan_ = nullptr;
+      done_ = true;
+      finished_.notify_all();
+    }
+  }
+
+  std::mutex oneAtATime_, mutex_;
+  std::condition_variable wake_, finished_;
+  bool started_ = false, done_ = false;
+  fftw_plan plan_ = nullptr;
+  double* in_ = nullptr;
+  fftw_complex* out_ = nullptr;
+};
+
+// Never destroyed: its thread waits on it until the process ends.
+BufferedExecutor& bufferedExecutor() {
+  static BufferedExecutor* e = new BufferedExecutor;
+  return *e;
+}
+
+bool runOwnThread(std::span<const double> x, fftw_complex* out) {
+  double* in = const_cast<double*>(x.data());
+  const bool two = x.size() >= kTwoThreadsFrom && twoCores();
+  auto p = plan(two ? PlanKind::RealToComplexTwoThreads : PlanKind::RealToComplex, int(x.size()), in,
+                reinterpret_cast<double*>(out));
+  if (!p) return false;
+  return bufferedExecutor().execute(p.get(), in, out);
+}
+
 bool runHalfComplex(Road& r, std::span<const double> x, fftw_complex* out) {
   double* in = const_cast<double*>(x.data());
   double* hc = r.halfComplex.data();
@@ -187,6 +267,7 @@ bool runHalfComplex(Road& r, std::span<const double> x, fftw_complex* out) {
 // cannot be had or another thread runs them (FFTW's plan then serves).
 bool run(Road& r, std::span<const double> x, fftw_complex* out) {
   if (isFftwPlan(r.kind)) return runFftw(x, out, r.kind == TransformRoad::FftwTwoThreads);
+  if (r.kind == TransformRoad::FftwOwnThread) return runOwnThread(x, out);
   std::unique_lock<std::mutex> lock(r.busy, std::try_to_lock);
   if (!lock.owns_lock()) return false;
   if (r.kind == TransformRoad::Chirp) {
@@ -240,7 +321,7 @@ std::shared_ptr<Road> chooseRoad(std::span<const double> x, fftw_complex* out) {
       std::erase_if(candidates, [&](const Candidate& c) { return c.best > kFarBehind * quickest; });
     }
     if (candidates.size() == 1 && candidates[0].best == 1e300) whole = run(*candidates[0].road, x, out);
-    if (!whole) runFftw(x, out);
+    if (!whole) runOwnThread(x, out);
     const Candidate* fastest = &candidates[0];
     for (const Candidate& c : candidates)
       if (c.best < fastest->best) fastest = &c;
@@ -253,6 +334,10 @@ std::shared_ptr<Road> chooseRoad(std::span<const double> x, fftw_complex* out) {
                    plan(PlanKind::RealToComplexTwoThreads, int(n), in, reinterpret_cast<double*>(out), &twoAllocate) &&
                    (!twoAllocate || n > kLongestTrial);
   if (n > kLongestTrial) {
+    if (allocates) {
+      runOwnThread(x, out);
+      return makeRoad(n, TransformRoad::FftwOwnThread);
+    }
     runFftw(x, out, two);
     return two ? makeRoad(n, TransformRoad::FftwTwoThreads) : fftw;
   }
@@ -276,11 +361,9 @@ std::shared_ptr<Road> chooseRoad(std::span<const double> x, fftw_complex* out) {
   }
   if (Chirp::suits(n))
     if (auto chirp = makeRoad(n, TransformRoad::Chirp)) candidates.push_back({chirp, 1e300});
-  // None: FFTW's plan, taking its buffers.
-  if (candidates.empty()) {
-    runFftw(x, out);
-    return fftw;
-  }
+  // FFTW's own plan, taking its buffers on a thread of its own.
+  if (auto own = makeRoad(n, TransformRoad::FftwOwnThread)) candidates.push_back({own, 1e300});
+
   // Rounds of one run of each; after each round the roads far behind the
   // quickest are out.
   return fastestOf(candidates);
@@ -306,7 +389,7 @@ int realTransform(std::span<const double> x, fftw_complex** out) {
       chosen = c->kind;
     }
   }
-  if (road) return run(*road, x, work) || runFftw(x, work) ? ANALYSIS_OK : ANALYSIS_ERR_MEMORY;
+  if (road) return run(*road, x, work) || runOwnThread(x, work) ? ANALYSIS_OK : ANALYSIS_ERR_MEMORY;
   if (isFftwPlan(chosen))
     return runFftw(x, work, chosen == TransformRoad::FftwTwoThreads) || runFftw(x, work) ? ANALYSIS_OK
                                                                                          : ANALYSIS_ERR_MEMORY;
@@ -332,7 +415,7 @@ int realTransform(std::span<const double> x, fftw_complex** out) {
     }
   }
   if (done) return ANALYSIS_OK;
-  return (road && run(*road, x, work)) || runFftw(x, work) ? ANALYSIS_OK : ANALYSIS_ERR_MEMORY;
+  return (road && run(*road, x, work)) || runOwnThread(x, work) ? ANALYSIS_OK : ANALYSIS_ERR_MEMORY;
 }
 
 void releaseRoadArrays() {
@@ -398,6 +481,7 @@ const char* TransformRoadName(TransformRoad road) {
     case TransformRoad::HalfComplex: return "FFTW r2r half-complex";
     case TransformRoad::Chirp: return "chirp";
     case TransformRoad::FftwTwoThreads: return "FFTW r2c, two threads";
+    case TransformRoad::FftwOwnThread: return "FFTW r2c taking buffers, on a thread of its own";
   }
   return "";
 }

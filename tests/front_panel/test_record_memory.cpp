@@ -11,12 +11,15 @@
 // the test is skipped).
 //
 // Blocks that FFTW's library asks for itself are counted apart, told by
-// the caller's address inside libfftw3's code: the analysis layer takes
-// FFTW's own plan that takes buffers at each execution (its Rader,
-// Bluestein and buffered solvers' work, given back before it returns) only
-// for a length no other road of its transform takes, past the chirp's
-// longest, far beyond these records. At these lengths neither count may
-// grow; the message says whose blocks they were.
+// the caller's address inside libfftw3's code. Where FFTW's own plan of a
+// length is the fastest road, it takes buffers at each execution (its
+// Rader, generic and buffered solvers' work, given back before it returns):
+// allowed on the transforms' own thread and FFTW's worker threads, whose
+// heaps no other allocation of the program shares, so that each execution
+// finds the room the one before gave back (the long run through kivo_host
+// holds that flat). On the thread that runs the record they are not: there
+// the program's own allocations between two executions scatter their room
+// and the resident memory creeps up. The message says whose blocks they were.
 #include <dlfcn.h>
 #include <link.h>
 #include <malloc.h>
@@ -27,6 +30,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "bp.h"
 #include "data/globals.h"
@@ -60,7 +64,9 @@ namespace {
 
 constexpr std::size_t kLarge = 64 * 1024;
 std::atomic<bool> counting{false};
-std::atomic<long> largeBlocks{0}, fftwBlocks{0};
+std::atomic<long> largeBlocks{0}, fftwBlocks{0}, fftwElsewhere{0};
+// The thread that runs the records (the test's own).
+std::thread::id runThread;
 // The record in hand, and the sizes and records of the first large blocks
 // counted, for the failure's message.
 std::atomic<int> record{0};
@@ -85,7 +91,7 @@ int findFftw(dl_phdr_info* info, std::size_t, void*) {
   if (bytes < kLarge || !counting.load(std::memory_order_relaxed)) return;
   const auto at = reinterpret_cast<std::uintptr_t>(caller);
   if (at >= fftwFrom && at < fftwTo) {
-    fftwBlocks.fetch_add(1);
+    (std::this_thread::get_id() == runThread ? fftwBlocks : fftwElsewhere).fetch_add(1);
     return;
   }
   const long k = largeBlocks.fetch_add(1);
@@ -259,6 +265,8 @@ TEST_P(RecordMemory, AContinuousRunWithTheFourWindowsAllocatesNoLargeBlockAfterI
   run = &r;
   largeBlocks = 0;
   fftwBlocks = 0;
+  fftwElsewhere = 0;
+  runThread = std::this_thread::get_id();
   setRunStepsForTests(&kSteps);
   g->config.cycleMode = 1;
   procSTOP(g);
@@ -282,9 +290,10 @@ TEST_P(RecordMemory, AContinuousRunWithTheFourWindowsAllocatesNoLargeBlockAfterI
     seen += " " + std::to_string(sizes[k]) + " (record " + std::to_string(records[k]) + ")";
   EXPECT_EQ(largeBlocks.load(), 0) << "blocks of 64 KiB or more over " << r.records - 1
                                    << " records, the first of" << seen;
-  // Nor FFTW's: these lengths' roads take no memory at execution.
-  EXPECT_EQ(fftwBlocks.load(), 0) << "blocks of 64 KiB or more asked for by FFTW's plans over " << r.records - 1
-                                  << " records";
+  // Nor FFTW's on the records' thread.
+  EXPECT_EQ(fftwBlocks.load(), 0) << "blocks of 64 KiB or more asked for by FFTW's plans on the records' thread over "
+                                  << r.records - 1 << " records (" << fftwElsewhere.load()
+                                  << " on the transforms' own threads)";
 }
 
 // 2^17 samples and the long run's 2^15 over a hundred records; the

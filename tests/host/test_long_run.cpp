@@ -16,7 +16,8 @@
 // transforms these lengths change (a record of theirs takes about a third
 // of a second here, the histogram and pulse windows another sixth, which
 // the short records' run already holds flat). 1,000 records at 1,048,576
-// and fewer at 1,000,448 (kOperatorRecords), for the suite's time.
+// and fewer at 1,000,448 (kOperatorRecords), for the suite's time, which
+// may grow by their share of the 16 MiB.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -175,7 +176,9 @@ TEST_P(LongRun, AThousandRecordsWithTheFourWindowsOpenHoldTheResidentMemoryFlat)
   const double grownMiB = double(atLast - atFirst) / 1024.0;
   std::printf("%s: resident memory after record %d: %.1f MiB, after record %ld: %.1f MiB (after records%s)\n",
               recordTime.c_str(), kFirst, atFirst / 1024.0, records, atLast / 1024.0, course.c_str());
-  EXPECT_LE(grownMiB, kGrowthMiB) << "grown by " << grownMiB << " MiB from record " << kFirst << " to " << records;
+  // A run shorter than a thousand records may grow its share of the 16 MiB.
+  const double allowed = kGrowthMiB * std::min(1.0, double(records - kFirst) / double(kRecords - kFirst));
+  EXPECT_LE(grownMiB, allowed) << "grown by " << grownMiB << " MiB from record " << kFirst << " to " << records;
   EXPECT_EQ(read("transcript.txt").find("FAILURE"), std::string::npos) << read("transcript.txt");
   const std::string report = read("stand.txt");
   EXPECT_NE(report.find("open 0\n"), std::string::npos) << report;

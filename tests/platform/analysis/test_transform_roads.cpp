@@ -1,5 +1,5 @@
-// The real transform's roads (FFTW's plan on one thread and on two, its
-// half-complex plan, the chirp) against FFTW in long double and, for short
+// The real transform's roads (FFTW's plan on one thread and on two, and on
+// the transforms' own thread, its half-complex plan, the chirp) against FFTW in long double and, for short
 // records, a plain DFT in long double: each road that takes a length gives the transform within
 // 1e-12 of its largest bin, the amplitude spectrum within 1e-12 of its
 // largest value and the phases within 1e-9 rad, over the lengths of the
@@ -78,7 +78,8 @@ std::vector<TransformRoad> roadsFor(std::size_t n) {
   std::vector<TransformRoad> roads{TransformRoad::Unchosen, TransformRoad::Fftw};
   if (n % 2 == 1) roads.push_back(TransformRoad::HalfComplex);
   if (detail::setRoad(n, TransformRoad::Chirp)) roads.push_back(TransformRoad::Chirp);
-  if (detail::setRoad(n, TransformRoad::FftwTwoThreads)) roads.push_back(TransformRoad::FftwTwoThreads);
+  for (TransformRoad r : {TransformRoad::FftwTwoThreads, TransformRoad::FftwOwnThread})
+    if (detail::setRoad(n, r)) roads.push_back(r);
   return roads;
 }
 
