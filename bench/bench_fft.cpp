@@ -282,10 +282,12 @@ double tableRatio(Globals* g, SignalRec* c1, SignalRec* c2, uint32_t n) {
     reference_.push_back(t3 - t2);
     ratios.push_back((t1 - t0) / (t3 - t2));
   }
+  const uint32_t m = least.phaseLength();
   std::printf("  (21 rows over %u samples, medians of %d pairs: the table %.1f ms, its least work %.1f ms, whose phase "
-              "is %.2f degrees; %s)\n",
+              "is %.2f degrees; %s; the table's roads: %u values %s, %u values %s)\n",
               unsigned(n), kPairs, median(table) * 1e3, median(reference_) * 1e3, least.phase() * 180 / kPi,
-              least.plans().c_str());
+              least.plans().c_str(), unsigned(n), analysis::TransformRoadName(analysis::TransformRoadOf(n)),
+              unsigned(m), analysis::TransformRoadName(analysis::TransformRoadOf(m)));
   return median(ratios);
 }
 
