@@ -308,23 +308,25 @@ std::shared_ptr<Road> chooseRoad(std::span<const double> x, fftw_complex* out) {
   // The rounds of trials of the candidates on x (the last run's transform
   // left in out), the fastest kept; FFTW's plan where none made it.
   const auto fastestOf = [&](std::vector<Candidate>& candidates) {
-    bool whole = false;  // whether the last run made the transform
+    const Road* last = nullptr;  // the road whose run made the transform in out
     for (int round = 0; round < kRounds && candidates.size() > 1; ++round) {
       for (Candidate& c : candidates) {
         const double t0 = seconds();
-        whole = run(*c.road, x, out);
+        const bool whole = run(*c.road, x, out);
         const double t = seconds() - t0;
+        last = whole ? c.road.get() : nullptr;
         if (whole) c.best = std::min(c.best, t);
       }
       double quickest = 1e300;
       for (const Candidate& c : candidates) quickest = std::min(quickest, c.best);
       std::erase_if(candidates, [&](const Candidate& c) { return c.best > kFarBehind * quickest; });
     }
-    if (candidates.size() == 1 && candidates[0].best == 1e300) whole = run(*candidates[0].road, x, out);
-    if (!whole) runOwnThread(x, out);
     const Candidate* fastest = &candidates[0];
     for (const Candidate& c : candidates)
       if (c.best < fastest->best) fastest = &c;
+    // The record's transform is the chosen road's, so that its values are
+    // those of every later transform of the same values, to the last bit.
+    if (last != fastest->road.get() && !run(*fastest->road, x, out)) runOwnThread(x, out);
     return fastest->road;
   };
   // FFTW's plan on two threads where it takes no memory either: longer

@@ -282,7 +282,21 @@ def run_buttons(desk):
     desk.act("ПУСК", "push button", root=arm)
     desk.find("СТОП", "push button", root=arm, seconds=20)
     desk.find("Стоп", root=trigger, seconds=20)
-    desk.screenshot("kivo_running")
+    # The status lights take turns while the run goes ("ОЖИД" while the
+    # module waits for its trigger, "ЗАПУСК" while it takes the record): the
+    # picture is the one of a run taking its record (that light, named by
+    # its label, green), whatever the machine's load.
+    taking = desk.extents(desk.find("ЗАПУСК", "check box", root=arm))
+
+    def lit(img):
+        x, y, w, h = taking
+        light = img[y:y + h, x:x + w].astype(int)
+        return int(((light[..., 1] > 150) & (light[..., 0] < 120) & (light[..., 2] < 120)).sum()) > 20
+
+    shot = desk.wait_for(lambda: (lambda img: [img] if lit(img) else None)(desk.screenshot()), 30,
+                         "\"ЗАПУСК\" never lit during the run")[0]
+    x, y, w, h = desk.extents(desk.main_window())
+    desk.save(shot, "kivo_running", (x - 4, y - 24, w + 8, h + 28))
     desk.act("Стоп", root=trigger)
     desk.find("ПУСК", "push button", root=arm, seconds=30)
     check(desk.first(trigger, lambda a: a.name == "Стоп") is None, "\"Стоп\" still shows after the run stopped")
