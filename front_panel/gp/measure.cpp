@@ -348,22 +348,36 @@ double windowedSpectrum(Row& r) {
   const WindowedPeak& w = peak.value;
   const std::size_t n = r.n, half = n / 2;
   if (contains(r.name, "SFDR")) {
-    // The harmonics are cleared in a copy: the rows after this one see the
-    // spectrum as it was.
-    double* S = r.work.bins.room(half + 1);
-    if (!S) return nan();
-    std::copy(r.read.windowed.data(), r.read.windowed.data() + half, S);
-    const std::span<double> bins(S, half);
+    // The spectrum with 23 bins round the fundamental and round each of its
+    // second and third harmonics cleared, searched as PowerFrequencyEstimate
+    // searches it (the first of the largest bins, its power over the bins
+    // from 5 below to 5 above) without being copied: a cleared bin counts as
+    // 0, and the spectrum stays as it is for the rows after this one.  The
+    // end bins a clearing past the ends would clear are 0 already.
+    const double* S = r.read.windowed.data();
     // The fundamental's bin: the peak, the first of the largest bins.
-    const std::size_t b = w.k;
-    const auto clear = [&](std::int64_t centre) {
-      for (std::int64_t k = centre - 11; k <= centre + 11; ++k)
-        bins[std::size_t(std::clamp<std::int64_t>(k, 0, std::int64_t(half) - 1))] = 0.0;
+    const std::int64_t b = std::int64_t(w.k), top = std::int64_t(half) - 1;
+    const auto cleared = [b](std::int64_t j) {
+      for (std::int64_t h = 1; h <= 3; ++h)
+        if (j >= h * b - 11 && j <= h * b + 11) return true;
+      return false;
     };
-    for (std::int64_t h = 1; h <= 3; ++h) clear(h * std::int64_t(b));
-    double f2 = 0, p2 = 0;
+    // The cleared spans in order (b >= 6: each begins after the last one's
+    // beginning), the bins between them searched.
+    double largest = -INFINITY;
+    std::int64_t k2 = 0, j = 0;
+    for (std::int64_t h = 1; h <= 4; ++h) {
+      const std::int64_t end = h <= 3 ? std::clamp<std::int64_t>(h * b - 11, 0, top + 1) : top + 1;
+      for (; j < end; ++j)
+        if (S[j] > largest) largest = S[j], k2 = j;
+      if (h <= 3) j = std::max(j, std::min(h * b + 11, top) + 1);
+    }
     // Nothing left outside the cleared bins: no spurious peak to compare.
-    if (analysis::PowerFrequencyEstimate(bins, -1, w.wc, w.df, 10, &f2, &p2) != 0) return nan();
+    if (!(largest > 0)) return nan();
+    double sum = 0;
+    for (std::int64_t i = std::max<std::int64_t>(k2 - 5, 0); i <= std::min(top, k2 + 5); ++i)
+      sum += cleared(i) ? 0.0 : S[i];
+    const double p2 = sum / w.wc.enbw;
     return 20.0 * std::log10(std::sqrt(w.p1 / p2));
   }
   auto& d = r.read.distortion;
