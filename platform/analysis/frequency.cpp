@@ -7,11 +7,15 @@
 
 #include "analysis/analysis.h"
 #include "fft_plans.h"
+#include "simd.h"
 #include "transform_roads.h"
 
 namespace analysis {
 
 namespace {
+
+// The vectors never cross a function of the interface (simd.h).
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -81,18 +85,31 @@ int applyWindow(const double* in, double* out, std::size_t n, int code, WindowCo
     cosTable[i] = std::cos(step * static_cast<double>(i));
     sinTable[i] = std::sin(step * static_cast<double>(i));
   }
-  for (std::size_t j0 = 0; j0 < n; j0 += kBlock) {
-    const double t0 = 2.0 * kPi * (static_cast<double>(j0) / static_cast<double>(n));
-    const double c0 = std::cos(t0), s0 = std::sin(t0);
-    const std::size_t m = std::min(kBlock, n - j0);
-    const double* from = in + j0;
-    double* d = out + j0;
-    for (std::size_t i = 0; i < m; ++i) {
-      const double c = c0 * cosTable[i] - s0 * sinTable[i];
-      const double v = p[0] + c * (p[1] + c * (p[2] + c * (p[3] + c * p[4])));
-      d[i] = from[i] * v;
+  // The samples of a block in vectors (simd.h: the same values at any
+  // width), the rest one by one.
+  detail::fast([&](auto width) {
+    using V = typename decltype(width)::type;
+    constexpr std::size_t w = std::size_t(decltype(width)::kWide);
+    for (std::size_t j0 = 0; j0 < n; j0 += kBlock) {
+      const double t0 = 2.0 * kPi * (static_cast<double>(j0) / static_cast<double>(n));
+      const double c0 = std::cos(t0), s0 = std::sin(t0);
+      const std::size_t m = std::min(kBlock, n - j0);
+      const double* from = in + j0;
+      double* d = out + j0;
+      std::size_t i = 0;
+      for (; i + w <= m; i += w) {
+        const V c = c0 * detail::load<V>(cosTable + i) - s0 * detail::load<V>(sinTable + i);
+        const V v = p[0] + c * (p[1] + c * (p[2] + c * (p[3] + c * p[4])));
+        detail::store(d + i, detail::load<V>(from + i) * v);
+      }
+      for (; i < m; ++i) {
+        const double c = c0 * cosTable[i] - s0 * sinTable[i];
+        const double v = p[0] + c * (p[1] + c * (p[2] + c * (p[3] + c * p[4])));
+        d[i] = from[i] * v;
+      }
     }
-  }
+    return 0;
+  });
   return ANALYSIS_OK;
 }
 

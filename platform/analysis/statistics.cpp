@@ -7,10 +7,20 @@
 #include <cmath>
 
 #include "analysis/analysis.h"
+#include "simd.h"
 
 namespace analysis {
 
 namespace {
+
+using detail::absOf;
+using detail::fast;
+using detail::load;
+using detail::V2;
+using detail::V4;
+using detail::Width;
+// The vectors never cross a function of the interface (simd.h).
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 // A sum with its rounding errors carried along (Knuth's two-sum, free of
 // branches), over kLanes lanes so that the additions pipeline; a long
@@ -45,22 +55,9 @@ class CompensatedSum {
   double error_[kLanes] = {};
 };
 
-// A block's lanes as vectors of W = sizeof(V) / sizeof(double) doubles, so
-// that the running sums stay in registers: lane j * W + w is element w of
-// vector j, and each lane's arithmetic is that of CompensatedSum::add.  V is
-// two doubles (what every x86-64 processor has) or four, in code compiled
-// for AVX2 (onAvx2).  The vectors never cross a function of the interface:
-// their passing convention does not matter.
-#pragma GCC diagnostic ignored "-Wpsabi"
-typedef double V2 __attribute__((vector_size(2 * sizeof(double))));
-typedef double V4 __attribute__((vector_size(4 * sizeof(double))));
-template <typename V>
-struct Width {
-  using type = V;
-  static constexpr int kWide = int(sizeof(V) / sizeof(double));
-  static constexpr int kVectors = kLanes / kWide;
-};
-
+// A block's lanes as vectors of simd.h, so that the running sums stay in
+// registers: lane j * W + w is element w of vector j, and each lane's
+// arithmetic is that of CompensatedSum::add.
 template <typename V>
 struct VectorSum {
   V sum = {}, error = {};
@@ -72,7 +69,7 @@ struct VectorSum {
   }
 };
 
-// The lanes of kVectors vector sums as one CompensatedSum.
+// The lanes of N vector sums as one CompensatedSum.
 template <typename V, int N>
 CompensatedSum scalarOf(const VectorSum<V> (&lanes)[N]) {
   constexpr int w = Width<V>::kWide;
@@ -82,26 +79,12 @@ CompensatedSum scalarOf(const VectorSum<V> (&lanes)[N]) {
   return c;
 }
 
-template <typename V>
-V load(const double* p) {
-  V v;
-  __builtin_memcpy(&v, p, sizeof v);
-  return v;
-}
-
-// |v|: the sign bit cleared, as fabs does.
-inline double absOf(double v) { return std::fabs(v); }
-typedef long long B2 __attribute__((vector_size(2 * sizeof(double))));
-typedef long long B4 __attribute__((vector_size(4 * sizeof(double))));
-inline V2 absOf(const V2& v) { return reinterpret_cast<V2>(reinterpret_cast<B2>(v) & ~((B2{} + 1) << 63)); }
-inline V4 absOf(const V4& v) { return reinterpret_cast<V4>(reinterpret_cast<B4>(v) & ~((B4{} + 1) << 63)); }
-
 // K compensated sums over i = 0 .. n-1 of the terms term(at) gives, where
 // at(p) is p[i] (a double) or a vector of the block at p[i] (a V): term
 // works on either alike and returns its K terms as an std::array.
 template <int K, typename V, typename Term>
 std::array<double, K> compensatedSums(Width<V>, std::size_t n, Term term) {
-  constexpr int w = Width<V>::kWide, kVectors = Width<V>::kVectors;
+  constexpr int w = Width<V>::kWide, kVectors = kLanes / w;
   VectorSum<V> lanes[K][kVectors];
   std::size_t i = 0;
   for (; i + kLanes <= n; i += kLanes)
@@ -120,33 +103,6 @@ std::array<double, K> compensatedSums(Width<V>, std::size_t n, Term term) {
   for (int k = 0; k < K; ++k) out[k] = sums[k].value();
   return out;
 }
-
-// f(width) as compiled for AVX2 where the processor has it, on vectors of
-// four doubles (f and all it calls here inlined into a function of that
-// target), else on vectors of two: the same operations lane by lane, no
-// multiply fused with an add, so the same values.
-#if defined(__x86_64__)
-template <typename F>
-[[gnu::target("avx2"), gnu::flatten]] auto onAvx2(F f) {
-  return f(Width<V4>{});
-}
-bool haveAvx2() {
-  static const bool yes = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return yes;
-}
-template <typename F>
-auto fast(F f) {
-  return haveAvx2() ? onAvx2(f) : f(Width<V2>{});
-}
-#else
-template <typename F>
-auto fast(F f) {
-  return f(Width<V2>{});
-}
-#endif
 
 // Sum of f(x[i]).
 template <typename F>
@@ -254,7 +210,7 @@ struct PlainPass {
 template <typename V>
 PlainPass plainPass(Width<V>, const double* p, std::size_t n) {
   constexpr double inf = std::numeric_limits<double>::infinity();
-  constexpr int w = Width<V>::kWide, kVectors = Width<V>::kVectors;
+  constexpr int w = Width<V>::kWide, kVectors = kLanes / w;
   // Each lane's extremes and the block where the lane first held them
   // (strictly greater or less: the first of equal values stays; NaN never
   // is).
