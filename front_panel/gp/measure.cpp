@@ -166,8 +166,8 @@ struct MsrWork {
   static constexpr std::size_t kKeptBytes = std::size_t(256) << 20;
   std::vector<std::unique_ptr<ReadEntry>> reads;
   std::size_t nextEvict = 0;
-  // scratch of one row: the windowed copy, the phase's reference, a
-  // spectrum of either
+  // scratch of one row: the windowed copy, the phase's reference (when
+  // the store does not share it), a spectrum of either
   Buffer work, reference, bins;
 };
 
@@ -430,16 +430,32 @@ double phaseRadians(Row& r, double f0) {
   if (!rf.valid || !timeRecordUsable(ref, r.dt0)) return nan();
   // The reference's window must lie inside its record.
   if (r.i1 + q + m > std::int64_t(static_cast<std::uint32_t>(rf.count))) return nan();
-  std::uint32_t got = std::uint32_t(m);
-  double spacing = 1.0;
-  if (!dtReadInto(g, ref, 0, 1, std::uint32_t(r.i1 + q), &got, &spacing,
-                  [&](std::size_t k) { return work.reference.room(k); })) {
-    memoryMessage(g);
-    r.endEvaluation = true;
-    return nan();
+  // The reference's values straight from the store's copy of its record
+  // where the store keeps it and a read of the window would deliver them as
+  // they are (a short window is read interpolated), else read into an
+  // array; the store never writes the values it shares again.
+  const std::size_t from = std::size_t(r.i1 + q);
+  const double* yv = nullptr;
+  ui::PlotValues kept;
+  if (!(g->config.interpOn != 0 && mm <= ITP_MAX)) {
+    std::uint32_t whole = std::uint32_t(rf.count);
+    double wholeSpacing = 1.0;
+    kept = dtReadShared(g, ref, 0, 1, 0, &whole, &wholeSpacing, nullptr);
+    if (kept && wholeSpacing == 1.0 && kept->size() >= from + mm) yv = kept->data() + from;
   }
-  if (got < mm) return nan();
-  const std::span<const double> y(work.reference.data(), mm);
+  if (!yv) {
+    std::uint32_t got = std::uint32_t(m);
+    double spacing = 1.0;
+    if (!dtReadInto(g, ref, 0, 1, std::uint32_t(from), &got, &spacing,
+                    [&](std::size_t k) { return work.reference.room(k); })) {
+      memoryMessage(g);
+      r.endEvaluation = true;
+      return nan();
+    }
+    if (got < mm) return nan();
+    yv = work.reference.data();
+  }
+  const std::span<const double> y(yv, mm);
   std::size_t k2 = 0;
   if (!spectrumPeak(y, r.dt, work.bins, &k2, &df)) return nan();
   const double period2 = 1.0 / (double(k2) * df);
