@@ -337,7 +337,7 @@ const Once<WindowedPeak>& windowedPeakOf(Row& r) {
   if (analysis::AutoPowerSpectrumPeak(std::span<const double>(x, n), r.dt, bins, &v.df, 6, half - 6, &v.k) != 0)
     return m;
   for (std::size_t k = 0; k < 6; ++k) bins[k] = bins[half - 6 + k] = 0.0;
-  m.ok = analysis::PowerFrequencyEstimate(bins, -1, v.wc, v.df, 10, &v.f1, &v.p1) == 0;
+  m.ok = analysis::PowerFrequencyAt(bins, v.k, v.wc, v.df, 10, &v.f1, &v.p1) == 0;
   return m;
 }
 

@@ -116,6 +116,10 @@ int SpectrumUnitConversion(std::span<const double> in, int kind, int scaling, in
 // sum S.  A spectrum of zeros is an error.
 int PowerFrequencyEstimate(std::span<const double> S, double searchFrequency, WindowConstants wc, double df,
                            int span, double* frequency, double* power);
+// The same power and frequency round a peak already found at bin k: an
+// error when S[k] is not above 0.
+int PowerFrequencyAt(std::span<const double> S, std::size_t k, WindowConstants wc, double df, int span,
+                     double* frequency, double* power);
 // Harmonics of the fundamental f0 in the power spectrum S (fftSize the
 // record length, fs the sampling rate, df = fs / fftSize): P_h = sum S over
 // the 7 bins round(h f0 / df) - 3 .. + 3, divided by the ENBW of windowCode;

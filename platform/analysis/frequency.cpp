@@ -214,6 +214,26 @@ int SpectrumUnitConversion(std::span<const double> in, int kind, int scaling, in
   return ANALYSIS_OK;
 }
 
+namespace {
+
+// PowerFrequencyEstimate's power and frequency round the peak at bin k.
+int powerAround(std::span<const double> S, std::size_t k, WindowConstants wc, double df, int span,
+                double* frequency, double* power) {
+  const std::size_t bins = S.size();
+  const std::size_t half = static_cast<std::size_t>(span / 2);
+  const std::size_t lo = k > half ? k - half : 0, hi = std::min(bins - 1, k + half);
+  double sum = 0, moment = 0;
+  for (std::size_t j = lo; j <= hi; ++j) {
+    sum += S[j];
+    moment += static_cast<double>(j) * S[j];
+  }
+  *power = sum / wc.enbw;
+  *frequency = df * moment / sum;
+  return ANALYSIS_OK;
+}
+
+}  // namespace
+
 int PowerFrequencyEstimate(std::span<const double> S, double searchFrequency, WindowConstants wc, double df,
                            int span, double* frequency, double* power) {
   if (S.empty()) return ANALYSIS_ERR_SIZE;
@@ -227,17 +247,19 @@ int PowerFrequencyEstimate(std::span<const double> S, double searchFrequency, Wi
   for (std::size_t j = 0; j < bins; ++j)
     if (S[j] > largest) largest = S[j], k = j;
   if (!(largest > 0)) return ANALYSIS_ERR_ARGUMENT;
-  const std::size_t half = static_cast<std::size_t>(span / 2);
-  const std::size_t lo = k > half ? k - half : 0, hi = std::min(bins - 1, k + half);
-  double sum = 0, moment = 0;
-  for (std::size_t j = lo; j <= hi; ++j) {
-    sum += S[j];
-    moment += static_cast<double>(j) * S[j];
-  }
-  *power = sum / wc.enbw;
-  *frequency = df * moment / sum;
-  return ANALYSIS_OK;
+  return powerAround(S, k, wc, df, span, frequency, power);
 }
+
+int PowerFrequencyAt(std::span<const double> S, std::size_t k, WindowConstants wc, double df, int span,
+                     double* frequency, double* power) {
+  if (S.empty()) return ANALYSIS_ERR_SIZE;
+  if (k >= S.size() || span < 0 || !(wc.enbw > 0) || !std::isfinite(wc.enbw) || !std::isfinite(df) || !frequency ||
+      !power)
+    return ANALYSIS_ERR_ARGUMENT;
+  if (!(S[k] > 0)) return ANALYSIS_ERR_ARGUMENT;
+  return powerAround(S, k, wc, df, span, frequency, power);
+}
+
 
 int HarmonicAnalyzer(std::span<const double> S, int fftSize, int harmonics, int windowCode, double fs, double f0,
                      std::span<double> amps, std::span<double> freqs, double* thd, double* thdn) {
