@@ -104,10 +104,6 @@ struct Once {
   T value{};
 };
 
-struct MaxMin {
-  double max = 0, min = 0;
-  std::size_t imax = 0, imin = 0;
-};
 struct Peak {
   std::size_t k = 0;
   double df = 0;
@@ -115,6 +111,7 @@ struct Peak {
 struct WindowedPeak {
   analysis::WindowConstants wc{};
   double df = 0, f1 = 0, p1 = 0;
+  std::size_t k = 0;  // the peak bin
 };
 struct Distortion {
   double thd = 0, thdn = 0;
@@ -132,9 +129,8 @@ struct ReadEntry {
   Buffer samples;
   std::size_t n = 0;    // values delivered
   double spacing = 1;   // their spacing in samples
-  Once<double> mean, rms;
-  Once<MaxMin> maxMin;
-  Once<std::pair<double, double>> acdc;  // AC, DC
+  Once<analysis::Statistics> statistics;  // mean, RMS value, extremes
+  Once<std::pair<double, double>> acdc;   // AC, DC
   // the power spectrum of the values (n / 2 bins) and its peak from bin 1 on
   Buffer plain;
   Once<Peak> plainPeak;
@@ -147,8 +143,7 @@ struct ReadEntry {
 
   void clearResults() {
     used = false;
-    mean = {}, rms = {};
-    maxMin = {};
+    statistics = {};
     acdc = {};
     plainPeak = {};
     windowedPeak = {};
@@ -171,9 +166,9 @@ struct MsrWork {
   static constexpr std::size_t kKeptBytes = std::size_t(256) << 20;
   std::vector<std::unique_ptr<ReadEntry>> reads;
   std::size_t nextEvict = 0;
-  // scratch of one row: the windowed copy and then the phase's DC-free
-  // values, the phase's products, its reference, a spectrum of either
-  Buffer work, products, reference, bins;
+  // scratch of one row: the windowed copy, the phase's reference (when
+  // the store does not share it), a spectrum of either
+  Buffer work, reference, bins;
 };
 
 namespace {
@@ -258,12 +253,7 @@ bool spectrumPeak(std::span<const double> x, double dt, Buffer& S, std::size_t* 
   if (x.size() < 4) return false;
   double* bins = S.room(half + 1);
   if (!bins) return false;
-  if (analysis::AutoPowerSpectrum(x, dt, std::span<double>(bins, half), df) != 0) return false;
-  double max = 0, min = 0;
-  std::size_t imax = 0, imin = 0;
-  if (analysis::MaxMin1D(bins + 1, half - 1, &max, &imax, &min, &imin) != 0) return false;
-  *peak = 1 + imax;
-  return true;
+  return analysis::AutoPowerSpectrumPeak(x, dt, std::span<double>(bins, half), df, 1, half, peak) == 0;
 }
 
 // A harmonic analyser's percentage as decibels of signal over distortion.
@@ -297,29 +287,19 @@ void memoryMessage(Globals* g) {
 
 std::span<const double> values(const Row& r) { return {r.x, r.n}; }
 
-const Once<double>& meanOf(Row& r) {
-  auto& m = r.read.mean;
-  if (!m.made) m = {true, analysis::Mean(values(r), &m.value) == 0, m.value};
+// The mean, the RMS value and the extremes of the read, in one pass.
+const Once<analysis::Statistics>& statisticsOf(Row& r) {
+  auto& m = r.read.statistics;
+  if (!m.made) m = {true, analysis::PlainStatistics(values(r), &m.value) == 0, m.value};
   return m;
 }
-const Once<double>& rmsOf(Row& r) {
-  auto& m = r.read.rms;
-  if (!m.made) m = {true, analysis::RMS(values(r), &m.value) == 0, m.value};
-  return m;
-}
-const Once<MaxMin>& maxMinOf(Row& r) {
-  auto& m = r.read.maxMin;
-  if (!m.made) {
-    MaxMin v;
-    m = {true, analysis::MaxMin1D(r.x, r.n, &v.max, &v.imax, &v.min, &v.imin) == 0, v};
-  }
-  return m;
-}
+// AC and DC: the RMS value about the mean, and the mean.
 const Once<std::pair<double, double>>& acdcOf(Row& r) {
   auto& m = r.read.acdc;
   if (!m.made) {
-    double ac = 0, dc = 0;
-    m = {true, analysis::ACDCEstimator(values(r), &ac, &dc) == 0, {ac, dc}};
+    const auto& s = statisticsOf(r);
+    double ac = 0;
+    m = {true, s.ok && analysis::RMSAbout(values(r), s.value.mean, &ac) == 0, {ac, s.value.mean}};
   }
   return m;
 }
@@ -344,17 +324,20 @@ const Once<WindowedPeak>& windowedPeakOf(Row& r) {
   // The bins zeroed at both ends and the span searched round the peak must
   // lie inside the spectrum.
   if (n < 26) return m;
+  // The window is applied as the values are copied.
   double* x = r.work.work.room(n);
   if (!x) return m;
-  std::copy(r.x, r.x + n, x);
   WindowedPeak& v = m.value;
-  if (analysis::ScaledWindowEx(std::span<double>(x, n), analysis::WIN_HANNING, 0.0, &v.wc) != 0) return m;
+  if (analysis::ScaledWindowCopy(values(r), std::span<double>(x, n), analysis::WIN_HANNING, &v.wc) != 0) return m;
   double* S = r.read.windowed.room(half + 1);
   if (!S) return m;
   const std::span<double> bins(S, half);
-  if (analysis::AutoPowerSpectrum(std::span<const double>(x, n), r.dt, bins, &v.df) != 0) return m;
+  // The peak between the bins zeroed is found as the bins are made: with
+  // the ends zeroed it is the first of the largest bins of the spectrum.
+  if (analysis::AutoPowerSpectrumPeak(std::span<const double>(x, n), r.dt, bins, &v.df, 6, half - 6, &v.k) != 0)
+    return m;
   for (std::size_t k = 0; k < 6; ++k) bins[k] = bins[half - 6 + k] = 0.0;
-  m.ok = analysis::PowerFrequencyEstimate(bins, -1, v.wc, v.df, 10, &v.f1, &v.p1) == 0;
+  m.ok = analysis::PowerFrequencyAt(bins, v.k, v.wc, v.df, 10, &v.f1, &v.p1) == 0;
   return m;
 }
 
@@ -365,23 +348,36 @@ double windowedSpectrum(Row& r) {
   const WindowedPeak& w = peak.value;
   const std::size_t n = r.n, half = n / 2;
   if (contains(r.name, "SFDR")) {
-    // The harmonics are cleared in a copy: the rows after this one see the
-    // spectrum as it was.
-    double* S = r.work.bins.room(half + 1);
-    if (!S) return nan();
-    std::copy(r.read.windowed.data(), r.read.windowed.data() + half, S);
-    const std::span<double> bins(S, half);
-    double max = 0, min = 0;
-    std::size_t b = 0, imin = 0;
-    if (analysis::MaxMin1D(bins.data(), half, &max, &b, &min, &imin) != 0) return nan();
-    const auto clear = [&](std::int64_t centre) {
-      for (std::int64_t k = centre - 11; k <= centre + 11; ++k)
-        bins[std::size_t(std::clamp<std::int64_t>(k, 0, std::int64_t(half) - 1))] = 0.0;
+    // The spectrum with 23 bins round the fundamental and round each of its
+    // second and third harmonics cleared, searched as PowerFrequencyEstimate
+    // searches it (the first of the largest bins, its power over the bins
+    // from 5 below to 5 above) without being copied: a cleared bin counts as
+    // 0, and the spectrum stays as it is for the rows after this one.  The
+    // end bins a clearing past the ends would clear are 0 already.
+    const double* S = r.read.windowed.data();
+    // The fundamental's bin: the peak, the first of the largest bins.
+    const std::int64_t b = std::int64_t(w.k), top = std::int64_t(half) - 1;
+    const auto cleared = [b](std::int64_t j) {
+      for (std::int64_t h = 1; h <= 3; ++h)
+        if (j >= h * b - 11 && j <= h * b + 11) return true;
+      return false;
     };
-    for (std::int64_t h = 1; h <= 3; ++h) clear(h * std::int64_t(b));
-    double f2 = 0, p2 = 0;
+    // The cleared spans in order (b >= 6: each begins after the last one's
+    // beginning), the bins between them searched.
+    double largest = -INFINITY;
+    std::int64_t k2 = 0, j = 0;
+    for (std::int64_t h = 1; h <= 4; ++h) {
+      const std::int64_t end = h <= 3 ? std::clamp<std::int64_t>(h * b - 11, 0, top + 1) : top + 1;
+      for (; j < end; ++j)
+        if (S[j] > largest) largest = S[j], k2 = j;
+      if (h <= 3) j = std::max(j, std::min(h * b + 11, top) + 1);
+    }
     // Nothing left outside the cleared bins: no spurious peak to compare.
-    if (analysis::PowerFrequencyEstimate(bins, -1, w.wc, w.df, 10, &f2, &p2) != 0) return nan();
+    if (!(largest > 0)) return nan();
+    double sum = 0;
+    for (std::int64_t i = std::max<std::int64_t>(k2 - 5, 0); i <= std::min(top, k2 + 5); ++i)
+      sum += cleared(i) ? 0.0 : S[i];
+    const double p2 = sum / w.wc.enbw;
     return 20.0 * std::log10(std::sqrt(w.p1 / p2));
   }
   auto& d = r.read.distortion;
@@ -406,6 +402,8 @@ double windowedSpectrum(Row& r) {
 // The phase of the row's signal against its reference, in radians: the
 // reference is read a quarter of the measured period later, so that the
 // mean product of the two sines is half the sine of their phase difference.
+// The two DC-free records, their absolute values and their products are
+// never stored: one pass over both takes the three means.
 double phaseRadians(Row& r, double f0) {
   Globals* g = r.g;
   const std::size_t n = r.n;
@@ -417,46 +415,53 @@ double phaseRadians(Row& r, double f0) {
   const std::int64_t m = std::int64_t(n) - q;
   if (m <= 0) return nan();
   const std::size_t mm = std::size_t(m);
-  // The first m values as read, then without their DC part in a copy.
+  // The first m values as read.
   const std::span<const double> raw(r.x, mm);
-  double* xc = work.work.room(mm);
-  double* products = work.products.room(mm);
-  if (!xc || !products) return nan();
-  const std::span<double> x(xc, mm), w(products, mm);
 
   std::size_t k1 = 0;
   double df = 0;
   if (!spectrumPeak(raw, r.dt, work.bins, &k1, &df)) return nan();
   const double period1 = 1.0 / (double(k1) * df);
-  double ac = 0, dc = 0, a1 = 0;
-  if (analysis::ACDCEstimator(raw, &ac, &dc) != 0) return nan();
-  analysis::LinEv1D(raw.data(), mm, 1.0, -dc, x.data());
-  if (analysis::Abs1D(x, w) != 0 || analysis::Mean(w, &a1) != 0) return nan();
+  double dc1 = 0;
+  if (analysis::Mean(raw, &dc1) != 0) return nan();
 
   SignalRec* ref = r.rec.refSignal;
   const SampleFileRec& rf = ref->files[0];
   if (!rf.valid || !timeRecordUsable(ref, r.dt0)) return nan();
   // The reference's window must lie inside its record.
   if (r.i1 + q + m > std::int64_t(static_cast<std::uint32_t>(rf.count))) return nan();
-  std::uint32_t got = std::uint32_t(m);
-  double spacing = 1.0;
-  if (!dtReadInto(g, ref, 0, 1, std::uint32_t(r.i1 + q), &got, &spacing,
-                  [&](std::size_t k) { return work.reference.room(k); })) {
-    memoryMessage(g);
-    r.endEvaluation = true;
-    return nan();
+  // The reference's values straight from the store's copy of its record
+  // where the store keeps it and a read of the window would deliver them as
+  // they are (a short window is read interpolated), else read into an
+  // array; the store never writes the values it shares again.
+  const std::size_t from = std::size_t(r.i1 + q);
+  const double* yv = nullptr;
+  ui::PlotValues kept;
+  if (!(g->config.interpOn != 0 && mm <= ITP_MAX)) {
+    std::uint32_t whole = std::uint32_t(rf.count);
+    double wholeSpacing = 1.0;
+    kept = dtReadShared(g, ref, 0, 1, 0, &whole, &wholeSpacing, nullptr);
+    if (kept && wholeSpacing == 1.0 && kept->size() >= from + mm) yv = kept->data() + from;
   }
-  if (got < mm) return nan();
-  const std::span<double> y(work.reference.data(), mm);
+  if (!yv) {
+    std::uint32_t got = std::uint32_t(m);
+    double spacing = 1.0;
+    if (!dtReadInto(g, ref, 0, 1, std::uint32_t(from), &got, &spacing,
+                    [&](std::size_t k) { return work.reference.room(k); })) {
+      memoryMessage(g);
+      r.endEvaluation = true;
+      return nan();
+    }
+    if (got < mm) return nan();
+    yv = work.reference.data();
+  }
+  const std::span<const double> y(yv, mm);
   std::size_t k2 = 0;
   if (!spectrumPeak(y, r.dt, work.bins, &k2, &df)) return nan();
   const double period2 = 1.0 / (double(k2) * df);
   if (std::fabs(period2 - period1) > 0.001 * period2) return nan();
-  double a2 = 0, p = 0;
-  if (analysis::ACDCEstimator(y, &ac, &dc) != 0) return nan();
-  analysis::LinEv1D(y.data(), mm, 1.0, -dc, y.data());
-  if (analysis::Mul1D(x, y, w) != 0 || analysis::Mean(w, &p) != 0) return nan();
-  if (analysis::Abs1D(y, w) != 0 || analysis::Mean(w, &a2) != 0) return nan();
+  double dc2 = 0, a1 = 0, a2 = 0, p = 0;
+  if (analysis::Mean(y, &dc2) != 0 || analysis::DeviationMeans(raw, y, dc1, dc2, &a1, &a2, &p) != 0) return nan();
   double ratio = 2.0 * p / (a1 * a2 * kPi * kPi * 0.25);
   // A ratio just past 1 is the sine's own rounding at ±90°.
   if (std::fabs(ratio) > 1.0 && std::fabs(ratio) - 1.0 < 0.002) ratio = ratio > 0 ? 1.0 : -1.0;
@@ -488,17 +493,17 @@ double phase(Row& r, double f0) {
 double evaluate(Row& r, int kind) {
   switch (kind) {
     case MSR_MEAN: {
-      const auto& m = meanOf(r);
-      return m.ok ? m.value : nan();
+      const auto& m = statisticsOf(r);
+      return m.ok ? m.value.mean : nan();
     }
     case MSR_MIN:
     case MSR_X_MIN:
     case MSR_MAX:
     case MSR_X_MAX:
     case MSR_PEAK_TO_PEAK: {
-      const auto& mm = maxMinOf(r);
+      const auto& mm = statisticsOf(r);
       if (!mm.ok) return nan();
-      const MaxMin& v = mm.value;
+      const analysis::Statistics& v = mm.value;
       if (kind == MSR_MIN) return v.min;
       if (kind == MSR_X_MIN) return r.t1 + double(v.imin) * r.dt;
       if (kind == MSR_MAX) return v.max;
@@ -518,19 +523,19 @@ double evaluate(Row& r, int kind) {
       return m.ok ? m.value.first : nan();
     }
     case MSR_RMS: {
-      const auto& m = rmsOf(r);
-      return m.ok ? m.value : nan();
+      const auto& m = statisticsOf(r);
+      return m.ok ? m.value.rms : nan();
     }
     case MSR_POWER: {
       if (r.rec.loadR == 0) return nan();
-      const auto& m = rmsOf(r);
-      return m.ok ? m.value * m.value / r.rec.loadR : nan();
+      const auto& m = statisticsOf(r);
+      return m.ok ? m.value.rms * m.value.rms / r.rec.loadR : nan();
     }
     case MSR_AREA: {
       // The mean over the interval times its duration: the sum of the
       // samples times the sample period.
-      const auto& m = meanOf(r);
-      return m.ok ? m.value * double(r.count) * r.dt0 : nan();
+      const auto& m = statisticsOf(r);
+      return m.ok ? m.value.mean * double(r.count) * r.dt0 : nan();
     }
     case MSR_SPECTRAL:
       return windowedSpectrum(r);

@@ -84,6 +84,10 @@ int ScaledWindow(std::span<double> x, int code, WindowConstants* wc);
 // The same with a window parameter (not used by the codes above).
 int ScaledWindowEx(std::span<double> x, int code, double parameter, WindowConstants* wc);
 
+// ScaledWindowEx's window over the values of x written into out (at least
+// as long), x unchanged.
+int ScaledWindowCopy(std::span<const double> x, std::span<double> out, int code, WindowConstants* wc);
+
 // Single-sided amplitude spectrum of the n samples into n / 2 values in RMS
 // volts (amp[0] = |X0| / n, amp[k] = sqrt(2) |Xk| / n) and their phases in
 // radians (unwrapped on request; an empty phase span skips them); the bin
@@ -93,6 +97,11 @@ int AmpPhaseSpectrum(std::span<const double> x, bool unwrap, double dt, std::spa
 // Single-sided power spectrum: S[0] = |X0|^2 / n^2, S[k] = 2 |Xk|^2 / n^2,
 // n / 2 bins, the input unchanged; any n of 2 or more.
 int AutoPowerSpectrum(std::span<const double> x, double dt, std::span<double> S, double* df);
+// AutoPowerSpectrum's bins, and the first of the largest of bins from ..
+// to - 1 (from < to <= n / 2; NaN passed over, none but NaN: from) into
+// *peak, found while the bins are made.
+int AutoPowerSpectrumPeak(std::span<const double> x, double dt, std::span<double> S, double* df, std::size_t from,
+                          std::size_t to, std::size_t* peak);
 // Spectrum kinds, scalings and display units of SpectrumUnitConversion.
 enum SpectrumKind { SPECTRUM_AMPLITUDE = 0, SPECTRUM_POWER = 1 };
 enum SpectrumScaling { SCALING_LINEAR = 0, SCALING_DB = 1, SCALING_DBM = 2 };
@@ -107,6 +116,10 @@ int SpectrumUnitConversion(std::span<const double> in, int kind, int scaling, in
 // sum S.  A spectrum of zeros is an error.
 int PowerFrequencyEstimate(std::span<const double> S, double searchFrequency, WindowConstants wc, double df,
                            int span, double* frequency, double* power);
+// The same power and frequency round a peak already found at bin k: an
+// error when S[k] is not above 0.
+int PowerFrequencyAt(std::span<const double> S, std::size_t k, WindowConstants wc, double df, int span,
+                     double* frequency, double* power);
 // Harmonics of the fundamental f0 in the power spectrum S (fftSize the
 // record length, fs the sampling rate, df = fs / fftSize): P_h = sum S over
 // the 7 bins round(h f0 / df) - 3 .. + 3, divided by the ENBW of windowCode;
@@ -133,6 +146,21 @@ int RMS(std::span<const double> x, double* rms);
 int StdDev(std::span<const double> x, double* mean, double* sd);
 // DC: the mean; AC: the RMS of x - DC.
 int ACDCEstimator(std::span<const double> x, double* ac, double* dc);
+// What Mean and RMS give for x (n >= 1), and MaxMin1D's extremes and their
+// indices, in one pass.
+struct Statistics {
+  double mean, rms, max, min;
+  std::size_t imax, imin;
+};
+int PlainStatistics(std::span<const double> x, Statistics* s);
+// The RMS value of x - centre: with the mean as the centre, ACDCEstimator's
+// AC value.
+int RMSAbout(std::span<const double> x, double centre, double* rms);
+// The means of |x - dx|, of |y - dy| and of (x - dx)(y - dy) over x and y
+// of one length, in one pass: the values Mean gives over Abs1D's and
+// Mul1D's arrays of the deviations LinEv1D(x, 1, -dx) and LinEv1D(y, 1, -dy).
+int DeviationMeans(std::span<const double> x, std::span<const double> y, double dx, double dy, double* absX,
+                   double* absY, double* product);
 // Element by element; out may be an input.
 int Abs1D(std::span<const double> x, std::span<double> out);
 int Mul1D(std::span<const double> a, std::span<const double> b, std::span<double> out);

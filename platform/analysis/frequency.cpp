@@ -7,11 +7,15 @@
 
 #include "analysis/analysis.h"
 #include "fft_plans.h"
+#include "simd.h"
 #include "transform_roads.h"
 
 namespace analysis {
 
 namespace {
+
+// The vectors never cross a function of the interface (simd.h).
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -59,12 +63,16 @@ std::array<double, 5> polynomialOf(const CosineSum& w) {
   return p;
 }
 
-int applyWindow(std::span<double> x, int code, WindowConstants* wc) {
+// The window applied to the n values of in, into out (may be in).
+int applyWindow(const double* in, double* out, std::size_t n, int code, WindowConstants* wc) {
   CosineSum w;
   if (!windowOf(code, &w)) return ANALYSIS_ERR_ARGUMENT;
   if (wc) *wc = constantsOf(w);
-  if (code == WIN_NONE || x.empty()) return ANALYSIS_OK;
-  const std::size_t n = x.size();
+  if (code == WIN_NONE) {
+    if (n > 0 && in != out) std::memmove(out, in, n * sizeof(double));
+    return ANALYSIS_OK;
+  }
+  if (n == 0) return ANALYSIS_OK;
   const std::array<double, 5> p = polynomialOf(w);
   // cos(2 pi j / n) for j = j0 + i from cos and sin at the block's start and
   // a table of the block's offsets: one cosine per block instead of one per
@@ -77,18 +85,31 @@ int applyWindow(std::span<double> x, int code, WindowConstants* wc) {
     cosTable[i] = std::cos(step * static_cast<double>(i));
     sinTable[i] = std::sin(step * static_cast<double>(i));
   }
-  double* data = x.data();
-  for (std::size_t j0 = 0; j0 < n; j0 += kBlock) {
-    const double t0 = 2.0 * kPi * (static_cast<double>(j0) / static_cast<double>(n));
-    const double c0 = std::cos(t0), s0 = std::sin(t0);
-    const std::size_t m = std::min(kBlock, n - j0);
-    double* d = data + j0;
-    for (std::size_t i = 0; i < m; ++i) {
-      const double c = c0 * cosTable[i] - s0 * sinTable[i];
-      const double v = p[0] + c * (p[1] + c * (p[2] + c * (p[3] + c * p[4])));
-      d[i] *= v;
+  // The samples of a block in vectors (simd.h: the same values at any
+  // width), the rest one by one.
+  detail::fast([&](auto width) {
+    using V = typename decltype(width)::type;
+    constexpr std::size_t w = std::size_t(decltype(width)::kWide);
+    for (std::size_t j0 = 0; j0 < n; j0 += kBlock) {
+      const double t0 = 2.0 * kPi * (static_cast<double>(j0) / static_cast<double>(n));
+      const double c0 = std::cos(t0), s0 = std::sin(t0);
+      const std::size_t m = std::min(kBlock, n - j0);
+      const double* from = in + j0;
+      double* d = out + j0;
+      std::size_t i = 0;
+      for (; i + w <= m; i += w) {
+        const V c = c0 * detail::load<V>(cosTable + i) - s0 * detail::load<V>(sinTable + i);
+        const V v = p[0] + c * (p[1] + c * (p[2] + c * (p[3] + c * p[4])));
+        detail::store(d + i, detail::load<V>(from + i) * v);
+      }
+      for (; i < m; ++i) {
+        const double c = c0 * cosTable[i] - s0 * sinTable[i];
+        const double v = p[0] + c * (p[1] + c * (p[2] + c * (p[3] + c * p[4])));
+        d[i] = from[i] * v;
+      }
     }
-  }
+    return 0;
+  });
   return ANALYSIS_OK;
 }
 
@@ -96,10 +117,17 @@ bool validStep(double dt) { return std::isfinite(dt) && dt > 0; }
 
 }  // namespace
 
-int ScaledWindow(std::span<double> x, int code, WindowConstants* wc) { return applyWindow(x, code, wc); }
+int ScaledWindow(std::span<double> x, int code, WindowConstants* wc) {
+  return applyWindow(x.data(), x.data(), x.size(), code, wc);
+}
 
 int ScaledWindowEx(std::span<double> x, int code, double /*parameter*/, WindowConstants* wc) {
-  return applyWindow(x, code, wc);
+  return applyWindow(x.data(), x.data(), x.size(), code, wc);
+}
+
+int ScaledWindowCopy(std::span<const double> x, std::span<double> out, int code, WindowConstants* wc) {
+  if (out.size() < x.size()) return ANALYSIS_ERR_SIZE;
+  return applyWindow(x.data(), out.data(), x.size(), code, wc);
 }
 
 int AmpPhaseSpectrum(std::span<const double> x, bool unwrap, double dt, std::span<double> amp,
@@ -150,6 +178,32 @@ int AutoPowerSpectrum(std::span<const double> x, double dt, std::span<double> S,
   return ANALYSIS_OK;
 }
 
+int AutoPowerSpectrumPeak(std::span<const double> x, double dt, std::span<double> S, double* df, std::size_t from,
+                          std::size_t to, std::size_t* peak) {
+  const std::size_t n = x.size(), bins = n / 2;
+  if (n < 2 || S.size() < bins) return ANALYSIS_ERR_SIZE;
+  if (!validStep(dt) || !df || !peak || from >= to || to > bins) return ANALYSIS_ERR_ARGUMENT;
+  fftw_complex* X = nullptr;
+  if (const int rc = detail::realTransform(x, &X); rc != ANALYSIS_OK) return rc;
+  const double nd = static_cast<double>(n);
+  const double dcScale = 1.0 / (nd * nd), scale = 2.0 / (nd * nd);
+  double* s = S.data();
+  s[0] = (X[0][0] * X[0][0] + X[0][1] * X[0][1]) * dcScale;
+  // The bins as AutoPowerSpectrum makes them; the search as MaxMin1D's:
+  // the first of the largest, NaN passed over.
+  std::size_t k = from;
+  double largest = -INFINITY;
+  for (std::size_t j = 1; j < bins; ++j) {
+    const double v = (X[j][0] * X[j][0] + X[j][1] * X[j][1]) * scale;
+    s[j] = v;
+    if (j >= from && j < to && v > largest) largest = v, k = j;
+  }
+  if (from == 0 && s[0] >= largest) k = 0;
+  *peak = k;
+  *df = 1.0 / (nd * dt);
+  return ANALYSIS_OK;
+}
+
 int SpectrumUnitConversion(std::span<const double> in, int kind, int scaling, int displayUnit, double /*df*/,
                            WindowConstants /*wc*/, std::span<double> out, std::string* unit) {
   if (kind != SPECTRUM_AMPLITUDE || scaling != SCALING_LINEAR || displayUnit != 0) return ANALYSIS_ERR_ARGUMENT;
@@ -159,6 +213,26 @@ int SpectrumUnitConversion(std::span<const double> in, int kind, int scaling, in
   if (unit) *unit = std::string(1, 'V');
   return ANALYSIS_OK;
 }
+
+namespace {
+
+// PowerFrequencyEstimate's power and frequency round the peak at bin k.
+int powerAround(std::span<const double> S, std::size_t k, WindowConstants wc, double df, int span,
+                double* frequency, double* power) {
+  const std::size_t bins = S.size();
+  const std::size_t half = static_cast<std::size_t>(span / 2);
+  const std::size_t lo = k > half ? k - half : 0, hi = std::min(bins - 1, k + half);
+  double sum = 0, moment = 0;
+  for (std::size_t j = lo; j <= hi; ++j) {
+    sum += S[j];
+    moment += static_cast<double>(j) * S[j];
+  }
+  *power = sum / wc.enbw;
+  *frequency = df * moment / sum;
+  return ANALYSIS_OK;
+}
+
+}  // namespace
 
 int PowerFrequencyEstimate(std::span<const double> S, double searchFrequency, WindowConstants wc, double df,
                            int span, double* frequency, double* power) {
@@ -173,17 +247,19 @@ int PowerFrequencyEstimate(std::span<const double> S, double searchFrequency, Wi
   for (std::size_t j = 0; j < bins; ++j)
     if (S[j] > largest) largest = S[j], k = j;
   if (!(largest > 0)) return ANALYSIS_ERR_ARGUMENT;
-  const std::size_t half = static_cast<std::size_t>(span / 2);
-  const std::size_t lo = k > half ? k - half : 0, hi = std::min(bins - 1, k + half);
-  double sum = 0, moment = 0;
-  for (std::size_t j = lo; j <= hi; ++j) {
-    sum += S[j];
-    moment += static_cast<double>(j) * S[j];
-  }
-  *power = sum / wc.enbw;
-  *frequency = df * moment / sum;
-  return ANALYSIS_OK;
+  return powerAround(S, k, wc, df, span, frequency, power);
 }
+
+int PowerFrequencyAt(std::span<const double> S, std::size_t k, WindowConstants wc, double df, int span,
+                     double* frequency, double* power) {
+  if (S.empty()) return ANALYSIS_ERR_SIZE;
+  if (k >= S.size() || span < 0 || !(wc.enbw > 0) || !std::isfinite(wc.enbw) || !std::isfinite(df) || !frequency ||
+      !power)
+    return ANALYSIS_ERR_ARGUMENT;
+  if (!(S[k] > 0)) return ANALYSIS_ERR_ARGUMENT;
+  return powerAround(S, k, wc, df, span, frequency, power);
+}
+
 
 int HarmonicAnalyzer(std::span<const double> S, int fftSize, int harmonics, int windowCode, double fs, double f0,
                      std::span<double> amps, std::span<double> freqs, double* thd, double* thdn) {

@@ -1,18 +1,32 @@
 // Statistics, element-by-element arithmetic, the histogram and the peak
 // detector.
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <limits>
 #include <cmath>
 
 #include "analysis/analysis.h"
+#include "simd.h"
 
 namespace analysis {
 
 namespace {
 
+using detail::absOf;
+using detail::fast;
+using detail::load;
+using detail::V2;
+using detail::V4;
+using detail::Width;
+// The vectors never cross a function of the interface (simd.h).
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 // A sum with its rounding errors carried along (Knuth's two-sum, free of
 // branches), over kLanes lanes so that the additions pipeline; a long
 // record of equal values then sums to within a rounding of the exact sum.
+// Value j of each block of kLanes goes to lane j, the values after the last
+// whole block to lane 0; the lanes are summed in their order at the end.
 constexpr int kLanes = 8;
 
 class CompensatedSum {
@@ -22,6 +36,10 @@ class CompensatedSum {
     const double b = s - sum_[lane];
     error_[lane] += (sum_[lane] - (s - b)) + (v - b);
     sum_[lane] = s;
+  }
+  void setLane(int lane, double sum, double error) {
+    sum_[lane] = sum;
+    error_[lane] = error;
   }
   double value() const {
     CompensatedSum total;
@@ -37,30 +55,83 @@ class CompensatedSum {
   double error_[kLanes] = {};
 };
 
+// A block's lanes as vectors of simd.h, so that the running sums stay in
+// registers: lane j * W + w is element w of vector j, and each lane's
+// arithmetic is that of CompensatedSum::add.
+template <typename V>
+struct VectorSum {
+  V sum = {}, error = {};
+  void add(const V& v) {
+    const V s = sum + v;
+    const V b = s - sum;
+    error += (sum - (s - b)) + (v - b);
+    sum = s;
+  }
+};
+
+// The lanes of N vector sums as one CompensatedSum.
+template <typename V, int N>
+CompensatedSum scalarOf(const VectorSum<V> (&lanes)[N]) {
+  constexpr int w = Width<V>::kWide;
+  CompensatedSum c;
+  for (int j = 0; j < N; ++j)
+    for (int e = 0; e < w; ++e) c.setLane(j * w + e, lanes[j].sum[e], lanes[j].error[e]);
+  return c;
+}
+
+// K compensated sums over i = 0 .. n-1 of the terms term(at) gives, where
+// at(p) is p[i] (a double) or a vector of the block at p[i] (a V): term
+// works on either alike and returns its K terms as an std::array.
+template <int K, typename V, typename Term>
+std::array<double, K> compensatedSums(Width<V>, std::size_t n, Term term) {
+  constexpr int w = Width<V>::kWide, kVectors = kLanes / w;
+  VectorSum<V> lanes[K][kVectors];
+  std::size_t i = 0;
+  for (; i + kLanes <= n; i += kLanes)
+    for (int j = 0; j < kVectors; ++j) {
+      const std::size_t at = i + std::size_t(j * w);
+      const auto t = term([at](const double* p) { return load<V>(p + at); });
+      for (int k = 0; k < K; ++k) lanes[k][j].add(t[k]);
+    }
+  std::array<CompensatedSum, K> sums;
+  for (int k = 0; k < K; ++k) sums[k] = scalarOf(lanes[k]);
+  for (; i < n; ++i) {
+    const auto t = term([i](const double* p) { return p[i]; });
+    for (int k = 0; k < K; ++k) sums[k].add(0, t[k]);
+  }
+  std::array<double, K> out;
+  for (int k = 0; k < K; ++k) out[k] = sums[k].value();
+  return out;
+}
+
 // Sum of f(x[i]).
 template <typename F>
 double compensatedSum(std::span<const double> x, F f) {
-  CompensatedSum s;
-  const std::size_t n = x.size();
   const double* p = x.data();
-  std::size_t i = 0;
-  for (; i + kLanes <= n; i += kLanes)
-    for (int lane = 0; lane < kLanes; ++lane) s.add(lane, f(p[i + lane]));
-  for (; i < n; ++i) s.add(0, f(p[i]));
-  return s.value();
+  return fast([&](auto width) {
+    return compensatedSums<1>(width, x.size(), [&](auto at) { return std::array{f(at(p))}; })[0];
+  });
 }
 
 double sumOf(std::span<const double> x) {
-  return compensatedSum(x, [](double v) { return v; });
+  return compensatedSum(x, [](const auto& v) { return v; });
 }
 
-// Mean and the mean square deviation from it (two passes: the deviations
+double squaresOf(std::span<const double> x) {
+  return compensatedSum(x, [](const auto& v) { return v * v; });
+}
+
+// The mean square deviation from the mean m (a second pass: the deviations
 // are small numbers, not a difference of two large ones).
+double varianceAbout(std::span<const double> x, double m) {
+  return compensatedSum(x, [m](const auto& v) { return (v - m) * (v - m); }) / static_cast<double>(x.size());
+}
+
+// Mean and the mean square deviation from it.
 void meanAndVariance(std::span<const double> x, double* mean, double* variance) {
-  const double n = static_cast<double>(x.size());
-  const double m = sumOf(x) / n;
+  const double m = sumOf(x) / static_cast<double>(x.size());
   *mean = m;
-  *variance = compensatedSum(x, [m](double v) { return (v - m) * (v - m); }) / n;
+  *variance = varianceAbout(x, m);
 }
 
 }  // namespace
@@ -81,7 +152,7 @@ int Sum1D(std::span<const double> x, double* sum) {
 int RMS(std::span<const double> x, double* rms) {
   if (x.empty()) return ANALYSIS_ERR_SIZE;
   if (!rms) return ANALYSIS_ERR_ARGUMENT;
-  *rms = std::sqrt(compensatedSum(x, [](double v) { return v * v; }) / static_cast<double>(x.size()));
+  *rms = std::sqrt(squaresOf(x) / static_cast<double>(x.size()));
   return ANALYSIS_OK;
 }
 
@@ -100,6 +171,108 @@ int ACDCEstimator(std::span<const double> x, double* ac, double* dc) {
   double variance = 0;
   meanAndVariance(x, dc, &variance);
   *ac = std::sqrt(variance);
+  return ANALYSIS_OK;
+}
+
+int DeviationMeans(std::span<const double> x, std::span<const double> y, double dx, double dy, double* absX,
+                   double* absY, double* product) {
+  if (x.empty()) return ANALYSIS_ERR_SIZE;
+  if (y.size() != x.size()) return ANALYSIS_ERR_SIZE;
+  if (!absX || !absY || !product) return ANALYSIS_ERR_ARGUMENT;
+  const double* px = x.data();
+  const double* py = y.data();
+  // The deviations as LinEv1D makes them (1 x + (-d) is x - d exactly),
+  // then each sum as Mean takes it over Abs1D's and Mul1D's arrays.
+  const std::array<double, 3> sums = fast([&](auto width) {
+    return compensatedSums<3>(width, x.size(), [&](auto at) {
+      const auto a = at(px) - dx;
+      const auto b = at(py) - dy;
+      return std::array{absOf(a), absOf(b), a * b};
+    });
+  });
+  const double n = static_cast<double>(x.size());
+  *absX = sums[0] / n;
+  *absY = sums[1] / n;
+  *product = sums[2] / n;
+  return ANALYSIS_OK;
+}
+
+namespace {
+
+// The sums as Mean and RMS take them, and the first index of the largest
+// and of the smallest value (n of them at none).
+struct PlainPass {
+  CompensatedSum sums, squares;
+  double max, min;
+  std::size_t imax, imin;
+};
+
+template <typename V>
+PlainPass plainPass(Width<V>, const double* p, std::size_t n) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  constexpr int w = Width<V>::kWide, kVectors = kLanes / w;
+  // Each lane's extremes and the block where the lane first held them
+  // (strictly greater or less: the first of equal values stays; NaN never
+  // is).
+  VectorSum<V> sum[kVectors], squares[kVectors];
+  V hi[kVectors], lo[kVectors], hiAt[kVectors], loAt[kVectors];
+  for (int j = 0; j < kVectors; ++j) hi[j] = V{} - inf, lo[j] = V{} + inf, hiAt[j] = loAt[j] = V{};
+  std::size_t i = 0;
+  for (; i + kLanes <= n; i += kLanes) {
+    const V at = V{} + static_cast<double>(i);
+    for (int j = 0; j < kVectors; ++j) {
+      const V v = load<V>(p + i + std::size_t(j * w));
+      sum[j].add(v);
+      squares[j].add(v * v);
+      const auto above = v > hi[j], below = v < lo[j];
+      hi[j] = above ? v : hi[j];
+      hiAt[j] = above ? at : hiAt[j];
+      lo[j] = below ? v : lo[j];
+      loAt[j] = below ? at : loAt[j];
+    }
+  }
+  PlainPass r{scalarOf(sum), scalarOf(squares), -inf, inf, n, n};
+  for (int lane = 0; lane < kLanes && n >= std::size_t(kLanes); ++lane) {
+    const double h = hi[lane / w][lane % w], l = lo[lane / w][lane % w];
+    const std::size_t ih = static_cast<std::size_t>(hiAt[lane / w][lane % w]) + std::size_t(lane);
+    const std::size_t il = static_cast<std::size_t>(loAt[lane / w][lane % w]) + std::size_t(lane);
+    if (h > r.max || (h == r.max && ih < r.imax)) r.max = h, r.imax = ih;
+    if (l < r.min || (l == r.min && il < r.imin)) r.min = l, r.imin = il;
+  }
+  for (; i < n; ++i) {
+    const double v = p[i];
+    r.sums.add(0, v);
+    r.squares.add(0, v * v);
+    if (v > r.max) r.max = v, r.imax = i;
+    if (v < r.min) r.min = v, r.imin = i;
+  }
+  return r;
+}
+
+}  // namespace
+
+int PlainStatistics(std::span<const double> x, Statistics* s) {
+  if (x.empty()) return ANALYSIS_ERR_SIZE;
+  if (!s) return ANALYSIS_ERR_ARGUMENT;
+  const std::size_t n = x.size();
+  const double* p = x.data();
+  const PlainPass r = fast([p, n](auto width) { return plainPass(width, p, n); });
+  const double count = static_cast<double>(n);
+  s->mean = r.sums.value() / count;
+  s->rms = std::sqrt(r.squares.value() / count);
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  if (r.max == -inf || r.min == inf) {
+    // Infinite extremes, or no number at all: MaxMin1D decides.
+    return MaxMin1D(p, n, &s->max, &s->imax, &s->min, &s->imin);
+  }
+  s->max = r.max, s->imax = r.imax, s->min = r.min, s->imin = r.imin;
+  return ANALYSIS_OK;
+}
+
+int RMSAbout(std::span<const double> x, double centre, double* rms) {
+  if (x.empty()) return ANALYSIS_ERR_SIZE;
+  if (!rms) return ANALYSIS_ERR_ARGUMENT;
+  *rms = std::sqrt(varianceAbout(x, centre));
   return ANALYSIS_OK;
 }
 

@@ -15,11 +15,13 @@
 #include <fstream>
 #include <limits>
 #include <regex>
+#include <span>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include "analysis/analysis.h"
 #include "data/globals.h"
 #include "data/progress.h"
 #include "data/str_format.h"
@@ -581,6 +583,163 @@ TEST_F(Measure, RowsThatShareTheirWorkGiveWhatEachGivesAlone) {
   record(c1, a);
   ASSERT_EQ(build(1), 0);
   EXPECT_NEAR(number(MSR_COL_CURRENT, mean), first + 1.0, 1e-6);
+}
+
+// A row's value made with the analysis routines one at a time, each a pass
+// of its own over arrays of its own: x the row's values from sample i1 on,
+// ref the whole reference record.
+double oneAtATime(const std::string& name, std::span<const double> x, double t1, std::span<const double> ref,
+                  std::size_t i1) {
+  using namespace analysis;
+  const double dt = kMeasureDt;
+  const std::size_t n = x.size(), half = n / 2;
+  double mean = 0, rms = 0, ac = 0, dc = 0, max = 0, min = 0, unused = 0;
+  std::size_t imax = 0, imin = 0, k = 0, unusedIndex = 0;
+  EXPECT_EQ(Mean(x, &mean), 0);
+  EXPECT_EQ(RMS(x, &rms), 0);
+  EXPECT_EQ(ACDCEstimator(x, &ac, &dc), 0);
+  EXPECT_EQ(MaxMin1D(x.data(), n, &max, &imax, &min, &imin), 0);
+  // The power spectrum of values and its peak from bin 1 on.
+  const auto peakOf = [&](std::span<const double> v, std::vector<double>& S, double* df) {
+    S.assign(v.size() / 2, 0.0);
+    EXPECT_EQ(AutoPowerSpectrum(v, dt, S, df), 0);
+    std::size_t at = 0;
+    EXPECT_EQ(MaxMin1D(S.data() + 1, S.size() - 1, &unused, &at, &unused, &unusedIndex), 0);
+    return at + 1;
+  };
+  std::vector<double> S;
+  double df = 0;
+  k = peakOf(x, S, &df);
+  const double f0 = double(k) * df;
+  double amps[40] = {}, freqs[40] = {}, thd = 0, thdn = 0;
+  switch (msrKind(name, 0)) {
+    case MSR_MEAN: return mean;
+    case MSR_MIN: return min;
+    case MSR_X_MIN: return t1 + double(imin) * dt;
+    case MSR_MAX: return max;
+    case MSR_X_MAX: return t1 + double(imax) * dt;
+    case MSR_PEAK_TO_PEAK: return max - min;
+    case MSR_AC:
+    case MSR_STD_DEV: return ac;
+    case MSR_DC: return dc;
+    case MSR_RMS: return rms;
+    case MSR_POWER: return rms * rms / 50.0;
+    case MSR_AREA: return mean * double(n) * dt;
+    case MSR_FREQUENCY: return f0;
+    case MSR_PERIOD: return 1.0 / f0;
+    case MSR_HARMONICS:
+      S[0] = 0.0;
+      EXPECT_EQ(HarmonicAnalyzer(S, int(n), 3, 0, 1.0 / dt, f0, amps, freqs, &thd, &thdn), 0);
+      return thd > 100.0 ? kNaN : thd;
+    case MSR_SPECTRAL: {
+      std::vector<double> w(x.begin(), x.end()), W(half);
+      WindowConstants wc{};
+      EXPECT_EQ(ScaledWindowEx(w, WIN_HANNING, 0.0, &wc), 0);
+      EXPECT_EQ(AutoPowerSpectrum(w, dt, W, &df), 0);
+      for (std::size_t b = 0; b < 6; ++b) W[b] = W[half - 6 + b] = 0.0;
+      double f1 = 0, p1 = 0, f2 = 0, p2 = 0;
+      EXPECT_EQ(PowerFrequencyEstimate(W, -1, wc, df, 10, &f1, &p1), 0);
+      if (name.find("SFDR") != std::string::npos) {
+        std::vector<double> C = W;
+        std::size_t b = 0;
+        EXPECT_EQ(MaxMin1D(C.data(), half, &unused, &b, &unused, &unusedIndex), 0);
+        for (std::int64_t h = 1; h <= 3; ++h)
+          for (std::int64_t j = h * std::int64_t(b) - 11; j <= h * std::int64_t(b) + 11; ++j)
+            C[std::size_t(std::clamp<std::int64_t>(j, 0, std::int64_t(half) - 1))] = 0.0;
+        if (PowerFrequencyEstimate(C, -1, wc, df, 10, &f2, &p2) != 0) return kNaN;
+        return 20.0 * std::log10(std::sqrt(p1 / p2));
+      }
+      EXPECT_EQ(HarmonicAnalyzer(W, int(n), 5, 0, 1.0 / dt, f1, amps, freqs, &thd, &thdn), 0);
+      const auto db = [](double p) { return p == 0 ? kNaN : 20.0 * std::log10(100.0 / p); };
+      const double dThd = db(thd), dSinad = db(thdn);
+      if (name.find("THD") != std::string::npos) return dThd;
+      if (name.find("SINAD") != std::string::npos) return dSinad;
+      return -10.0 * std::log10(std::pow(10.0, -dSinad / 10.0) - std::pow(10.0, -dThd / 10.0));
+    }
+    case MSR_PHASE: {
+      const std::size_t q = std::size_t(RoundRealToNearestInteger((1.0 / f0) / dt * 0.25)), m = n - q;
+      const std::span<const double> raw = x.first(m);
+      double df1 = 0, df2 = 0, a1 = 0, a2 = 0, p = 0, dcX = 0, dcY = 0;
+      const std::size_t k1 = peakOf(raw, S, &df1);
+      EXPECT_EQ(ACDCEstimator(raw, &unused, &dcX), 0);
+      std::vector<double> xc(m), y(ref.begin() + std::ptrdiff_t(i1 + q), ref.begin() + std::ptrdiff_t(i1 + q + m)),
+          w(m);
+      EXPECT_EQ(LinEv1D(raw.data(), m, 1.0, -dcX, xc.data()), 0);
+      EXPECT_EQ(Abs1D(xc, w), 0);
+      EXPECT_EQ(Mean(w, &a1), 0);
+      const std::size_t k2 = peakOf(y, S, &df2);
+      const double period1 = 1.0 / (double(k1) * df1), period2 = 1.0 / (double(k2) * df2);
+      if (std::fabs(period2 - period1) > 0.001 * period2) return kNaN;
+      EXPECT_EQ(ACDCEstimator(y, &unused, &dcY), 0);
+      EXPECT_EQ(LinEv1D(y.data(), m, 1.0, -dcY, y.data()), 0);
+      EXPECT_EQ(Mul1D(xc, y, w), 0);
+      EXPECT_EQ(Mean(w, &p), 0);
+      EXPECT_EQ(Abs1D(y, w), 0);
+      EXPECT_EQ(Mean(w, &a2), 0);
+      double ratio = 2.0 * p / (a1 * a2 * kPi * kPi * 0.25);
+      if (std::fabs(ratio) > 1.0 && std::fabs(ratio) - 1.0 < 0.002) ratio = ratio > 0 ? 1.0 : -1.0;
+      const double radians = std::asin(ratio);
+      return name.find("град") != std::string::npos ? radians * (180.0 / kPi) : radians;
+    }
+    default: return kNaN;
+  }
+}
+
+// Every row gives, bit for bit, what the analysis routines give one at a
+// time: over an interval of odd length whose maximum is its first sample
+// and minimum its last, with a tone whose spans of cleared harmonics
+// overlap (SFDR near DC), and with one whose harmonics' spans run past the
+// last bin.
+TEST_F(Measure, EveryRowGivesWhatTheRoutinesGiveOneAtATime) {
+  struct Case {
+    const char* what;
+    double cycles;  // of the tone over the record
+    int from, to;
+  };
+  const Case cases[] = {
+      {"an odd interval, extremes at its ends", 100.3, 3, 8188},
+      {"a tone near DC", 8.4, 0, kMeasureN},
+      {"a tone above a third of the sampling rate", 2900.2, 1, kMeasureN - 2},
+  };
+  SignalRec* c1 = channel(0, constant(kMeasureN, 0.0));
+  SignalRec* c2 = channel(1, constant(kMeasureN, 0.0));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<double> a = wave(kMeasureN, {{1.2, c.cycles / kMeasureN, 0}, {0.02, 2 * c.cycles / kMeasureN, 0}});
+    std::vector<double> b = wave(kMeasureN, {{0.9, c.cycles / kMeasureN, 30}, {0.03, 2 * c.cycles / kMeasureN, 10}});
+    uint64_t seed = 11;
+    for (int i = 0; i < kMeasureN; ++i) {
+      seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+      a[i] += 0.25 + (double(seed >> 11) / 9007199254740992.0 - 0.5) * 1e-3;
+    }
+    a[std::size_t(c.from)] = 3.0;
+    a[std::size_t(c.to - 1)] = -3.0;
+    record(c1, a);
+    record(c2, b);
+    clearRows();
+    for (int k = 0; k < kMeasurementCount; ++k) addRow(kMeasurementItems[k].russian, c1, c.from, c.to, c2);
+    std::vector<std::pair<int, double>> seen;
+    seenValues = &seen;
+    setMsrValueHookForTests(seeValue);
+    EXPECT_EQ(build(1), 0);
+    setMsrValueHookForTests(nullptr);
+    seenValues = nullptr;
+    ASSERT_EQ(seen.size(), std::size_t(kMeasurementCount));
+    const std::span<const double> x(a.data() + c.from, std::size_t(c.to - c.from));
+    int finite = 0;
+    for (int k = 0; k < kMeasurementCount; ++k) {
+      const std::string name = kMeasurementItems[k].russian;
+      SCOPED_TRACE(name);
+      const double got = seen[std::size_t(k)].second;
+      const double want = oneAtATime(name, x, c.from * kMeasureDt, b, std::size_t(c.from));
+      EXPECT_TRUE(std::memcmp(&got, &want, sizeof got) == 0 || (std::isnan(got) && std::isnan(want)))
+          << got << " one at a time " << want;
+      if (std::isfinite(got)) ++finite;
+    }
+    // Only the tone whose harmonics lie past the last bin has rows without
+    // a value: its distortion in decibels (0 %) and the SNR made from it.
+    EXPECT_GE(finite, kMeasurementCount - 2);
+  }
 }
 
 // The table's arrays stay with the instance from one evaluation to the next

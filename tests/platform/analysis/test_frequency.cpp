@@ -5,6 +5,7 @@
 // known harmonics.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <limits>
@@ -278,6 +279,71 @@ TEST(PowerFrequencyEstimate, ASineBetweenBinsGivesItsFrequencyAndPower) {
   // A spectrum of zeros has no peak.
   const std::vector<double> zeros(64, 0.0);
   EXPECT_EQ(PowerFrequencyEstimate(zeros, -1, {1, 1}, 1.0, 10, &f, &p), ANALYSIS_ERR_ARGUMENT);
+}
+
+// The fused routines give, bit for bit, what the routines one at a time
+// give: the window into a copy (an odd length, every code, the input
+// unchanged), the power spectrum with the peak of a range of its bins (two
+// equal largest bins: the first), and the power and frequency round a peak
+// already found.
+TEST(FusedSpectrumRoutines, GiveWhatTheRoutinesOneAtATimeGive) {
+  const std::size_t n = 1001;
+  std::vector<double> x(n);
+  for (std::size_t j = 0; j < n; ++j) x[j] = 0.2 + std::sin(2 * kPi * 37.3 * double(j) / double(n)) + 1e-3 * double(j % 5);
+  const std::vector<double> original = x;
+  for (int code = WIN_NONE; code <= WIN_FLAT_TOP; ++code) {
+    SCOPED_TRACE(code);
+    std::vector<double> inPlace = x, copy(n + 3, -1.0);
+    WindowConstants a{}, b{};
+    ASSERT_EQ(ScaledWindowEx(inPlace, code, 0.0, &a), ANALYSIS_OK);
+    ASSERT_EQ(ScaledWindowCopy(x, copy, code, &b), ANALYSIS_OK);
+    EXPECT_EQ(x, original);
+    EXPECT_TRUE(std::equal(inPlace.begin(), inPlace.end(), copy.begin()));
+    EXPECT_EQ(copy[n], -1.0);
+    EXPECT_EQ(a.enbw, b.enbw);
+    EXPECT_EQ(a.coherentGain, b.coherentGain);
+  }
+  std::vector<double> shortOut(n - 1);
+  EXPECT_EQ(ScaledWindowCopy(x, shortOut, WIN_HANNING, nullptr), ANALYSIS_ERR_SIZE);
+  EXPECT_EQ(ScaledWindowCopy(x, std::span<double>(x), 99, nullptr), ANALYSIS_ERR_ARGUMENT);
+
+  const double dt = 1e-3;
+  std::vector<double> S(n / 2), P(n / 2);
+  double df = 0, dfP = 0;
+  // The first transform of a length chooses its road by trials: the
+  // spectrum compared is one of the road chosen.
+  ASSERT_EQ(AutoPowerSpectrum(x, dt, S, &df), ANALYSIS_OK);
+  ASSERT_EQ(AutoPowerSpectrum(x, dt, S, &df), ANALYSIS_OK);
+  for (const auto& [from, to] : {std::pair<std::size_t, std::size_t>{1, n / 2}, {0, n / 2}, {6, n / 2 - 6}, {40, 90}}) {
+    SCOPED_TRACE(from);
+    std::size_t peak = 0, imax = 0, imin = 0;
+    double max = 0, min = 0;
+    ASSERT_EQ(AutoPowerSpectrumPeak(x, dt, P, &dfP, from, to, &peak), ANALYSIS_OK);
+    EXPECT_EQ(P, S);
+    EXPECT_EQ(dfP, df);
+    ASSERT_EQ(MaxMin1D(S.data() + from, to - from, &max, &imax, &min, &imin), ANALYSIS_OK);
+    EXPECT_EQ(peak, from + imax);
+  }
+  std::size_t peak = 0;
+  EXPECT_EQ(AutoPowerSpectrumPeak(x, dt, P, &dfP, 5, 5, &peak), ANALYSIS_ERR_ARGUMENT);
+  EXPECT_EQ(AutoPowerSpectrumPeak(x, dt, P, &dfP, 0, n / 2 + 1, &peak), ANALYSIS_ERR_ARGUMENT);
+
+  // Two equal largest bins: both find the first.
+  std::vector<double> T = {0, 1, 5, 2, 5, 1, 0};
+  const WindowConstants wc{1.5, 0.5};
+  double f1 = 0, p1 = 0, f2 = 0, p2 = 0;
+  ASSERT_EQ(PowerFrequencyEstimate(T, -1, wc, 10.0, 2, &f1, &p1), ANALYSIS_OK);
+  ASSERT_EQ(PowerFrequencyAt(T, 2, wc, 10.0, 2, &f2, &p2), ANALYSIS_OK);
+  EXPECT_EQ(f1, f2);
+  EXPECT_EQ(p1, p2);
+  ASSERT_EQ(PowerFrequencyEstimate(S, -1, wc, df, 10, &f1, &p1), ANALYSIS_OK);
+  ASSERT_EQ(AutoPowerSpectrumPeak(x, dt, P, &dfP, 1, n / 2, &peak), ANALYSIS_OK);
+  ASSERT_EQ(PowerFrequencyAt(S, peak, wc, df, 10, &f2, &p2), ANALYSIS_OK);
+  EXPECT_EQ(f1, f2);
+  EXPECT_EQ(p1, p2);
+  // No power at the bin, or a bin outside: no peak.
+  EXPECT_EQ(PowerFrequencyAt(T, 0, wc, 10.0, 2, &f2, &p2), ANALYSIS_ERR_ARGUMENT);
+  EXPECT_EQ(PowerFrequencyAt(T, T.size(), wc, 10.0, 2, &f2, &p2), ANALYSIS_ERR_ARGUMENT);
 }
 
 TEST(HarmonicAnalyzer, OnePercentSecondAndThirdHarmonicsGiveThdOf1_4142Percent) {

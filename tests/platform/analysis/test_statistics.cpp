@@ -57,6 +57,88 @@ TEST(Statistics, SumsOverALongConstantRecordStayExact) {
   EXPECT_EQ(sd, 0);
 }
 
+// The same value, or both NaN.
+bool same(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
+// The fused passes give, bit for bit, what the routines one at a time give:
+// odd lengths (values left after the last block of eight), extremes at the
+// first and the last sample, equal extremes in several lanes, NaN passed
+// over, infinite extremes and no number at all.
+TEST(Statistics, FusedPassesGiveWhatEachRoutineGives) {
+  struct Case {
+    const char* what;
+    std::vector<double> x;
+  };
+  std::vector<Case> cases = {
+      {"one value", {2.5}},
+      {"seven values", {3, -1, 4, 1, -5, 9, 2}},
+      {"extremes at the ends", {}},
+      {"equal extremes in several lanes", {}},
+      {"NaN in a block and in the tail", {}},
+      {"an infinite maximum", {1, kInf, 2, 3, kInf, 4, 5, 6, 7}},
+      {"a negative infinity and NaN only", {kStatNaN, -kInf, kStatNaN, kStatNaN, kStatNaN, kStatNaN, kStatNaN, kStatNaN, kStatNaN}},
+      {"no number at all", std::vector<double>(11, kStatNaN)},
+  };
+  // 1001 values of a sine about a large DC, so that the compensation counts.
+  std::vector<double> wave(1001);
+  for (std::size_t i = 0; i < wave.size(); ++i) wave[i] = 1e6 + std::sin(0.37 * double(i)) + 1e-3 * double(i % 7);
+  cases[2].x = wave;
+  cases[2].x.front() = 1e6 + 2;  // the maximum at the first sample
+  cases[2].x.back() = 1e6 - 2;   // the minimum at the last
+  cases[3].x = std::vector<double>(37, 0.5);
+  for (std::size_t i : {3u, 11u, 20u, 36u}) cases[3].x[i] = 7;
+  for (std::size_t i : {5u, 13u, 34u}) cases[3].x[i] = -7;
+  cases[4].x = wave;
+  cases[4].x[0] = kStatNaN, cases[4].x[9] = kStatNaN, cases[4].x[1000] = kStatNaN;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::span<const double> x(c.x);
+    double mean = 0, rms = 0, ac = 0, dc = 0, max = 0, min = 0;
+    std::size_t imax = 0, imin = 0;
+    ASSERT_EQ(Mean(x, &mean), ANALYSIS_OK);
+    ASSERT_EQ(RMS(x, &rms), ANALYSIS_OK);
+    ASSERT_EQ(ACDCEstimator(x, &ac, &dc), ANALYSIS_OK);
+    ASSERT_EQ(MaxMin1D(x.data(), x.size(), &max, &imax, &min, &imin), ANALYSIS_OK);
+    Statistics s{};
+    ASSERT_EQ(PlainStatistics(x, &s), ANALYSIS_OK);
+    EXPECT_TRUE(same(s.mean, mean)) << s.mean << " " << mean;
+    EXPECT_TRUE(same(s.rms, rms)) << s.rms << " " << rms;
+    EXPECT_TRUE(same(s.max, max)) << s.max << " " << max;
+    EXPECT_TRUE(same(s.min, min)) << s.min << " " << min;
+    EXPECT_EQ(s.imax, imax);
+    EXPECT_EQ(s.imin, imin);
+    double about = 0;
+    ASSERT_EQ(RMSAbout(x, s.mean, &about), ANALYSIS_OK);
+    EXPECT_TRUE(same(about, ac)) << about << " " << ac;
+
+    // Against a second record: the phase's means of the DC-free values.
+    std::vector<double> y(c.x.rbegin(), c.x.rend());
+    for (double& v : y) v = 0.5 * v + 1;
+    double dy = 0, ay = 0, ax = 0, p = 0;
+    ASSERT_EQ(Mean(y, &dy), ANALYSIS_OK);
+    std::vector<double> xd(x.size()), yd(x.size()), w(x.size());
+    ASSERT_EQ(LinEv1D(x.data(), x.size(), 1.0, -dc, xd.data()), ANALYSIS_OK);
+    ASSERT_EQ(LinEv1D(y.data(), y.size(), 1.0, -dy, yd.data()), ANALYSIS_OK);
+    ASSERT_EQ(Abs1D(xd, w), ANALYSIS_OK);
+    ASSERT_EQ(Mean(w, &ax), ANALYSIS_OK);
+    ASSERT_EQ(Abs1D(yd, w), ANALYSIS_OK);
+    ASSERT_EQ(Mean(w, &ay), ANALYSIS_OK);
+    ASSERT_EQ(Mul1D(xd, yd, w), ANALYSIS_OK);
+    ASSERT_EQ(Mean(w, &p), ANALYSIS_OK);
+    double fx = 0, fy = 0, fp = 0;
+    ASSERT_EQ(DeviationMeans(x, y, dc, dy, &fx, &fy, &fp), ANALYSIS_OK);
+    EXPECT_TRUE(same(fx, ax)) << fx << " " << ax;
+    EXPECT_TRUE(same(fy, ay)) << fy << " " << ay;
+    EXPECT_TRUE(same(fp, p)) << fp << " " << p;
+  }
+  Statistics s{};
+  double v = 0;
+  EXPECT_EQ(PlainStatistics({}, &s), ANALYSIS_ERR_SIZE);
+  EXPECT_EQ(RMSAbout({}, 0, &v), ANALYSIS_ERR_SIZE);
+  const std::vector<double> three = {1, 2, 3}, two = {1, 2};
+  EXPECT_EQ(DeviationMeans(three, two, 0, 0, &v, &v, &v), ANALYSIS_ERR_SIZE);
+}
+
 TEST(Arrays, ElementByElementAndInPlace) {
   std::vector<double> a = {-1.5, 2, -0.0, 4}, b = {2, 3, 5, -1}, out(4);
   ASSERT_EQ(Mul1D(a, b, out), ANALYSIS_OK);
