@@ -459,6 +459,9 @@ const RunSteps kPairedSteps = {BuildFFT, BuildGST, pairedMeasurement, lastPulses
 void tableInRunGoal(Globals* g, SignalRec* c1, SignalRec* c2) {
   const char* what = "measurement table in a continuous run / its least work";
   timeBase(g, kMillion);
+  // The least work reads the records of C1 and C2 from their sample files:
+  // a record of each first, where no case before this one took them.
+  if (!bench::acquireRecord(g, {c1, c2}, kMillion)) return failedLine(what, "the records failed");
   if (!fourWindows(g, c1, c2)) return failedLine(what, "the pulse window could not be set up");
   TablePairs pairs;
   pairs.work = tableLeastWork(c1, c2);
