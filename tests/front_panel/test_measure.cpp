@@ -2,8 +2,10 @@
 // measurement on closed-form records (a sine of known amplitude, frequency
 // and phase, a constant, a square wave, a sine with known harmonics), the
 // rows that get no value, the messages, the running average and its count,
-// values that are no finite number, and the keys and names of the
-// measurements.
+// values that are no finite number, the phase rows at the operator's
+// record lengths on every road of the transforms against the phase formula
+// in long double, and the keys and names of the measurements.
+#include <fftw3.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "analysis/transform_roads.h"
 #include "data/globals.h"
 #include "data/progress.h"
 #include "data/str_format.h"
@@ -739,6 +742,170 @@ TEST_F(Measure, EveryRowGivesWhatTheRoutinesGiveOneAtATime) {
     // Only the tone whose harmonics lie past the last bin has rows without
     // a value: its distortion in decibels (0 %) and the SNR made from it.
     EXPECT_GE(finite, kMeasurementCount - 2);
+  }
+}
+
+// The phase rows against the phase formula evaluated in long double, at the
+// lengths of the operator's records, on the roads the transforms of the
+// record's length and of the phase's window can take.
+using LongReal = long double;
+const LongReal kPiLong = 3.141592653589793238462643383279502884L;
+
+// The first of the largest power bins from bin 1 below n / 2 of the n values
+// from x, by FFTW's long double transform: the peak the table searches for.
+std::size_t longDoublePeak(const double* x, std::size_t n) {
+  LongReal* in = static_cast<LongReal*>(fftwl_malloc(sizeof(LongReal) * n));
+  fftwl_complex* out = static_cast<fftwl_complex*>(fftwl_malloc(sizeof(fftwl_complex) * (n / 2 + 1)));
+  fftwl_plan p = fftwl_plan_dft_r2c_1d(int(n), in, out, FFTW_ESTIMATE);
+  for (std::size_t j = 0; j < n; ++j) in[j] = x[j];
+  fftwl_execute(p);
+  std::size_t peak = 1;
+  LongReal largest = -1;
+  for (std::size_t k = 1; k < n / 2; ++k) {
+    const LongReal v = out[k][0] * out[k][0] + out[k][1] * out[k][1];
+    if (v > largest) largest = v, peak = k;
+  }
+  fftwl_destroy_plan(p);
+  fftwl_free(in);
+  fftwl_free(out);
+  return peak;
+}
+
+// The phase formula in long double on the measured record x: the quarter
+// of the period of its peak, the window of m = n - q values and its peak.
+struct LongDoublePhase {
+  const std::vector<double>& x;
+  std::size_t peak, q, m, peak1;
+  explicit LongDoublePhase(const std::vector<double>& record)
+      : x(record),
+        peak(longDoublePeak(x.data(), x.size())),
+        q(std::size_t(std::llround(LongReal(x.size()) / (4 * LongReal(peak))))),
+        m(x.size() - q),
+        peak1(longDoublePeak(x.data(), m)) {}
+
+  // The phase against the reference y, read from q on; NaN when the two
+  // windows' periods disagree.
+  LongReal radians(const std::vector<double>& y) const {
+    const LongReal period1 = LongReal(m) / LongReal(peak1);
+    const LongReal period2 = LongReal(m) / LongReal(longDoublePeak(y.data() + q, m));
+    if (std::fabs(period2 - period1) > 0.001L * period2) return std::numeric_limits<LongReal>::quiet_NaN();
+    LongReal dc1 = 0, dc2 = 0;
+    for (std::size_t i = 0; i < m; ++i) dc1 += x[i], dc2 += y[q + i];
+    dc1 /= LongReal(m);
+    dc2 /= LongReal(m);
+    LongReal a1 = 0, a2 = 0, p = 0;
+    for (std::size_t i = 0; i < m; ++i) {
+      const LongReal u = x[i] - dc1, v = y[q + i] - dc2;
+      a1 += std::fabs(u);
+      a2 += std::fabs(v);
+      p += u * v;
+    }
+    a1 /= LongReal(m);
+    a2 /= LongReal(m);
+    p /= LongReal(m);
+    LongReal ratio = 2 * p / (a1 * a2 * kPiLong * kPiLong / 4);
+    if (std::fabs(ratio) > 1 && std::fabs(ratio) - 1 < 0.002L) ratio = ratio > 0 ? 1 : -1;
+    return std::asin(ratio);
+  }
+};
+
+// The phase rows give the long double formula's value within 1e-9 rad over
+// records of a power of two, of 2^10 * 977, of a prime and of an odd
+// length: an off-bin sine on C1 against the same sine behind or ahead of
+// it, 30 degrees or near 90, the transforms of the record's length and of
+// the phase's window on the trial's choice or each on a road forced
+// (FFTW's plan on a length the road does not take); every road is forced
+// in one case or another.  The frequency row is the long double peak's;
+// the rows of the windowed spectrum, where they cost no more than a
+// transform, agree from road to road.
+TEST_F(Measure, ThePhaseRowsHoldAtTheRecordLengthsOnEveryRoad) {
+  using analysis::TransformRoad;
+  using R = TransformRoad;
+  const struct {
+    const char* what;
+    int n;
+    double cycles;             // of the sine over the record
+    std::size_t m;             // the phase's window: n less a quarter of the peak's period
+    std::vector<double> lags;  // each reference's lag behind C1, degrees
+    std::vector<TransformRoad> roads;
+    bool spectral;  // the windowed spectrum's rows too
+  } cases[] = {
+      {"2^20 samples", 1 << 20, 1000.3, 1048314, {30}, {R::Fftw, R::FftwTwoThreads}, true},
+      {"1,000,448 samples", 1000448, 1000.3, 1000198, {30, 89.5}, {R::Chirp, R::FftwOwnThread}, true},
+      {"131,071 samples (a prime)", 131071, 1000.3, 131038, {-30}, {R::Unchosen, R::HalfComplex}, false},
+      // A quarter of 30 samples: a window of odd length.
+      {"131,075 samples", 131075, 1100.3, 131045, {-89.5}, {R::HalfComplex, R::Chirp}, false},
+  };
+  const char* const spectral[] = {"SFDR, дб", "SINAD, дБ"};
+  SignalRec* c1 = channel(0, {});
+  std::vector<SignalRec*> refs{channel(1, {}), fileSignal({})};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::size_t n = std::size_t(c.n);
+    const double cycles = c.cycles / c.n, t2 = c.n * kMeasureDt;
+    const std::vector<double> x = wave(c.n, {{2, cycles, 0}});
+    const LongDoublePhase reference(x);
+    ASSERT_EQ(reference.m, c.m);
+    plainRecord(c.n, kMeasureDt);
+    record(c1, x);
+    clearRows();
+    // Each reference's radians and degrees rows and the value they ought to give.
+    std::vector<std::tuple<int, int, LongReal>> phaseRows;
+    for (std::size_t k = 0; k < c.lags.size(); ++k) {
+      const std::vector<double> y = wave(c.n, {{2, cycles, c.lags[k]}});
+      const LongReal want = reference.radians(y);
+      ASSERT_TRUE(std::isfinite(double(want))) << c.lags[k];
+      record(refs[k], y);
+      phaseRows.emplace_back(addRowAt("Фаза, рад.", c1, 0, t2, refs[k]), addRowAt("Фаза, град.", c1, 0, t2, refs[k]),
+                             want);
+    }
+    const int freq = addRowAt("Частота, Гц", c1, 0, t2);
+    std::vector<int> spectralRows;
+    if (c.spectral)
+      for (const char* name : spectral) spectralRows.push_back(addRowAt(name, c1, 0, t2));
+    const std::size_t lengths[] = {n, reference.m};
+    std::vector<double> firstSpectral;
+    for (TransformRoad road : c.roads) {
+      std::vector<std::size_t> taken;
+      for (std::size_t len : lengths) {
+        if ((road != R::HalfComplex || len % 2 == 1) && analysis::detail::setRoad(len, road)) {
+          taken.push_back(len);
+        } else {
+          ASSERT_TRUE(analysis::detail::setRoad(len, R::Fftw));
+        }
+      }
+      ASSERT_FALSE(taken.empty()) << analysis::TransformRoadName(road);
+      SCOPED_TRACE(std::string("road ") + analysis::TransformRoadName(road));
+      std::vector<std::pair<int, double>> seen;
+      seenValues = &seen;
+      setMsrValueHookForTests(seeValue);
+      EXPECT_EQ(build(1), 0);
+      setMsrValueHookForTests(nullptr);
+      seenValues = nullptr;
+      const auto valueOf = [&](int row) {
+        for (const auto& [r, v] : seen)
+          if (r == row) return v;
+        ADD_FAILURE() << "no value for row " << row;
+        return kNaN;
+      };
+      if (road != R::Unchosen) {
+        for (std::size_t len : taken) EXPECT_EQ(analysis::TransformRoadOf(len), road) << len;
+      }
+      for (const auto& [rad, deg, want] : phaseRows) {
+        EXPECT_NEAR(valueOf(rad), double(want), 1e-9);
+        EXPECT_NEAR(valueOf(deg), double(want * 180 / kPiLong), 1e-9 * 180 / kPi);
+      }
+      EXPECT_DOUBLE_EQ(valueOf(freq), double(reference.peak) / (double(n) * kMeasureDt));
+      std::vector<double> values;
+      for (int row : spectralRows) values.push_back(valueOf(row));
+      if (firstSpectral.empty()) firstSpectral = values;
+      for (std::size_t k = 0; k < values.size(); ++k) {
+        EXPECT_TRUE(std::isfinite(values[k])) << spectral[k];
+        EXPECT_NEAR(values[k], firstSpectral[k], 1e-9) << spectral[k];
+      }
+    }
+    // The next lengths' roads are chosen by trial again.
+    for (std::size_t len : lengths) analysis::detail::setRoad(len, R::Unchosen);
   }
 }
 
