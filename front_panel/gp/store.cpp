@@ -323,7 +323,9 @@ int dtWrite(Globals* g, const char* dataPath, const char* envPath, std::uint32_t
 std::FILE* dtStream(Globals*, const char* path, std::uint64_t expected) {
   const Kept k = keep(path, true);
   if (!k || !k->writable) return nullptr;
-  auto* s = new Stream{k, 0, std::size_t(std::min<std::uint64_t>(expected, kMostRecent)), nullptr};
+  auto* s = new Stream;
+  s->file = k;
+  s->expected = std::size_t(std::min<std::uint64_t>(expected, kMostRecent));
   const cookie_io_functions_t io = {nullptr, streamWrite, nullptr, streamClose};
   std::FILE* f = ::fopencookie(s, "wb", io);
   if (!f) {
