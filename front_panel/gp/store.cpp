@@ -226,6 +226,8 @@ int readEnvelope(const ReadAt& read, std::uint32_t start, std::uint32_t* count, 
 
 std::uint32_t storeChunk() { return chunk; }
 
+void setStoreUnmappedForTests(bool unmapped) { unmappedForTests = unmapped; }
+
 void setStoreChunkForTests(std::uint32_t samples) {
   // Whole envelope blocks per piece, so that a piece's envelope lines up
   // with the record's blocks.

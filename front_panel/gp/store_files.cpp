@@ -314,11 +314,13 @@ bool writeAt(KeptFile& k, std::uint64_t at, const void* data, std::size_t bytes,
   return done == bytes;
 }
 
+bool unmappedForTests = false;
+
 std::size_t mapStart(KeptFile& k, std::size_t bytes) {
   // Whole pages only, the part page at the end going through a write call:
   // a record as long as the last one then finds the file as it needs it.
   const long page = ::sysconf(_SC_PAGESIZE);
-  if (!k.writable || page <= 0) return 0;
+  if (!k.writable || page <= 0 || unmappedForTests) return 0;
   const std::size_t want = bytes / std::size_t(page) * std::size_t(page);
   if (want == 0) return 0;
   struct stat st {};

@@ -177,6 +177,8 @@ bool writeAt(KeptFile& k, std::uint64_t at, const void* data, std::size_t bytes,
 // writer may write through the mapping until the file is cut shorter; 0
 // when the mapping cannot be had, and the writes go through write calls.
 std::size_t mapStart(KeptFile& k, std::size_t bytes);
+// No stream maps its file (setStoreUnmappedForTests).
+extern bool unmappedForTests;
 
 // A stream that writes a kept file in place from byte 0 on (the cookie of
 // a stream made with streamWrite and streamClose).

@@ -79,11 +79,15 @@ class Store : public HeadlessTest {
   }
   void TearDown() override {
     setStoreChunkForTests(0);
+    setStoreUnmappedForTests(false);
     std::free(buffer);
     FreeGlobals(g);
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
+
+  // The table of ALongStreamReadsBackAsWrittenPieceForPiece.
+  void longStreamsReadBackAsWritten();
 
   // Writes a record into the group and states it as its writer would.
   bool put(int group, const std::vector<double>& v) {
@@ -604,12 +608,22 @@ TEST_F(Store, AStreamWritesOverTheFileInPlaceAndEndsItWhereItEnds) {
   EXPECT_EQ(got(), ramp(2000));
 }
 
-// A long record's pieces are copied into memory on a thread of the
-// stream's own while they go to the file: what a reader is then given, and
-// its range, must be the record as written, piece for piece, also when a
-// plot still shows the record before, or the record is longer than the
-// store keeps in memory.
+// A long record's pieces go into the file's mapped pages and into memory in
+// one pass, or, where the file cannot be mapped, through write calls with
+// the copy into memory on a thread of the stream's own meanwhile: what a
+// reader is then given, and its range, must be the record as written,
+// piece for piece, also when a plot still shows the record before, or the
+// record is longer than the store keeps in memory, or its last page is a
+// part one.
 TEST_F(Store, ALongStreamReadsBackAsWrittenPieceForPiece) {
+  for (const bool unmapped : {false, true}) {
+    SCOPED_TRACE(unmapped ? "through write calls and the copier" : "through the mapping");
+    setStoreUnmappedForTests(unmapped);
+    longStreamsReadBackAsWritten();
+  }
+}
+
+void Store::longStreamsReadBackAsWritten() {
   const SampleFileRec& f = s->files[0];
   struct Case {
     std::size_t n, piece;  // samples, and samples per fwrite
