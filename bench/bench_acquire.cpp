@@ -127,6 +127,8 @@ double acquireAndPaint(Globals* g) {
   return t3 - t0;
 }
 
+Phases phaseMedians() { return {median(phases[0]), median(phases[1]), median(phases[2])}; }
+
 }  // namespace bench
 
 using namespace bench;

@@ -29,6 +29,12 @@ double driverRecord(Globals* g, SignalRec* s, uint32_t n, double* transfer = nul
 // grRefresh of the time graph to the painted graph; its seconds, or -1 when
 // it failed.
 double acquireAndPaint(Globals* g);
+// The medians of the phases of the records acquireAndPaint took so far:
+// arming (oscStart), waiting and reading (oscWait), redrawing and painting.
+struct Phases {
+  double arming, reading, redrawing;
+};
+Phases phaseMedians();
 
 }  // namespace bench
 

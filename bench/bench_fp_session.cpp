@@ -220,8 +220,10 @@ void acquisitionGoal(Globals* g, SignalRec* c1) {
   if (!p.ok) return failedLine(what, "a record failed");
   goalLine("acquisition to redraw of a 1048576-sample record", p.path * 1e3, 30, true);
   goalLine(what, p.ratio, 1.5);
-  std::printf("  (medians: the record to its redraw %.1f ms, readWaveform alone %.1f ms)\n", p.path * 1e3,
-              p.reference * 1e3);
+  const bench::Phases phases = bench::phaseMedians();
+  std::printf("  (medians: the record to its redraw %.2f ms, readWaveform alone %.2f ms; arming %.2f ms, waiting "
+              "and reading %.2f ms, redrawing and painting %.2f ms)\n",
+              p.path * 1e3, p.reference * 1e3, phases.arming * 1e3, phases.reading * 1e3, phases.redrawing * 1e3);
 }
 
 // ---- b. the spectrum of the longest record in a continuous run ----

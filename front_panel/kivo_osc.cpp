@@ -8,11 +8,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 #include <unistd.h>
 
 #include "analysis/analysis.h"
@@ -99,6 +103,30 @@ int switchValue(Globals* g, int control) {
   if (g->armPanel > 0) ui::getCtrlVal(g->armPanel, control, v);
   return v;
 }
+
+// While it lives, the pauses of this thread end within a microsecond of
+// their time instead of the system's default of up to 50 us late: a short
+// record's wait is then not made longer by its pauses than by the record.
+class PunctualPauses {
+ public:
+  PunctualPauses() {
+#if defined(__linux__)
+    old_ = prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
+    if (old_ > kSlack) prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(kSlack), 0, 0, 0);
+#endif
+  }
+  ~PunctualPauses() {
+#if defined(__linux__)
+    if (old_ > kSlack) prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(old_), 0, 0, 0);
+#endif
+  }
+  PunctualPauses(const PunctualPauses&) = delete;
+  PunctualPauses& operator=(const PunctualPauses&) = delete;
+
+ private:
+  static constexpr int kSlack = 1000;  // ns
+  int old_ = 0;
+};
 
 void pollTemperatures(Globals* g) {
   if (g->fnShown[FN_TEMPERATURE] != 0)
@@ -292,6 +320,8 @@ int32_t oscWait(Globals* g, int device) {
   // a whole pause; the others take kPollPause.
   const double due = t0 + axis.T;
   bool firstPause = true;
+  std::optional<PunctualPauses> punctual;
+  if (axis.T < kPollPause) punctual.emplace();
   for (;;) {
     const ViSession s = d->session;
     if (s > 1) {
@@ -300,6 +330,7 @@ int32_t oscWait(Globals* g, int device) {
       d->ready = ready;
     }
     if (d->ready != 0) {
+      punctual.reset();
       pollTemperatures(g);
       break;
     }

@@ -226,6 +226,8 @@ int readEnvelope(const ReadAt& read, std::uint32_t start, std::uint32_t* count, 
 
 std::uint32_t storeChunk() { return chunk; }
 
+void setStoreUnmappedForTests(bool unmapped) { unmappedForTests = unmapped; }
+
 void setStoreChunkForTests(std::uint32_t samples) {
   // Whole envelope blocks per piece, so that a piece's envelope lines up
   // with the record's blocks.
@@ -323,7 +325,9 @@ int dtWrite(Globals* g, const char* dataPath, const char* envPath, std::uint32_t
 std::FILE* dtStream(Globals*, const char* path, std::uint64_t expected) {
   const Kept k = keep(path, true);
   if (!k || !k->writable) return nullptr;
-  auto* s = new Stream{k, 0, std::size_t(std::min<std::uint64_t>(expected, kMostRecent)), nullptr};
+  auto* s = new Stream;
+  s->file = k;
+  s->expected = std::size_t(std::min<std::uint64_t>(expected, kMostRecent));
   const cookie_io_functions_t io = {nullptr, streamWrite, nullptr, streamClose};
   std::FILE* f = ::fopencookie(s, "wb", io);
   if (!f) {

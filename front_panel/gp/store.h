@@ -38,6 +38,10 @@ constexpr std::uint32_t ITP_MAX = 512;
 std::uint32_t storeChunk();
 // Tests only: the piece size (0 restores STORE_CHUNK).
 void setStoreChunkForTests(std::uint32_t samples);
+// Tests only: with true, a long record's stream writes as where its file
+// cannot be mapped (write calls, the copy into memory on a copier thread);
+// false restores the mapping.
+void setStoreUnmappedForTests(bool unmapped);
 
 // Sample formats of dtWrFltoFl and dtConvert.
 constexpr int FORMAT_REAL64 = 8;

@@ -1,6 +1,7 @@
 #include "gp/store_files.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +29,12 @@ namespace {
 bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
 }  // namespace
+
+void KeptFile::unmap() {
+  if (map) ::munmap(map, mapBytes);
+  map = nullptr;
+  mapBytes = 0;
+}
 
 // Notes what the file looks like now, after a write through the store.
 void restamp(KeptFile& k) {
@@ -191,10 +198,13 @@ void MemoryCopy::make() {
     const std::size_t n = bytes / kWidth;
     double* to = reinterpret_cast<double*>(out);
     lo = kNoRange.lo, hi = kNoRange.hi;
-    util::copyMinMaxOf(to, static_cast<const double*>(data), n, lo, hi);
+    const double* from = static_cast<const double*>(data);
+    if (also) util::copyTwiceMinMaxOf(to, reinterpret_cast<double*>(also), from, n, lo, hi);
+    else util::copyMinMaxOf(to, from, n, lo, hi);
     if (!std::isfinite(lo) || !std::isfinite(hi)) util::finiteMinMaxOf(to, n, lo, hi);
   } else {
     std::memcpy(out, data, bytes);
+    if (also) std::memcpy(also, data, bytes);
   }
 }
 
@@ -272,12 +282,26 @@ void Copier::finish() {
 // memory goes on the copier, when one is given, while the bytes go to the
 // file.
 bool writeAt(KeptFile& k, std::uint64_t at, const void* data, std::size_t bytes, std::size_t expected,
-             Copier* copier) {
+             Copier* copier, std::size_t mapped) {
   MemoryCopy copy = prepareCopy(k, at, data, bytes, expected);
+  const std::size_t limit = k.map ? std::min(mapped, k.mapBytes) : 0;
+  const std::size_t through = at < limit ? std::min<std::size_t>(bytes, limit - std::size_t(at)) : 0;
+  char* const into = through ? static_cast<char*>(k.map) + at : nullptr;
+  if (through == bytes && copy.out) {
+    // Into memory and into the file's pages in one pass over the bytes.
+    copy.also = into;
+    copy.make();
+    noteCopy(k, copy, true);
+    return true;
+  }
   const bool aside = copier && copy.out;
   if (aside) copier->start(copy);
   const char* p = static_cast<const char*>(data);
   std::size_t done = 0;
+  if (through) {
+    std::memcpy(into, p, through);
+    done = through;
+  }
   while (done < bytes) {
     const ssize_t w = ::pwrite(k.fd, p + done, bytes - done, static_cast<off_t>(at + done));
     if (w < 0 && errno == EINTR) continue;
@@ -290,20 +314,53 @@ bool writeAt(KeptFile& k, std::uint64_t at, const void* data, std::size_t bytes,
   return done == bytes;
 }
 
+bool unmappedForTests = false;
+
+std::size_t mapStart(KeptFile& k, std::size_t bytes) {
+  // Whole pages only, the part page at the end going through a write call:
+  // a record as long as the last one then finds the file as it needs it.
+  const long page = ::sysconf(_SC_PAGESIZE);
+  if (!k.writable || page <= 0 || unmappedForTests) return 0;
+  const std::size_t want = bytes / std::size_t(page) * std::size_t(page);
+  if (want == 0) return 0;
+  struct stat st {};
+  if (::fstat(k.fd, &st) != 0) return 0;
+  // A copy into a mapped page that the file system has no room for cannot
+  // fail as a write call does (the process gets a signal): the pages are
+  // had first, unless the file holds all of them already (it is long enough
+  // and has no hole).
+  const std::uint64_t size = std::uint64_t(st.st_size);
+  const bool held = size >= want && std::uint64_t(st.st_blocks) * 512 >= size;
+  if (!held && ::fallocate(k.fd, 0, 0, static_cast<off_t>(want)) != 0) return 0;
+  if (k.mapBytes < want) {
+    k.unmap();
+    void* m = ::mmap(nullptr, want, PROT_READ | PROT_WRITE, MAP_SHARED, k.fd, 0);
+    if (m == MAP_FAILED) return 0;
+    k.map = m;
+    k.mapBytes = want;
+  }
+  return want;
+}
+
 ssize_t streamWrite(void* cookie, const char* data, std::size_t bytes) {
   Stream& s = *static_cast<Stream*>(cookie);
   const std::uint64_t before = s.at;
-  // A long record's pieces are copied into memory on a thread of the
-  // stream's own while they are written: the copy then costs the transfer
-  // no time of its own.
-  if (!s.copier && s.expected >= kCopyAsideRecord && bytes >= kCopyAsidePiece && before < kMostRecent) {
-    try {
-      s.copier = std::make_unique<Copier>();
-    } catch (const std::system_error&) {
-      s.expected = 0;  // no thread to be had: the copies are made here
+  // A long record's first pieces go into the file's mapped pages and into
+  // memory in one pass.  Where the file cannot be mapped, they go through
+  // write calls, and are copied into memory on a thread of the stream's own
+  // meanwhile: the copy then costs the transfer no time of its own.
+  if (!s.begun && s.expected >= kCopyAsideRecord && bytes >= kCopyAsidePiece && before < kMostRecent) {
+    s.begun = true;
+    s.mapped = mapStart(*s.file, s.expected);
+    if (!s.mapped) {
+      try {
+        s.copier = std::make_unique<Copier>();
+      } catch (const std::system_error&) {
+        // No thread to be had: the copies are made here.
+      }
     }
   }
-  const bool all = writeAt(*s.file, s.at, data, bytes, s.expected, s.copier.get());
+  const bool all = writeAt(*s.file, s.at, data, bytes, s.expected, s.copier.get(), s.mapped);
   // What writeAt moved: the bytes up to the first failed write.
   s.at = before + (all ? bytes : 0);
   return all ? static_cast<ssize_t>(bytes) : -1;

@@ -66,13 +66,23 @@ struct KeptFile {
   ValueRange recentRange{};
   std::size_t rangeValues = 0;
   std::uint64_t lastUse = 0;
+  // The file's first mapBytes bytes mapped shared and writable (null: not
+  // mapped), kept from one record to the next: a long record's stream
+  // copies its first bytes straight into the file's pages, at a fraction
+  // of the cost of write calls, which take each page of the system's cache
+  // in turn.  Only a stream that has made the file that long writes
+  // through it (mapStart).
+  void* map = nullptr;
+  std::size_t mapBytes = 0;
 
   KeptFile() = default;
   KeptFile(const KeptFile&) = delete;
   KeptFile& operator=(const KeptFile&) = delete;
   ~KeptFile() {
+    unmap();
     if (fd >= 0) ::close(fd);
   }
+  void unmap();
   void dropRecent() {
     recent.reset();
     next.reset();
@@ -113,6 +123,7 @@ struct MemoryCopy {
   std::size_t bytes = 0;
   std::uint64_t at = 0;
   char* out = nullptr;  // null: nothing to copy
+  char* also = nullptr;  // the same bytes go there too in the same pass (null: nowhere)
   bool ranged = false;
   double lo = 0, hi = 0;
   void make();
@@ -142,8 +153,10 @@ class Copier {
   std::thread thread_;  // last: it starts once the rest is made
 };
 
-// A stream that expects this many bytes or more copies its pieces of this
-// many bytes or more into memory on a copier of its own.
+// A stream that expects this many bytes or more writes its pieces of this
+// many bytes or more through a mapping of the file (mapStart), or, where
+// the file cannot be mapped, copies them into memory on a copier of its
+// own while write calls take them.
 constexpr std::size_t kCopyAsideRecord = std::size_t(1) << 20;
 constexpr std::size_t kCopyAsidePiece = std::size_t(64) << 10;
 
@@ -151,9 +164,21 @@ constexpr std::size_t kCopyAsidePiece = std::size_t(64) << 10;
 // copier, when one is given, while the bytes go to the file); false on a
 // write error, which leaves no copy in memory.  `expected`: the bytes the
 // writer means to write from byte 0 on, so that the copy's storage is had
-// once (0: not known).
+// once (0: not known).  The bytes below `mapped` (what mapStart gave) go
+// into the file's mapped pages, the others through write calls; a write
+// that lies wholly below it is copied into memory and into the file in
+// one pass.
 bool writeAt(KeptFile& k, std::uint64_t at, const void* data, std::size_t bytes, std::size_t expected = 0,
-             Copier* copier = nullptr);
+             Copier* copier = nullptr, std::size_t mapped = 0);
+
+// The whole pages of the first `bytes` of the kept file made ready to be
+// written through k.map: the file's pages had from the file system (so
+// that a copy into them cannot meet a full one) and mapped.  The bytes a
+// writer may write through the mapping until the file is cut shorter; 0
+// when the mapping cannot be had, and the writes go through write calls.
+std::size_t mapStart(KeptFile& k, std::size_t bytes);
+// No stream maps its file (setStoreUnmappedForTests).
+extern bool unmappedForTests;
 
 // A stream that writes a kept file in place from byte 0 on (the cookie of
 // a stream made with streamWrite and streamClose).
@@ -161,7 +186,9 @@ struct Stream {
   Kept file;
   std::uint64_t at = 0;
   std::size_t expected = 0;  // bytes, 0 not known
-  std::unique_ptr<Copier> copier;  // made at the first long piece
+  bool begun = false;  // the first long piece came: mapped and copier are set
+  std::size_t mapped = 0;  // bytes of file->map the stream writes through
+  std::unique_ptr<Copier> copier;  // made at the first long piece when nothing is mapped
 };
 ssize_t streamWrite(void* cookie, const char* data, std::size_t bytes);
 // The stream ends: a file that held a longer record loses its tail, so

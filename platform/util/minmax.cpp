@@ -15,9 +15,10 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // A comparison with NaN is false, so `v < lo ? v : lo` keeps lo, as MINPD
 // does. Four vector accumulators each way, so the comparisons do not wait
-// on one another.  kCopy: each value read is also stored to out.
-template <bool kCopy>
-void joinRange(double* out, const double* v, std::size_t n, double& lo, double& hi) {
+// on one another.  kCopies: each value read is also stored to out (1), and
+// to also (2).
+template <int kCopies>
+void joinRange(double* out, double* also, const double* v, std::size_t n, double& lo, double& hi) {
   std::size_t i = 0;
 #if defined(__SSE2__)
   if (n >= 16) {
@@ -26,9 +27,13 @@ void joinRange(double* out, const double* v, std::size_t n, double& lo, double& 
     for (; i + 8 <= n; i += 8) {
       const __m128d a = _mm_loadu_pd(v + i), b = _mm_loadu_pd(v + i + 2);
       const __m128d c = _mm_loadu_pd(v + i + 4), d = _mm_loadu_pd(v + i + 6);
-      if constexpr (kCopy) {
+      if constexpr (kCopies >= 1) {
         _mm_storeu_pd(out + i, a), _mm_storeu_pd(out + i + 2, b);
         _mm_storeu_pd(out + i + 4, c), _mm_storeu_pd(out + i + 6, d);
+      }
+      if constexpr (kCopies >= 2) {
+        _mm_storeu_pd(also + i, a), _mm_storeu_pd(also + i + 2, b);
+        _mm_storeu_pd(also + i + 4, c), _mm_storeu_pd(also + i + 6, d);
       }
       l0 = _mm_min_pd(a, l0), l1 = _mm_min_pd(b, l1), l2 = _mm_min_pd(c, l2), l3 = _mm_min_pd(d, l3);
       h0 = _mm_max_pd(a, h0), h1 = _mm_max_pd(b, h1), h2 = _mm_max_pd(c, h2), h3 = _mm_max_pd(d, h3);
@@ -42,7 +47,8 @@ void joinRange(double* out, const double* v, std::size_t n, double& lo, double& 
 #endif
   for (; i < n; ++i) {
     const double x = v[i];
-    if constexpr (kCopy) out[i] = x;
+    if constexpr (kCopies >= 1) out[i] = x;
+    if constexpr (kCopies >= 2) also[i] = x;
     lo = x < lo ? x : lo;
     hi = x > hi ? x : hi;
   }
@@ -50,10 +56,16 @@ void joinRange(double* out, const double* v, std::size_t n, double& lo, double& 
 
 }  // namespace
 
-void minMaxOf(const double* v, std::size_t n, double& lo, double& hi) { joinRange<false>(nullptr, v, n, lo, hi); }
+void minMaxOf(const double* v, std::size_t n, double& lo, double& hi) {
+  joinRange<0>(nullptr, nullptr, v, n, lo, hi);
+}
 
 void copyMinMaxOf(double* out, const double* v, std::size_t n, double& lo, double& hi) {
-  joinRange<true>(out, v, n, lo, hi);
+  joinRange<1>(out, nullptr, v, n, lo, hi);
+}
+
+void copyTwiceMinMaxOf(double* out, double* also, const double* v, std::size_t n, double& lo, double& hi) {
+  joinRange<2>(out, also, v, n, lo, hi);
 }
 
 void finiteMinMaxOf(const double* v, std::size_t n, double& lo, double& hi) {

@@ -15,6 +15,8 @@ void minMaxOf(const double* v, std::size_t n, double& lo, double& hi);
 // and greatest into lo and hi as minMaxOf does, in the same pass: each
 // value is read once.
 void copyMinMaxOf(double* out, const double* v, std::size_t n, double& lo, double& hi);
+// The same, each value stored to both out and also (neither may overlap v).
+void copyTwiceMinMaxOf(double* out, double* also, const double* v, std::size_t n, double& lo, double& hi);
 // The least and the greatest finite value of n values into lo and hi
 // (whatever they held before): lo > hi when none of them is finite.
 void finiteMinMaxOf(const double* v, std::size_t n, double& lo, double& hi);

@@ -4,8 +4,10 @@
 // Small pieces (setStoreChunkForTests) show the piece and envelope rules on
 // small files; the edge cases of the real piece size run on it.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -76,11 +79,15 @@ class Store : public HeadlessTest {
   }
   void TearDown() override {
     setStoreChunkForTests(0);
+    setStoreUnmappedForTests(false);
     std::free(buffer);
     FreeGlobals(g);
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
+
+  // The table of ALongStreamReadsBackAsWrittenPieceForPiece.
+  void longStreamsReadBackAsWritten();
 
   // Writes a record into the group and states it as its writer would.
   bool put(int group, const std::vector<double>& v) {
@@ -601,12 +608,22 @@ TEST_F(Store, AStreamWritesOverTheFileInPlaceAndEndsItWhereItEnds) {
   EXPECT_EQ(got(), ramp(2000));
 }
 
-// A long record's pieces are copied into memory on a thread of the
-// stream's own while they go to the file: what a reader is then given, and
-// its range, must be the record as written, piece for piece, also when a
-// plot still shows the record before, or the record is longer than the
-// store keeps in memory.
+// A long record's pieces go into the file's mapped pages and into memory in
+// one pass, or, where the file cannot be mapped, through write calls with
+// the copy into memory on a thread of the stream's own meanwhile: what a
+// reader is then given, and its range, must be the record as written,
+// piece for piece, also when a plot still shows the record before, or the
+// record is longer than the store keeps in memory, or its last page is a
+// part one.
 TEST_F(Store, ALongStreamReadsBackAsWrittenPieceForPiece) {
+  for (const bool unmapped : {false, true}) {
+    SCOPED_TRACE(unmapped ? "through write calls and the copier" : "through the mapping");
+    setStoreUnmappedForTests(unmapped);
+    longStreamsReadBackAsWritten();
+  }
+}
+
+void Store::longStreamsReadBackAsWritten() {
   const SampleFileRec& f = s->files[0];
   struct Case {
     std::size_t n, piece;  // samples, and samples per fwrite
@@ -647,6 +664,63 @@ TEST_F(Store, ALongStreamReadsBackAsWrittenPieceForPiece) {
     EXPECT_EQ(range.hi, *std::max_element(v.begin(), v.end()));
     shown = shared;
     before = v;
+  }
+}
+
+// A long record's stream writes the file's first pages through a mapping
+// the store keeps from one record to the next.  A file another writer has
+// cut short, emptied, left with a hole or replaced since must take the
+// next long record whole, as written, both in the file and in memory.
+TEST_F(Store, ALongStreamAfterTheFileChangedBehindTheStoreReadsBackAsWritten) {
+  const SampleFileRec& f = s->files[0];
+  const auto stream = [&](const std::vector<double>& v) {
+    std::FILE* out = dtStream(g, f.dataPath, v.size() * sizeof(double));
+    if (!out) return false;
+    for (std::size_t at = 0; at < v.size(); at += 65536) {
+      const std::size_t len = std::min<std::size_t>(65536, v.size() - at);
+      if (std::fwrite(v.data() + at, sizeof(double), len, out) != len) return false;
+    }
+    return std::fclose(out) == 0;
+  };
+  const auto cut = [&](off_t bytes) {
+    const int fd = ::open(f.dataPath, O_RDWR);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, bytes), 0);
+    ::close(fd);
+  };
+  const std::size_t n = 300000;
+  struct Case {
+    const char* how;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"cut short", [&] { cut(off_t(1000 * sizeof(double))); }},
+      {"emptied", [&] { cut(0); }},
+      {"a hole where the record was", [&] {
+         cut(0);
+         cut(off_t(n * sizeof(double)));
+       }},
+      {"replaced", [&] {
+         std::remove(f.dataPath);
+         std::FILE* out = std::fopen(f.dataPath, "wb");
+         ASSERT_NE(out, nullptr);
+         std::fclose(out);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    std::vector<double> v = wave(n);
+    ASSERT_TRUE(stream(v));
+    c.change();
+    for (double& x : v) x = -x + 0.25;
+    ASSERT_TRUE(stream(v));
+    EXPECT_EQ(fileValues(f.dataPath), v);
+    s->files[0].count = int32_t(n);
+    std::uint32_t got = n;
+    double step = 0;
+    const ui::PlotValues shared = dtReadShared(g, s, 0, 0, 0, &got, &step);
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(*shared, v);
   }
 }
 

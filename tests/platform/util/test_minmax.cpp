@@ -34,26 +34,38 @@ TEST(MinMax, FiniteExtremesAtEveryPlaceAndLength) {
     }
 }
 
-// The copying form: the copy bit for bit (NaN and infinities as they are)
-// and the range minMaxOf joins, at every length across the vector blocks
-// and the tail, from a start that is not 16-byte aligned too.
+// The copying forms: the copy bit for bit (NaN and infinities as they are),
+// into both destinations for the twice-copying one, and the range minMaxOf
+// joins, at every length across the vector blocks and the tail, from a
+// start that is not 16-byte aligned too.
 TEST(MinMax, CopyingGivesTheCopyAndTheRangeOfMinMaxOf) {
-  for (std::size_t shift = 0; shift < 2; ++shift)
-    for (std::size_t n = 0; n <= 40; ++n) {
-      std::vector<double> v(n + shift), out(n + shift, 9);
-      for (std::size_t i = 0; i < v.size(); ++i) v[i] = double((i * 11) % 13) - 6;
-      if (n > 2) v[shift + n / 2] = kNaN, v[shift + n - 1] = n % 2 ? kInf : -kInf;
-      double lo = 0.5, hi = 1.5, wantLo = 0.5, wantHi = 1.5;
-      util::copyMinMaxOf(out.data() + shift, v.data() + shift, n, lo, hi);
-      util::minMaxOf(v.data() + shift, n, wantLo, wantHi);
-      ASSERT_EQ(lo, wantLo) << "n " << n;
-      ASSERT_EQ(hi, wantHi) << "n " << n;
-      for (std::size_t i = 0; i < n; ++i)
-        ASSERT_EQ(std::memcmp(&out[shift + i], &v[shift + i], sizeof(double)), 0) << "n " << n << " i " << i;
-      if (shift) {
-        ASSERT_EQ(out[0], 9);
+  for (const bool twice : {false, true})
+    for (std::size_t shift = 0; shift < 2; ++shift)
+      for (std::size_t n = 0; n <= 40; ++n) {
+        SCOPED_TRACE(testing::Message() << (twice ? "twice" : "once") << " n " << n << " shift " << shift);
+        std::vector<double> v(n + shift), out(n + shift, 9), also(n + shift, 9);
+        for (std::size_t i = 0; i < v.size(); ++i) v[i] = double((i * 11) % 13) - 6;
+        if (n > 2) v[shift + n / 2] = kNaN, v[shift + n - 1] = n % 2 ? kInf : -kInf;
+        double lo = 0.5, hi = 1.5, wantLo = 0.5, wantHi = 1.5;
+        if (twice) util::copyTwiceMinMaxOf(out.data() + shift, also.data() + shift, v.data() + shift, n, lo, hi);
+        else util::copyMinMaxOf(out.data() + shift, v.data() + shift, n, lo, hi);
+        util::minMaxOf(v.data() + shift, n, wantLo, wantHi);
+        ASSERT_EQ(lo, wantLo);
+        ASSERT_EQ(hi, wantHi);
+        for (std::size_t i = 0; i < n; ++i) {
+          ASSERT_EQ(std::memcmp(&out[shift + i], &v[shift + i], sizeof(double)), 0) << "i " << i;
+          if (twice) {
+            ASSERT_EQ(std::memcmp(&also[shift + i], &v[shift + i], sizeof(double)), 0) << "i " << i;
+          }
+        }
+        if (!twice) {
+          ASSERT_EQ(also, std::vector<double>(n + shift, 9)) << "the second copy only when asked";
+        }
+        if (shift) {
+          ASSERT_EQ(out[0], 9);
+          ASSERT_EQ(also[0], 9);
+        }
       }
-    }
 }
 
 TEST(MinMax, NoFiniteValueGivesAnEmptySpan) {
