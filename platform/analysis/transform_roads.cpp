@@ -6,7 +6,8 @@
 // it is FFTW's own plan.  Otherwise the roads that take no memory at
 // execution and suit the length — FFTW's half-complex plan of an odd
 // length where that plan takes none, the chirp where its convolution is
-// short enough — run on the record in hand, in rounds of one run each, and
+// short enough, the split chirp of an even length whose half has a large
+// part of small factors — run on the record in hand, in rounds of one run each, and
 // the fastest by its quickest run is kept: kRounds rounds at most, a road
 // kFarBehind times slower than the quickest left out of the next round,
 // the trials ended when one is left (a busy machine's noise weighs least
@@ -20,7 +21,7 @@
 // chirp).  Lengths longer than kLongestTrial take FFTW's plan without
 // trials: one execution of theirs takes about a second.
 //
-// The roads with arrays (the chirp's tables and sequences, the half-complex
+// The roads with arrays (the chirps' tables and sequences, the half-complex
 // plan's output) are kept, shared by every thread, for the lengths in use,
 // at most kMostBytes of arrays and kMostRoads roads: a new one lets go of
 // the least recently used.  The choices outlive the arrays (kMostChoices of
@@ -40,6 +41,7 @@
 #include "analysis/analysis.h"
 #include "chirp_transform.h"
 #include "fft_plans.h"
+#include "split_transform.h"
 
 namespace analysis::detail {
 
@@ -56,11 +58,12 @@ struct Road {
   std::size_t n = 0;
   TransformRoad kind = TransformRoad::Fftw;
   std::unique_ptr<Chirp> chirp;  // Chirp
+  std::unique_ptr<Split> split;  // Split
   WorkBuffer halfComplex;        // HalfComplex: n values
   std::mutex busy;
 
   std::size_t bytes() const {
-    return (chirp ? chirp->bytes() : 0) + sizeof(double) * (kind == TransformRoad::HalfComplex ? n : 0);
+    return (chirp ? chirp->bytes() : 0) + (split ? split->bytes() : 0) + sizeof(double) * (kind == TransformRoad::HalfComplex ? n : 0);
   }
 };
 
@@ -179,6 +182,11 @@ bool run(Road& r, std::span<const double> x, fftw_complex* out) {
     r.chirp->transform(x, out);
     return true;
   }
+  if (r.kind == TransformRoad::Split) {
+    if (!r.split) return false;
+    r.split->transform(x, out);
+    return true;
+  }
   return runHalfComplex(r, x, out);
 }
 
@@ -191,6 +199,9 @@ std::shared_ptr<Road> makeRoad(std::size_t n, TransformRoad kind) {
   if (kind == TransformRoad::Chirp) {
     r->chirp = Chirp::make(n);
     if (!r->chirp) return nullptr;
+  } else if (kind == TransformRoad::Split) {
+    r->split = Split::make(n);
+    if (!r->split) return nullptr;
   } else if (kind == TransformRoad::HalfComplex) {
     if (!r->halfComplex.resize(n)) return nullptr;
   }
@@ -215,7 +226,8 @@ std::shared_ptr<Road> chooseRoad(std::span<const double> x, fftw_complex* out) {
   };
   // The roads that take no memory at execution: the half-complex plan of
   // an odd length where it takes none (that of an even length is the
-  // real-to-complex one's work and more), the chirp where it suits.
+  // real-to-complex one's work and more), the chirp and the split chirp
+  // where they suit.
   std::vector<Candidate> candidates;
   if (n % 2 == 1) {
     bool hcAllocates = true;
@@ -225,6 +237,8 @@ std::shared_ptr<Road> chooseRoad(std::span<const double> x, fftw_complex* out) {
   }
   if (Chirp::suits(n))
     if (auto chirp = makeRoad(n, TransformRoad::Chirp)) candidates.push_back({chirp, 1e300});
+  if (Split::suits(n))
+    if (auto split = makeRoad(n, TransformRoad::Split)) candidates.push_back({split, 1e300});
   // None: FFTW's plan, taking its buffers.
   if (candidates.empty()) {
     runFftw(x, out);
@@ -327,6 +341,7 @@ void forgetRoads(std::size_t n) {
 
 bool setRoad(std::size_t n, TransformRoad road) {
   if (road == TransformRoad::Chirp && !Chirp::suits(n)) return false;
+  if (road == TransformRoad::Split && !Split::suits(n)) return false;
   if (n < 2 || n > static_cast<std::size_t>(INT_MAX)) return false;
   forgetRoads(n);
   if (road == TransformRoad::Unchosen) return true;
@@ -334,6 +349,14 @@ bool setRoad(std::size_t n, TransformRoad road) {
   std::lock_guard<std::mutex> lock(rs.mutex);
   rs.choose(n, road);
   return true;
+}
+
+TransformRoad keptRoad(std::size_t n) {
+  Roads& rs = roads();
+  std::lock_guard<std::mutex> lock(rs.mutex);
+  for (const Roads::Entry& e : rs.entries)
+    if (e.road->n == n) return e.road->kind;
+  return TransformRoad::Unchosen;
 }
 
 }  // namespace analysis::detail
@@ -361,6 +384,7 @@ const char* TransformRoadName(TransformRoad road) {
     case TransformRoad::Fftw: return "FFTW r2c";
     case TransformRoad::HalfComplex: return "FFTW r2r half-complex";
     case TransformRoad::Chirp: return "chirp";
+    case TransformRoad::Split: return "split chirp";
   }
   return "";
 }

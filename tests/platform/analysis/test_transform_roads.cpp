@@ -1,5 +1,5 @@
 // The real transform's roads (FFTW's plan, its half-complex plan, the
-// chirp) against FFTW in long double and, for short records, a plain DFT in
+// chirp, the split chirp) against FFTW in long double and, for short records, a plain DFT in
 // long double: each road that takes a length gives the transform within
 // 1e-12 of its largest bin, the amplitude spectrum within 1e-12 of its
 // largest value and the phases within 1e-9 rad, over the lengths of the
@@ -78,6 +78,7 @@ std::vector<TransformRoad> roadsFor(std::size_t n) {
   std::vector<TransformRoad> roads{TransformRoad::Unchosen, TransformRoad::Fftw};
   if (n % 2 == 1) roads.push_back(TransformRoad::HalfComplex);
   if (detail::setRoad(n, TransformRoad::Chirp)) roads.push_back(TransformRoad::Chirp);
+  if (detail::setRoad(n, TransformRoad::Split)) roads.push_back(TransformRoad::Split);
   return roads;
 }
 
@@ -121,6 +122,10 @@ void checkRoads(std::size_t n) {
       EXPECT_NE(TransformRoadOf(n), TransformRoad::Unchosen) << what;
     } else {
       EXPECT_EQ(TransformRoadOf(n), road) << what;
+      // Made with its arrays and plans, not FFTW's plan standing in.
+      if (road != TransformRoad::Fftw) {
+        EXPECT_EQ(detail::keptRoad(n), road) << what;
+      }
     }
     double df = 0;
     ASSERT_EQ(AmpPhaseSpectrum(x, false, 1e-6, a, ph, &df), ANALYSIS_OK) << what;
@@ -147,14 +152,17 @@ class TransformRoads : public ::testing::TestWithParam<std::size_t> {};
 TEST_P(TransformRoads, EveryRoadGivesTheTransformAndSpectrumOfTheLength) { checkRoads(GetParam()); }
 
 // Short ones (against the plain DFT up to 1,026 points): the smallest,
-// primes, powers of two, odd and even mixed lengths; then the records of the operator and the
+// primes, powers of two, odd and even mixed lengths, and even ones the
+// split chirp takes, their half P r with P a power of two, odd (9, 13) or
+// mixed (27, 1026's) and r a rough prime or two (17 * 19); then the records of the operator and the
 // phase rows' lengths (n - q: the record less a quarter of the period of
 // its peak bin): 1,048,576 and 1,000,448 samples with their phase lengths
 // at a sine of 1,000.3 cycles per record and at 1 MHz sampled at 2.5 GHz,
 // 1,048,575 (odd, small factors), 999,983 (prime) and 131,000 with 130,360
 // (the allocation test's records).
 INSTANTIATE_TEST_SUITE_P(Short, TransformRoads,
-                         ::testing::Values(2, 3, 4, 5, 7, 16, 17, 97, 1024, 1026, 2039, 4096, 4099));
+                         ::testing::Values(2, 3, 4, 5, 7, 16, 17, 97, 272, 306, 442, 1024, 1026, 2039, 3104,
+                                           4096, 4099, 5168));
 INSTANTIATE_TEST_SUITE_P(Records, TransformRoads,
                          ::testing::Values(1048576, 1048314, 1047950, 1000448, 1000198, 999823, 1048575, 999983,
                                            131000, 130360),
@@ -178,6 +186,14 @@ TEST(TransformRoadChoice, IsKeptAcrossTheWorkReleaseAndForgottenWithThePlans) {
   EXPECT_EQ(TransformRoadOf(n), TransformRoad::Unchosen);
   EXPECT_FALSE(detail::setRoad(1, TransformRoad::Fftw));
   EXPECT_FALSE(detail::setRoad(std::size_t(5) << 20, TransformRoad::Chirp));
+  // The split chirp: not for odd lengths, halves of small factors alone,
+  // parts of fewer than 8 points, rests past its longest.
+  for (std::size_t odd : {999983, 272 + 1}) EXPECT_FALSE(detail::setRoad(odd, TransformRoad::Split)) << odd;
+  EXPECT_FALSE(detail::setRoad(std::size_t(1) << 20, TransformRoad::Split));
+  EXPECT_FALSE(detail::setRoad(1048314, TransformRoad::Split));  // 2 * 3 * 379 * 461
+  EXPECT_FALSE(detail::setRoad(2 * 8 * 65537, TransformRoad::Split));
+  EXPECT_TRUE(detail::setRoad(2 * 8 * 17, TransformRoad::Split));
+  ReleaseTransformPlans(0);
 }
 
 TEST(TransformRoadChoice, ThreadsTransformingOneLengthAtOnceEachGetTheirOwn) {
