@@ -159,6 +159,19 @@ std::shared_ptr<fftw_plan_s> manyPlan(int n, int howmany, fftw_complex* in, int 
   return std::shared_ptr<fftw_plan_s>(p, destroyPlan);
 }
 
+std::shared_ptr<fftw_plan_s> manyHalfComplexPlan(int n, int howmany, double* in, int istride, int idist, double* out,
+                                                 int ostride, int odist, bool unaligned, bool* allocates) {
+  std::lock_guard<std::mutex> lock(cache().mutex);
+  unsigned flags = FFTW_ESTIMATE | (in == out ? 0u : unsigned(FFTW_PRESERVE_INPUT));
+  if (unaligned) flags |= FFTW_UNALIGNED;
+  const fftw_r2r_kind kind = FFTW_R2HC;
+  fftw_plan p = fftw_plan_many_r2r(1, &n, howmany, in, nullptr, istride, idist, out, nullptr, ostride, odist, &kind,
+                                   flags);
+  if (!p) return nullptr;
+  if (allocates) *allocates = allocatesOnExecution(p);
+  return std::shared_ptr<fftw_plan_s>(p, destroyPlan);
+}
+
 fftw_complex* complexWork(std::size_t n) {
   WorkArray& work = threadWork();
   if (work.capacity >= n && work.data) return work.data;

@@ -40,6 +40,10 @@ std::shared_ptr<fftw_plan_s> plan(PlanKind kind, int n, double* a, double* b, bo
 std::shared_ptr<fftw_plan_s> manyPlan(int n, int howmany, fftw_complex* in, int istride, int idist,
                                       fftw_complex* out, int ostride, int odist, int sign, bool unaligned,
                                       bool* allocates);
+// The same of real transforms into FFTW's half-complex form (R2HC), the
+// strides and distances counted in values.
+std::shared_ptr<fftw_plan_s> manyHalfComplexPlan(int n, int howmany, double* in, int istride, int idist, double* out,
+                                                 int ostride, int odist, bool unaligned, bool* allocates);
 
 // This thread's complex work array of at least n values, kept for the next
 // call (a spectrum of a long record then writes into memory the process

@@ -1,6 +1,7 @@
 #include "split_transform.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -18,7 +19,8 @@ constexpr double kPi = 3.14159265358979323846;
 // straight-line pieces, without buffers.
 constexpr std::size_t kSmallPrimes[] = {2, 3, 5, 7, 11, 13};
 
-// Halves of m from this many complex values on run on two threads.
+// Transforms from this many complex points on run their halves on two
+// threads.
 constexpr std::size_t kSideBySide = std::size_t(1) << 15;
 
 // Offsets of a block of the unpacking's twiddle factors.
@@ -35,12 +37,11 @@ std::size_t smoothPart(std::size_t m) {
   return p;
 }
 
-// The shortest convolution of 2^a or 3 * 2^a points that holds `points`.
-std::size_t convolutionLength(std::size_t points) {
-  std::size_t l = 4;
-  while (l < points) l <<= 1;
-  if (l >= 8 && 3 * (l / 4) >= points) return 3 * (l / 4);
-  return l;
+// The points of the complex transform.
+std::size_t complexPoints(std::size_t n) { return n % 2 == 0 ? n / 2 : n; }
+
+double seconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 fftw_complex* complexes(WorkBuffer& b) { return reinterpret_cast<fftw_complex*>(b.data()); }
@@ -51,9 +52,9 @@ const fftw_complex* complexes(const WorkBuffer& b) {
 }  // namespace
 
 bool Split::suits(std::size_t n) {
-  if (n < 4 || n % 2 != 0) return false;
-  const std::size_t m = n / 2, p = smoothPart(m), r = m / p;
-  return m <= kLongestHalf && p >= kLeastPart && r >= 2 && r <= kLongestRest;
+  if (n < 4) return false;
+  const std::size_t m = complexPoints(n), p = smoothPart(m), r = m / p;
+  return m <= kLongest && p >= kLeastPart && r >= 2 && r <= kLongestRest;
 }
 
 std::unique_ptr<Split> Split::make(std::size_t n) {
@@ -64,41 +65,85 @@ std::unique_ptr<Split> Split::make(std::size_t n) {
 }
 
 std::size_t Split::bytes() const {
-  return sizeof(double) * (rows_.size() + twiddle_.size() + chirp_.size() + kernel_.size() + scratch_.size());
+  return sizeof(double) * (rows_.size() + halfComplex_.size() + twiddle_.size() + chirp_.size() + kernel_.size() +
+                           scratch_.size());
+}
+
+std::size_t Split::quickestConvolution(std::size_t r) {
+  // The shortest of 2^a, 3 * 2^a, 5 * 2^a and 7 * 2^a points (a multiple
+  // of 4, for the rows' alignment) that holds the convolution: FFTW's
+  // estimated plans of them differ by more than their lengths do (those of
+  // 3 * 2^a points below some thousands take about twice the time of 5 *
+  // 2^a ones of about the same length), so each is timed.
+  const std::size_t points = 2 * r - 1;
+  std::size_t lengths[4] = {}, longest = 0;
+  for (int f = 0; f < 4; ++f) {
+    const std::size_t factor = std::size_t(2 * f + 1);
+    std::size_t l = 4 * factor;
+    while (l < points) l <<= 1;
+    lengths[f] = l;
+    longest = std::max(longest, l);
+  }
+  WorkBuffer trial;
+  if (!trial.resize(4 * longest)) return 0;
+  std::memset(trial.data(), 0, 4 * longest * sizeof(double));
+  fftw_complex *in = complexes(trial), *out = in + longest;
+  std::size_t best = 0;
+  double bestTime = 1e300;
+  for (std::size_t l : lengths) {
+    bool allocates = true;
+    const auto p = manyPlan(int(l), 1, in, 1, 0, out, 1, 0, FFTW_FORWARD, false, &allocates);
+    if (!p || allocates) continue;
+    double quickest = 1e300;
+    for (int run = 0; run < 3; ++run) {
+      const double t0 = seconds();
+      fftw_execute_dft(p.get(), in, out);
+      quickest = std::min(quickest, seconds() - t0);
+    }
+    if (quickest < bestTime) bestTime = quickest, best = l;
+  }
+  return best;
 }
 
 bool Split::prepare(std::size_t n) {
-  const std::size_t m = n / 2, p = smoothPart(m), r = m / p;
-  const std::size_t l = convolutionLength(2 * r - 1);
+  const bool odd = n % 2 == 1;
+  const std::size_t m = complexPoints(n), p = smoothPart(m), r = m / p;
+  const std::size_t q = odd ? (p + 1) / 2 : p;
+  const std::size_t l = quickestConvolution(r);
+  if (l == 0) return false;
   // Rows a little longer than the convolution: rows of a power of two
   // apart would meet in the same cache sets where the transforms of P
   // points write down a column.  Four complex values keep each row on
   // SIMD (and cache line) alignment.
   const std::size_t s = l + 4;
-  if (!rows_.resize(2 * p * s) || !twiddle_.resize(2 * m) || !chirp_.resize(2 * r) || !kernel_.resize(2 * l) ||
-      !scratch_.resize(8 * l))
+  if (!rows_.resize(2 * q * s) || !twiddle_.resize(2 * q * r) || !chirp_.resize(2 * r) || !kernel_.resize(2 * l) ||
+      !scratch_.resize(8 * l) || (odd && !halfComplex_.resize(m)))
     return false;
   fftw_complex *rows = complexes(rows_), *twiddle = complexes(twiddle_), *chirp = complexes(chirp_),
-               *kernel = complexes(kernel_);
+               *kernel = complexes(kernel_), *scratch = complexes(scratch_);
   // The two halves of the transforms of P points: the second starts on a
-  // multiple of four values, so that it has the first's alignment in the
+  // multiple of eight values, so that it has the first's alignment in the
   // record and in the rows.
-  const std::size_t r1 = (r / 2) & ~std::size_t(3);
-  // Planned on the twiddle table (m complex values, as the record; FFTW's
+  const std::size_t r1 = (r / 2) & ~std::size_t(7);
+  // Planned on the twiddle table (at least m values, as the record; FFTW's
   // estimate leaves it alone) for records of SIMD alignment, and unaligned.
   for (int half = 0; half < 2; ++half) {
     const std::size_t from = half == 0 ? 0 : r1, count = half == 0 ? r1 : r - r1;
     if (count == 0) continue;
     for (int unaligned = 0; unaligned < 2; ++unaligned) {
       bool allocates = true;
-      first_[half][unaligned] = manyPlan(int(p), int(count), twiddle + from, int(r), 1, rows + from, int(s), 1,
-                                         FFTW_FORWARD, unaligned == 1, &allocates);
+      if (odd)
+        first_[half][unaligned] =
+            manyHalfComplexPlan(int(p), int(count), twiddle_.data() + from, int(r), 1, halfComplex_.data() + from,
+                                int(r), 1, unaligned == 1, &allocates);
+      else
+        first_[half][unaligned] = manyPlan(int(p), int(count), twiddle + from, int(r), 1, rows + from, int(s), 1,
+                                           FFTW_FORWARD, unaligned == 1, &allocates);
       if (!first_[half][unaligned] || allocates) return false;
     }
   }
   // Out of place: FFTW's in-place transforms of these lengths copy
   // through buffers of their own at each execution.
-  fftw_complex* scratch = complexes(scratch_);
   bool forwardAllocates = true, backwardAllocates = true;
   forward_ = manyPlan(int(l), 1, scratch, 1, 0, scratch + l, 1, 0, FFTW_FORWARD, false, &forwardAllocates);
   backward_ = manyPlan(int(l), 1, scratch + l, 1, 0, rows, 1, 0, FFTW_BACKWARD, false, &backwardAllocates);
@@ -115,7 +160,7 @@ bool Split::prepare(std::size_t n) {
   // exp(-2 pi i j k1 / m) exp(-i pi j^2 / r) = exp(-i pi e / m) with
   // e = j (2 k1 + P j), reduced mod 2m.
   const std::uint64_t twice = 2 * std::uint64_t(m);
-  for (std::size_t k1 = 0; k1 < p; ++k1)
+  for (std::size_t k1 = 0; k1 < q; ++k1)
     for (std::size_t j = 0; j < r; ++j) {
       const std::uint64_t e = (std::uint64_t(j) * (2 * std::uint64_t(k1) + std::uint64_t(p) * j)) % twice;
       const double angle = -kPi * double(e) / double(m);
@@ -140,10 +185,12 @@ bool Split::prepare(std::size_t n) {
     kernel[t][0] *= scale;
     kernel[t][1] *= scale;
   }
+  odd_ = odd;
   n_ = n;
   m_ = m;
   p_ = p;
   r_ = r;
+  q_ = q;
   l_ = l;
   s_ = s;
   r1_ = r1;
@@ -151,18 +198,35 @@ bool Split::prepare(std::size_t n) {
 }
 
 void Split::convolveRows(std::size_t from, std::size_t to, int half) {
-  const std::size_t r = r_, l = l_, s = s_;
+  const std::size_t p = p_, r = r_, l = l_, s = s_;
   fftw_complex* rows = complexes(rows_);
   fftw_complex *a = complexes(scratch_) + 2 * l * std::size_t(half), *spectrum = a + l;
   const fftw_complex *twiddle = complexes(twiddle_), *kernel = complexes(kernel_);
+  const double* hc = halfComplex_.data();
   fftw_plan forward = forward_.get(), backward = backward_.get();
   for (std::size_t k1 = from; k1 < to; ++k1) {
     fftw_complex* row = rows + k1 * s;
     const fftw_complex* t = twiddle + k1 * r;
-    for (std::size_t j = 0; j < r; ++j) {
-      const double ar = row[j][0], ai = row[j][1], br = t[j][0], bi = t[j][1];
-      a[j][0] = ar * br - ai * bi;
-      a[j][1] = ar * bi + ai * br;
+    if (!odd_) {
+      for (std::size_t j = 0; j < r; ++j) {
+        const double ar = row[j][0], ai = row[j][1], br = t[j][0], bi = t[j][1];
+        a[j][0] = ar * br - ai * bi;
+        a[j][1] = ar * bi + ai * br;
+      }
+    } else if (k1 == 0) {
+      // The half-complex form: the real parts of output k in its row k,
+      // the imaginary parts in row P - k; output 0 is real.
+      for (std::size_t j = 0; j < r; ++j) {
+        a[j][0] = hc[j] * t[j][0];
+        a[j][1] = hc[j] * t[j][1];
+      }
+    } else {
+      const double *re = hc + k1 * r, *im = hc + (p - k1) * r;
+      for (std::size_t j = 0; j < r; ++j) {
+        const double ar = re[j], ai = im[j], br = t[j][0], bi = t[j][1];
+        a[j][0] = ar * br - ai * bi;
+        a[j][1] = ar * bi + ai * br;
+      }
     }
     fftw_execute_dft(forward, a, spectrum);
     for (std::size_t b = 0; b < l; ++b) {
@@ -221,24 +285,60 @@ void Split::unpack(std::size_t from, std::size_t to, fftw_complex* out) const {
   }
 }
 
+void Split::gather(std::size_t from, std::size_t to, fftw_complex* out) const {
+  const std::size_t p = p_, r = r_, s = s_, h = (p - 1) / 2;
+  const fftw_complex *rows = complexes(rows_), *chirp = complexes(chirp_);
+  // X_k = conj(w_k2) y[k1][k2] for k = k1 + P k2 with k1 <= (P - 1) / 2;
+  // past it, X_k = conj(X_(n-k)), n - k = (P - k1) + P (r - 1 - k2).
+  std::size_t k1 = from % p, k2 = from / p;
+  for (std::size_t k = from; k < to; ++k) {
+    const bool direct = k1 <= h;
+    const std::size_t row = direct ? k1 : p - k1, column = direct ? k2 : r - 1 - k2;
+    const double yr = rows[row * s + column][0], yi = rows[row * s + column][1];
+    const double c = chirp[column][0], sn = chirp[column][1];
+    const double zr = c * yr + sn * yi, zi = c * yi - sn * yr;
+    out[k][0] = zr;
+    out[k][1] = direct ? zi : -zi;
+    if (++k1 == p) k1 = 0, ++k2;
+  }
+}
+
 void Split::transform(std::span<const double> x, fftw_complex* out) {
-  const std::size_t m = m_, p = p_, r1 = r1_;
+  const std::size_t m = m_, q = q_, r1 = r1_;
   const bool together = m >= kSideBySide;
-  // The record as m complex values; FFTW only reads it (planned to keep
-  // its input), though its interface takes a mutable pointer.
-  fftw_complex* z = reinterpret_cast<fftw_complex*>(const_cast<double*>(x.data()));
-  fftw_complex* rows = complexes(rows_);
-  const int unaligned = fftw_alignment_of(const_cast<double*>(x.data())) == 0 ? 0 : 1;
+  // FFTW only reads the record (planned to keep its input), though its
+  // interface takes a mutable pointer.
+  double* xv = const_cast<double*>(x.data());
+  const int unaligned = fftw_alignment_of(xv) == 0 ? 0 : 1;
   fftw_plan first = first_[0][unaligned].get(), second = first_[1][unaligned].get();
-  // The r transforms of P points, into the rows' first r columns.
-  sideBySide(
-      together && first, [=] { if (first) fftw_execute_dft(first, z, rows); },
-      [=] { fftw_execute_dft(second, z + r1, rows + r1); });
-  sideBySide(together, [=, this] { convolveRows(0, p / 2, 0); }, [=, this] { convolveRows(p / 2, p, 1); });
+  // The r transforms of P points: an even record's as m complex values
+  // into the rows' first r columns, an odd one's into the half-complex
+  // rows.
+  if (odd_) {
+    double* hc = halfComplex_.data();
+    sideBySide(
+        together && first, [=] { if (first) fftw_execute_r2r(first, xv, hc); },
+        [=] { fftw_execute_r2r(second, xv + r1, hc + r1); });
+  } else {
+    fftw_complex *z = reinterpret_cast<fftw_complex*>(xv), *rows = complexes(rows_);
+    sideBySide(
+        together && first, [=] { if (first) fftw_execute_dft(first, z, rows); },
+        [=] { fftw_execute_dft(second, z + r1, rows + r1); });
+  }
+  sideBySide(together, [=, this] { convolveRows(0, q / 2, 0); }, [=, this] { convolveRows(q / 2, q, 1); });
+  if (odd_) {
+    const std::size_t k = m / 2 + 1, middle = k / 2;
+    sideBySide(together, [=, this] { gather(0, middle, out); }, [=, this] { gather(middle, k, out); });
+    // The transform of real values is real at 0: no rounding of the
+    // convolution may give it a sign of its own.
+    out[0][1] = 0;
+    return;
+  }
   // The even record's transform from Z, the transform of its even samples
   // E and odd samples O packed as E + iO: X_k = E_k + exp(-i pi k / m) O_k
   // for k = 0 .. m, and X_(m-k) = conj(E_k - exp(-i pi k / m) O_k).
   {
+    const fftw_complex* rows = complexes(rows_);
     const double yr = rows[0][0], yi = rows[0][1];  // the chirp is 1 at 0
     out[0][0] = yr + yi;
     out[0][1] = 0;

@@ -1,15 +1,17 @@
-// The real-to-complex transform of an even length n whose complex half
-// m = n / 2 has a large part P that FFTW transforms without taking memory
-// (its factors 2, 3, 5, 7, 11 and 13) and a rough rest r = m / P: the
-// record taken as m complex values (its even samples the real parts, its
-// odd ones the imaginary parts, as the chirp takes it), split as
+// The real-to-complex transform of a length whose complex transform of m
+// points (m = n / 2 for an even record of n, taken as m complex values,
+// its even samples the real parts and its odd ones the imaginary parts, as
+// the chirp takes it; m = n for an odd record, its samples as they are)
+// has a large part P that FFTW transforms without taking memory (its
+// factors 2, 3, 5, 7, 11 and 13) and a rough rest r = m / P, split as
 // Cooley and Tukey do: r transforms of P points over the values r apart,
-// the twiddle factors, then P transforms of r points, each by Bluestein's
-// chirp over a short convolution of 2^a or 3 * 2^a points, and the even
-// record's n / 2 + 1 bins unpacked from them.  The short convolutions run
-// row by row in cache, where the chirp's one long convolution of about n
-// points streams through memory.  Made once for a length and kept by the
-// transform roads (transform_roads.h); executing it allocates nothing.
+// the twiddle factors, then P transforms of r points (of an odd record
+// only the (P + 1) / 2 whose outputs the real transform does not repeat
+// conjugated), each by Bluestein's chirp over a short convolution, and the
+// n / 2 + 1 bins gathered (unpacked, for an even record) from them.  The
+// short convolutions run row by row in cache, where the chirp's one long
+// convolution streams through memory.  Made once for a length and kept by
+// the transform roads (transform_roads.h); executing it allocates nothing.
 // Private to the analysis layer.
 #pragma once
 
@@ -29,13 +31,12 @@ class Split {
   // n is outside suits() or the memory or plans cannot be had, or a plan
   // would take memory at execution.
   static std::unique_ptr<Split> make(std::size_t n);
-  // Whether a split is made for records of n points: n even, at most
-  // kLongestHalf complex values, whose part P is at least kLeastPart and
-  // whose rest r is 2 to kLongestRest.
+  // Whether a split is made for records of n points: m at most kLongest,
+  // its part P at least kLeastPart and its rest r 2 to kLongestRest.
   static bool suits(std::size_t n);
   static constexpr std::size_t kLeastPart = 8;
   static constexpr std::size_t kLongestRest = std::size_t(1) << 15;
-  static constexpr std::size_t kLongestHalf = std::size_t(1) << 22;
+  static constexpr std::size_t kLongest = std::size_t(1) << 22;
 
   // The n / 2 + 1 complex values of the transform of the n values of x
   // (n the split's length) into out.  One execution at a time.
@@ -54,22 +55,33 @@ class Split {
  private:
   Split() = default;
   bool prepare(std::size_t n);
-  // Rows [from, to): twiddled, convolved with the chirp, left in place;
-  // through the scratch rows of the half.
+  // The quickest of the convolution lengths that hold 2r - 1 points,
+  // timed on FFTW's plans; 0 when none can be had.
+  static std::size_t quickestConvolution(std::size_t r);
+  // Rows [from, to): twiddled, convolved with the chirp, into their place
+  // in the rows; through the scratch rows of the half.
   void convolveRows(std::size_t from, std::size_t to, int half);
-  // The bins k and m - k for k in [from, to), 1 <= from.
+  // The even record's bins k and m - k for k in [from, to), 1 <= from.
   void unpack(std::size_t from, std::size_t to, fftw_complex* out) const;
+  // The odd record's bins k for k in [from, to).
+  void gather(std::size_t from, std::size_t to, fftw_complex* out) const;
 
+  bool odd_ = false;  // the record's length odd
   std::size_t n_ = 0;  // the record's points
-  std::size_t m_ = 0;  // the complex values: n / 2
+  std::size_t m_ = 0;  // the complex transform's points: n / 2 for an even record, n for an odd one
   std::size_t p_ = 0;  // the part P
   std::size_t r_ = 0;  // the rest r = m / P
+  std::size_t q_ = 0;  // the rows convolved: P, or (P + 1) / 2 for an odd record
   std::size_t l_ = 0;  // the short convolutions' points
   std::size_t s_ = 0;  // complex values from one row to the next: l and a little
   std::size_t r1_ = 0;  // the first of the two halves of the P-point transforms
-  // P rows of s complex values: row k1 first holds the k1-th outputs of the
-  // r transforms of P points, then its convolution with the chirp.
+  // q rows of s complex values, each ending as its convolution with the
+  // chirp; an even record's row k1 first holds the k1-th outputs of the r
+  // transforms of P points.
   WorkBuffer rows_;
+  // An odd record's transforms of P points in FFTW's half-complex form,
+  // their k-th values in row k of r values.
+  WorkBuffer halfComplex_;
   // The twiddle factors exp(-2 pi i j k1 / m) times the conjugate chirp
   // exp(-i pi j^2 / r), row k1 by row, r complex values each.
   WorkBuffer twiddle_;

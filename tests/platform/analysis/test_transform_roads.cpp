@@ -1,11 +1,12 @@
 // The real transform's roads (FFTW's plan, its half-complex plan, the
-// chirp, the split chirp) against FFTW in long double and, for short records, a plain DFT in
-// long double: each road that takes a length gives the transform within
-// 1e-12 of its largest bin, the amplitude spectrum within 1e-12 of its
-// largest value and the phases within 1e-9 rad, over the lengths of the
-// operator's records and their phase rows (powers of two, even lengths with
-// a large prime factor, odd ones, primes); the road chosen by trial is
-// kept, and let go of as the release functions say.
+// chirp, the split chirp) against FFTW in long double and, for short
+// records, a plain DFT in long double: each road that takes a length gives
+// the transform within 1e-12 of its largest bin, the amplitude spectrum
+// within 1e-12 of its largest value and the phases within 1e-9 rad, over
+// the lengths of the operator's records and their phase rows (powers of
+// two, even lengths with a large prime factor, odd ones, primes); each
+// road set is made with its arrays, the road chosen by trial is kept, and
+// let go of as the release functions say.
 #include <fftw3.h>
 #include <gtest/gtest.h>
 
@@ -152,17 +153,18 @@ class TransformRoads : public ::testing::TestWithParam<std::size_t> {};
 TEST_P(TransformRoads, EveryRoadGivesTheTransformAndSpectrumOfTheLength) { checkRoads(GetParam()); }
 
 // Short ones (against the plain DFT up to 1,026 points): the smallest,
-// primes, powers of two, odd and even mixed lengths, and even ones the
-// split chirp takes, their half P r with P a power of two, odd (9, 13) or
-// mixed (27, 1026's) and r a rough prime or two (17 * 19); then the records of the operator and the
+// primes, powers of two, odd and even mixed lengths, and ones the split
+// chirp takes: even ones whose half is P r with P a power of two, odd (9,
+// 13) or mixed (27, 1026's) and r a rough prime or two (17 * 19), odd ones
+// P r (9 * 17, 13 * 19, 105 * 17); then the records of the operator and the
 // phase rows' lengths (n - q: the record less a quarter of the period of
 // its peak bin): 1,048,576 and 1,000,448 samples with their phase lengths
 // at a sine of 1,000.3 cycles per record and at 1 MHz sampled at 2.5 GHz,
 // 1,048,575 (odd, small factors), 999,983 (prime) and 131,000 with 130,360
 // (the allocation test's records).
 INSTANTIATE_TEST_SUITE_P(Short, TransformRoads,
-                         ::testing::Values(2, 3, 4, 5, 7, 16, 17, 97, 272, 306, 442, 1024, 1026, 2039, 3104,
-                                           4096, 4099, 5168));
+                         ::testing::Values(2, 3, 4, 5, 7, 16, 17, 97, 153, 247, 272, 306, 442, 1024, 1026, 1785,
+                                           2039, 3104, 4096, 4099, 5168));
 INSTANTIATE_TEST_SUITE_P(Records, TransformRoads,
                          ::testing::Values(1048576, 1048314, 1047950, 1000448, 1000198, 999823, 1048575, 999983,
                                            131000, 130360),
@@ -186,10 +188,11 @@ TEST(TransformRoadChoice, IsKeptAcrossTheWorkReleaseAndForgottenWithThePlans) {
   EXPECT_EQ(TransformRoadOf(n), TransformRoad::Unchosen);
   EXPECT_FALSE(detail::setRoad(1, TransformRoad::Fftw));
   EXPECT_FALSE(detail::setRoad(std::size_t(5) << 20, TransformRoad::Chirp));
-  // The split chirp: not for odd lengths, halves of small factors alone,
-  // parts of fewer than 8 points, rests past its longest.
-  for (std::size_t odd : {999983, 272 + 1}) EXPECT_FALSE(detail::setRoad(odd, TransformRoad::Split)) << odd;
-  EXPECT_FALSE(detail::setRoad(std::size_t(1) << 20, TransformRoad::Split));
+  // The split chirp: not for lengths (or halves of even ones) of small
+  // factors alone, parts of fewer than 8 points, rests past its longest.
+  for (std::size_t smooth : {std::size_t(1) << 20, std::size_t(3 * 7 * 13)})
+    EXPECT_FALSE(detail::setRoad(smooth, TransformRoad::Split)) << smooth;
+  EXPECT_FALSE(detail::setRoad(999983, TransformRoad::Split));
   EXPECT_FALSE(detail::setRoad(1048314, TransformRoad::Split));  // 2 * 3 * 379 * 461
   EXPECT_FALSE(detail::setRoad(2 * 8 * 65537, TransformRoad::Split));
   EXPECT_TRUE(detail::setRoad(2 * 8 * 17, TransformRoad::Split));
