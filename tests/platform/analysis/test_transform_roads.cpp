@@ -10,8 +10,10 @@
 #include <fftw3.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -197,6 +199,32 @@ TEST(TransformRoadChoice, IsKeptAcrossTheWorkReleaseAndForgottenWithThePlans) {
   EXPECT_FALSE(detail::setRoad(2 * 8 * 65537, TransformRoad::Split));
   EXPECT_TRUE(detail::setRoad(2 * 8 * 17, TransformRoad::Split));
   ReleaseTransformPlans(0);
+}
+
+TEST(TransformRoadChoice, ARecordOffTheSimdAlignmentGetsTheSameTransform) {
+  // A record may start anywhere in its samples' memory: one double past
+  // an aligned start, against its aligned copy, on each road of lengths
+  // the split chirp takes (even and odd).
+  for (std::size_t n : {std::size_t(3104), std::size_t(1785), std::size_t(131000)}) {
+    const std::vector<double> x = noise(n, unsigned(n) + 1);
+    std::vector<double> shifted(n + 1);
+    std::copy(x.begin(), x.end(), shifted.begin() + 1);
+    const std::span<const double> off(shifted.data() + 1, n);
+    for (TransformRoad road : roadsFor(n)) {
+      ASSERT_TRUE(detail::setRoad(n, road));
+      const double* b = nullptr;
+      ASSERT_EQ(RealTransform(x, &b), ANALYSIS_OK);
+      const std::vector<double> aligned(b, b + 2 * (n / 2 + 1));
+      ASSERT_EQ(RealTransform(off, &b), ANALYSIS_OK);
+      double worst = 0, largest = 0;
+      for (std::size_t i = 0; i < aligned.size(); ++i) {
+        worst = std::max(worst, std::fabs(b[i] - aligned[i]));
+        largest = std::max(largest, std::fabs(aligned[i]));
+      }
+      EXPECT_LE(worst, 1e-12 * largest) << n << " points, " << TransformRoadName(road);
+    }
+    ReleaseTransformPlans(int(n));
+  }
 }
 
 TEST(TransformRoadChoice, ThreadsTransformingOneLengthAtOnceEachGetTheirOwn) {
