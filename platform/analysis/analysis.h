@@ -199,8 +199,9 @@ int RealTransform(std::span<const double> x, const double** bins);
 // where that plan takes no memory at execution); HalfComplex: FFTW's
 // half-complex (R2HC) plan, for odd lengths; Chirp: Bluestein's chirp over
 // a convolution of 2^a or 3 * 2^a points (chirp_transform.h); Split: for
-// even lengths whose half has a large part of small factors, transforms of
-// that part and short chirps of the rough rest (split_transform.h).
+// lengths (an even one's half) of a large part of small factors and a
+// short rough rest, transforms of that part and short chirps of the rest
+// (split_transform.h).
 enum class TransformRoad { Unchosen = 0, Fftw, HalfComplex, Chirp, Split };
 // The road the transforms of n points take (Unchosen before the first, or
 // after their plans were released).

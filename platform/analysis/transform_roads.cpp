@@ -6,10 +6,11 @@
 // it is FFTW's own plan.  Otherwise the roads that take no memory at
 // execution and suit the length — FFTW's half-complex plan of an odd
 // length where that plan takes none, the chirp where its convolution is
-// short enough, the split chirp of an even length whose half has a large
-// part of small factors — run on the record in hand, in rounds of one run each, and
-// the fastest by its quickest run is kept: kRounds rounds at most, a road
-// kFarBehind times slower than the quickest left out of the next round,
+// short enough, the split chirp where the length (an even one's half) has
+// a large part of small factors and a short rest — run on the record in
+// hand, in rounds of one run each, and the fastest by its quickest run is
+// kept: kRounds rounds at most, a road kFarBehind times slower than the
+// quickest left out of the next round,
 // the trials ended when one is left (a busy machine's noise weighs least
 // on the quickest of several runs).  The transform of the record is the
 // last trial's.  FFTW's own plan that takes its buffers at each execution
