@@ -40,9 +40,7 @@ std::size_t smoothPart(std::size_t m) {
 // The points of the complex transform.
 std::size_t complexPoints(std::size_t n) { return n % 2 == 0 ? n / 2 : n; }
 
-double seconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 fftw_complex* complexes(WorkBuffer& b) { return reinterpret_cast<fftw_complex*>(b.data()); }
 const fftw_complex* complexes(const WorkBuffer& b) {
@@ -123,13 +121,13 @@ bool Split::prepare(std::size_t n) {
                *kernel = complexes(kernel_), *scratch = complexes(scratch_);
   // The two halves of the transforms of P points: the second starts on a
   // multiple of eight values, so that it has the first's alignment in the
-  // record and in the rows.
+  // record and in the rows (r, of no factor up to 13, is 17 or more: each
+  // half has 8 at least).
   const std::size_t r1 = (r / 2) & ~std::size_t(7);
   // Planned on the twiddle table (at least m values, as the record; FFTW's
   // estimate leaves it alone) for records of SIMD alignment, and unaligned.
   for (int half = 0; half < 2; ++half) {
     const std::size_t from = half == 0 ? 0 : r1, count = half == 0 ? r1 : r - r1;
-    if (count == 0) continue;
     for (int unaligned = 0; unaligned < 2; ++unaligned) {
       bool allocates = true;
       if (odd)
@@ -149,8 +147,11 @@ bool Split::prepare(std::size_t n) {
   backward_ = manyPlan(int(l), 1, scratch + l, 1, 0, rows, 1, 0, FFTW_BACKWARD, false, &backwardAllocates);
   if (!forward_ || !backward_ || forwardAllocates || backwardAllocates) return false;
   // The padding of each half's twiddled row: zero for good (the forward
-  // transform keeps its input).
+  // transform keeps its input).  The other arrays touched now, so that the
+  // first transform (a trial against the other roads) takes no page faults.
   std::memset(scratch_.data(), 0, 8 * l * sizeof(double));
+  std::memset(rows_.data(), 0, rows_.size() * sizeof(double));
+  if (odd) std::memset(halfComplex_.data(), 0, m * sizeof(double));
   // The chirp exp(i pi j^2 / r): j^2 reduced mod 2r keeps its angle exact.
   for (std::size_t j = 0; j < r; ++j) {
     const double angle = kPi * double((std::uint64_t(j) * j) % (2 * std::uint64_t(r))) / double(r);
@@ -316,14 +317,11 @@ void Split::transform(std::span<const double> x, fftw_complex* out) {
   // rows.
   if (odd_) {
     double* hc = halfComplex_.data();
-    sideBySide(
-        together && first, [=] { if (first) fftw_execute_r2r(first, xv, hc); },
-        [=] { fftw_execute_r2r(second, xv + r1, hc + r1); });
+    sideBySide(together, [=] { fftw_execute_r2r(first, xv, hc); }, [=] { fftw_execute_r2r(second, xv + r1, hc + r1); });
   } else {
     fftw_complex *z = reinterpret_cast<fftw_complex*>(xv), *rows = complexes(rows_);
     sideBySide(
-        together && first, [=] { if (first) fftw_execute_dft(first, z, rows); },
-        [=] { fftw_execute_dft(second, z + r1, rows + r1); });
+        together, [=] { fftw_execute_dft(first, z, rows); }, [=] { fftw_execute_dft(second, z + r1, rows + r1); });
   }
   sideBySide(together, [=, this] { convolveRows(0, q / 2, 0); }, [=, this] { convolveRows(q / 2, q, 1); });
   if (odd_) {

@@ -6,7 +6,8 @@
 // it is FFTW's own plan.  Otherwise the roads that take no memory at
 // execution and suit the length — FFTW's half-complex plan of an odd
 // length where that plan takes none, the chirp where its convolution is
-// short enough, the split chirp where the length (an even one's half) has
+// short enough (and the split chirp is not made, from kSplitBeatsChirp
+// points on), the split chirp where the length (an even one's half) has
 // a large part of small factors and a short rest — run on the record in
 // hand, in rounds of one run each, and the fastest by its quickest run is
 // kept: kRounds rounds at most, a road kFarBehind times slower than the
@@ -54,6 +55,11 @@ constexpr std::size_t kMostChoices = 64;
 constexpr std::size_t kLongestTrial = std::size_t(1) << 22;
 constexpr int kRounds = 5;
 constexpr double kFarBehind = 1.25;
+// From this length on the chirp is no candidate where the split chirp is
+// made: it took about twice the split's time at every such length measured
+// (parts of 8 to 825 points, rests of 131 to 32,749), and making its
+// tables would only lengthen the first transform.
+constexpr std::size_t kSplitBeatsChirp = std::size_t(1) << 16;
 
 struct Road {
   std::size_t n = 0;
@@ -64,7 +70,8 @@ struct Road {
   std::mutex busy;
 
   std::size_t bytes() const {
-    return (chirp ? chirp->bytes() : 0) + (split ? split->bytes() : 0) + sizeof(double) * (kind == TransformRoad::HalfComplex ? n : 0);
+    return (chirp ? chirp->bytes() : 0) + (split ? split->bytes() : 0) +
+           sizeof(double) * (kind == TransformRoad::HalfComplex ? n : 0);
   }
 };
 
@@ -227,8 +234,8 @@ std::shared_ptr<Road> chooseRoad(std::span<const double> x, fftw_complex* out) {
   };
   // The roads that take no memory at execution: the half-complex plan of
   // an odd length where it takes none (that of an even length is the
-  // real-to-complex one's work and more), the chirp and the split chirp
-  // where they suit.
+  // real-to-complex one's work and more), the split chirp where it suits,
+  // the chirp where it suits and the split chirp does not beat it.
   std::vector<Candidate> candidates;
   if (n % 2 == 1) {
     bool hcAllocates = true;
@@ -236,10 +243,14 @@ std::shared_ptr<Road> chooseRoad(std::span<const double> x, fftw_complex* out) {
         hc && plan(PlanKind::RealToHalfComplex, int(n), in, hc->halfComplex.data(), &hcAllocates) && !hcAllocates)
       candidates.push_back({hc, 1e300});
   }
-  if (Chirp::suits(n))
-    if (auto chirp = makeRoad(n, TransformRoad::Chirp)) candidates.push_back({chirp, 1e300});
+  bool split = false;
   if (Split::suits(n))
-    if (auto split = makeRoad(n, TransformRoad::Split)) candidates.push_back({split, 1e300});
+    if (auto road = makeRoad(n, TransformRoad::Split)) {
+      candidates.push_back({road, 1e300});
+      split = true;
+    }
+  if (Chirp::suits(n) && !(split && n >= kSplitBeatsChirp))
+    if (auto chirp = makeRoad(n, TransformRoad::Chirp)) candidates.push_back({chirp, 1e300});
   // None: FFTW's plan, taking its buffers.
   if (candidates.empty()) {
     runFftw(x, out);
