@@ -92,10 +92,12 @@ std::size_t Split::quickestConvolution(std::size_t r) {
     bool allocates = true;
     const auto p = manyPlan(int(l), 1, in, 1, 0, out, 1, 0, FFTW_FORWARD, false, &allocates);
     if (!p || allocates) continue;
+    // The quickest of 3 runs, each of enough transforms to be timed.
+    const std::size_t repeats = std::max<std::size_t>(1, 16384 / l);
     double quickest = 1e300;
     for (int run = 0; run < 3; ++run) {
       const double t0 = seconds();
-      fftw_execute_dft(p.get(), in, out);
+      for (std::size_t i = 0; i < repeats; ++i) fftw_execute_dft(p.get(), in, out);
       quickest = std::min(quickest, seconds() - t0);
     }
     if (quickest < bestTime) bestTime = quickest, best = l;
