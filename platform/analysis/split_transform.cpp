@@ -1,7 +1,6 @@
 #include "split_transform.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -40,8 +39,6 @@ std::size_t smoothPart(std::size_t m) {
 // The points of the complex transform.
 std::size_t complexPoints(std::size_t n) { return n % 2 == 0 ? n / 2 : n; }
 
-double seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
 fftw_complex* complexes(WorkBuffer& b) { return reinterpret_cast<fftw_complex*>(b.data()); }
 const fftw_complex* complexes(const WorkBuffer& b) {
   return reinterpret_cast<const fftw_complex*>(const_cast<WorkBuffer&>(b).data());
@@ -69,38 +66,21 @@ std::size_t Split::bytes() const {
 
 std::size_t Split::quickestConvolution(std::size_t r) {
   // The shortest of 2^a, 3 * 2^a, 5 * 2^a and 7 * 2^a points (a multiple
-  // of 4, for the rows' alignment) that holds the convolution: FFTW's
-  // estimated plans of them differ by more than their lengths do (those of
-  // 3 * 2^a points below some thousands take about twice the time of 5 *
-  // 2^a ones of about the same length), so each is timed.
+  // of 4, for the rows' alignment) that holds the convolution, the one of
+  // least l log2 l times its kind's weight: FFTW's estimated plans of these
+  // kinds took about 1, 1.3, 1.05 and 1.15 times the time of a power of two
+  // of the same length (those of 3 * 2^a points below some thousands about
+  // twice that of 5 * 2^a ones).  A rule, not a timing: a length's
+  // transforms are the same however often its road is made.
   const std::size_t points = 2 * r - 1;
-  std::size_t lengths[4] = {}, longest = 0;
-  for (int f = 0; f < 4; ++f) {
-    const std::size_t factor = std::size_t(2 * f + 1);
-    std::size_t l = 4 * factor;
-    while (l < points) l <<= 1;
-    lengths[f] = l;
-    longest = std::max(longest, l);
-  }
-  WorkBuffer trial;
-  if (!trial.resize(4 * longest)) return 0;
-  std::memset(trial.data(), 0, 4 * longest * sizeof(double));
-  fftw_complex *in = complexes(trial), *out = in + longest;
+  constexpr double kWeight[4] = {1.0, 1.3, 1.05, 1.15};
   std::size_t best = 0;
-  double bestTime = 1e300;
-  for (std::size_t l : lengths) {
-    bool allocates = true;
-    const auto p = manyPlan(int(l), 1, in, 1, 0, out, 1, 0, FFTW_FORWARD, false, &allocates);
-    if (!p || allocates) continue;
-    // The quickest of 3 runs, each of enough transforms to be timed.
-    const std::size_t repeats = std::max<std::size_t>(1, 16384 / l);
-    double quickest = 1e300;
-    for (int run = 0; run < 3; ++run) {
-      const double t0 = seconds();
-      for (std::size_t i = 0; i < repeats; ++i) fftw_execute_dft(p.get(), in, out);
-      quickest = std::min(quickest, seconds() - t0);
-    }
-    if (quickest < bestTime) bestTime = quickest, best = l;
+  double bestCost = 1e300;
+  for (int f = 0; f < 4; ++f) {
+    std::size_t l = 4 * std::size_t(2 * f + 1);
+    while (l < points) l <<= 1;
+    const double cost = double(l) * std::log2(double(l)) * kWeight[f];
+    if (cost < bestCost) bestCost = cost, best = l;
   }
   return best;
 }
@@ -110,7 +90,6 @@ bool Split::prepare(std::size_t n) {
   const std::size_t m = complexPoints(n), p = smoothPart(m), r = m / p;
   const std::size_t q = odd ? (p + 1) / 2 : p;
   const std::size_t l = quickestConvolution(r);
-  if (l == 0) return false;
   // Rows a little longer than the convolution: rows of a power of two
   // apart would meet in the same cache sets where the transforms of P
   // points write down a column.  Four complex values keep each row on

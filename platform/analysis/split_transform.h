@@ -55,8 +55,8 @@ class Split {
  private:
   Split() = default;
   bool prepare(std::size_t n);
-  // The quickest of the convolution lengths that hold 2r - 1 points,
-  // timed on FFTW's plans; 0 when none can be had.
+  // The quickest of the convolution lengths that hold 2r - 1 points, by
+  // FFTW's times measured for each kind of length.
   static std::size_t quickestConvolution(std::size_t r);
   // Rows [from, to): twiddled, convolved with the chirp, into their place
   // in the rows; through the scratch rows of the half.

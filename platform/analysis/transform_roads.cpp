@@ -14,7 +14,7 @@
 // quickest left out of the next round,
 // the trials ended when one is left (a busy machine's noise weighs least
 // on the quickest of several runs).  The transform of the record is the
-// last trial's.  FFTW's own plan that takes its buffers at each execution
+// chosen road's (run once more where the last trial was another's).  FFTW's own plan that takes its buffers at each execution
 // is the road only where no other suits (lengths past the chirp's): its
 // buffers, given back at each execution's end, still let a long run's
 // resident memory creep up between the program's other allocations
@@ -258,23 +258,26 @@ std::shared_ptr<Road> chooseRoad(std::span<const double> x, fftw_complex* out) {
   }
   // Rounds of one run of each; after each round the roads far behind the
   // quickest are out.
-  bool whole = false;  // whether the last run made the transform
+  std::shared_ptr<Road> last;  // the road whose run made out, if any
   for (int round = 0; round < kRounds && candidates.size() > 1; ++round) {
     for (Candidate& c : candidates) {
       const double t0 = seconds();
-      whole = run(*c.road, x, out);
+      const bool whole = run(*c.road, x, out);
       const double t = seconds() - t0;
+      last = whole ? c.road : nullptr;
       if (whole) c.best = std::min(c.best, t);
     }
     double quickest = 1e300;
     for (const Candidate& c : candidates) quickest = std::min(quickest, c.best);
     std::erase_if(candidates, [&](const Candidate& c) { return c.best > kFarBehind * quickest; });
   }
-  if (candidates.size() == 1 && candidates[0].best == 1e300) whole = run(*candidates[0].road, x, out);
-  if (!whole) runFftw(x, out);
   const Candidate* fastest = &candidates[0];
   for (const Candidate& c : candidates)
     if (c.best < fastest->best) fastest = &c;
+  // The record's transform is the chosen road's own, the same to the last
+  // bit as its later ones of the record: the roads round differently, and
+  // the last trial may have been another's.
+  if (last != fastest->road && !run(*fastest->road, x, out)) runFftw(x, out);
   return fastest->road;
 }
 

@@ -104,11 +104,17 @@ void checkRoads(std::size_t n) {
   for (TransformRoad road : roadsFor(n)) {
     ASSERT_TRUE(detail::setRoad(n, road)) << n << " " << TransformRoadName(road);
     const std::string what = std::to_string(n) + " points, " + TransformRoadName(road);
-    // The trial's transform, then the road's own; a road set by the test
-    // once (the spectrum below is its second).
+    // The trial's transform, then the road's own, the same to the last bit
+    // (measurements computed apart must agree exactly); a road set by the
+    // test once (the spectrum below is its second).
+    std::vector<double> trial;
     for (int pass = 0; pass < (road == TransformRoad::Unchosen ? 2 : 1); ++pass) {
       const double* b = nullptr;
       ASSERT_EQ(RealTransform(x, &b), ANALYSIS_OK) << what;
+      if (pass == 0) trial.assign(b, b + 2 * bins);
+      if (pass == 1) {
+        EXPECT_TRUE(std::equal(trial.begin(), trial.end(), b)) << what << ": the trial's transform and the next differ";
+      }
       Long worst = 0;
       std::size_t at = 0;
       for (std::size_t k = 0; k < bins; ++k) {
