@@ -226,8 +226,13 @@ int RealTransform(std::span<const double> x, const double** bins);
 // Fftw: FFTW's real-to-complex plan of the length (taken without trials
 // where that plan takes no memory at execution); HalfComplex: FFTW's
 // half-complex (R2HC) plan, for odd lengths; Chirp: Bluestein's chirp over
-// a convolution of 2^a or 3 * 2^a points (chirp_transform.h).
-enum class TransformRoad { Unchosen = 0, Fftw, HalfComplex, Chirp, FftwTwoThreads, FftwOwnThread };
+// a convolution of 2^a or 3 * 2^a points (chirp_transform.h); Split: for
+// lengths (an even one's half) of a large part of small factors and a
+// short rough rest, transforms of that part and short chirps of the rest
+// (split_transform.h); FftwTwoThreads: FFTW's plan of the length executed
+// on two threads; FftwOwnThread: FFTW's plan that takes buffers at each
+// execution, run on the transforms' own thread.
+enum class TransformRoad { Unchosen = 0, Fftw, HalfComplex, Chirp, Split, FftwTwoThreads, FftwOwnThread };
 // The road the transforms of n points take (Unchosen before the first, or
 // after their plans were released).
 TransformRoad TransformRoadOf(std::size_t n);

@@ -4,10 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <system_error>
-#include <thread>
 
 #include "fft_plans.h"
+#include "side_by_side.h"
 
 namespace analysis::detail {
 
@@ -37,23 +36,6 @@ void shapeOf(std::size_t n, std::size_t* m, std::size_t* k) {
 
 // Convolutions from this length on run their two halves on two threads.
 constexpr std::size_t kSideBySide = std::size_t(1) << 16;
-
-// Two independent parts side by side, the first on a thread of its own
-// where one can be had and the work is long enough to gain from it.
-template <typename First, typename Second>
-void sideBySide(bool together, First&& first, Second&& second) {
-  std::thread helper;
-  if (together) {
-    try {
-      helper = std::thread(first);
-    } catch (const std::system_error&) {
-      together = false;
-    }
-  }
-  if (!together) first();
-  second();
-  if (helper.joinable()) helper.join();
-}
 
 fftw_complex* bins(WorkBuffer& b) { return reinterpret_cast<fftw_complex*>(b.data()); }
 

@@ -158,6 +158,32 @@ std::shared_ptr<fftw_plan_s> plan(PlanKind kind, int n, double* a, double* b, bo
   return held;
 }
 
+std::shared_ptr<fftw_plan_s> manyPlan(int n, int howmany, fftw_complex* in, int istride, int idist,
+                                      fftw_complex* out, int ostride, int odist, int sign, bool unaligned,
+                                      bool* allocates) {
+  std::lock_guard<std::mutex> lock(cache().mutex);
+  unsigned flags = FFTW_ESTIMATE | (in == out ? 0u : unsigned(FFTW_PRESERVE_INPUT));
+  if (unaligned) flags |= FFTW_UNALIGNED;
+  fftw_plan p = fftw_plan_many_dft(1, &n, howmany, in, nullptr, istride, idist, out, nullptr, ostride, odist, sign,
+                                   flags);
+  if (!p) return nullptr;
+  if (allocates) *allocates = allocatesOnExecution(p);
+  return std::shared_ptr<fftw_plan_s>(p, destroyPlan);
+}
+
+std::shared_ptr<fftw_plan_s> manyHalfComplexPlan(int n, int howmany, double* in, int istride, int idist, double* out,
+                                                 int ostride, int odist, bool unaligned, bool* allocates) {
+  std::lock_guard<std::mutex> lock(cache().mutex);
+  unsigned flags = FFTW_ESTIMATE | (in == out ? 0u : unsigned(FFTW_PRESERVE_INPUT));
+  if (unaligned) flags |= FFTW_UNALIGNED;
+  const fftw_r2r_kind kind = FFTW_R2HC;
+  fftw_plan p = fftw_plan_many_r2r(1, &n, howmany, in, nullptr, istride, idist, out, nullptr, ostride, odist, &kind,
+                                   flags);
+  if (!p) return nullptr;
+  if (allocates) *allocates = allocatesOnExecution(p);
+  return std::shared_ptr<fftw_plan_s>(p, destroyPlan);
+}
+
 fftw_complex* complexWork(std::size_t n) {
   WorkArray& work = threadWork();
   if (work.capacity >= n && work.data) return work.data;

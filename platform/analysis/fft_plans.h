@@ -29,6 +29,23 @@ enum class PlanKind {
 // memory each time (FFTW's buffered, Rader and Bluestein solvers do).
 std::shared_ptr<fftw_plan_s> plan(PlanKind kind, int n, double* a, double* b, bool* allocates = nullptr);
 
+// A plan of `howmany` complex transforms of n points (sign FFTW_FORWARD or
+// FFTW_BACKWARD), the t-th reading in[t * idist + j * istride] and writing
+// out[t * odist + k * ostride] (in and out the same array: in place), made
+// with FFTW_ESTIMATE (the arrays left alone; the input kept where out of
+// place), FFTW_UNALIGNED added when `unaligned`: such a plan may execute on
+// arrays of any alignment, the others on arrays of the alignments of in and
+// out.  Not kept by the cache: it is its holder's, destroyed when the last
+// holder lets go of it.  Null when FFTW cannot make one; *allocates as for
+// plan().
+std::shared_ptr<fftw_plan_s> manyPlan(int n, int howmany, fftw_complex* in, int istride, int idist,
+                                      fftw_complex* out, int ostride, int odist, int sign, bool unaligned,
+                                      bool* allocates);
+// The same of real transforms into FFTW's half-complex form (R2HC), the
+// strides and distances counted in values.
+std::shared_ptr<fftw_plan_s> manyHalfComplexPlan(int n, int howmany, double* in, int istride, int idist, double* out,
+                                                 int ostride, int odist, bool unaligned, bool* allocates);
+
 // This thread's complex work array of at least n values, kept for the next
 // call (a spectrum of a long record then writes into memory the process
 // already has); null when it cannot be had.  Large arrays are advised to

@@ -7,13 +7,16 @@
 // faster by trial of it and the same plan executed on two threads (FFTW's
 // threads, kept waiting between executions).  Otherwise the roads that suit
 // the length — FFTW's half-complex plan of an odd length where that plan
-// takes no memory, the chirp where its convolution is short enough, and
-// FFTW's own plan run on the transforms' own thread — run on the record in
-// hand, in rounds of one run each, and the fastest by its quickest run is
-// kept: kRounds rounds at most, a road kFarBehind times slower than the
-// quickest left out of the next round, the trials ended when one is left
-// (a busy machine's noise weighs least on the quickest of several runs).
-// The transform of the record is the last trial's.
+// takes no memory, the chirp where its convolution is short enough (and the
+// split chirp is not made, from kSplitBeatsChirp points on), the split
+// chirp where the length (an even one's half) has a large part of small
+// factors and a short rest, and FFTW's own plan run on the transforms' own
+// thread — run on the record in hand, in rounds of one run each, and the
+// fastest by its quickest run is kept: kRounds rounds at most, a road
+// kFarBehind times slower than the quickest left out of the next round,
+// the trials ended when one is left (a busy machine's noise weighs least
+// on the quickest of several runs).  The transform of the record is the
+// chosen road's (run once more where the last trial was another's).
 //
 // FFTW's own plan of such a length takes buffers at each execution and
 // gives them back at its end.  Run on the thread that runs the record, the
@@ -26,7 +29,7 @@
 // longer than kLongestTrial take FFTW's plan without trials (one execution
 // of theirs takes about a second), on two threads on two cores or more.
 //
-// The roads with arrays (the chirp's tables and sequences, the half-complex
+// The roads with arrays (the chirps' tables and sequences, the half-complex
 // plan's output) are kept, shared by every thread, for the lengths in use,
 // at most kMostBytes of arrays and kMostRoads roads: a new one lets go of
 // the least recently used.  The choices outlive the arrays (kMostChoices of
@@ -53,6 +56,7 @@
 #include "analysis/analysis.h"
 #include "chirp_transform.h"
 #include "fft_plans.h"
+#include "split_transform.h"
 
 namespace analysis::detail {
 
@@ -74,16 +78,23 @@ bool twoCores() {
 }
 
 bool isFftwPlan(TransformRoad kind) { return kind == TransformRoad::Fftw || kind == TransformRoad::FftwTwoThreads; }
+// From this length on the chirp is no candidate where the split chirp is
+// made: it took about twice the split's time at every such length measured
+// (parts of 8 to 825 points, rests of 131 to 32,749), and making its
+// tables would only lengthen the first transform.
+constexpr std::size_t kSplitBeatsChirp = std::size_t(1) << 16;
 
 struct Road {
   std::size_t n = 0;
   TransformRoad kind = TransformRoad::Fftw;
   std::unique_ptr<Chirp> chirp;  // Chirp
+  std::unique_ptr<Split> split;  // Split
   WorkBuffer halfComplex;        // HalfComplex: n values
   std::mutex busy;
 
   std::size_t bytes() const {
-    return (chirp ? chirp->bytes() : 0) + sizeof(double) * (kind == TransformRoad::HalfComplex ? n : 0);
+    return (chirp ? chirp->bytes() : 0) + (split ? split->bytes() : 0) +
+           sizeof(double) * (kind == TransformRoad::HalfComplex ? n : 0);
   }
 };
 
@@ -275,6 +286,11 @@ bool run(Road& r, std::span<const double> x, fftw_complex* out) {
     r.chirp->transform(x, out);
     return true;
   }
+  if (r.kind == TransformRoad::Split) {
+    if (!r.split) return false;
+    r.split->transform(x, out);
+    return true;
+  }
   return runHalfComplex(r, x, out);
 }
 
@@ -287,6 +303,9 @@ std::shared_ptr<Road> makeRoad(std::size_t n, TransformRoad kind) {
   if (kind == TransformRoad::Chirp) {
     r->chirp = Chirp::make(n);
     if (!r->chirp) return nullptr;
+  } else if (kind == TransformRoad::Split) {
+    r->split = Split::make(n);
+    if (!r->split) return nullptr;
   } else if (kind == TransformRoad::HalfComplex) {
     if (!r->halfComplex.resize(n)) return nullptr;
   }
@@ -351,9 +370,11 @@ std::shared_ptr<Road> chooseRoad(std::span<const double> x, fftw_complex* out) {
     std::vector<Candidate> plans{{fftw, 1e300}, {makeRoad(n, TransformRoad::FftwTwoThreads), 1e300}};
     return fastestOf(plans);
   }
-  // The roads that take no memory at execution: the half-complex plan of
-  // an odd length where it takes none (that of an even length is the
-  // real-to-complex one's work and more), the chirp where it suits.
+  // The roads: the half-complex plan of an odd length where it takes no
+  // memory at execution (that of an even length is the real-to-complex
+  // one's work and more), the split chirp where it suits, the chirp where
+  // it suits and the split chirp does not beat it, and FFTW's own plan on
+  // the transforms' own thread.
   std::vector<Candidate> candidates;
   if (n % 2 == 1) {
     bool hcAllocates = true;
@@ -361,7 +382,13 @@ std::shared_ptr<Road> chooseRoad(std::span<const double> x, fftw_complex* out) {
         hc && plan(PlanKind::RealToHalfComplex, int(n), in, hc->halfComplex.data(), &hcAllocates) && !hcAllocates)
       candidates.push_back({hc, 1e300});
   }
-  if (Chirp::suits(n))
+  bool split = false;
+  if (Split::suits(n))
+    if (auto road = makeRoad(n, TransformRoad::Split)) {
+      candidates.push_back({road, 1e300});
+      split = true;
+    }
+  if (Chirp::suits(n) && !(split && n >= kSplitBeatsChirp))
     if (auto chirp = makeRoad(n, TransformRoad::Chirp)) candidates.push_back({chirp, 1e300});
   // FFTW's own plan, taking its buffers on a thread of its own.
   if (auto own = makeRoad(n, TransformRoad::FftwOwnThread)) candidates.push_back({own, 1e300});
@@ -448,6 +475,7 @@ void forgetRoads(std::size_t n) {
 
 bool setRoad(std::size_t n, TransformRoad road) {
   if (road == TransformRoad::Chirp && !Chirp::suits(n)) return false;
+  if (road == TransformRoad::Split && !Split::suits(n)) return false;
   if (n < 2 || n > static_cast<std::size_t>(INT_MAX)) return false;
   forgetRoads(n);
   if (road == TransformRoad::Unchosen) return true;
@@ -455,6 +483,14 @@ bool setRoad(std::size_t n, TransformRoad road) {
   std::lock_guard<std::mutex> lock(rs.mutex);
   rs.choose(n, road);
   return true;
+}
+
+TransformRoad keptRoad(std::size_t n) {
+  Roads& rs = roads();
+  std::lock_guard<std::mutex> lock(rs.mutex);
+  for (const Roads::Entry& e : rs.entries)
+    if (e.road->n == n) return e.road->kind;
+  return TransformRoad::Unchosen;
 }
 
 }  // namespace analysis::detail
@@ -484,6 +520,7 @@ const char* TransformRoadName(TransformRoad road) {
     case TransformRoad::Chirp: return "chirp";
     case TransformRoad::FftwTwoThreads: return "FFTW r2c, two threads";
     case TransformRoad::FftwOwnThread: return "FFTW r2c taking buffers, on a thread of its own";
+    case TransformRoad::Split: return "split chirp";
   }
   return "";
 }

@@ -27,4 +27,8 @@ void forgetRoads(std::size_t n);
 // take n.  The seam through which the tests try every road of a length.
 bool setRoad(std::size_t n, TransformRoad road);
 
+// The kind of the road kept with its arrays for n points (Unchosen: none
+// kept, FFTW's plan serving): whether the road of a length could be made.
+TransformRoad keptRoad(std::size_t n);
+
 }  // namespace analysis::detail

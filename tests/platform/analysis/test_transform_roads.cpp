@@ -1,16 +1,20 @@
-// The real transform's roads (FFTW's plan on one thread and on two, and on
-// the transforms' own thread, its half-complex plan, the chirp) against FFTW in long double and, for short
-// records, a plain DFT in long double: each road that takes a length gives the transform within
+// The real transform's roads (FFTW's plan on one thread, on two, and on
+// the transforms' own thread, its half-complex plan, the chirp, the split
+// chirp) against FFTW in long double and, for short records, a plain DFT in
+// long double: each road that takes a length gives the transform within
 // 1e-12 of its largest bin, the amplitude spectrum within 1e-12 of its
 // largest value and the phases within 1e-9 rad, over the lengths of the
 // operator's records and their phase rows (powers of two, even lengths with
-// a large prime factor, odd ones, primes); the road chosen by trial is
-// kept, and let go of as the release functions say.
+// a large prime factor, odd ones, primes); each road set is made with its
+// arrays, the road chosen by trial is kept, and let go of as the release
+// functions say.
 #include <fftw3.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,6 +82,7 @@ std::vector<TransformRoad> roadsFor(std::size_t n) {
   std::vector<TransformRoad> roads{TransformRoad::Unchosen, TransformRoad::Fftw};
   if (n % 2 == 1) roads.push_back(TransformRoad::HalfComplex);
   if (detail::setRoad(n, TransformRoad::Chirp)) roads.push_back(TransformRoad::Chirp);
+  if (detail::setRoad(n, TransformRoad::Split)) roads.push_back(TransformRoad::Split);
   for (TransformRoad r : {TransformRoad::FftwTwoThreads, TransformRoad::FftwOwnThread})
     if (detail::setRoad(n, r)) roads.push_back(r);
   return roads;
@@ -102,11 +107,17 @@ void checkRoads(std::size_t n) {
   for (TransformRoad road : roadsFor(n)) {
     ASSERT_TRUE(detail::setRoad(n, road)) << n << " " << TransformRoadName(road);
     const std::string what = std::to_string(n) + " points, " + TransformRoadName(road);
-    // The trial's transform, then the road's own; a road set by the test
-    // once (the spectrum below is its second).
+    // The trial's transform, then the road's own, the same to the last bit
+    // (measurements computed apart must agree exactly); a road set by the
+    // test once (the spectrum below is its second).
+    std::vector<double> trial;
     for (int pass = 0; pass < (road == TransformRoad::Unchosen ? 2 : 1); ++pass) {
       const double* b = nullptr;
       ASSERT_EQ(RealTransform(x, &b), ANALYSIS_OK) << what;
+      if (pass == 0) trial.assign(b, b + 2 * bins);
+      if (pass == 1) {
+        EXPECT_TRUE(std::equal(trial.begin(), trial.end(), b)) << what << ": the trial's transform and the next differ";
+      }
       Long worst = 0;
       std::size_t at = 0;
       for (std::size_t k = 0; k < bins; ++k) {
@@ -123,6 +134,11 @@ void checkRoads(std::size_t n) {
       EXPECT_NE(TransformRoadOf(n), TransformRoad::Unchosen) << what;
     } else {
       EXPECT_EQ(TransformRoadOf(n), road) << what;
+      // Made with its arrays and plans, not FFTW's plan standing in (FFTW's
+      // plans on the calling thread keep nothing of a road's).
+      if (road != TransformRoad::Fftw && road != TransformRoad::FftwTwoThreads) {
+        EXPECT_EQ(detail::keptRoad(n), road) << what;
+      }
     }
     double df = 0;
     ASSERT_EQ(AmpPhaseSpectrum(x, false, 1e-6, a, ph, &df), ANALYSIS_OK) << what;
@@ -149,14 +165,18 @@ class TransformRoads : public ::testing::TestWithParam<std::size_t> {};
 TEST_P(TransformRoads, EveryRoadGivesTheTransformAndSpectrumOfTheLength) { checkRoads(GetParam()); }
 
 // Short ones (against the plain DFT up to 1,026 points): the smallest,
-// primes, powers of two, odd and even mixed lengths; then the records of the operator and the
+// primes, powers of two, odd and even mixed lengths, and ones the split
+// chirp takes: even ones whose half is P r with P a power of two, odd (9,
+// 13) or mixed (27, 1026's) and r a rough prime or two (17 * 19), odd ones
+// P r (9 * 17, 13 * 19, 105 * 17); then the records of the operator and the
 // phase rows' lengths (n - q: the record less a quarter of the period of
 // its peak bin): 1,048,576 and 1,000,448 samples with their phase lengths
 // at a sine of 1,000.3 cycles per record and at 1 MHz sampled at 2.5 GHz,
 // 1,048,575 (odd, small factors), 999,983 (prime) and 131,000 with 130,360
 // (the allocation test's records).
 INSTANTIATE_TEST_SUITE_P(Short, TransformRoads,
-                         ::testing::Values(2, 3, 4, 5, 7, 16, 17, 97, 1024, 1026, 2039, 4096, 4099));
+                         ::testing::Values(2, 3, 4, 5, 7, 16, 17, 97, 153, 247, 272, 306, 442, 1024, 1026, 1785,
+                                           2039, 3104, 4096, 4099, 5168));
 INSTANTIATE_TEST_SUITE_P(Records, TransformRoads,
                          ::testing::Values(1048576, 1048314, 1047950, 1000448, 1000198, 999823, 1048575, 999983,
                                            131000, 130360),
@@ -180,6 +200,41 @@ TEST(TransformRoadChoice, IsKeptAcrossTheWorkReleaseAndForgottenWithThePlans) {
   EXPECT_EQ(TransformRoadOf(n), TransformRoad::Unchosen);
   EXPECT_FALSE(detail::setRoad(1, TransformRoad::Fftw));
   EXPECT_FALSE(detail::setRoad(std::size_t(5) << 20, TransformRoad::Chirp));
+  // The split chirp: not for lengths (or halves of even ones) of small
+  // factors alone, parts of fewer than 8 points, rests past its longest.
+  for (std::size_t smooth : {std::size_t(1) << 20, std::size_t(3 * 7 * 13)})
+    EXPECT_FALSE(detail::setRoad(smooth, TransformRoad::Split)) << smooth;
+  EXPECT_FALSE(detail::setRoad(999983, TransformRoad::Split));
+  EXPECT_FALSE(detail::setRoad(1048314, TransformRoad::Split));  // 2 * 3 * 379 * 461
+  EXPECT_FALSE(detail::setRoad(2 * 8 * 65537, TransformRoad::Split));
+  EXPECT_TRUE(detail::setRoad(2 * 8 * 17, TransformRoad::Split));
+  ReleaseTransformPlans(0);
+}
+
+TEST(TransformRoadChoice, ARecordOffTheSimdAlignmentGetsTheSameTransform) {
+  // A record may start anywhere in its samples' memory: one double past
+  // an aligned start, against its aligned copy, on each road of lengths
+  // the split chirp takes (even and odd).
+  for (std::size_t n : {std::size_t(3104), std::size_t(1785), std::size_t(131000)}) {
+    const std::vector<double> x = noise(n, unsigned(n) + 1);
+    std::vector<double> shifted(n + 1);
+    std::copy(x.begin(), x.end(), shifted.begin() + 1);
+    const std::span<const double> off(shifted.data() + 1, n);
+    for (TransformRoad road : roadsFor(n)) {
+      ASSERT_TRUE(detail::setRoad(n, road));
+      const double* b = nullptr;
+      ASSERT_EQ(RealTransform(x, &b), ANALYSIS_OK);
+      const std::vector<double> aligned(b, b + 2 * (n / 2 + 1));
+      ASSERT_EQ(RealTransform(off, &b), ANALYSIS_OK);
+      double worst = 0, largest = 0;
+      for (std::size_t i = 0; i < aligned.size(); ++i) {
+        worst = std::max(worst, std::fabs(b[i] - aligned[i]));
+        largest = std::max(largest, std::fabs(aligned[i]));
+      }
+      EXPECT_LE(worst, 1e-12 * largest) << n << " points, " << TransformRoadName(road);
+    }
+    ReleaseTransformPlans(int(n));
+  }
 }
 
 TEST(TransformRoadChoice, ThreadsTransformingOneLengthAtOnceEachGetTheirOwn) {
