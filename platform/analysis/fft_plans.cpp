@@ -1,7 +1,6 @@
 #include "fft_plans.h"
 
 #include "analysis/analysis.h"
-#include "transform_roads.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -203,13 +202,8 @@ fftw_complex* complexWork(std::size_t n) {
   return work.data;
 }
 
-}  // namespace analysis::detail
-
-namespace analysis {
-
-void ReleaseTransformPlans(int n) {
-  detail::forgetRoads(n < 0 ? 0 : static_cast<std::size_t>(n));
-  detail::PlanCache& c = detail::cache();
+void releasePlans(int n) {
+  PlanCache& c = cache();
   // Let go of after the lock is released: the last holder's deleter takes it.
   std::vector<std::shared_ptr<fftw_plan_s>> gone;
   std::lock_guard<std::mutex> lock(c.mutex);
@@ -224,13 +218,16 @@ void ReleaseTransformPlans(int n) {
   // The lock is released before `gone` goes (declared before it).
 }
 
-void ReleaseTransformWork() {
-  detail::releaseRoadArrays();
-  detail::WorkArray& work = detail::threadWork();
+void releaseThreadWork() {
+  WorkArray& work = threadWork();
   std::free(work.data);
   work.data = nullptr;
   work.capacity = 0;
 }
+
+}  // namespace analysis::detail
+
+namespace analysis {
 
 WorkBuffer::~WorkBuffer() { std::free(data_); }
 

@@ -52,4 +52,10 @@ std::shared_ptr<fftw_plan_s> manyHalfComplexPlan(int n, int howmany, double* in,
 // huge pages before their first touch.
 fftw_complex* complexWork(std::size_t n);
 
+// The kept plans of n points destroyed (n 0: every one); a plan a transform
+// is executing goes when it ends.
+void releasePlans(int n);
+// The calling thread's work array given back.
+void releaseThreadWork();
+
 }  // namespace analysis::detail

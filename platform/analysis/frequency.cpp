@@ -163,19 +163,35 @@ int AmpPhaseSpectrum(std::span<const double> x, bool unwrap, double dt, std::spa
   return ANALYSIS_OK;
 }
 
-int AutoPowerSpectrum(std::span<const double> x, double dt, std::span<double> S, double* df) {
+namespace {
+
+// The power spectrum of x into its n / 2 bins of S, each bin k from 1 on
+// also handed to `each(k, value)` as it is made; *df the bins' spacing.
+template <typename Each>
+int powerBins(std::span<const double> x, double dt, std::span<double> S, double* df, Each each) {
   const std::size_t n = x.size(), bins = n / 2;
-  if (n < 2 || S.size() < bins) return ANALYSIS_ERR_SIZE;
-  if (!validStep(dt) || !df) return ANALYSIS_ERR_ARGUMENT;
   fftw_complex* X = nullptr;
   if (const int rc = detail::realTransform(x, &X); rc != ANALYSIS_OK) return rc;
   const double nd = static_cast<double>(n);
   const double dcScale = 1.0 / (nd * nd), scale = 2.0 / (nd * nd);
   double* s = S.data();
   s[0] = (X[0][0] * X[0][0] + X[0][1] * X[0][1]) * dcScale;
-  for (std::size_t k = 1; k < bins; ++k) s[k] = (X[k][0] * X[k][0] + X[k][1] * X[k][1]) * scale;
+  for (std::size_t k = 1; k < bins; ++k) {
+    const double v = (X[k][0] * X[k][0] + X[k][1] * X[k][1]) * scale;
+    s[k] = v;
+    each(k, v);
+  }
   *df = 1.0 / (nd * dt);
   return ANALYSIS_OK;
+}
+
+}  // namespace
+
+int AutoPowerSpectrum(std::span<const double> x, double dt, std::span<double> S, double* df) {
+  const std::size_t n = x.size(), bins = n / 2;
+  if (n < 2 || S.size() < bins) return ANALYSIS_ERR_SIZE;
+  if (!validStep(dt) || !df) return ANALYSIS_ERR_ARGUMENT;
+  return powerBins(x, dt, S, df, [](std::size_t, double) {});
 }
 
 int AutoPowerSpectrumPeak(std::span<const double> x, double dt, std::span<double> S, double* df, std::size_t from,
@@ -183,24 +199,16 @@ int AutoPowerSpectrumPeak(std::span<const double> x, double dt, std::span<double
   const std::size_t n = x.size(), bins = n / 2;
   if (n < 2 || S.size() < bins) return ANALYSIS_ERR_SIZE;
   if (!validStep(dt) || !df || !peak || from >= to || to > bins) return ANALYSIS_ERR_ARGUMENT;
-  fftw_complex* X = nullptr;
-  if (const int rc = detail::realTransform(x, &X); rc != ANALYSIS_OK) return rc;
-  const double nd = static_cast<double>(n);
-  const double dcScale = 1.0 / (nd * nd), scale = 2.0 / (nd * nd);
-  double* s = S.data();
-  s[0] = (X[0][0] * X[0][0] + X[0][1] * X[0][1]) * dcScale;
   // The bins as AutoPowerSpectrum makes them; the search as MaxMin1D's:
   // the first of the largest, NaN passed over.
   std::size_t k = from;
   double largest = -INFINITY;
-  for (std::size_t j = 1; j < bins; ++j) {
-    const double v = (X[j][0] * X[j][0] + X[j][1] * X[j][1]) * scale;
-    s[j] = v;
+  const int rc = powerBins(x, dt, S, df, [&](std::size_t j, double v) {
     if (j >= from && j < to && v > largest) largest = v, k = j;
-  }
-  if (from == 0 && s[0] >= largest) k = 0;
+  });
+  if (rc != ANALYSIS_OK) return rc;
+  if (from == 0 && S[0] >= largest) k = 0;
   *peak = k;
-  *df = 1.0 / (nd * dt);
   return ANALYSIS_OK;
 }
 

@@ -497,6 +497,16 @@ TransformRoad keptRoad(std::size_t n) {
 
 namespace analysis {
 
+void ReleaseTransformPlans(int n) {
+  detail::forgetRoads(n < 0 ? 0 : static_cast<std::size_t>(n));
+  detail::releasePlans(n < 0 ? 0 : n);
+}
+
+void ReleaseTransformWork() {
+  detail::releaseRoadArrays();
+  detail::releaseThreadWork();
+}
+
 int RealTransform(std::span<const double> x, const double** bins) {
   if (!bins) return ANALYSIS_ERR_ARGUMENT;
   fftw_complex* out = nullptr;

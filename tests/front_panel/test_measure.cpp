@@ -518,6 +518,18 @@ void seeValue(int row, double v) {
   if (seenValues) seenValues->emplace_back(row, v);
 }
 
+// The values of one evaluation (the fixture's build(1), handed in), row by row.
+template <typename Evaluate>
+std::vector<std::pair<int, double>> valuesSeen(Evaluate&& evaluate) {
+  std::vector<std::pair<int, double>> seen;
+  seenValues = &seen;
+  setMsrValueHookForTests(seeValue);
+  EXPECT_EQ(evaluate(), 0);
+  setMsrValueHookForTests(nullptr);
+  seenValues = nullptr;
+  return seen;
+}
+
 // Rows that share a read and its spectra give every one of them, bit for
 // bit, the value it gets when evaluated alone: every measurement of the
 // parameter ring on one signal over the whole record, interleaved with
@@ -556,13 +568,7 @@ TEST_F(Measure, RowsThatShareTheirWorkGiveWhatEachGivesAlone) {
   const auto evaluateRows = [&](const std::vector<RowCase>& rows) {
     clearRows();
     for (const RowCase& r : rows) addRow(r.name, r.s, r.from, r.to, r.ref);
-    std::vector<std::pair<int, double>> seen;
-    seenValues = &seen;
-    setMsrValueHookForTests(seeValue);
-    EXPECT_EQ(build(1), 0);
-    setMsrValueHookForTests(nullptr);
-    seenValues = nullptr;
-    return seen;
+    return valuesSeen([&] { return build(1); });
   };
   const auto together = evaluateRows(rowCases);
   ASSERT_EQ(together.size(), rowCases.size());
@@ -721,12 +727,7 @@ TEST_F(Measure, EveryRowGivesWhatTheRoutinesGiveOneAtATime) {
     record(c2, b);
     clearRows();
     for (int k = 0; k < kMeasurementCount; ++k) addRow(kMeasurementItems[k].russian, c1, c.from, c.to, c2);
-    std::vector<std::pair<int, double>> seen;
-    seenValues = &seen;
-    setMsrValueHookForTests(seeValue);
-    EXPECT_EQ(build(1), 0);
-    setMsrValueHookForTests(nullptr);
-    seenValues = nullptr;
+    const std::vector<std::pair<int, double>> seen = valuesSeen([&] { return build(1); });
     ASSERT_EQ(seen.size(), std::size_t(kMeasurementCount));
     const std::span<const double> x(a.data() + c.from, std::size_t(c.to - c.from));
     int finite = 0;
@@ -876,12 +877,7 @@ TEST_F(Measure, ThePhaseRowsHoldAtTheRecordLengthsOnEveryRoad) {
       }
       ASSERT_FALSE(taken.empty()) << analysis::TransformRoadName(road);
       SCOPED_TRACE(std::string("road ") + analysis::TransformRoadName(road));
-      std::vector<std::pair<int, double>> seen;
-      seenValues = &seen;
-      setMsrValueHookForTests(seeValue);
-      EXPECT_EQ(build(1), 0);
-      setMsrValueHookForTests(nullptr);
-      seenValues = nullptr;
+      const std::vector<std::pair<int, double>> seen = valuesSeen([&] { return build(1); });
       const auto valueOf = [&](int row) {
         for (const auto& [r, v] : seen)
           if (r == row) return v;
