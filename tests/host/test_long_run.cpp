@@ -15,9 +15,9 @@
 // spectrum and measurement windows on both channels, the windows whose
 // transforms these lengths change (a record of theirs takes about a third
 // of a second here, the histogram and pulse windows another sixth, which
-// the short records' run already holds flat). 1,000 records at 1,048,576
-// and fewer at 1,000,448 (kOperatorRecords), for the suite's time, which
-// may grow by their share of the 16 MiB.
+// the short records' run already holds flat). 1,000 records at each; a run
+// taken by hand to fewer records (KIVO_LONG_RUN_RECORDS) may grow by its
+// share of the 16 MiB.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -58,11 +58,10 @@ struct RunCase {
   int records;
   bool allWindows;
 };
-constexpr int kOperatorRecords = 300;
 const RunCase kCases[] = {
     {"ShortRecords", kRecordTime, kRecords, true},
     {"Records1048576", "4.194304e-4", kRecords, false},
-    {"Records1000448", "4e-4", kOperatorRecords, false},
+    {"Records1000448", "4e-4", kRecords, false},
 };
 
 // The resident memory of the process in KiB; -1 when it cannot be read.
