@@ -83,11 +83,17 @@ int applyWindow(std::span<double> x, int code, WindowConstants* wc) {
     const double c0 = std::cos(t0), s0 = std::sin(t0);
     const std::size_t m = std::min(kBlock, n - j0);
     double* d = data + j0;
-    for (std::size_t i = 0; i < m; ++i) {
+    const auto windowed = [&](std::size_t i) {
       const double c = c0 * cosTable[i] - s0 * sinTable[i];
       const double v = p[0] + c * (p[1] + c * (p[2] + c * (p[3] + c * p[4])));
       d[i] *= v;
-    }
+    };
+    // A whole block in a loop of a known count, which the compiler
+    // vectorises; the last, shorter one sample by sample.
+    if (m == kBlock)
+      for (std::size_t i = 0; i < kBlock; ++i) windowed(i);
+    else
+      for (std::size_t i = 0; i < m; ++i) windowed(i);
   }
   return ANALYSIS_OK;
 }
