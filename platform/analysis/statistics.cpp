@@ -1,8 +1,11 @@
 // Statistics, element-by-element arithmetic, the histogram and the peak
 // detector.
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 #include "analysis/analysis.h"
 
@@ -137,13 +140,57 @@ int Histogram(std::span<const double> x, double base, double top, std::span<int>
     return ANALYSIS_OK;
   }
   const double last = static_cast<double>(m - 1);
-  for (double v : x) {
-    // NaN fails both comparisons; infinities lie outside.
-    if (!(v >= base && v <= top)) continue;
-    // Inside the range the quotient lies in 0 .. m; the top (and a value a
-    // rounding below it) belongs to the last interval.
-    const double q = std::floor((v - base) / w);
-    ++counts[static_cast<std::size_t>(q < last ? q : last)];
+  const double inverse = 1.0 / w;
+  constexpr std::size_t kSets = 4, kMostSetIntervals = 4096;
+  if (!std::isfinite(w) || !std::isfinite(inverse) || inverse == 0 || m > kMostSetIntervals) {
+    for (double v : x) {
+      // NaN fails both comparisons; infinities lie outside.
+      if (!(v >= base && v <= top)) continue;
+      // Inside the range the quotient lies in 0 .. m; the top (and a value
+      // a rounding below it) belongs to the last interval.
+      const double q = std::floor((v - base) / w);
+      ++counts[static_cast<std::size_t>(q < last ? q : last)];
+    }
+    return ANALYSIS_OK;
+  }
+  // The same intervals, faster.  The quotient (v - base) / w, never
+  // negative here, is taken as the product by 1 / w, which lies within a
+  // few roundings of it (a relative 3 2^-53): its integer part is the
+  // quotient's wherever the product lies further than that from an
+  // integer; nearer, the division itself decides.  Samples go into kSets
+  // sets of counts by their position, summed at the end: neighbouring
+  // samples of a smooth signal fall into the same interval, and one set of
+  // counts would make each increment wait for the one before.
+  const std::size_t lastInterval = m - 1;
+  std::array<std::vector<int>, kSets> sets;
+  for (std::vector<int>& c : sets) c.assign(m, 0);
+  constexpr double kNear = 1e-13;  // far beyond the product's few roundings
+  const auto interval = [&](double v) -> std::size_t {
+    const double d = v - base;
+    const double q = d * inverse;
+    const std::size_t k = static_cast<std::size_t>(q);
+    const double fraction = q - static_cast<double>(k);
+    const double near = kNear * (q + 1.0);
+    const std::size_t i = fraction < near || fraction > 1.0 - near ? static_cast<std::size_t>(d / w) : k;
+    return i < lastInterval ? i : lastInterval;
+  };
+  const std::size_t n = x.size();
+  const double* xs = x.data();
+  std::size_t j = 0;
+  for (; j + kSets <= n; j += kSets)
+    for (std::size_t s = 0; s < kSets; ++s) {
+      // NaN fails both comparisons; infinities lie outside.
+      const double v = xs[j + s];
+      if (v >= base && v <= top) ++sets[s][interval(v)];
+    }
+  for (; j < n; ++j) {
+    const double v = xs[j];
+    if (v >= base && v <= top) ++sets[0][interval(v)];
+  }
+  for (std::size_t i = 0; i < m; ++i) {
+    int c = 0;
+    for (const std::vector<int>& set : sets) c += set[i];
+    counts[i] = c;
   }
   return ANALYSIS_OK;
 }
