@@ -202,19 +202,30 @@ Built buildOne(Globals* g, SignalRec* s, FftWork& work, std::string& unit) {
   if (!matchesTimeBase(g, s->files[kTimeGroup])) return Built::Skipped;
 
   analysis::WorkBuffer& samples = work.samples;
-  bool roomless = false;
   uint32_t n = N;
-  if (!dtReadInto(g, s, kTimeGroup, 1, 0, &n, &fft.readStep, workRoom(samples, roomless)))
-    return roomless ? Built::OutOfMemory : Built::Skipped;
-  // A record shorter than its count says (a cut file) has no spectrum of
-  // the record.
-  if (n < N) return Built::Skipped;
+  analysis::WindowConstants wc{1.0, 1.0};
+  // A record the store keeps in memory is windowed from there into the
+  // buffer: one pass over it instead of a copy and a pass.
+  if (const ui::PlotValues kept = dtReadShared(g, s, kTimeGroup, 1, 0, &n, &fft.readStep)) {
+    if (!sizeTo(samples, n)) return Built::OutOfMemory;
+    const std::span<double> to(samples.data(), n);
+    // A code of no window leaves the record as it is.
+    if (analysis::ScaledWindowInto(*kept, to, g->config.fftWindow, &wc) != 0)
+      std::copy(kept->begin(), kept->end(), to.begin());
+  } else {
+    n = N;
+    bool roomless = false;
+    if (!dtReadInto(g, s, kTimeGroup, 1, 0, &n, &fft.readStep, workRoom(samples, roomless)))
+      return roomless ? Built::OutOfMemory : Built::Skipped;
+    // A record shorter than its count says (a cut file) has no spectrum of
+    // the record.
+    if (n < N) return Built::Skipped;
+    analysis::ScaledWindow(std::span<double>(samples.data(), n), g->config.fftWindow, &wc);
+  }
   const std::size_t half = n / 2;
   const std::span<double> x(samples.data(), n);
   if (!(dt0 * fft.readStep > 0) || !std::isfinite(dt0 * fft.readStep)) return Built::OutOfMemory;
 
-  analysis::WindowConstants wc{1.0, 1.0};
-  analysis::ScaledWindow(x, g->config.fftWindow, &wc);
   // The phase is not shown: none is computed.
   const double* bins = nullptr;
   if (analysis::RealTransform(x, &bins) != 0) return Built::OutOfMemory;

@@ -81,6 +81,9 @@ enum WindowCode {
 // window's constants into *wc (may be null).  Another code: an error, the
 // data untouched.
 int ScaledWindow(std::span<double> x, int code, WindowConstants* wc);
+// The same window applied to the values of in, written into out (of in's
+// size at least; the same array, or one that does not overlap it).
+int ScaledWindowInto(std::span<const double> in, std::span<double> out, int code, WindowConstants* wc);
 // The same with a window parameter (not used by the codes above).
 int ScaledWindowEx(std::span<double> x, int code, double parameter, WindowConstants* wc);
 

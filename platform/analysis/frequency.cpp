@@ -59,12 +59,17 @@ std::array<double, 5> polynomialOf(const CosineSum& w) {
   return p;
 }
 
-int applyWindow(std::span<double> x, int code, WindowConstants* wc) {
+// The window of the code over the n values of from into to (the same
+// array, or one apart from it).
+int applyWindow(const double* from, double* to, std::size_t n, int code, WindowConstants* wc) {
   CosineSum w;
   if (!windowOf(code, &w)) return ANALYSIS_ERR_ARGUMENT;
   if (wc) *wc = constantsOf(w);
-  if (code == WIN_NONE || x.empty()) return ANALYSIS_OK;
-  const std::size_t n = x.size();
+  if (n == 0) return ANALYSIS_OK;
+  if (code == WIN_NONE) {
+    if (from != to) std::memcpy(to, from, n * sizeof(double));
+    return ANALYSIS_OK;
+  }
   const std::array<double, 5> p = polynomialOf(w);
   // cos(2 pi j / n) for j = j0 + i from cos and sin at the block's start and
   // a table of the block's offsets: one cosine per block instead of one per
@@ -77,12 +82,14 @@ int applyWindow(std::span<double> x, int code, WindowConstants* wc) {
     cosTable[i] = std::cos(step * static_cast<double>(i));
     sinTable[i] = std::sin(step * static_cast<double>(i));
   }
-  double* data = x.data();
   for (std::size_t j0 = 0; j0 < n; j0 += kBlock) {
     const double t0 = 2.0 * kPi * (static_cast<double>(j0) / static_cast<double>(n));
     const double c0 = std::cos(t0), s0 = std::sin(t0);
     const std::size_t m = std::min(kBlock, n - j0);
-    double* d = data + j0;
+    double* d = to + j0;
+    // Another array's block is copied first and windowed in place, in the
+    // cache: the loop then has one array.
+    if (from != to) std::memcpy(d, from + j0, m * sizeof(double));
     const auto windowed = [&](std::size_t i) {
       const double c = c0 * cosTable[i] - s0 * sinTable[i];
       const double v = p[0] + c * (p[1] + c * (p[2] + c * (p[3] + c * p[4])));
@@ -102,10 +109,17 @@ bool validStep(double dt) { return std::isfinite(dt) && dt > 0; }
 
 }  // namespace
 
-int ScaledWindow(std::span<double> x, int code, WindowConstants* wc) { return applyWindow(x, code, wc); }
+int ScaledWindow(std::span<double> x, int code, WindowConstants* wc) {
+  return applyWindow(x.data(), x.data(), x.size(), code, wc);
+}
+
+int ScaledWindowInto(std::span<const double> in, std::span<double> out, int code, WindowConstants* wc) {
+  if (out.size() < in.size()) return ANALYSIS_ERR_SIZE;
+  return applyWindow(in.data(), out.data(), in.size(), code, wc);
+}
 
 int ScaledWindowEx(std::span<double> x, int code, double /*parameter*/, WindowConstants* wc) {
-  return applyWindow(x, code, wc);
+  return applyWindow(x.data(), x.data(), x.size(), code, wc);
 }
 
 int AmpPhaseSpectrum(std::span<const double> x, bool unwrap, double dt, std::span<double> amp,
