@@ -17,6 +17,8 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -136,27 +138,28 @@ struct Levels {
   double level(double a) const { return kScale * std::log(a) - shift; }
 };
 
-// The values of bins [0, count) into out, read from the bins once: block by
-// block the amplitudes (a loop the compiler vectorises), then, for levels,
-// their logarithms while the block is in the cache.  The bins of 0 V take
-// their floor afterwards, in a second pass that only a spectrum with such a
-// bin makes.
-void spectrumValues(const Levels& lv, std::span<double> out) {
-  const std::size_t count = out.size();
-  if (count == 0) return;
-  double* o = out.data();
-  o[0] = lv.amplitude(0);
+// What a part of the pass saw: its weakest bin above 0 V (infinity for
+// none), and whether it had a bin of exactly 0 V.
+struct PartSeen {
+  double weakest = std::numeric_limits<double>::infinity();
+  bool zero = false;
+};
+
+// The values of bins [from, to) into o, read from the bins once: block by
+// block the amplitudes (two at a time), then, for levels, their logarithms
+// while the block is in the cache; a bin of 0 V is left at 0.
+PartSeen partValues(const Levels& lv, double* o, std::size_t from, std::size_t to) {
+  PartSeen seen;
   const double* b = lv.bins;
   const double scale = lv.scale;
   constexpr std::size_t kBlock = 1024;
-  double weakest = std::numeric_limits<double>::infinity();
-  bool zero = false;
-  for (std::size_t k0 = 0; k0 < count; k0 += kBlock) {
-    const std::size_t end = std::min(count, k0 + kBlock);
-    std::size_t k = std::max<std::size_t>(k0, 1);
+  for (std::size_t k0 = from; k0 < to; k0 += kBlock) {
+    const std::size_t end = std::min(to, k0 + kBlock);
+    std::size_t k = k0;
+    if (k == 0) o[k++] = lv.amplitude(0);
 #ifdef __SSE2__
-    // Two bins at a time, each lane the same operations in the same order
-    // as the scalar expression: the same values.
+    // Each lane the same operations in the same order as the scalar
+    // expression: the same values.
     const __m128d sc = _mm_set1_pd(scale);
     for (; k + 2 <= end; k += 2) {
       const __m128d p0 = _mm_loadu_pd(b + 2 * k), p1 = _mm_loadu_pd(b + 2 * k + 2);
@@ -170,16 +173,44 @@ void spectrumValues(const Levels& lv, std::span<double> out) {
       o[k] = std::sqrt((re * re + im * im) * scale);
     }
     if (!lv.decibels) continue;
-    for (std::size_t k = k0; k < end; ++k) {
+    for (k = k0; k < end; ++k) {
       const double a = o[k];
-      if (a > 0) weakest = std::min(weakest, a);
+      if (a > 0) seen.weakest = std::min(seen.weakest, a);
       if (a == 0)
-        zero = true;
+        seen.zero = true;
       else
         o[k] = lv.level(a);
     }
   }
-  if (!zero) return;
+  return seen;
+}
+
+// The values of the spectrum's bins into out.  A long spectrum's second
+// half is taken on a thread of its own meanwhile: the logarithms of its
+// levels cost more than the transform's other passes together.  The bins
+// of 0 V take their floor afterwards, in a pass that only a spectrum with
+// such a bin makes.
+void spectrumValues(const Levels& lv, std::span<double> out) {
+  const std::size_t count = out.size();
+  if (count == 0) return;
+  double* o = out.data();
+  constexpr std::size_t kSplitBins = std::size_t{1} << 17;
+  PartSeen first, second;
+  if (count >= kSplitBins) {
+    const std::size_t middle = count / 2;
+    std::thread helper;
+    try {
+      helper = std::thread([&] { second = partValues(lv, o, middle, count); });
+    } catch (const std::system_error&) {
+      second = partValues(lv, o, middle, count);  // no thread to be had
+    }
+    first = partValues(lv, o, 0, middle);
+    if (helper.joinable()) helper.join();
+  } else {
+    first = partValues(lv, o, 0, count);
+  }
+  if (!first.zero && !second.zero) return;
+  double weakest = std::min(first.weakest, second.weakest);
   if (!std::isfinite(weakest)) weakest = std::numeric_limits<double>::min();
   const double floor = lv.level(weakest);
   for (std::size_t k = 0; k < count; ++k)

@@ -223,7 +223,8 @@ TEST_F(SpectrumTest, AnExactZeroBinStandsAtTheSpectrumsFloorNeverAtItsMaximum) {
 // taken as 20 / ln 10 ln(a) - 20 log10(ref), a bin of 0 V at the level of
 // the weakest other one: noise with a tone over more bins than one block of
 // the build's pass and a few more (4097 bins), and a DC record whose window
-// leaves exact zeros in a whole number of blocks (4096 bins); each record
+// leaves exact zeros in a whole number of blocks (4096 bins); both again
+// long enough for the pass to be split between two threads; each record
 // windowed from the store's copy in memory and, that copy let go of, read
 // from its file.
 TEST_F(SpectrumTest, TheStoredSpectrumIsTheWindowedAmplitudeSpectrumBitForBit) {
@@ -240,6 +241,7 @@ TEST_F(SpectrumTest, TheStoredSpectrumIsTheWindowedAmplitudeSpectrumBitForBit) {
       {noisy(8194), 0, 0, 0},   {noisy(8194), 5, 0, 0},   {noisy(8194), 5, 1, 0.3},
       {noisy(8194), 6, 2, 50},  {std::vector<double>(8192, 0.5), 1, 0, 0},
       {std::vector<double>(8192, 0.5), 1, 1, 1.0}, {std::vector<double>(8192, 0.5), 2, 2, 600},
+      {noisy(262150), 5, 2, 50}, {std::vector<double>(262144, 0.5), 1, 1, 1.0},
   };
   SignalRec* s = onGraph(0, std::vector<double>(kFftN, 0.0), GRAPH_SPECTRUM);
   for (const auto& c : cases) {
@@ -262,7 +264,7 @@ TEST_F(SpectrumTest, TheStoredSpectrumIsTheWindowedAmplitudeSpectrumBitForBit) {
       ASSERT_EQ(analysis::ScaledWindow(x, c.window, &wc), 0);
       double df = 0;
       ASSERT_EQ(analysis::AmpPhaseSpectrum(x, true, kFftDt, want, {}, &df), 0);
-      if (n == 8192) {
+      if (c.record.front() == c.record.back()) {
         ASSERT_GT(std::count(want.begin(), want.end(), 0.0), 100) << "the fixture has exact zero bins";
       }
       if (c.units != 0) {
