@@ -19,6 +19,10 @@
 #include <new>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int PULSE_MAX_ROUNDS = 10;       // refinement rounds per pulse, at most
@@ -76,13 +80,31 @@ void workingEdges(SearchState& st) {
   st.V[7] = st.w[7];
 }
 
-// Passes over the stretch from i on whose samples keep their class (stays
-// holds for them) in one tight loop: w[from..to] would take each index of
-// it in turn, so they take the index where it ends, which i becomes.  False
-// when it runs to the end of the data (i = n, w[from..to] = n - 1).
-template <class Stays>
-bool passStretch(SearchState& st, std::int32_t& i, int from, int to, Stays stays) {
+// Passes over the stretch from i on whose samples keep their class (x at
+// most `bound`, or with kAtLeast at least `bound`) in one tight loop:
+// w[from..to] would take each index of it in turn, so they take the index
+// where it ends, which i becomes.  False when it runs to the end of the
+// data (i = n, w[from..to] = n - 1).
+template <bool kAtLeast>
+bool passStretch(SearchState& st, std::int32_t& i, int from, int to, double bound) {
+  const auto stays = [bound](double v) { return kAtLeast ? v >= bound : v <= bound; };
   std::int32_t j = i;
+#ifdef __SSE2__
+  // Four samples at a time while all of them stay: each lane takes x as
+  // SearchState::x does, (d - zero) * sign, and 0 where d is no finite
+  // number (d - d is 0 only for a finite d).
+  {
+    const __m128d zero = _mm_set1_pd(st.zero), sign = _mm_set1_pd(st.sign), b = _mm_set1_pd(bound);
+    const __m128d none = _mm_setzero_pd();
+    const auto staying = [&](const double* d2) {
+      const __m128d d = _mm_loadu_pd(d2);
+      const __m128d finite = _mm_cmpeq_pd(_mm_sub_pd(d, d), none);
+      const __m128d x = _mm_and_pd(finite, _mm_mul_pd(_mm_sub_pd(d, zero), sign));
+      return _mm_movemask_pd(kAtLeast ? _mm_cmpge_pd(x, b) : _mm_cmple_pd(x, b));
+    };
+    while (j + 4 <= st.n && (staying(st.data + j) & staying(st.data + j + 2)) == 3) j += 4;
+  }
+#endif
   while (j < st.n && stays(st.x(j))) ++j;
   if (j == st.n) {
     for (int k = from; k <= to; ++k) st.w[k] = st.n - 1;
@@ -111,7 +133,7 @@ bool zul_nextPulse(SearchState& st, double a, double b) {
     bool found = false;
     for (; i < n; ++i) {
       // A stretch below 10 % moves w0..w4 along with it.
-      if (prev == 0 && !passStretch(st, i, 0, 4, [up10](double v) { return v <= up10; })) break;
+      if (prev == 0 && !passStretch<false>(st, i, 0, 4, up10)) break;
       for (int k = prev; k <= 4; ++k) st.w[k] = i;
       const double v = st.x(i);
       if (v <= up10)
@@ -142,7 +164,10 @@ bool zul_nextPulse(SearchState& st, double a, double b) {
     found = false;
     for (; i < n; ++i) {
       // A stretch of the top at or above 90 % moves w6..w8 along with it.
-      if (prev == 6 && !first && !passStretch(st, i, 6, 8, [down90](double v) { return v >= down90; })) break;
+      if (prev == 6 && !first && !passStretch<true>(st, i, 6, 8, down90)) break;
+      // In the first search, a stretch at or above the falling threshold
+      // likewise moves w5..w8.
+      if (prev == 5 && first && !passStretch<true>(st, i, 5, 8, st.thr)) break;
       for (int k = prev; k <= 8; ++k) st.w[k] = i;
       const double v = st.x(i);
       if (first && v >= st.thr)

@@ -1,11 +1,11 @@
 // The spectrum of the signals (see fft.h).
 //
 // The spectrum build reads each record once into a buffer kept between
-// builds, windows it there, takes its amplitude spectrum into a second
-// buffer kept likewise, converts the units in the first one and writes them
-// into the signal's spectrum files: a record of 32 M samples is a quarter of
-// a gigabyte, and buffers made afresh on every build would spend more on
-// their first touch than the transform takes.
+// builds, windows it there, transforms it, and takes the amplitudes of the
+// bins in the unit shown back into the same buffer in one pass, which it
+// writes into the signal's spectrum files: a record of 32 M samples is a
+// quarter of a gigabyte, and a buffer made afresh on every build would
+// spend more on its first touch than the transform takes.
 #include "gp/fft.h"
 
 #include <algorithm>
@@ -17,6 +17,12 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <system_error>
+#include <thread>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "analysis/analysis.h"
 #include "data/dialogs.h"
@@ -83,7 +89,7 @@ void showChoice(const ToolItem& it, int menuBar, int menuItem) {
 // On huge pages: the transform's passes over a long record would wait on
 // the page tables of ordinary pages.
 struct FftWork {
-  analysis::WorkBuffer samples, amplitudes;
+  analysis::WorkBuffer samples;
   bool busy = false;  // a build works on them
 };
 
@@ -105,19 +111,110 @@ std::shared_ptr<FftWork> workForBuild() {
   return w;
 }
 
-// The values in place in the unit chosen: 20 log10(x / ref). A bin of
-// exactly 0 V has no level (its logarithm is minus infinity): it stands at
-// the floor of the spectrum, the level of its weakest other bin, so that it
-// is never taken for the maximum nor drawn as a spike; in a spectrum with
-// no other bin, at the level of the smallest normal amplitude.
-void toDecibels(std::span<double> values, double ref) {
-  constexpr double kScale = 20.0 / 2.302585092994045684;  // 20 / ln 10
-  const double shift = 20.0 * std::log10(ref);
+// The amplitude of bin k of the transform of n points, sqrt(|X_k|^2 * 2 /
+// n^2) (the DC bin's 1 / n^2), in volts or, with `decibels`, as the level
+// 20 log10(a / ref) = kScale ln(a) - shift.  A bin of exactly 0 V has no
+// level (its logarithm is minus infinity): it stands at the floor of the
+// spectrum, the level of its weakest other bin, so that it is never taken
+// for the maximum nor drawn as a spike; in a spectrum with no other bin, at
+// the level of the smallest normal amplitude.
+struct Levels {
+  const double* bins;  // the transform's n / 2 + 1 bins, re and im in turn
+  double dcScale, scale;
+  bool decibels;
+  double shift;  // 20 log10(ref)
+  static constexpr double kScale = 20.0 / 2.302585092994045684;  // 20 / ln 10
+
+  Levels(const double* bins, std::size_t n, bool decibels, double ref)
+      : bins(bins), decibels(decibels), shift(decibels ? 20.0 * std::log10(ref) : 0.0) {
+    const double nd = static_cast<double>(n);
+    dcScale = 1.0 / (nd * nd);
+    scale = 2.0 / (nd * nd);
+  }
+  double amplitude(std::size_t k) const {
+    const double re = bins[2 * k], im = bins[2 * k + 1];
+    return std::sqrt((re * re + im * im) * (k == 0 ? dcScale : scale));
+  }
+  double level(double a) const { return kScale * std::log(a) - shift; }
+};
+
+// What a part of the pass saw: its weakest bin above 0 V (infinity for
+// none), and whether it had a bin of exactly 0 V.
+struct PartSeen {
   double weakest = std::numeric_limits<double>::infinity();
-  for (double x : values)
-    if (x > 0) weakest = std::min(weakest, x);
+  bool zero = false;
+};
+
+// The values of bins [from, to) into o, read from the bins once: block by
+// block the amplitudes (two at a time), then, for levels, their logarithms
+// while the block is in the cache; a bin of 0 V is left at 0.
+PartSeen partValues(const Levels& lv, double* o, std::size_t from, std::size_t to) {
+  PartSeen seen;
+  const double* b = lv.bins;
+  const double scale = lv.scale;
+  constexpr std::size_t kBlock = 1024;
+  for (std::size_t k0 = from; k0 < to; k0 += kBlock) {
+    const std::size_t end = std::min(to, k0 + kBlock);
+    std::size_t k = k0;
+    if (k == 0) o[k++] = lv.amplitude(0);
+#ifdef __SSE2__
+    // Each lane the same operations in the same order as the scalar
+    // expression: the same values.
+    const __m128d sc = _mm_set1_pd(scale);
+    for (; k + 2 <= end; k += 2) {
+      const __m128d p0 = _mm_loadu_pd(b + 2 * k), p1 = _mm_loadu_pd(b + 2 * k + 2);
+      const __m128d re = _mm_unpacklo_pd(p0, p1), im = _mm_unpackhi_pd(p0, p1);
+      const __m128d power = _mm_add_pd(_mm_mul_pd(re, re), _mm_mul_pd(im, im));
+      _mm_storeu_pd(o + k, _mm_sqrt_pd(_mm_mul_pd(power, sc)));
+    }
+#endif
+    for (; k < end; ++k) {
+      const double re = b[2 * k], im = b[2 * k + 1];
+      o[k] = std::sqrt((re * re + im * im) * scale);
+    }
+    if (!lv.decibels) continue;
+    for (k = k0; k < end; ++k) {
+      const double a = o[k];
+      if (a > 0) seen.weakest = std::min(seen.weakest, a);
+      if (a == 0)
+        seen.zero = true;
+      else
+        o[k] = lv.level(a);
+    }
+  }
+  return seen;
+}
+
+// The values of the spectrum's bins into out.  A long spectrum's second
+// half is taken on a thread of its own meanwhile: the logarithms of its
+// levels cost more than the transform's other passes together.  The bins
+// of 0 V take their floor afterwards, in a pass that only a spectrum with
+// such a bin makes.
+void spectrumValues(const Levels& lv, std::span<double> out) {
+  const std::size_t count = out.size();
+  if (count == 0) return;
+  double* o = out.data();
+  constexpr std::size_t kSplitBins = std::size_t{1} << 17;
+  PartSeen first, second;
+  if (count >= kSplitBins) {
+    const std::size_t middle = count / 2;
+    std::thread helper;
+    try {
+      helper = std::thread([&] { second = partValues(lv, o, middle, count); });
+    } catch (const std::system_error&) {
+      second = partValues(lv, o, middle, count);  // no thread to be had
+    }
+    first = partValues(lv, o, 0, middle);
+    if (helper.joinable()) helper.join();
+  } else {
+    first = partValues(lv, o, 0, count);
+  }
+  if (!first.zero && !second.zero) return;
+  double weakest = std::min(first.weakest, second.weakest);
   if (!std::isfinite(weakest)) weakest = std::numeric_limits<double>::min();
-  for (double& x : values) x = kScale * std::log(x == 0 ? weakest : x) - shift;
+  const double floor = lv.level(weakest);
+  for (std::size_t k = 0; k < count; ++k)
+    if (lv.amplitude(k) == 0) o[k] = floor;
 }
 
 void memoryMessage(Globals* g) {
@@ -136,46 +233,61 @@ Built buildOne(Globals* g, SignalRec* s, FftWork& work, std::string& unit) {
   if (!matchesTimeBase(g, s->files[kTimeGroup])) return Built::Skipped;
 
   analysis::WorkBuffer& samples = work.samples;
-  analysis::WorkBuffer& amp = work.amplitudes;
-  bool roomless = false;
   uint32_t n = N;
-  if (!dtReadInto(g, s, kTimeGroup, 1, 0, &n, &fft.readStep, workRoom(samples, roomless)))
-    return roomless ? Built::OutOfMemory : Built::Skipped;
-  // A record shorter than its count says (a cut file) has no spectrum of
-  // the record.
-  if (n < N) return Built::Skipped;
-  const std::size_t half = n / 2;
-  if (!sizeTo(amp, half)) return Built::OutOfMemory;
-  const std::span<double> x(samples.data(), n);
-
   analysis::WindowConstants wc{1.0, 1.0};
-  analysis::ScaledWindow(x, g->config.fftWindow, &wc);
-  double df = 0;
+  // A record the store keeps in memory is windowed from there into the
+  // buffer: one pass over it instead of a copy and a pass.
+  if (const ui::PlotValues kept = dtReadShared(g, s, kTimeGroup, 1, 0, &n, &fft.readStep)) {
+    if (!sizeTo(samples, n)) return Built::OutOfMemory;
+    const std::span<double> to(samples.data(), n);
+    // A code of no window leaves the record as it is.
+    if (analysis::ScaledWindowCopy(*kept, to, g->config.fftWindow, &wc) != 0)
+      std::copy(kept->begin(), kept->end(), to.begin());
+  } else {
+    n = N;
+    bool roomless = false;
+    if (!dtReadInto(g, s, kTimeGroup, 1, 0, &n, &fft.readStep, workRoom(samples, roomless)))
+      return roomless ? Built::OutOfMemory : Built::Skipped;
+    // A record shorter than its count says (a cut file) has no spectrum of
+    // the record.
+    if (n < N) return Built::Skipped;
+    analysis::ScaledWindow(std::span<double>(samples.data(), n), g->config.fftWindow, &wc);
+  }
+  const std::size_t half = n / 2;
+  const std::span<double> x(samples.data(), n);
+  if (!(dt0 * fft.readStep > 0) || !std::isfinite(dt0 * fft.readStep)) return Built::OutOfMemory;
+
   // The phase is not shown: none is computed.
-  if (analysis::AmpPhaseSpectrum(x, true, dt0 * fft.readStep, std::span<double>(amp.data(), half), {}, &df) != 0)
-    return Built::OutOfMemory;
-  const std::span<double> values(samples.data(), half);
+  const double* bins = nullptr;
+  if (analysis::RealTransform(x, &bins) != 0) return Built::OutOfMemory;
   std::string converted;
-  if (analysis::SpectrumUnitConversion(std::span<const double>(amp.data(), half), analysis::SPECTRUM_AMPLITUDE,
-                                       analysis::SCALING_LINEAR, 0, df, wc, values, &converted) != 0)
+  if (analysis::SpectrumUnitConversion({}, analysis::SPECTRUM_AMPLITUDE, analysis::SCALING_LINEAR, 0,
+                                       1.0 / (double(n) * dt0 * fft.readStep), wc, {}, &converted) != 0)
     return Built::Skipped;
   unit = converted;
 
   const ToolItem* tb = fft.toolbar;
+  bool decibels = false;
+  double ref = 1.0;
   switch (g->config.fftUnits) {
     case 0: unit = inLanguage(g, "В", "V"); break;
     case 1:
       readBox(tb[GRAPH_TB_FFT_VOLT], g->config.fftReference);
-      toDecibels(values, g->config.fftReference);
+      decibels = true;
+      ref = g->config.fftReference;
       unit = inLanguage(g, "дБ", "dB");
       break;
     case 2:
       readBox(tb[GRAPH_TB_FFT_LOAD], g->config.fftReference);
-      toDecibels(values, std::sqrt(g->config.fftReference * 0.001));
+      decibels = true;
+      ref = std::sqrt(g->config.fftReference * 0.001);
       unit = inLanguage(g, "дБм", "dBm");
       break;
     default: break;
   }
+  // The record's values are transformed: the spectrum goes over them.
+  const std::span<double> values(samples.data(), half);
+  spectrumValues(Levels(bins, n, decibels, ref), values);
 
   SampleFileRec& out = s->files[kSpectrumGroup];
   const int written = dtWrite(g, out.dataPath, out.envPath, 0, static_cast<uint32_t>(half), values.data());

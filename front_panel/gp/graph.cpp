@@ -326,10 +326,14 @@ int grRefreshFFT(Globals* g, SignalRec* s) {
   gr.readCount = gr.winSpan;
   gr.readStep = 1.0;
   std::vector<double> read;
-  if (dtReadInto(g, s, kSpectrumGroup, 0, gr.winStart, &gr.readCount, &gr.readStep, roomIn(read)) &&
+  // A spectrum just built is shown from the store's memory as it is.
+  ui::PlotValues trace = dtReadShared(g, s, kSpectrumGroup, 0, gr.winStart, &gr.readCount, &gr.readStep);
+  if (!trace && dtReadInto(g, s, kSpectrumGroup, 0, gr.winStart, &gr.readCount, &gr.readStep, roomIn(read)) &&
       gr.readCount > 0) {
     read.resize(gr.readCount);
-    const ui::PlotValues trace = ui::shareValues(std::move(read));
+    trace = ui::shareValues(std::move(read));
+  }
+  if (trace && gr.readCount > 0) {
     const double* values = trace->data();
     const double df = ax.dt;
     const double x0 = visibleWindow(gr, ax).left;

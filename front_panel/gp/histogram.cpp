@@ -121,16 +121,28 @@ int grRefreshGST(Globals* g, SignalRec* s) {
     return 0;
 
   HistogramWork& w = histogramWork();
-  std::vector<double>& samples = w.samples;
-  bool roomless = false;
   // The interval's own samples, also where a short window is otherwise
-  // shown interpolated: the bars count samples, not points of a fit.
+  // shown interpolated: the bars count samples, not points of a fit.  A
+  // record the store keeps in memory is counted there, without a copy.
   uint32_t m = static_cast<uint32_t>(count);
-  const bool read =
-      dtReadSamples(g, s, kTimeGroup, static_cast<uint32_t>(i1), &m, workRoom(samples, roomless)) != 0;
+  std::span<const double> values;
+  uint32_t whole = static_cast<uint32_t>(std::clamp<int64_t>(f.count, 0, INT32_MAX));
+  double spacing = 1.0;
+  const ui::PlotValues kept = dtReadShared(g, s, kTimeGroup, 1, 0, &whole, &spacing);
+  if (kept && spacing == 1.0 && uint64_t(i1) + m <= kept->size()) {
+    values = std::span<const double>(kept->data() + i1, m);
+  } else {
+    std::vector<double>& samples = w.samples;
+    bool roomless = false;
+    const bool read =
+        dtReadSamples(g, s, kTimeGroup, static_cast<uint32_t>(i1), &m, workRoom(samples, roomless)) != 0;
+    if (!read || roomless || m == 0) {
+      gr.readStep = 1.0;
+      return 0;
+    }
+    values = std::span<const double>(samples.data(), m);
+  }
   gr.readStep = 1.0;
-  if (!read || roomless || m == 0) return 0;
-  const std::span<const double> values(samples.data(), m);
 
   double max = 0, min = 0;
   std::size_t imax = 0, imin = 0;

@@ -174,6 +174,10 @@ struct Window {
   unsigned releases;
   double spacing = 1.0;
   double t0 = 0;  // the time of the first value, s
+  // The values read: in `values`, or in the store's copy of the record in
+  // memory, which `kept` holds.
+  std::span<const double> view;
+  ui::PlotValues kept;
 };
 
 // Reads count samples of the record from sample first on, held to the
@@ -184,6 +188,20 @@ bool readWindow(Globals* g, SignalRec* s, int64_t first, int64_t count, Window& 
   const int64_t to = std::clamp<int64_t>(first + count, from, records);
   if (to <= from) return false;
   std::uint32_t got = std::uint32_t(to - from);
+  // A window of a record the store keeps in memory is read there, without
+  // a copy, where the read would deliver the samples themselves (a short
+  // window is read interpolated).
+  if (!(got <= ITP_MAX && g->config.interpOn != 0)) {
+    std::uint32_t whole = std::uint32_t(records);
+    double spacing = 1.0;
+    w.kept = dtReadShared(g, s, 0, 1, 0, &whole, &spacing);
+    if (w.kept && spacing == 1.0 && std::uint64_t(to) <= w.kept->size()) {
+      w.spacing = 1.0;
+      w.view = std::span<const double>(w.kept->data() + from, got);
+      return true;
+    }
+    w.kept.reset();
+  }
   const bool ok = dtReadInto(g, s, 0, 1, std::uint32_t(from), &got, &w.spacing, [&w](std::size_t k) -> double* {
     try {
       w.values.resize(k);
@@ -194,12 +212,13 @@ bool readWindow(Globals* g, SignalRec* s, int64_t first, int64_t count, Window& 
   });
   if (!ok || got == 0) return false;
   w.values.resize(std::min<std::size_t>(got, w.values.size()));
+  w.view = w.values;
   return !w.values.empty();
 }
 
 double meanOf(const Window& w) {
   double m = 0;
-  return analysis::Mean(std::span<const double>(w.values), &m) == 0 ? m : 0.0;
+  return analysis::Mean(w.view, &m) == 0 ? m : 0.0;
 }
 
 // One pass of the finder over the window into the signal's records.  The
@@ -211,7 +230,7 @@ bool findPulses(Globals* g, SignalRec* s, const Window& w, double zero, int capa
   const double step = w.spacing * g->config.axes[GRAPH_TIME].dt;
   const double minWidth = boxValue(g->tbPulseSearch[PSEARCH_TB_MIN_WIDTH]);
   const double amplitude = boxValue(g->tbPulseSearch[PSEARCH_TB_AMPLITUDE]);
-  const int found = zul_AnalysPulse(g->impPolarity, w.values.data(), int(w.values.size()), step, w.t0,
+  const int found = zul_AnalysPulse(g->impPolarity, w.view.data(), int(w.view.size()), step, w.t0,
                                     minWidth, zero, amplitude, records, capacity, trace, &g->stopFlag,
                                     [g] { procSTATUS(g); });
   if (!liveSignal(g, s) || s->pulses != records) return false;
@@ -310,7 +329,7 @@ void measure(Globals* g) {
   }
   g->graphs[GRAPH_TIME].readStep = w.spacing;
   w.t0 = t0;
-  const int count = int(w.values.size());
+  const int count = int(w.view.size());
   g->impOrigin = double(r1) * dt;
   g->impStep = w.spacing * dt;
 
@@ -359,7 +378,7 @@ void measure(Globals* g) {
   g->graphs[GRAPH_TIME].readStep = rw.spacing;
   text = inLanguage(g, std::string("Измерение импульсов ") + ref->name,
                     std::string(ref->name) + " Pulse measurement executing");
-  procSTART(g, PROC_PULSES, int(rw.values.size()), text.c_str(), ref->colour);
+  procSTART(g, PROC_PULSES, int(rw.view.size()), text.c_str(), ref->colour);
   if (!resizePulses(ref, capacity + 1)) return;
   if (!findPulses(g, ref, rw, meanOf(rw), capacity2, 1)) return;
   // The measured records may have gone with the reference's pass.

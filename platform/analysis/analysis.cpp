@@ -7,12 +7,30 @@
 #include <new>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace analysis {
 
 namespace {
 
 // Work memory that reports its failure instead of throwing.
 std::unique_ptr<double[]> workArray(std::size_t n) { return std::unique_ptr<double[]>(new (std::nothrow) double[n]); }
+
+// The first index of a value equal to v (n when there is none).
+std::size_t firstEqual(const double* a, std::size_t n, double v) {
+  std::size_t i = 0;
+#ifdef __SSE2__
+  const __m128d w = _mm_set1_pd(v);
+  for (; i + 4 <= n; i += 4) {
+    const __m128d e = _mm_or_pd(_mm_cmpeq_pd(_mm_loadu_pd(a + i), w), _mm_cmpeq_pd(_mm_loadu_pd(a + i + 2), w));
+    if (_mm_movemask_pd(e) != 0) break;
+  }
+#endif
+  while (i < n && !(a[i] == v)) ++i;
+  return i;
+}
 
 }  // namespace
 
@@ -26,6 +44,24 @@ int MaxMin1D(const double* a, std::size_t n, double* max, std::size_t* imax, dou
   double hi0 = -inf, hi1 = -inf, hi2 = -inf, hi3 = -inf;
   double lo0 = inf, lo1 = inf, lo2 = inf, lo3 = inf;
   std::size_t i = 0;
+#ifdef __SSE2__
+  // The same four lanes two at a time: max_pd(v, hi) is v > hi ? v : hi
+  // lane by lane (NaN in v keeps hi), min_pd(v, lo) likewise.
+  {
+    __m128d hi01 = _mm_set1_pd(-inf), hi23 = hi01, lo01 = _mm_set1_pd(inf), lo23 = lo01;
+    for (; i + 4 <= n; i += 4) {
+      const __m128d v01 = _mm_loadu_pd(a + i), v23 = _mm_loadu_pd(a + i + 2);
+      hi01 = _mm_max_pd(v01, hi01);
+      hi23 = _mm_max_pd(v23, hi23);
+      lo01 = _mm_min_pd(v01, lo01);
+      lo23 = _mm_min_pd(v23, lo23);
+    }
+    hi0 = _mm_cvtsd_f64(hi01), hi1 = _mm_cvtsd_f64(_mm_unpackhi_pd(hi01, hi01));
+    hi2 = _mm_cvtsd_f64(hi23), hi3 = _mm_cvtsd_f64(_mm_unpackhi_pd(hi23, hi23));
+    lo0 = _mm_cvtsd_f64(lo01), lo1 = _mm_cvtsd_f64(_mm_unpackhi_pd(lo01, lo01));
+    lo2 = _mm_cvtsd_f64(lo23), lo3 = _mm_cvtsd_f64(_mm_unpackhi_pd(lo23, lo23));
+  }
+#else
   for (; i + 4 <= n; i += 4) {
     const double v0 = a[i], v1 = a[i + 1], v2 = a[i + 2], v3 = a[i + 3];
     hi0 = v0 > hi0 ? v0 : hi0;
@@ -37,6 +73,7 @@ int MaxMin1D(const double* a, std::size_t n, double* max, std::size_t* imax, dou
     lo2 = v2 < lo2 ? v2 : lo2;
     lo3 = v3 < lo3 ? v3 : lo3;
   }
+#endif
   for (; i < n; ++i) {
     hi0 = a[i] > hi0 ? a[i] : hi0;
     lo0 = a[i] < lo0 ? a[i] : lo0;
@@ -47,9 +84,7 @@ int MaxMin1D(const double* a, std::size_t n, double* max, std::size_t* imax, dou
   lo0 = lo1 < lo0 ? lo1 : lo0;
   lo2 = lo3 < lo2 ? lo3 : lo2;
   const double mn = lo2 < lo0 ? lo2 : lo0;
-  std::size_t ix = 0, in = 0;
-  while (ix < n && !(a[ix] == mx)) ++ix;
-  while (in < n && !(a[in] == mn)) ++in;
+  const std::size_t ix = firstEqual(a, n, mx), in = firstEqual(a, n, mn);
   if (ix == n || in == n) {
     // Every value is NaN.
     *max = *min = std::numeric_limits<double>::quiet_NaN();

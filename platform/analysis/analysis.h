@@ -85,7 +85,7 @@ int ScaledWindow(std::span<double> x, int code, WindowConstants* wc);
 int ScaledWindowEx(std::span<double> x, int code, double parameter, WindowConstants* wc);
 
 // ScaledWindowEx's window over the values of x written into out (at least
-// as long), x unchanged.
+// as long; the same array, or one that does not overlap it), x unchanged.
 int ScaledWindowCopy(std::span<const double> x, std::span<double> out, int code, WindowConstants* wc);
 
 // Single-sided amplitude spectrum of the n samples into n / 2 values in RMS

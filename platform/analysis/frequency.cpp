@@ -4,6 +4,8 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "analysis/analysis.h"
 #include "fft_plans.h"
@@ -63,21 +65,17 @@ std::array<double, 5> polynomialOf(const CosineSum& w) {
   return p;
 }
 
-// The window applied to the n values of in, into out (may be in).
-int applyWindow(const double* in, double* out, std::size_t n, int code, WindowConstants* wc) {
-  CosineSum w;
-  if (!windowOf(code, &w)) return ANALYSIS_ERR_ARGUMENT;
-  if (wc) *wc = constantsOf(w);
-  if (code == WIN_NONE) {
-    if (n > 0 && in != out) std::memmove(out, in, n * sizeof(double));
-    return ANALYSIS_OK;
-  }
-  if (n == 0) return ANALYSIS_OK;
-  const std::array<double, 5> p = polynomialOf(w);
+// Blocks [begin, end) of the window with polynomial p over the n values
+// of from into to (the same array, or one apart from it), begin a block's
+// start.  Each block stands on its own, so that parts of a record can go on
+// threads of their own with the same values.
+constexpr std::size_t kWindowBlock = 512;
+void windowBlocks(const double* from, double* to, std::size_t n, const std::array<double, 5> p, std::size_t begin,
+                  std::size_t end) {
+  constexpr std::size_t kBlock = kWindowBlock;
   // cos(2 pi j / n) for j = j0 + i from cos and sin at the block's start and
   // a table of the block's offsets: one cosine per block instead of one per
   // sample, and every value within a few roundings (nothing accumulates).
-  constexpr std::size_t kBlock = 512;
   const std::size_t tableSize = std::min(kBlock, n);
   double cosTable[kBlock], sinTable[kBlock];
   const double step = 2.0 * kPi / static_cast<double>(n);
@@ -90,26 +88,56 @@ int applyWindow(const double* in, double* out, std::size_t n, int code, WindowCo
   detail::fast([&](auto width) {
     using V = typename decltype(width)::type;
     constexpr std::size_t w = std::size_t(decltype(width)::kWide);
-    for (std::size_t j0 = 0; j0 < n; j0 += kBlock) {
+    for (std::size_t j0 = begin; j0 < end; j0 += kBlock) {
       const double t0 = 2.0 * kPi * (static_cast<double>(j0) / static_cast<double>(n));
       const double c0 = std::cos(t0), s0 = std::sin(t0);
       const std::size_t m = std::min(kBlock, n - j0);
-      const double* from = in + j0;
-      double* d = out + j0;
+      const double* in = from + j0;
+      double* d = to + j0;
       std::size_t i = 0;
       for (; i + w <= m; i += w) {
         const V c = c0 * detail::load<V>(cosTable + i) - s0 * detail::load<V>(sinTable + i);
         const V v = p[0] + c * (p[1] + c * (p[2] + c * (p[3] + c * p[4])));
-        detail::store(d + i, detail::load<V>(from + i) * v);
+        detail::store(d + i, detail::load<V>(in + i) * v);
       }
       for (; i < m; ++i) {
         const double c = c0 * cosTable[i] - s0 * sinTable[i];
         const double v = p[0] + c * (p[1] + c * (p[2] + c * (p[3] + c * p[4])));
-        d[i] = from[i] * v;
+        d[i] = in[i] * v;
       }
     }
     return 0;
   });
+}
+
+// The window of the code over the n values of from into to (the same
+// array, or one apart from it).
+int applyWindow(const double* from, double* to, std::size_t n, int code, WindowConstants* wc) {
+  CosineSum w;
+  if (!windowOf(code, &w)) return ANALYSIS_ERR_ARGUMENT;
+  if (wc) *wc = constantsOf(w);
+  if (n == 0) return ANALYSIS_OK;
+  if (code == WIN_NONE) {
+    if (from != to) std::memmove(to, from, n * sizeof(double));
+    return ANALYSIS_OK;
+  }
+  const std::array<double, 5> p = polynomialOf(w);
+  // A long record's second half is windowed on a thread of its own
+  // meanwhile: the pass costs a tenth of the transform at the longest.
+  constexpr std::size_t kSplitValues = std::size_t{1} << 19;
+  if (n < kSplitValues) {
+    windowBlocks(from, to, n, p, 0, n);
+    return ANALYSIS_OK;
+  }
+  const std::size_t middle = n / 2 / kWindowBlock * kWindowBlock;
+  std::thread helper;
+  try {
+    helper = std::thread(windowBlocks, from, to, n, p, middle, n);
+  } catch (const std::system_error&) {
+    windowBlocks(from, to, n, p, middle, n);  // no thread to be had
+  }
+  windowBlocks(from, to, n, p, 0, middle);
+  if (helper.joinable()) helper.join();
   return ANALYSIS_OK;
 }
 

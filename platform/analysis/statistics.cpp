@@ -5,6 +5,12 @@
 #include <climits>
 #include <limits>
 #include <cmath>
+#include <cstddef>
+#include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "analysis/analysis.h"
 #include "simd.h"
@@ -310,13 +316,92 @@ int Histogram(std::span<const double> x, double base, double top, std::span<int>
     return ANALYSIS_OK;
   }
   const double last = static_cast<double>(m - 1);
-  for (double v : x) {
-    // NaN fails both comparisons; infinities lie outside.
-    if (!(v >= base && v <= top)) continue;
-    // Inside the range the quotient lies in 0 .. m; the top (and a value a
-    // rounding below it) belongs to the last interval.
-    const double q = std::floor((v - base) / w);
-    ++counts[static_cast<std::size_t>(q < last ? q : last)];
+  const double inverse = 1.0 / w;
+  constexpr std::size_t kSets = 4, kMostSetIntervals = 4096;
+  if (!std::isfinite(w) || !std::isfinite(inverse) || inverse == 0 || m > kMostSetIntervals) {
+    for (double v : x) {
+      // NaN fails both comparisons; infinities lie outside.
+      if (!(v >= base && v <= top)) continue;
+      // Inside the range the quotient lies in 0 .. m; the top (and a value
+      // a rounding below it) belongs to the last interval.
+      const double q = std::floor((v - base) / w);
+      ++counts[static_cast<std::size_t>(q < last ? q : last)];
+    }
+    return ANALYSIS_OK;
+  }
+  // The same intervals, faster.  The quotient (v - base) / w, never
+  // negative here, is taken as the product by 1 / w, which lies within a
+  // few roundings of it (a relative 3 2^-53): its integer part is the
+  // quotient's wherever the product lies further than that from an
+  // integer; nearer, the division itself decides.  Samples go into kSets
+  // sets of counts by their position, summed at the end: neighbouring
+  // samples of a smooth signal fall into the same interval, and one set of
+  // counts would make each increment wait for the one before.
+  const int lastInterval = static_cast<int>(m - 1);
+  std::array<std::vector<int>, kSets> sets;
+  for (std::vector<int>& c : sets) c.assign(m, 0);
+  constexpr double kNear = 1e-13;  // far beyond the product's few roundings
+  // The interval of a value inside the range (the quotient below 4097,
+  // which an int holds).
+  const auto interval = [base, w, inverse, lastInterval](double v) {
+    const double d = v - base;
+    const double q = d * inverse;
+    const int k = static_cast<int>(q);
+    const double fraction = q - static_cast<double>(k);
+    const double near = kNear * (q + 1.0);
+    const int i = fraction < near || fraction > 1.0 - near ? static_cast<int>(d / w) : k;
+    return i < lastInterval ? i : lastInterval;
+  };
+  int* c[kSets];
+  for (std::size_t k = 0; k < kSets; ++k) c[k] = sets[k].data();
+  // One sample into a set: NaN fails both comparisons; infinities lie
+  // outside.
+  const auto count = [&](int* set, double v) {
+    if (v >= base && v <= top) ++set[interval(v)];
+  };
+  const std::size_t n = x.size();
+  const double* xs = x.data();
+  std::size_t j = 0;
+#ifdef __SSE2__
+  // kSets samples at a time: their quotients by the product two at a
+  // time, and where all of them lie inside the range and far from an edge,
+  // their intervals counted straight away; otherwise one by one as above.
+  {
+    const __m128d vBase = _mm_set1_pd(base), vTop = _mm_set1_pd(top), vInverse = _mm_set1_pd(inverse);
+    const __m128d vNear = _mm_set1_pd(kNear), vOne = _mm_set1_pd(1.0);
+    const auto far = [&](const double* v2, __m128i& k) {
+      const __m128d v = _mm_loadu_pd(v2);
+      const __m128d inside = _mm_and_pd(_mm_cmpge_pd(v, vBase), _mm_cmple_pd(v, vTop));
+      const __m128d q = _mm_mul_pd(_mm_sub_pd(v, vBase), vInverse);
+      k = _mm_cvttpd_epi32(q);
+      const __m128d fraction = _mm_sub_pd(q, _mm_cvtepi32_pd(k));
+      const __m128d near = _mm_mul_pd(vNear, _mm_add_pd(q, vOne));
+      const __m128d edge = _mm_or_pd(_mm_cmplt_pd(fraction, near), _mm_cmpgt_pd(fraction, _mm_sub_pd(vOne, near)));
+      return _mm_movemask_pd(_mm_andnot_pd(edge, inside));
+    };
+    const auto held = [lastInterval](int i) { return i < lastInterval ? i : lastInterval; };
+    for (; j + kSets <= n; j += kSets) {
+      __m128i k[kSets / 2];
+      int all = 3;
+      for (std::size_t p = 0; p < kSets / 2; ++p) all &= far(xs + j + 2 * p, k[p]);
+      if (all == 3) {
+        for (std::size_t p = 0; p < kSets / 2; ++p) {
+          ++c[2 * p][held(_mm_cvtsi128_si32(k[p]))];
+          ++c[2 * p + 1][held(_mm_cvtsi128_si32(_mm_shuffle_epi32(k[p], 1)))];
+        }
+      } else {
+        for (std::size_t s = 0; s < kSets; ++s) count(c[s], xs[j + s]);
+      }
+    }
+  }
+#endif
+  for (; j + kSets <= n; j += kSets)
+    for (std::size_t s = 0; s < kSets; ++s) count(c[s], xs[j + s]);
+  for (; j < n; ++j) count(c[0], xs[j]);
+  for (std::size_t i = 0; i < m; ++i) {
+    int c = 0;
+    for (const std::vector<int>& set : sets) c += set[i];
+    counts[i] = c;
   }
   return ANALYSIS_OK;
 }

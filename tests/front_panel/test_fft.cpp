@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/analysis.h"
 #include "data/progress.h"
 #include "data/str_format.h"
 #include "gp/fft.h"
@@ -215,6 +216,69 @@ TEST_F(SpectrumTest, AnExactZeroBinStandsAtTheSpectrumsFloorNeverAtItsMaximum) {
   BuildFFT(g, nullptr);
   for (double x : spectrum(s))
     ASSERT_DOUBLE_EQ(x, 20 * std::log10(std::numeric_limits<double>::min() / std::sqrt(0.05)));
+}
+
+// The stored spectrum is, to the last bit, the windowed record's amplitude
+// spectrum (analysis::AmpPhaseSpectrum) in the unit shown, 20 log10(a / ref)
+// taken as 20 / ln 10 ln(a) - 20 log10(ref), a bin of 0 V at the level of
+// the weakest other one: noise with a tone over more bins than one block of
+// the build's pass and a few more (4097 bins), and a DC record whose window
+// leaves exact zeros in a whole number of blocks (4096 bins); both again
+// long enough for the pass to be split between two threads; each record
+// windowed from the store's copy in memory and, that copy let go of, read
+// from its file.
+TEST_F(SpectrumTest, TheStoredSpectrumIsTheWindowedAmplitudeSpectrumBitForBit) {
+  const auto noisy = [](int n) {
+    std::vector<double> v = binSine(n, 300, 0.3);
+    for (int i = 0; i < n; ++i) v[i] += 1e-3 * std::sin(1.7 * i * i) + 0.01;
+    return v;
+  };
+  const struct {
+    std::vector<double> record;
+    int window, units;
+    double box;
+  } cases[] = {
+      {noisy(8194), 0, 0, 0},   {noisy(8194), 5, 0, 0},   {noisy(8194), 5, 1, 0.3},
+      {noisy(8194), 6, 2, 50},  {std::vector<double>(8192, 0.5), 1, 0, 0},
+      {std::vector<double>(8192, 0.5), 1, 1, 1.0}, {std::vector<double>(8192, 0.5), 2, 2, 600},
+      {noisy(262150), 5, 2, 50}, {std::vector<double>(262144, 0.5), 1, 1, 1.0},
+  };
+  SignalRec* s = onGraph(0, std::vector<double>(kFftN, 0.0), GRAPH_SPECTRUM);
+  for (const auto& c : cases) {
+    for (const bool fromFile : {false, true}) {
+      const int n = int(c.record.size());
+      SCOPED_TRACE(testing::Message() << n << " points, window " << c.window << ", units " << c.units
+                                      << (fromFile ? ", from the file" : ""));
+      timeGraph(n, kFftDt, 0, 0, n);
+      setTimeFFT(g);
+      record(s, c.record);
+      if (fromFile) dtForget(g, s->files[0].dataPath);
+      pickWindow(c.window);
+      pickUnits(c.units);
+      if (c.units != 0) setBox(fftItem(c.units == 1 ? kVoltBox : kLoadBox), c.box);
+      BuildFFT(g, nullptr);
+      const std::vector<double> out = spectrum(s);
+
+      std::vector<double> x = c.record, want(n / 2);
+      analysis::WindowConstants wc{};
+      ASSERT_EQ(analysis::ScaledWindow(x, c.window, &wc), 0);
+      double df = 0;
+      ASSERT_EQ(analysis::AmpPhaseSpectrum(x, true, kFftDt, want, {}, &df), 0);
+      if (c.record.front() == c.record.back()) {
+        ASSERT_GT(std::count(want.begin(), want.end(), 0.0), 100) << "the fixture has exact zero bins";
+      }
+      if (c.units != 0) {
+        const double ref = c.units == 1 ? c.box : std::sqrt(c.box * 0.001);
+        double weakest = std::numeric_limits<double>::infinity();
+        for (double a : want)
+          if (a > 0) weakest = std::min(weakest, a);
+        for (double& a : want)
+          a = 20.0 / std::numbers::ln10 * std::log(a == 0 ? weakest : a) - 20.0 * std::log10(ref);
+      }
+      ASSERT_EQ(out.size(), want.size());
+      for (std::size_t k = 0; k < want.size(); ++k) ASSERT_EQ(out[k], want[k]) << "bin " << k;
+    }
+  }
 }
 
 TEST_F(SpectrumTest, SpectrumDbmNearZeroForTheRangeTop) {

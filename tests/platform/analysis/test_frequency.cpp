@@ -218,6 +218,38 @@ TEST(Windows, ABinCentredSineReadsItsRmsInItsBinUnderEveryWindow) {
   }
 }
 
+// A record long enough to be windowed in parts (on two threads) takes the
+// window of the whole record at every sample, the parts' meeting and the
+// last, shorter block included; from another array the same values, the
+// other array untouched.
+TEST(Windows, ALongRecordTakesTheWholeRecordsWindowAlsoFromAnotherArray) {
+  const std::size_t n = (std::size_t{1} << 20) + 7;
+  const struct {
+    int code;
+    double a0, a1, a2;
+  } cases[] = {{WIN_HANNING, 0.5, 0.5, 0}, {WIN_BLACKMAN, 0.42, 0.5, 0.08}};
+  std::vector<double> in(n);
+  for (std::size_t j = 0; j < n; ++j) in[j] = 1.0 + 1e-3 * double(j % 17);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    std::vector<double> w = in;
+    ASSERT_EQ(ScaledWindow(w, c.code, nullptr), ANALYSIS_OK);
+    for (std::size_t j = 0; j < n; ++j) {
+      const double t = 2 * kPi * double(j) / double(n);
+      const double want = in[j] * (c.a0 - c.a1 * std::cos(t) + c.a2 * std::cos(2 * t)) / c.a0;
+      ASSERT_NEAR(w[j], want, 1e-12) << j;
+    }
+    const std::vector<double> before = in;
+    std::vector<double> out(n + 1, -7.0);
+    ASSERT_EQ(ScaledWindowCopy(in, out, c.code, nullptr), ANALYSIS_OK);
+    EXPECT_EQ(in, before);
+    EXPECT_TRUE(std::equal(w.begin(), w.end(), out.begin()));
+    EXPECT_EQ(out.back(), -7.0);
+  }
+  std::vector<double> small(3);
+  EXPECT_EQ(ScaledWindowCopy(in, small, WIN_HANNING, nullptr), ANALYSIS_ERR_SIZE);
+}
+
 TEST(Windows, AnUnknownCodeIsRefusedAndLeavesTheDataAlone) {
   for (int code : {-1, 7, 100}) {
     std::vector<double> x = {1, 2, 3, 4};

@@ -2,6 +2,7 @@
 // against closed forms; the generators chunk by chunk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -195,6 +196,42 @@ TEST(Histogram, CountsEdgesDegenerateRangesAndNonFiniteValues) {
   EXPECT_EQ(Histogram(x, 2, 1, counts, axis), ANALYSIS_ERR_ARGUMENT);
   EXPECT_EQ(Histogram(x, 0, 1, {}, {}), ANALYSIS_ERR_SIZE);
   EXPECT_EQ(Histogram(x, 0, 1, counts, std::span(axis).first(2)), ANALYSIS_ERR_SIZE);
+}
+
+// Every sample falls in the interval floor((v - base) / w) of the division
+// itself, held to the last: samples on each interval's edges and a few
+// roundings either side of them, where a quotient taken another way could
+// land on the wrong side, and samples spread over the range; interval
+// counts up to 4097, ranges of awkward widths.
+TEST(Histogram, EverySampleFallsInTheIntervalItsQuotientNames) {
+  struct Case {
+    double base, top;
+    std::size_t intervals;
+  };
+  const Case cases[] = {{0, 1, 1},         {-0.3, 0.7, 3},    {-1.234567, 2.345678, 7}, {1e-9, 3e-9, 10},
+                        {-5, 5, 100},      {0.1, 0.9, 100},   {-3.3, 1e5, 999},         {0, 1, 4096},
+                        {-2.5, 2.5, 4097}, {1e300, 1.5e300, 13}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.base << " .. " << c.top << ", " << c.intervals << " intervals");
+    const double w = (c.top - c.base) / static_cast<double>(c.intervals);
+    std::vector<double> x;
+    for (std::size_t k = 0; k <= c.intervals; ++k) {
+      double edge = c.base + static_cast<double>(k) * w;
+      for (int step = 0; step < 4; ++step) edge = std::nextafter(edge, -kInf);
+      for (int step = 0; step < 9; ++step, edge = std::nextafter(edge, kInf)) x.push_back(edge);
+    }
+    for (int j = 0; j < 20000; ++j) x.push_back(c.base + (c.top - c.base) * std::fmod(j * 0.6180339887, 1.0));
+    std::vector<int> want(c.intervals, 0);
+    for (double v : x) {
+      if (!(v >= c.base && v <= c.top)) continue;
+      const double q = std::floor((v - c.base) / w);
+      ++want[std::min<std::size_t>(static_cast<std::size_t>(q), c.intervals - 1)];
+    }
+    std::vector<int> counts(c.intervals, -1);
+    std::vector<double> axis(c.intervals);
+    ASSERT_EQ(Histogram(x, c.base, c.top, counts, axis), ANALYSIS_OK);
+    EXPECT_EQ(counts, want);
+  }
 }
 
 std::vector<double> parabola(std::size_t n, double vertex, double value, double curvature) {
