@@ -355,7 +355,8 @@ std::shared_ptr<Road> chooseRoad(std::span<const double> x, fftw_complex* out) {
                    plan(PlanKind::RealToComplexTwoThreads, int(n), in, reinterpret_cast<double*>(out), &twoAllocate) &&
                    (!twoAllocate || n > kLongestTrial);
   if (n > kLongestTrial) {
-    if (allocates) {
+    // A plan that takes buffers runs on the transforms' own thread.
+    if (allocates || (two && twoAllocate)) {
       runOwnThread(x, out);
       return makeRoad(n, TransformRoad::FftwOwnThread);
     }
